@@ -6,6 +6,7 @@
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "ByteOrder.h"
+#include "ChatTextLimit.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
 #include "HexText.h"
@@ -33,6 +34,27 @@ bool ReadHead(std::span<const std::uint8_t> body, BodyHead& head) {
   if (count > (body.size() - 12) / 4) return false;
   for (std::uint32_t i = 0; i < count; ++i)
     head.receivers.push_back(LoadU32BE(body.data() + 12 + 4 * i));
+  return true;
+}
+
+// The length the body gives its text, read past the receivers, the reserved field (chat
+// messages only) and the font record; nothing when the body ends before it.
+std::optional<std::uint32_t> TextLength(std::span<const std::uint8_t> body, const BodyHead& head,
+                                        bool reserved) {
+  std::size_t at = 12 + 4 * head.receivers.size() + (reserved ? 4 : 0);
+  if (body.size() < at + 4) return std::nullopt;
+  const std::uint32_t font = LoadU32BE(body.data() + at);
+  at += 4;
+  if (font > body.size() - at || body.size() - at - font < 4) return std::nullopt;
+  return LoadU32BE(body.data() + at + font);
+}
+
+// A text longer than any a conversation window sends is not relayed.
+bool TextTooLong(std::span<const std::uint8_t> body, const BodyHead& head, bool reserved,
+                 const char* what, std::uint32_t senderId) {
+  const std::optional<std::uint32_t> length = TextLength(body, head, reserved);
+  if (!length || *length <= kMaxChatTextBytes) return false;
+  ServiceLog("%s: text of %u bytes from user %u refused", what, *length, senderId);
   return true;
 }
 
@@ -75,6 +97,7 @@ void ChatRelay::RelayChat(ServiceHub& hub, std::uint32_t senderId, const Inbound
     ServiceLog("chat: message of user %u too short (%zu bytes)", senderId, body.size());
     return;
   }
+  if (TextTooLong(body, head, true, "chat", senderId)) return;
   StoreU32BE(body.data() + kSenderOffset, senderId);  // whatever the body claimed
   std::vector<std::uint32_t> receivers;
   switch (head.kind) {
@@ -142,6 +165,7 @@ void ChatRelay::RelayBroadcast(ServiceHub& hub, std::uint32_t senderId,
     ServiceLog("broadcast: message of user %u too short (%zu bytes)", senderId, body.size());
     return;
   }
+  if (TextTooLong(body, head, false, "broadcast", senderId)) return;
   // System messages (kind 4) and the other kinds come from the service, never from a member.
   if (head.kind != 3) {
     ServiceLog("broadcast: kind %u of user %u refused", head.kind, senderId);

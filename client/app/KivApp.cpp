@@ -27,6 +27,7 @@
 #include "StartSettings.h"
 #include "StartupSettings.h"
 #include "Thread.h"
+#include "UserFolders.h"
 #include "UserSetup.h"
 #include "WindowWatch.h"
 

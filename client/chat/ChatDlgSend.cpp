@@ -13,6 +13,7 @@
 #include "ChatDlg.h"
 #include "ChatLogWriter.h"
 #include "ChatPromptDialogs.h"
+#include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -152,12 +153,16 @@ void CChatDlg::ComposeAndSend() {
     AppendNotice(QStringLiteral("请输入聊天信息！\r\n"));
     return;
   }
+  const QByteArray utf8 = message.text.toUtf8();
+  if (static_cast<std::size_t>(utf8.size()) > kMaxChatTextBytes) {
+    AppendNotice(QStringLiteral("消息过长，无法发送！\r\n"));
+    return;
+  }
   const std::int64_t now = ChatClock::Now();
   AppendOwnHeader(now);
   AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(m_font));
 
   const std::array<std::uint8_t, 80> font = FontRecordOf(m_font, false).ToBytes();
-  const QByteArray utf8 = message.text.toUtf8();
   const QString style = StyleStringOf(m_font);
   const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(::SendFolder(), message.text, -1));
   const std::int32_t ownId = m_chat.OwnId();

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "FileCardLayout.h"
+#include "Percentage.h"
 #include "RoleColours.h"
 #include "SharedFonts.h"
 #include "TransferSize.h"
@@ -89,7 +90,7 @@ void CFileControl::DrawRow(QPainter& dc, const RowPaint& row) {
   dc.fillRect(row.rect, row.item == GetSelectedItem() ? kSelection : ColorFromRef(m_clrBk));
   const FileTransferItem* record = Record(row.item);
   if (!record) return;
-  const int percent = TransferPercent(record->bytesDone, record->size);
+  const int percent = PercentOf(record->bytesDone, record->size);
   const FileCardGeometry card = PlaceFileCard(row.rect, percent);
   const CardFace face = DescribeFileCard(*record, ServerKnown());
   const QImage icon = record->icon.isNull() ? FallbackIcon(record->isFolder != 0) : record->icon;

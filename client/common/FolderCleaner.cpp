@@ -7,6 +7,7 @@
 
 #include "FileCook.h"
 #include "FolderEntry.h"
+#include "Percentage.h"
 #include "TipMessage.h"
 #include "Wnd.h"
 
@@ -77,9 +78,7 @@ void FolderCleaner::DeleteContents(const fs::path& folder) {
       }
     }
     SendRemaining();
-    const std::uint64_t percent =
-        std::min<std::uint64_t>(100, std::uint64_t{m_deletedFiles} * 100 / m_totalFiles);
-    PostProgress(1, static_cast<LPARAM>(percent));
+    PostProgress(1, PercentOf(m_deletedFiles, m_totalFiles));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "FileCook.h"
 #include "HttpHelpers.h"
 #include "Log.h"
+#include "Percentage.h"
 #include "Wnd.h"
 
 namespace {
@@ -246,7 +247,7 @@ class WebTransfer {
     }
     self->m_sent += static_cast<std::int64_t>(filled);
     if (self->m_total > 0 && self->DueForReport()) {
-      self->Report(static_cast<int>(20 + static_cast<double>(self->m_sent) * 40 / self->m_total));
+      self->Report(20 + PercentOf(self->m_sent, self->m_total) * 40 / 100);
     }
     return filled;
   }
@@ -307,8 +308,7 @@ class WebTransfer {
     if (self->m_length > 0 && self->DueForReport()) {
       const int base = self->m_post ? 60 : 20;
       const int span = self->m_post ? 40 : 80;
-      self->Report(static_cast<int>(base + static_cast<double>(self->m_received) * span /
-                                               static_cast<double>(self->m_length)));
+      self->Report(base + PercentOf(self->m_received, self->m_length) * span / 100);
     }
     return bytes;
   }

@@ -64,3 +64,11 @@ std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                       u"logtime) VALUES(?,?,?,?,?,?)"_qs,
                       {multiLogId, sender, messageType, style, content, logTime});
 }
+
+std::int32_t InsertBroadcastLog(std::int32_t sender, const QString& partner, const QString& style,
+                                const QString& content, std::int64_t logTime) {
+  return InsertOnPath(MainDatabasePath(),
+                      u"INSERT INTO broadcastlog (sender,partner,style,content,logtime) "
+                      u"VALUES(?,?,?,?,?)"_qs,
+                      {sender, partner, style, content, logTime});
+}

@@ -39,3 +39,9 @@ bool UpdateMultiLogPartner(std::int32_t multiLogId, const QString& partner);
 std::int32_t InsertMultiLogMessage(std::int32_t multiLogId, std::int32_t sender,
                                    std::int32_t messageType, const QString& style,
                                    const QString& content, std::int64_t logTime);
+
+// The broadcast log (broadcastlog of the main database): one row per broadcast received, sent
+// or not sent, and per refusal notice; partner: the recipients' ids or the notice's title.
+// The row's id, 0 when it could not be written (logged).
+std::int32_t InsertBroadcastLog(std::int32_t sender, const QString& partner, const QString& style,
+                                const QString& content, std::int64_t logTime);

@@ -146,7 +146,8 @@ void CIncomingEvents::SetVisitorRemark(std::int32_t visitorId, const QString& re
   if (m_visitorSessions)
     m_visitorSessions->SetVisitorRemark(visitorId, remark);
   else
-    Record(QStringLiteral("set the remark of visitor %1 to \"%2\"").arg(visitorId).arg(remark));
+    CallRecorder::Record(u"incoming events",
+                         QStringLiteral("set the remark of visitor %1").arg(visitorId), remark);
 }
 
 void CIncomingEvents::ApplyVisitorNotices(const std::vector<VisitorNotice>& notices) {

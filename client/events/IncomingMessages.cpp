@@ -263,10 +263,14 @@ void CIncomingMessages::OnGroupChatMessage(ReceivedMessage& message, bool& playS
     playSound = false;
     return;
   }
-  // One id: a public group (creator 0, its server id); else creator, conversation, members.
-  const bool publicGroup = ids.size() == 1;
+  // A public group is named by its server id alone, or as creator 0 and its server id (the
+  // form its own window sends); anything else is a multi-person conversation: creator, chat
+  // id, members.
+  const bool publicGroup = ids.size() == 1 || ids[0] == 0;
   const std::int32_t creatorId = publicGroup ? 0 : ids[0];
-  const std::int32_t chatId = publicGroup ? ids[0] : ids[1];
+  const std::int32_t chatId = ids.size() == 1 ? ids[0] : ids[1];
+  // Logged and boxed in the one form a public group's record is kept in.
+  if (publicGroup) message.receivers = QString::number(chatId);
   if (publicGroup && !joinNotice && !m_host.IsPublicGroupMember(chatId)) {
     playSound = false;
     LogInfo(u"message of %d for group %d dropped: the user is no member\r\n", sender, chatId);

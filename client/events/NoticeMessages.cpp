@@ -9,12 +9,14 @@
 #include "AppPaths.h"
 #include "BroadcastRichBody.h"
 #include "BroadcastWindowCalls.h"
+#include "ChatLogStatements.h"
 #include "ChatWindows.h"
 #include "IncomingMessageHost.h"
 #include "Log.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "NoticeMessageTexts.h"
+#include "NoticeRows.h"
 #include "PendingNotices.h"
 #include "ReceivedMessage.h"
 #include "ReceivedMessageFields.h"
@@ -30,6 +32,15 @@ constexpr int kBroadcastNotice = 3;
 constexpr std::uint32_t kOaDisplayValue = 6000;
 const QString kNotSentPrefix = QStringLiteral("系统提示：广播消息发送失败！");
 const QString kRefusedTitle = QStringLiteral("系统提示：禁止发送消息！");
+
+// Writes the broadcast into the broadcast log: with a formatted body, that body is the content
+// and the plain body the style text; without one the plain body is the content.
+void StoreBroadcast(std::int32_t sender, const QString& partnerText, const QString& richBody,
+                    std::int64_t time, const QString& body) {
+  const bool rich = !richBody.isEmpty();
+  InsertBroadcastLog(sender, partnerText, rich ? body : QString::fromUtf16(kPlainBroadcastStyle),
+                     rich ? richBody : body, time);
+}
 
 QString ReceivedPictureFolder() {
   return SessionPaths::UserFolder() + QStringLiteral("/recvpic");
@@ -86,12 +97,11 @@ void CNoticeMessages::OnBroadcastMessage(ReceivedMessage& message, bool& playSou
   const std::int32_t sender = SenderIdOf(message);
   const BroadcastText parts = SplitBroadcastText(message.content);
   message.content = parts.body;
-  BroadcastWindowCalls& windows = BroadcastWindowCalls::Current();
   if (sender == m_box.OwnUserId()) {
     // Sent by the user from another terminal: only logged.
     playSound = false;
     const QString richBody = TakeBroadcastRichBody(message.picturePaths, ReceivedPictureFolder());
-    windows.StoreBroadcast(sender, parts.ids, richBody, message.time, parts.body);
+    StoreBroadcast(sender, parts.ids, richBody, message.time, parts.body);
     return;
   }
   std::vector<std::int32_t> recipients;
@@ -106,7 +116,7 @@ void CNoticeMessages::OnBroadcastMessage(ReceivedMessage& message, bool& playSou
   broadcast.richBody = TakeBroadcastRichBody(message.picturePaths, ReceivedPictureFolder());
   broadcast.time = message.time;
   broadcast.serverId = ServerIdOf(message);
-  windows.StoreBroadcast(sender, parts.ids, broadcast.richBody, message.time, parts.body);
+  StoreBroadcast(sender, parts.ids, broadcast.richBody, message.time, parts.body);
   if (message.alreadyRead) return;
   if (ShowOrKeepHidden(broadcast, sender, contact.m_nAvatar, message.time)) return;
   m_store.StoreMessageInBox(message, broadcast.richBody, false);
@@ -175,8 +185,7 @@ void CNoticeMessages::OnBroadcastNotSent(const ReceivedMessage& message) {
   broadcast.richBody = TakeBroadcastRichBody(message.picturePaths, ReceivedPictureFolder());
   broadcast.time = time;
   broadcast.failed = true;
-  BroadcastWindowCalls::Current().StoreBroadcast(partner, idsText, {}, time,
-                                                 kNotSentPrefix + parts.body);
+  StoreBroadcast(partner, idsText, {}, time, kNotSentPrefix + parts.body);
   if (ShowOrKeepHidden(broadcast, partner, 0, time)) return;
   m_store.AddNoticeToMessageBox(kNotSentPrefix + parts.body, partner, recipients, time,
                                 kBroadcastNotice, 0, broadcast.richBody);
@@ -194,7 +203,7 @@ void CNoticeMessages::OnSendRefusedNotice(std::unique_ptr<QString> text) {
   notice.system = true;
   notice.body = *text;
   notice.time = now;
-  BroadcastWindowCalls::Current().StoreBroadcast(ownId, kRefusedTitle, *text, now, *text);
+  StoreBroadcast(ownId, kRefusedTitle, *text, now, *text);
   const std::int64_t noticeTime = NextNoticeTime(now);
   notice.time = noticeTime;
   if (ShowOrKeepHidden(notice, ownId, -1, noticeTime)) return;

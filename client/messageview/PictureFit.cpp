@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Percentage.h"
+
 namespace {
 
 constexpr int kSide = 5;
@@ -75,8 +77,9 @@ PictureFit FitPicture(FitMode mode, QSize client, QSize picture, int zoom, const
 
 int FittedZoom(const QRect& display, QSize client, QSize picture) {
   if (picture.width() <= 0 || picture.height() <= 0) return 100;
-  if (display.width() == client.width() - 2 * kSide) return display.width() * 100 / picture.width();
-  return display.height() * 100 / picture.height();
+  if (display.width() == client.width() - 2 * kSide)
+    return PercentOf(display.width(), picture.width());
+  return PercentOf(display.height(), picture.height());
 }
 
 QRect ClampSource(const QRect& source, QSize picture) {

@@ -141,7 +141,7 @@ void CRichEditCtrlEx::OnFileCommand(int command) {
           std::max(record.filename.lastIndexOf(u'/'), record.filename.lastIndexOf(u'\\'));
       if (cut >= 0 &&
           !ShellOpener::Current().OpenUrl(QUrl::fromLocalFile(record.filename.left(cut + 1))))
-        LogInfo(u"folder not opened: %s\r\n", record.filename.left(cut + 1));
+        LogInfo(u"folder of file item %d not opened\r\n", static_cast<int>(record.fileid));
       break;
     }
     case 112:

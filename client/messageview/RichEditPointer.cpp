@@ -10,6 +10,7 @@
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "MessageViewMessages.h"
+#include "Percentage.h"
 #include "RichEditCtrlEx.h"
 #include "RichToolBar.h"
 #include "ShowSrcPic.h"
@@ -340,7 +341,7 @@ void CRichEditCtrlEx::UpdateItemProgress() {
       if (!playing)
         item->StopPlaying();
       else if (length != m_clipDurations.end() && length->second > 0)
-        item->SetProgress(int(player->second->PositionMs() * 100 / length->second));
+        item->SetProgress(PercentOf(player->second->PositionMs(), length->second));
     }
     player = playing ? std::next(player) : m_players.erase(player);
   }

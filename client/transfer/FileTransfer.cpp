@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
+#include "Percentage.h"
 #include "ReceivePaths.h"
 #include "TransferLimits.h"
 #include "TransferPosts.h"
@@ -20,7 +21,7 @@ class FileReport final : public PhaseReport {
   explicit FileReport(const FileTransferTask& task) : m_task(task) {}
   void Running(std::uint64_t bytes) override {
     PostTransferProgress(static_cast<std::int64_t>(bytes),
-                         std::min(TransferPercent(bytes, m_task.size), 99), QString(), m_task);
+                         std::min(PercentOf(bytes, m_task.size), 99), QString(), m_task);
   }
   void Done(std::uint64_t size, const QString& finalPath) override {
     PostTransferProgress(static_cast<std::int64_t>(size), 100,

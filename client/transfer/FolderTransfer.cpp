@@ -14,6 +14,7 @@
 #include "PeerDatagrams.h"
 #include "PeerDiscovery.h"
 #include "PeerLink.h"
+#include "Percentage.h"
 #include "ReceivePaths.h"
 #include "TextConversions.h"
 #include "TransferLimits.h"
@@ -43,11 +44,11 @@ class FileInFolder final : public PhaseReport {
   FileInFolder(FolderReport& folder, std::uint64_t before, std::uint64_t total)
       : m_folder(folder), m_before(before), m_total(total) {}
   void Running(std::uint64_t bytes) override {
-    m_folder.Progress(std::min(TransferPercent(m_before + bytes, m_total), 99), m_before + bytes);
+    m_folder.Progress(std::min(PercentOf(m_before + bytes, m_total), 99), m_before + bytes);
   }
   // The folder is full only at its end: its last file's end is not yet the folder's.
   void Done(std::uint64_t size, const QString&) override {
-    m_folder.Progress(std::min(TransferPercent(m_before + size, m_total), 99), m_before + size);
+    m_folder.Progress(std::min(PercentOf(m_before + size, m_total), 99), m_before + size);
   }
   void Failed(const QString& text) override { m_folder.Failed(text); }
   void Refuse() override { m_folder.Refuse(); }
@@ -205,7 +206,7 @@ class FolderReceiver {
   // Failures after which the receiver ends: progress with the bytes so far first.
   PhaseEnd Fail(const QString& text, bool refuse) {
     m_file.Close();
-    m_report.Progress(std::min(TransferPercent(m_bytes, m_task.totalSize), 99), m_bytes);
+    m_report.Progress(std::min(PercentOf(m_bytes, m_task.totalSize), 99), m_bytes);
     m_report.Failed(text);
     if (refuse) m_report.Refuse();
     return PhaseEnd::kFailed;
@@ -379,7 +380,7 @@ PhaseEnd FolderReceiver::Run() {
     const std::int64_t now = TransferNowMs();
     if (now - lastProgress >= limits.progressMs) {
       lastProgress = now;
-      m_report.Progress(std::min(TransferPercent(m_bytes, m_task.totalSize), 99), m_bytes);
+      m_report.Progress(std::min(PercentOf(m_bytes, m_task.totalSize), 99), m_bytes);
     }
     if (now - m_lastValid > limits.silenceMs) {
       LogError(__FILE__, __LINE__, u"%s\\%s 接收超时\r\n", m_task.folderPath,

@@ -16,6 +16,7 @@
 #include "FileServerWire.h"
 #include "Log.h"
 #include "Md5.h"
+#include "Percentage.h"
 #include "ReceivePaths.h"
 #include "SocketEx.h"
 #include "TransferPosts.h"
@@ -264,7 +265,7 @@ bool SendFileData(SessionRecord& task, CSocketEx& socket, std::uint64_t start) {
     position += static_cast<std::uint64_t>(count);
     if (Clock::now() - reported >= std::chrono::milliseconds(100)) {
       reported = Clock::now();
-      PostOfflineProgress(TransferPercent(position, task.size), static_cast<std::int64_t>(position),
+      PostOfflineProgress(PercentOf(position, task.size), static_cast<std::int64_t>(position),
                           task);
     }
   }
@@ -531,7 +532,7 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
   bool complete = position >= task.size;
   const auto writeFailed = [&] {
     const bool full = errno == ENOSPC;
-    PostTransferProgress(static_cast<std::int64_t>(position), TransferPercent(position, task.size),
+    PostTransferProgress(static_cast<std::int64_t>(position), PercentOf(position, task.size),
                          QString(), task);
     fail(full ? QStringLiteral("磁盘空间不足，接收失败") : QStringLiteral("写入文件失败"),
          full ? 4 : 8);
@@ -567,8 +568,8 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
     complete = position >= task.size;
     if (!complete && Clock::now() - reported >= std::chrono::milliseconds(1000)) {
       reported = Clock::now();
-      PostTransferProgress(static_cast<std::int64_t>(position),
-                           TransferPercent(position, task.size), QString(), task);
+      PostTransferProgress(static_cast<std::int64_t>(position), PercentOf(position, task.size),
+                           QString(), task);
     }
   }
   if (!complete) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "Percentage.h"
 #include "PostQueue.h"
 #include "TransferMessages.h"
 
@@ -44,13 +45,6 @@ HWND GetDataLineWindow() {
   return g_dataLineWindow;
 }
 
-std::int32_t TransferPercent(std::uint64_t done, std::uint64_t total) {
-  if (done >= total) return 100;
-  const auto percent =
-      static_cast<std::int32_t>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
-  return std::min(percent, 99);
-}
-
 void PostTransferError(const QString& text, const FileTransferTask& task) {
   PostToWindow(GetMainWindowHandle(), kMsgTransferFailed, 0, Failure(text, task, task.fileId));
 }
@@ -76,10 +70,8 @@ void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
 }
 
 void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task) {
-  PostFolderProgress(
-      TransferPercent(static_cast<std::uint64_t>(std::max<std::int64_t>(bytesDone, 0)),
-                      task.totalSize),
-      bytesDone, task);
+  PostFolderProgress(PercentOf(bytesDone, static_cast<std::int64_t>(task.totalSize)), bytesDone,
+                     task);
 }
 
 namespace {

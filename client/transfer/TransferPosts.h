@@ -17,9 +17,6 @@
 void SetDataLineWindow(HWND window);
 HWND GetDataLineWindow();
 
-// The percent of done over total, truncated; 100 only when done reaches total, else at most 99.
-std::int32_t TransferPercent(std::uint64_t done, std::uint64_t total);
-
 void PostTransferError(const QString& text, const FileTransferTask& task);
 // A negative percent is posted as 0.
 void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QString& text,
@@ -27,7 +24,7 @@ void PostTransferProgress(std::int64_t bytesDone, std::int32_t percent, const QS
 void PostFolderError(const QString& text, const FolderTransferTask& task);
 void PostFolderProgress(std::int32_t percent, std::int64_t bytesDone,
                         const FolderTransferTask& task);
-// Folder progress with the percent of the task's total size (TransferPercent).
+// Folder progress with the percent of the task's total size (PercentOf).
 void PostFolderBytes(std::int64_t bytesDone, const FolderTransferTask& task);
 
 // The offline-file threads. Uploads of the data line (kinds 4 to 6) report to the data-line

@@ -18,8 +18,3 @@ QString FormatTransferSize(std::int64_t size) {
 QString FormatProgressSize(std::int64_t done, std::int64_t total) {
   return FormatTransferSize(done) + u'/' + FormatTransferSize(total);
 }
-
-int TransferPercent(std::int64_t done, std::int64_t size) {
-  if (size <= 0) return 0;
-  return static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(size));
-}

@@ -10,5 +10,3 @@
 QString FormatTransferSize(std::int64_t size);
 // The bytes done, "/" and the total, both as above: "1.50MB/3.00MB".
 QString FormatProgressSize(std::int64_t done, std::int64_t total);
-// The percentage of the bytes done, truncated; 0 for a size of 0.
-int TransferPercent(std::int64_t done, std::int64_t size);

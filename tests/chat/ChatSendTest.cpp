@@ -12,15 +12,17 @@
 #include <QImage>
 #include <deque>
 
+#include "AppPaths.h"
 #include "CaptureWindowCalls.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
-#include "ImageItem.h"
 #include "ChatElementIds.h"
+#include "ChatTextLimit.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
 #include "CompressThread.h"
 #include "GeneratedSkin.h"
+#include "ImageItem.h"
 #include "KnownPeople.h"
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
@@ -28,9 +30,8 @@
 #include "RecordingPrompts.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
-#include "SharedPictures.h"
-#include "AppPaths.h"
 #include "SessionPaths.h"
+#include "SharedPictures.h"
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
@@ -432,6 +433,26 @@ TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
                                       QStringLiteral("SELECT chat_type FROM singlelog WHERE recver=?"),
                                       {kVisitor}),
             12);
+}
+
+// A text longer than any the input takes in (pasted or set whole) is refused with a notice: not
+// sent, not shown as sent, not logged; one at the limit goes.
+TEST_F(ChatSendTest, ATextOverTheChatTextLimitIsNotSent) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  window->InputBox()->setPlainText(QString(static_cast<qsizetype>(kMaxChatTextBytes) + 1, u'x'));
+  window->SendChatMessage();
+  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("消息过长，无法发送！")));
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  EXPECT_EQ(SignedInAccount::QueryInt(
+                MainDatabasePath(), QStringLiteral("SELECT count(*) FROM singlelog WHERE recver=?"),
+                {kBob}),
+            0);
+  window->InputBox()->setPlainText(QString(static_cast<qsizetype>(kMaxChatTextBytes), u'x'));
+  window->SendChatMessage();
+  const auto body = SentChat(CMDG_CHAT);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(static_cast<std::size_t>(body->text.size()), kMaxChatTextBytes);
 }
 
 // A visitor's browser gets pictures at most 640 pixels wide; narrower ones go as they are.

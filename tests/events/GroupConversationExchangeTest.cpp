@@ -18,8 +18,9 @@
 #include "ByteOrder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
-#include "CommandNumbers.h"
 #include "ChatMenus.h"
+#include "CommandNumbers.h"
+#include "ContactSettings.h"
 #include "ContactStatements.h"
 #include "ContactStore.h"
 #include "GroupRequests.h"
@@ -286,6 +287,9 @@ TEST_F(GroupConversationExchange, AllHandsCarriesMessagesBothWaysAndPlatformTeam
   ASSERT_TRUE(carol.SignedIn());
   ASSERT_TRUE(LoadPublicGroups());
   m_incoming.groups.insert(kAllHands);
+  UserSetup::Instance().voiceOn = 1;
+  UserSetup::Instance().msgOpen = 1;
+  UserSetup::Instance().msgPath = QStringLiteral("/sounds/msg.wav");
 
   CChatDlg* allHands = OpenPublicGroup(kAllHands);
   ASSERT_NE(allHands, nullptr);
@@ -316,6 +320,19 @@ TEST_F(GroupConversationExchange, AllHandsCarriesMessagesBothWaysAndPlatformTeam
   EXPECT_EQ(Count(QStringLiteral("select count(*) from multilogatt a join multilog m on "
                                  "a.multilog_id=m.id where m.create_id=0 and m.chat_id=10001")),
             2);
+  // Taken as the group's message: the group's recent row, the message sound; once the group is
+  // muted, no sound.
+  ASSERT_FALSE(m_incoming.recent.empty());
+  EXPECT_EQ(m_incoming.recent.back().type, 2);
+  const std::size_t sounds = m_sound.played.size();
+  EXPECT_EQ(sounds, 1u);
+  NoHintList(1).push_back(kAllHands);
+  bob.Send(CMDG_CHAT, ChatBody(2, kBob, {0, kAllHands, kAlice, kCarol}, QStringLiteral("静音后")));
+  ASSERT_TRUE(RouteReceived());
+  NoHintList(1).clear();
+  ASSERT_TRUE(NextChat(carol));
+  EXPECT_EQ(m_sound.played.size(), sounds);
+  EXPECT_TRUE(Shown(allHands).contains(QStringLiteral("静音后")));
 
   // Alice manages "Platform team" but is none of its members: her message there reaches
   // neither bob nor carol, who are. Her next message to "All hands" is the next each gets.

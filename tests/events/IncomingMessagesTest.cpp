@@ -438,20 +438,27 @@ TEST_F(IncomingMessagesTest, AMultiPersonConversationIsKeptAndMovedUpByTheRecent
   EXPECT_EQ(panes.saved, (std::vector<std::int32_t>{kBob, kCarol}));
 }
 
+// A public group is addressed by its server id alone or, as its own window sends, by creator 0
+// and its server id: either way only a member's messages are kept, under the group's one
+// record, and its recent row is the group's.
 TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesForAll) {
   m_host.groups.insert(500);
   struct Case {
     const char* name;
     const char* sender;
+    const char* receivers;
     std::int32_t group;
     int kind;
     bool kept;
   };
   const Case cases[] = {
-      {"member's group", "1002", 500, 2, true},
-      {"named by its first receiver", "1003", 500, 5, true},
-      {"not a member", "1002", 600, 2, false},
-      {"join notice", "加入群系统消息", 600, 2, true},
+      {"member's group", "1002", "500", 500, 2, true},
+      {"named by its first receiver", "1003", "500", 500, 5, true},
+      {"not a member", "1002", "600", 600, 2, false},
+      {"join notice", "加入群系统消息", "600", 600, 2, true},
+      {"member's group as creator 0", "1002", "0,500", 500, 2, true},
+      {"not a member as creator 0", "1003", "0,700", 700, 2, false},
+      {"named by its first receiver as creator 0", "1002", "0,500", 500, 5, true},
   };
   std::uint32_t time = kTime;
   for (const Case& c : cases) {
@@ -459,8 +466,9 @@ TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesF
     auto message = Message(0, 0, QStringLiteral("群消息"), ++time);
     message->sender = QString::fromUtf8(c.sender);
     message->kind = c.kind;
-    message->receivers = QString::number(c.group);
+    message->receivers = QString::fromUtf8(c.receivers);
     const std::size_t items = m_store.Items().size();
+    const std::size_t recent = m_host.recent.size();
     m_messages.OnIncomingMessage(std::move(message));
     EXPECT_EQ(m_store.Items().size(), items + (c.kept ? 1 : 0));
     EXPECT_EQ(SignedInAccount::QueryInt(
@@ -468,8 +476,17 @@ TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesF
                   QStringLiteral("select count(*) from multilog where create_id=0 and chat_id=?"),
                   {c.group}) != 0,
               c.kept);
+    ASSERT_EQ(m_host.recent.size(), recent + (c.kept ? 1 : 0));
+    if (c.kept) EXPECT_EQ(m_host.recent.back().type, 2);
   }
-  ASSERT_NE(m_store.FindEntry(2, 0, 500), nullptr);
+  const MsgBoxEntry* entry = m_store.FindEntry(2, 0, 500);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->members, QStringLiteral("500"));
+  EXPECT_EQ(entry->count, 4);
+  EXPECT_EQ(SignedInAccount::QueryText(
+                UserFolders::MainDbPath(),
+                QStringLiteral("select partner from multilog where create_id=0 and chat_id=500")),
+            QStringLiteral("500"));
   EXPECT_TRUE(m_sound.played.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BoxMessages.h"
+#include "BroadcastWindowCalls.h"
 #include "CommandNumbers.h"
 #include "FriendMainWindowCalls.h"
 #include "GeneratedSkin.h"
@@ -14,6 +15,7 @@
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
 #include "MessageBoxWindowHolder.h"
+#include "MsgBoxListEx.h"
 #include "QueuedRequests.h"
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
@@ -145,4 +147,83 @@ TEST_F(MessageBoxWindowHolderTest, DismissedRequestsLeaveTheirStoreAndDoNotComeB
     m_records.Load();
     EXPECT_TRUE(m_records.Records().empty());
   }
+}
+
+// Broadcast windows that show what they are given while they can.
+class RecordingBroadcastWindows final : public BroadcastWindowCalls {
+ public:
+  RecordingBroadcastWindows() { BroadcastWindowCalls::Register(this); }
+  ~RecordingBroadcastWindows() override { BroadcastWindowCalls::Register(nullptr); }
+  HWND CreateBroadcastShown(const BroadcastShown& broadcast, bool show) override {
+    if (!canShow || !show) return HWND{};
+    shown.push_back(broadcast);
+    return static_cast<HWND>(0x7100 + shown.size());
+  }
+  bool canShow = false;
+  std::vector<BroadcastShown> shown;
+};
+
+// A broadcast waiting in the box leaves it only once a window has shown it: while none can,
+// opening it (alone or with "打开全部") tells the user and keeps it, in memory and in
+// msgbox.db; the conversations opened beside it go.
+TEST_F(MessageBoxWindowHolderTest, ABroadcastStaysInTheBoxUntilAWindowHasShownIt) {
+  ASSERT_TRUE(m_account.Ready());
+  RecordingBroadcastWindows windows;
+  const QString kept = QStringLiteral("广播窗口暂不可用，广播仍保留在消息盒子中。");
+  m_store.StoreMessageInBox(
+      BoxMessage(3, 42, QStringLiteral("1000"), QStringLiteral("下午开会"), 1700000100),
+      QStringLiteral("{\\rtf1 下午开会}"), false);
+  m_store.StoreMessageInBox(
+      BoxMessage(1, 43, QStringLiteral("1000"), QStringLiteral("在吗"), 1700000200), {}, false);
+  auto storedBroadcasts = [] {
+    return SignedInAccount::QueryInt(
+        UserFolders::MsgboxDbPath(),
+        QStringLiteral("select count(*) from msgboxmain where type=3"));
+  };
+  auto selectBroadcast = [this] {
+    CMsgBoxListEx& list = m_holder.Window()->RecentList();
+    for (int row = 0; row < list.Model().Count(); ++row) {
+      const auto* entry = std::get_if<MsgBoxEntry>(&list.Model().Row(row));
+      if (entry && entry->type == 3) {
+        list.SetCurrentRow(row);
+        return true;
+      }
+    }
+    return false;
+  };
+  m_holder.OpenOrRestore();
+  ASSERT_EQ(m_holder.Window()->RecentList().Model().Count(), 2);
+  ASSERT_TRUE(selectBroadcast());
+  m_holder.Window()->OnControlClick(MessageBoxExLayout::kThirdAction);
+  ProcessEvents();
+  EXPECT_EQ(m_asked, std::vector<QString>{kept});
+  EXPECT_EQ(m_store.Entries().size(), 2u);
+  EXPECT_EQ(storedBroadcasts(), 1);
+  ASSERT_TRUE(m_holder.IsOpen());
+
+  // "打开全部" opens the conversation beside it and keeps the broadcast.
+  m_holder.Window()->OnControlClick(MessageBoxExLayout::kFirstAction);
+  ProcessEvents();
+  EXPECT_EQ(m_asked, (std::vector<QString>{kept, kept}));
+  ASSERT_EQ(m_store.Entries().size(), 1u);
+  EXPECT_EQ(m_store.Entries()[0].type, 3);
+  EXPECT_EQ(storedBroadcasts(), 1);
+  EXPECT_EQ(SignedInAccount::QueryInt(UserFolders::MsgboxDbPath(),
+                                      QStringLiteral("select count(*) from msgboxmain")),
+            1);
+  ASSERT_TRUE(m_holder.IsOpen());
+
+  // Once a window shows it, it goes, and the window has what was kept.
+  windows.canShow = true;
+  ASSERT_TRUE(selectBroadcast());
+  m_holder.Window()->OnControlClick(MessageBoxExLayout::kThirdAction);
+  ProcessEvents();
+  ASSERT_EQ(windows.shown.size(), 1u);
+  EXPECT_EQ(windows.shown[0].senderId, 42);
+  EXPECT_EQ(windows.shown[0].body, QStringLiteral("下午开会"));
+  EXPECT_EQ(windows.shown[0].richBody, QStringLiteral("{\\rtf1 下午开会}"));
+  EXPECT_EQ(windows.shown[0].time, 1700000100);
+  EXPECT_TRUE(m_store.Entries().empty());
+  EXPECT_EQ(storedBroadcasts(), 0);
+  EXPECT_EQ(m_asked.size(), 2u);
 }

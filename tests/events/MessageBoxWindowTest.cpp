@@ -74,7 +74,10 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
   bool ShownOffline(std::int32_t id) override { return id == offline; }
   bool PublicGroupUsable(std::int32_t sid) override { return sid != goneGroup; }
   void OpenChat(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
-  void OpenBroadcast(const MsgBoxEntry& entry) override { opened.push_back(entry.id); }
+  bool OpenBroadcast(const MsgBoxEntry& entry) override {
+    opened.push_back(entry.id);
+    return true;
+  }
   void RefuseConversation(const MsgBoxEntry& entry) override { refused.push_back(entry.id); }
   void DropConversationKey(const MsgBoxEntry& entry) override { dropped.push_back(entry.id); }
   QString RequestText(const MsgBoxEntry& request) override {

@@ -14,6 +14,7 @@
 #include "AppToolCalls.h"
 #include "BroadcastWindowCalls.h"
 #include "DataLineItem.h"
+#include "NoticeRows.h"
 #include "PendingNotices.h"
 #include "PresenterFixture.h"
 #include "RecordingTips.h"
@@ -27,17 +28,6 @@ class RecordingBroadcastWindows final : public BroadcastWindowCalls {
   RecordingBroadcastWindows() { BroadcastWindowCalls::Register(this); }
   ~RecordingBroadcastWindows() override { BroadcastWindowCalls::Register(nullptr); }
 
-  struct Logged {
-    std::int32_t sender;
-    QString partnerText;
-    QString style;
-    std::int64_t time;
-    QString content;
-  };
-  void StoreBroadcast(std::int32_t sender, const QString& partnerText, const QString& style,
-                      std::int64_t time, const QString& content) override {
-    logged.push_back({sender, partnerText, style, time, content});
-  }
   HWND CreateBroadcastShown(const BroadcastShown& broadcast, bool show) override {
     if (!canMake) return HWND{};
     (show ? shown : hidden).push_back(broadcast);
@@ -45,7 +35,6 @@ class RecordingBroadcastWindows final : public BroadcastWindowCalls {
   }
 
   bool canMake = true;
-  std::vector<Logged> logged;
   std::vector<BroadcastShown> shown;
   std::vector<BroadcastShown> hidden;
 };
@@ -96,6 +85,28 @@ class NoticeMessagesTest : public PresenterFixture {
     return message;
   }
 
+  struct Logged {
+    std::int32_t sender;
+    QString partnerText;
+    QString style;
+    std::int64_t time;
+    QString content;
+  };
+  // The rows of the broadcast log, oldest first.
+  static std::vector<Logged> LoggedBroadcasts() {
+    std::vector<Logged> rows;
+    CSqlite db;
+    if (db.Open(UserFolders::MainDbPath()) != 0 ||
+        db.ExecuteQuery(QStringLiteral(
+            "select sender,partner,style,logtime,content from broadcastlog order by id")) != 0)
+      return rows;
+    while (db.NextRow() == 0) {
+      rows.push_back({static_cast<std::int32_t>(db.GetInt64At(0)), db.GetTextAt(1), db.GetTextAt(2),
+                      db.GetInt64At(3), db.GetTextAt(4)});
+    }
+    return rows;
+  }
+
   RecordingBroadcastWindows m_broadcasts;
   RecordingTips m_tips;
   RecordingDataLine m_dataLine;
@@ -103,10 +114,13 @@ class NoticeMessagesTest : public PresenterFixture {
 
 TEST_F(NoticeMessagesTest, AReceivedBroadcastIsLoggedAndWaitsHiddenWithOneSound) {
   m_messages.OnIncomingMessage(Broadcast(kBob, QStringLiteral("1002,1003\n下午开会")));
-  ASSERT_EQ(m_broadcasts.logged.size(), 1u);
-  EXPECT_EQ(m_broadcasts.logged[0].sender, kBob);
-  EXPECT_EQ(m_broadcasts.logged[0].partnerText, QStringLiteral("1002,1003"));
-  EXPECT_EQ(m_broadcasts.logged[0].content, QStringLiteral("下午开会"));
+  const std::vector<Logged> logged = LoggedBroadcasts();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].sender, kBob);
+  EXPECT_EQ(logged[0].partnerText, QStringLiteral("1002,1003"));
+  EXPECT_EQ(logged[0].style, QStringLiteral("0,0,0,0,200,0,宋体"));
+  EXPECT_EQ(logged[0].time, kNow);
+  EXPECT_EQ(logged[0].content, QStringLiteral("下午开会"));
   ASSERT_EQ(m_broadcasts.hidden.size(), 1u);
   EXPECT_TRUE(m_broadcasts.shown.empty());
   EXPECT_EQ(m_broadcasts.hidden[0].senderName, QStringLiteral("bob"));
@@ -122,6 +136,15 @@ TEST_F(NoticeMessagesTest, AReceivedBroadcastIsLoggedAndWaitsHiddenWithOneSound)
   EXPECT_EQ(m_store.Entries()[0].subject, QStringLiteral("下午开会"));
   EXPECT_EQ(BoxRows("select count(*) from msgboxmain where type=3"), 1);
   EXPECT_EQ(m_sound.played.size(), 1u);
+  // The notice list reads it back as it came: its text, sender, time and recipients.
+  std::vector<NoticeRow> rows;
+  ASSERT_TRUE(LoadNoticeRows(0, rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, QStringLiteral("下午开会"));
+  EXPECT_TRUE(rows[0].body.isEmpty());
+  EXPECT_EQ(rows[0].sender, kBob);
+  EXPECT_EQ(rows[0].time, kNow);
+  EXPECT_EQ(rows[0].partner, QStringLiteral("1002,1003"));
 }
 
 TEST_F(NoticeMessagesTest, ABroadcastPopsUpOrIsOnlyLoggedAsItsFlagsSay) {
@@ -147,7 +170,7 @@ TEST_F(NoticeMessagesTest, ABroadcastPopsUpOrIsOnlyLoggedAsItsFlagsSay) {
     SCOPED_TRACE(c.name);
     m_broadcasts.shown.clear();
     m_broadcasts.hidden.clear();
-    m_broadcasts.logged.clear();
+    const std::size_t logged = LoggedBroadcasts().size();
     m_sound.played.clear();
     const std::size_t entries = m_store.Entries().size();
     UserSetup::Instance().pop = c.pop;
@@ -155,7 +178,7 @@ TEST_F(NoticeMessagesTest, ABroadcastPopsUpOrIsOnlyLoggedAsItsFlagsSay) {
     auto message = Broadcast(c.sender, QStringLiteral("1002\n通知"), ++time);
     message->alreadyRead = c.alreadyRead;
     m_messages.OnIncomingMessage(std::move(message));
-    EXPECT_EQ(m_broadcasts.logged.size(), 1u);
+    EXPECT_EQ(LoggedBroadcasts().size(), logged + 1);
     EXPECT_EQ(static_cast<int>(m_broadcasts.shown.size()), c.shown);
     EXPECT_TRUE(m_broadcasts.hidden.empty());
     EXPECT_EQ(static_cast<int>(m_store.Entries().size() - entries), c.boxed);
@@ -183,6 +206,10 @@ TEST_F(NoticeMessagesTest, TheFormattedBodyIsReadOnlyFromAReceivedPictureAndThen
   EXPECT_TRUE(QFile::exists(older));
   ASSERT_EQ(m_store.Entries().size(), 1u);
   EXPECT_EQ(m_store.Entries()[0].body, QStringLiteral("{\\rtf1 正文}"));
+  // The log keeps the formatted body, with the plain one as its style text.
+  ASSERT_EQ(LoggedBroadcasts().size(), 1u);
+  EXPECT_EQ(LoggedBroadcasts()[0].content, QStringLiteral("{\\rtf1 正文}"));
+  EXPECT_EQ(LoggedBroadcasts()[0].style, QStringLiteral("通知"));
 
   // A name the connection does not give, or a file elsewhere, is neither read nor deleted.
   QTemporaryDir elsewhere;
@@ -284,10 +311,12 @@ TEST_F(NoticeMessagesTest, FailureAndRefusalNoticesTakeStrictlyIncreasingTimes) 
     auto failed = Broadcast(kAlice, QStringLiteral("1002,1003\n周报"));
     m_messages.OnMessageNotDelivered(0, std::move(failed));
   }
-  ASSERT_EQ(m_broadcasts.logged.size(), 2u);
-  EXPECT_EQ(m_broadcasts.logged[0].time, kNow);
-  EXPECT_EQ(m_broadcasts.logged[1].time, kNow + 1);
-  EXPECT_EQ(m_broadcasts.logged[0].content, QStringLiteral("系统提示：广播消息发送失败！周报"));
+  const std::vector<Logged> failures = LoggedBroadcasts();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].time, kNow);
+  EXPECT_EQ(failures[1].time, kNow + 1);
+  EXPECT_EQ(failures[0].partnerText, QStringLiteral("1002,1003"));
+  EXPECT_EQ(failures[0].content, QStringLiteral("系统提示：广播消息发送失败！周报"));
   ASSERT_EQ(m_broadcasts.hidden.size(), 2u);
   EXPECT_TRUE(m_broadcasts.hidden[0].failed);
   EXPECT_EQ(m_broadcasts.hidden[0].body, QStringLiteral("周报"));
@@ -304,7 +333,8 @@ TEST_F(NoticeMessagesTest, FailureAndRefusalNoticesTakeStrictlyIncreasingTimes) 
   ASSERT_EQ(m_store.Entries().size(), 3u);
   EXPECT_EQ(m_store.Entries()[2].lastTime, kNow + 2);
   EXPECT_EQ(m_store.Entries()[2].peerId, kAlice);
-  EXPECT_EQ(m_broadcasts.logged.back().partnerText, QStringLiteral("系统提示：禁止发送消息！"));
+  EXPECT_EQ(LoggedBroadcasts().back().partnerText, QStringLiteral("系统提示：禁止发送消息！"));
+  EXPECT_EQ(LoggedBroadcasts().back().sender, kAlice);
   EXPECT_TRUE(m_broadcasts.hidden.back().system);
   EXPECT_EQ(m_broadcasts.hidden.back().senderName, QStringLiteral("系统"));
   EXPECT_EQ(BoxRows("select count(*) from msgboxmain where type=3"), 1);
@@ -316,7 +346,7 @@ TEST_F(NoticeMessagesTest, FailureAndRefusalNoticesTakeStrictlyIncreasingTimes) 
   m_messages.Notices().OnSendRefusedNotice(std::make_unique<QString>());
   m_messages.Notices().OnSendRefusedNotice(nullptr);
   EXPECT_EQ(m_store.Entries().size(), 3u);
-  EXPECT_EQ(m_broadcasts.logged.size(), 3u);
+  EXPECT_EQ(LoggedBroadcasts().size(), 3u);
 }
 
 TEST_F(NoticeMessagesTest, ADataLineTextOpensTheDataLineOrIsOnlyLoggedWhenRead) {

@@ -1,15 +1,29 @@
 // The program's stand-ins serve only subsystems that are not built yet: with the contact model
 // and views, the incoming events and the conversation windows registered as the program
 // registers them, no stand-in was made for an interface they implement, and the start-up line
-// names the interfaces still served.
+// names the interfaces still served. What the calls carry of the users' words reaches the
+// call record but never the program log.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <functional>
+
+#include "AppToolCalls.h"
+#include "BroadcastWindowCalls.h"
+#include "CallRecorder.h"
+#include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
+#include "DataLineItem.h"
+#include "Log.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
+#include "SessionPaths.h"
+#include "TestSupport.h"
+#include "TipsCalls.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 namespace {
@@ -31,6 +45,79 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
         "ChatDlgCalls", "ChatRefreshCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
+}
+
+// Every call of a stand-in or a do-nothing default that carries message text, a bubble's text,
+// a mail notice or a file's name: the call's line is logged, its words are not.
+TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
+  ScopedDataFolder data;
+  SessionPaths::SetAccount(QStringLiteral("private"));
+  ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
+  OpenLogFile();
+  RecordingStandIns standIns;
+  CallRecorder::Clear();
+  const QString secret = QStringLiteral("机密-7Q3Z");
+  struct Case {
+    const char* name;
+    const char* logged;  // the start of the call's logged line
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"received broadcast", "the broadcast windows will keep hidden the broadcast of 42",
+       [&] {
+         BroadcastShown broadcast;
+         broadcast.senderId = 42;
+         broadcast.body = secret;
+         BroadcastWindowCalls::Current().CreateBroadcastShown(broadcast, false);
+       }},
+      {"system message bubble", "the tips will show the bubble \"系统消息\"",
+       [&] {
+         BubbleMessage bubble;
+         bubble.title = QStringLiteral("系统消息");
+         bubble.subject = secret;
+         bubble.text = secret;
+         TipsCalls::Current().ShowMessageBubble(bubble);
+       }},
+      {"notice bubble", "the tips will show the notice bubble \"提示\"",
+       [&] { TipsCalls::Current().ShowNoticeBubble(QStringLiteral("提示"), secret); }},
+      {"new-mail event", "the tips will queue the new-mail event 8",
+       [&] { TipsCalls::Current().QueueNewMailEvent(8, secret); }},
+      {"data-line text", "the application tools will show a text from data-line device 1",
+       [&] {
+         DataLineItem item;
+         item.device = 1;
+         item.content = secret;
+         AppToolCalls::Current().OnDataLineText(item);
+       }},
+      {"offered file", "the chat files will add the offered file 77",
+       [&] {
+         ChatFileCalls::Current().AddIncomingFileItem(
+             HWND{}, 77, QStringLiteral("/home/u/") + secret, 10, 42, 1000, false, false);
+       }},
+      {"offer pop-up", "the incoming tip will show an offer for 1000_1_2",
+       [&] {
+         FileTipOffer offer;
+         offer.path = secret + QStringLiteral(".pdf");
+         TipsCalls::Current().ShowFileOffer(QStringLiteral("1000_1_2"), {}, offer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = CallRecorder::Lines().size();
+    c.call();
+    // The call reached its record with what it carried.
+    ASSERT_EQ(CallRecorder::Lines().size(), before + 1);
+    EXPECT_TRUE(CallRecorder::Lines().back().startsWith(QString::fromUtf8(c.logged)));
+    EXPECT_TRUE(CallRecorder::Lines().back().contains(secret));
+  }
+  CloseLogFile();
+  const QByteArray bytes =
+      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+  for (const Case& c : cases)
+    EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << c.name;
+  EXPECT_FALSE(log.contains(secret)) << log.toStdString();
+  SessionPaths::SetAccount(QString());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChatRequests.h"
+#include "ChatTextLimit.h"
 #include "CommandDispatch.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
@@ -553,6 +554,39 @@ TEST_F(ChatMessages, EachPostingCommandMarksNewCatchUpAndReadAlike) {
     EXPECT_EQ(message.alreadyRead, c.alreadyRead) << c.name;
     EXPECT_EQ(message.chatType, c.chatType) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text longer than any conversation window sends: a chat message or a broadcast with it is
+// not sent, while one of the longest length is; a received one is cut to the limit, before a
+// character that would not end there.
+TEST_F(ChatMessages, TextsOverTheChatTextLimitAreRefusedWhenSentAndCutWhenReceived) {
+  const QByteArray longest(static_cast<qsizetype>(kMaxChatTextBytes), 'x');
+  const QByteArray over = longest + 'x';
+  SendChatMessage(1, 1002, {1001}, {}, over, FontArray(), CMDG_CHAT);
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  EXPECT_FALSE(SendBroadcastMessage(1002, {1001}, {}, over, FontArray()));
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  SendChatMessage(1, 1002, {1001}, {}, longest, FontArray(), CMDG_CHAT);
+  EXPECT_FALSE(TakeQueuedPackets().empty());
+  EXPECT_TRUE(SendBroadcastMessage(1002, {1001}, {}, longest, FontArray()));
+  EXPECT_FALSE(TakeQueuedPackets().empty());
+
+  // Received: "你" (3 bytes) straddles the limit and goes with what follows it.
+  const std::string received = std::string(kMaxChatTextBytes - 1, 'a') + "你好";
+  const Bytes body =
+      Cat({MessageId(0x77), BigEndian({1700000000}), ChatBody(1, 1001, {1002}, received)});
+  const ReceivedMessage message = Posted(Run(Message(CMDG_CHAT, body)), kMsgReceivedMessage);
+  EXPECT_EQ(message.content, QString(static_cast<qsizetype>(kMaxChatTextBytes - 1), u'a'));
+  // A text at the limit arrives whole.
+  const std::string whole = std::string(kMaxChatTextBytes - 3, 'b') + "你";
+  const Bytes wholeBody =
+      Cat({MessageId(0x78), BigEndian({1700000001}), ChatBody(1, 1001, {1002}, whole)});
+  EXPECT_EQ(Posted(Run(Message(CMDG_CHAT, wholeBody)), kMsgReceivedMessage).content,
+            QString::fromStdString(whole));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "ChatTextLimit.h"
 #include "CommandNumbers.h"
 #include "Directory.h"
 #include "InProcessService.h"
@@ -450,4 +451,36 @@ TEST_F(ChatRelayTest, GroupMessagesAddressedByCreatorZeroReachTheGroup) {
   const auto toBob = bob.Receive(CMDG_CHAT);
   ASSERT_TRUE(toBob);
   EXPECT_EQ(TextOf(*toBob), "team marker");
+}
+
+// A text longer than any conversation window sends is not relayed, as a chat message or as a
+// broadcast; one of the longest length a window sends is. A refused text is shown not to
+// arrive by the marker that follows it arriving first.
+TEST_F(ChatRelayTest, TextsOverTheChatTextLimitAreNotRelayed) {
+  RawSession alice = Member("alice");
+  RawSession bob = Member("bob");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
+  const std::string longest(kMaxChatTextBytes, 'x');
+  const std::string over(kMaxChatTextBytes + 1, 'x');
+  struct Case {
+    const char* name;
+    std::uint16_t command;
+    std::uint32_t kind;
+    bool reserved;
+  };
+  const Case cases[] = {{"chat message", CMDG_CHAT, 1, true},
+                        {"broadcast", CMDG_BROADCAST, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    alice.Send(c.command, ChatBody(c.kind, 1001, {1002}, over, c.reserved));
+    WaitHandled(alice);
+    alice.Send(c.command, ChatBody(c.kind, 1001, {1002}, "marker", c.reserved));
+    auto received = bob.Receive(c.command);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(Relayed(*received), ChatBody(c.kind, 1001, {1002}, "marker", c.reserved));
+    alice.Send(c.command, ChatBody(c.kind, 1001, {1002}, longest, c.reserved));
+    received = bob.Receive(c.command);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(Relayed(*received), ChatBody(c.kind, 1001, {1002}, longest, c.reserved));
+  }
 }

@@ -30,16 +30,9 @@ TEST(TransferSizeTest, SizesStayInTheSmallerUnitAtEachLimit) {
     EXPECT_EQ(FormatTransferSize(c.size), QString::fromLatin1(c.text)) << c.size;
 }
 
-TEST(TransferSizeTest, ProgressShowsDoneOverTotalAndTruncatedPercent) {
+TEST(TransferSizeTest, ProgressShowsDoneOverTotal) {
   EXPECT_EQ(FormatProgressSize(1'572'864, 3'145'728), QStringLiteral("1.50MB/3.00MB"));
   EXPECT_EQ(FormatProgressSize(1024, 2048), QStringLiteral("1024B/2.00KB"));
-  struct Case {
-    std::int64_t done, size;
-    int percent;
-  };
-  const Case cases[] = {{0, 0, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {1'572'864, 3'145'728, 50}};
-  for (const Case& c : cases)
-    EXPECT_EQ(TransferPercent(c.done, c.size), c.percent) << c.done << "/" << c.size;
 }
 
 TEST(TransferSizeTest, ReceivedNamesTakeAFreeNameInsideTheFolder) {

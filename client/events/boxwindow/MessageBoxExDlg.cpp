@@ -103,10 +103,9 @@ bool CMessageBoxExDlg::OnInitDialog() {
         const MsgBoxEntry* entry = CurrentEntry();
         if (!entry) return;
         const MsgBoxEntry record = *entry;
-        if (!OpenEntry(record, true)) {
-          DismissSelected();
-          return;
-        }
+        const Opening opening = OpenEntry(record, true);
+        if (opening == Opening::kRefused) DismissSelected();
+        if (opening != Opening::kOpened) return;
         ClearPreviews();
         CloseWhenLast(before);
       } else if (list == m_requests && m_page == kRequestPage) {
@@ -404,24 +403,33 @@ void CMessageBoxExDlg::ClearPreviews() {
   m_plainPreview->SetRtf(QString());
 }
 
-bool CMessageBoxExDlg::OpenEntry(const MsgBoxEntry& entry, bool warn) {
+CMessageBoxExDlg::Opening CMessageBoxExDlg::OpenEntry(const MsgBoxEntry& entry, bool warn) {
   CMessageBoxStore& store = m_host.Store();
   if (entry.type == 3) {
-    m_host.OpenBroadcast(entry);
+    // A broadcast leaves the box only once a window has shown it.
+    if (!m_host.OpenBroadcast(entry)) {
+      if (warn) TellBroadcastsKept();
+      return Opening::kKept;
+    }
     store.RemoveMessageBoxEntry(3, entry.peerId, 0, 0, entry.lastTime, true);
-    return true;
+    return Opening::kOpened;
   }
-  if (entry.peerId == 0) return true;
+  if (entry.peerId == 0) return Opening::kOpened;
   if (entry.type == 2 && entry.creatorId == 0 && entry.chatId != 0 &&
       !m_host.PublicGroupUsable(entry.chatId)) {
     if (warn) m_host.Ask(this, QStringLiteral("该群已解散或您已退出！"), QStringLiteral("提示"), 0);
-    return false;
+    return Opening::kRefused;
   }
   m_host.OpenChat(entry);
   // The opened conversation's messages are in its window now: nothing of it waits any more.
   store.RemoveMessageBoxEntry(entry.type, entry.peerId, entry.creatorId, entry.chatId,
                               entry.lastTime, true);
-  return true;
+  return Opening::kOpened;
+}
+
+void CMessageBoxExDlg::TellBroadcastsKept() {
+  m_host.Ask(this, QStringLiteral("广播窗口暂不可用，广播仍保留在消息盒子中。"),
+             QStringLiteral("提示"), 0);
 }
 
 void CMessageBoxExDlg::CloseWhenLast(int rowsBefore) {
@@ -437,10 +445,9 @@ void CMessageBoxExDlg::OpenSelected() {
   if (!current) return;
   const MsgBoxEntry entry = *current;
   const int before = m_recent->Model().Count();
-  if (!OpenEntry(entry, true)) {
-    DismissSelected();
-    return;
-  }
+  const Opening opening = OpenEntry(entry, true);
+  if (opening == Opening::kRefused) DismissSelected();
+  if (opening != Opening::kOpened) return;
   ClearPreviews();
   CloseWhenLast(before);
 }
@@ -449,8 +456,23 @@ void CMessageBoxExDlg::OpenAll() {
   std::vector<MsgBoxEntry> rows;
   for (int i = 0; i < m_recent->Model().Count(); ++i)
     rows.push_back(std::get<MsgBoxEntry>(m_recent->Model().Row(i)));
-  for (const MsgBoxEntry& entry : rows)
-    OpenEntry(entry, false);
+  std::vector<MsgBoxEntry> others;
+  bool kept = false;
+  for (const MsgBoxEntry& entry : rows) {
+    if (OpenEntry(entry, false) == Opening::kKept)
+      kept = true;
+    else
+      others.push_back(entry);
+  }
+  if (kept) {
+    // Only the broadcasts no window could show stay; what was opened or refused goes.
+    for (const MsgBoxEntry& entry : others)
+      m_host.Store().RemoveMessageBoxEntry(entry.type, entry.peerId, entry.creatorId, entry.chatId,
+                                           entry.lastTime, true);
+    TellBroadcastsKept();
+    RefreshRecentPage();
+    return;
+  }
   m_host.Store().ClearAllTables();
   if (m_host.Requests().empty()) {
     CloseWindow();

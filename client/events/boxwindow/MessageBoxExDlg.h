@@ -88,7 +88,12 @@ class CMessageBoxExDlg : public CTenSileDialog {
   void SetMaximiseLook();
   // The waiting entry of the current recent row, or null.
   const MsgBoxEntry* CurrentEntry() const;
-  bool OpenEntry(const MsgBoxEntry& entry, bool warn);
+  // How opening an entry went: opened (the entry is gone from the box), kept (a broadcast that
+  // no window could show stays in the box) or refused (the caller dismisses the entry).
+  enum class Opening { kOpened, kKept, kRefused };
+  Opening OpenEntry(const MsgBoxEntry& entry, bool warn);
+  // Tells the user that the broadcasts no window could show stay in the box.
+  void TellBroadcastsKept();
   void OpenSelected();
   void OpenAll();
   void DismissSelected();

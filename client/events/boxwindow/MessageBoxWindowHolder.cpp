@@ -1,9 +1,10 @@
 #include "MessageBoxWindowHolder.h"
 
+#include <QDateTime>
+
+#include "BroadcastWindowCalls.h"
 #include "ChatDlgCalls.h"
 #include "ChatFileCalls.h"
-
-#include "CallRecorder.h"
 #include "ChatWindows.h"
 #include "ContactDlgTypes.h"
 #include "ContactStatements.h"
@@ -11,9 +12,9 @@
 #include "GroupCheckRecords.h"
 #include "GroupCommands.h"
 #include "IncomingMessageHost.h"
+#include "MessageBoxContacts.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
-#include "MessageBoxContacts.h"
 #include "MessageBoxHost.h"
 #include "MessageBoxStore.h"
 #include "PendingNotices.h"
@@ -135,10 +136,32 @@ void MessageBoxWindowHolder::OpenChat(const MsgBoxEntry& entry) {
   windows->OpenGroupChat(entry.creatorId, entry.chatId, members, false);
 }
 
-void MessageBoxWindowHolder::OpenBroadcast(const MsgBoxEntry& entry) {
-  // The broadcast window comes with the broadcasts; until then the opening is recorded.
-  CallRecorder::Record(u"message box",
-                       QStringLiteral("open the broadcast of %1 at %2").arg(entry.peerId).arg(entry.lastTime));
+bool MessageBoxWindowHolder::OpenBroadcast(const MsgBoxEntry& entry) {
+  BroadcastShown shown;
+  const std::int32_t own = m_box.OwnUserId();
+  if (entry.members.toInt() == entry.peerId) {
+    // A notice of the system: kept with the user as both its sender and its receivers.
+    shown.system = true;
+    shown.senderName = QStringLiteral("系统");
+    shown.recipientNames = m_box.DisplayName(own);
+    shown.body = entry.subject;
+    shown.time = QDateTime::currentSecsSinceEpoch();
+  } else {
+    std::vector<std::int32_t> ids;
+    SplitIdList(ids, entry.members);
+    shown.senderId = entry.peerId;
+    shown.senderName = m_box.DisplayName(entry.peerId);
+    shown.body = entry.subject;
+    shown.richBody = entry.body;
+    shown.time = entry.lastTime;
+    if (entry.peerId == own) {
+      shown.recipientIds = entry.members;
+    } else {
+      shown.recipientNames = m_incoming.NameList(ids);
+      shown.serverId = entry.serverId;
+    }
+  }
+  return BroadcastWindowCalls::Current().CreateBroadcastShown(shown, true) != HWND{};
 }
 
 void MessageBoxWindowHolder::RefuseConversation(const MsgBoxEntry& entry) {

@@ -45,7 +45,7 @@ class MessageBoxWindowHolder final : public MessageBoxWindowHost {
   bool ShownOffline(std::int32_t contactId) override;
   bool PublicGroupUsable(std::int32_t groupSid) override;
   void OpenChat(const MsgBoxEntry& entry) override;
-  void OpenBroadcast(const MsgBoxEntry& entry) override;
+  bool OpenBroadcast(const MsgBoxEntry& entry) override;
   void RefuseConversation(const MsgBoxEntry& entry) override;
   void DropConversationKey(const MsgBoxEntry& entry) override;
   QString RequestText(const MsgBoxEntry& request) override;

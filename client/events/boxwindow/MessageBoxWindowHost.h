@@ -37,8 +37,9 @@ class MessageBoxWindowHost {
   virtual bool PublicGroupUsable(std::int32_t groupSid) = 0;
   // Opens the conversation of a one-to-one (1) or group (2) entry in its chat window.
   virtual void OpenChat(const MsgBoxEntry& entry) = 0;
-  // Opens a broadcast or system notice (type 3) in its own window.
-  virtual void OpenBroadcast(const MsgBoxEntry& entry) = 0;
+  // Opens a broadcast or system notice (type 3) in its own window; false when no window showed
+  // it (the entry then stays in the box).
+  virtual bool OpenBroadcast(const MsgBoxEntry& entry) = 0;
   // Refuses the file and folder offers, the call and the remote-assistance request still waiting
   // in the conversation (to their senders).
   virtual void RefuseConversation(const MsgBoxEntry& entry) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the broadcast windows it keeps in its list of open conversation
-// windows, and of the broadcast log. The broadcast subsystem registers the implementation;
-// until then nothing opens and nothing is logged. UI thread.
+// windows. The broadcast subsystem registers the implementation; until then nothing opens.
+// UI thread.
 
 #include <QString>
 
@@ -35,11 +35,6 @@ class BroadcastWindowCalls : public UpwardCalls<BroadcastWindowCalls> {
   // shown as a top-level window in front.
   virtual void CreateBroadcastWindow(const QString& /*ownName*/, std::int32_t /*ownId*/,
                                      const std::vector<ContactInfo>& /*recipients*/) {}
-  // Writes a broadcast into the broadcast log: the sender, the partner text (the recipients'
-  // ids, or the notice's title), the style text and the time; the content is the body.
-  virtual void StoreBroadcast(std::int32_t /*senderId*/, const QString& /*partnerText*/,
-                              const QString& /*style*/, std::int64_t /*time*/,
-                              const QString& /*content*/) {}
   // Makes the window of a received broadcast: shown at once in front (show), or hidden until
   // the user opens it from the message box or the tray. The null handle when none was made.
   virtual HWND CreateBroadcastShown(const BroadcastShown& /*broadcast*/, bool /*show*/) {

@@ -18,9 +18,10 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
   virtual void AddIncomingFileItem(HWND /*window*/, std::uint32_t fileId, const QString& path,
                                    std::int64_t /*size*/, std::uint32_t /*senderId*/,
                                    std::uint32_t /*receiverId*/, bool /*offline*/, bool folder) {
-    Record(QStringLiteral("add the offered %1 %2 (%3)")
-               .arg(folder ? u"folder" : u"file", path)
-               .arg(fileId));
+    CallRecorder::Record(
+        u"chat files",
+        QStringLiteral("add the offered %1 %2").arg(folder ? u"folder" : u"file").arg(fileId),
+        path);
   }
   // Receives the offered file or folder at once (the automatic receive).
   virtual void AcceptIncoming(HWND /*window*/, std::uint32_t fileId, bool folder) {

@@ -78,7 +78,8 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   // offer of the conversation under the session key:
   virtual void ShowFileOffer(const QString& sessionKey, const FileTipTarget& /*target*/,
                              const FileTipOffer& offer) {
-    RecordTip(QStringLiteral("show the offer of %1 for %2").arg(offer.path, sessionKey));
+    CallRecorder::Record(u"incoming tip", QStringLiteral("show an offer for %1").arg(sessionKey),
+                         offer.path);
   }
   // An invitation of the sender (kind 1 a voice call, 2 a voice meeting, 5 a request for
   // remote assistance, 6 an offer of it), keeping the call stamp.

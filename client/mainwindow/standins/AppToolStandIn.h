@@ -44,9 +44,9 @@ class AppToolStandIn : public AppToolCalls {
                .arg(logged ? QStringLiteral(" (logged)") : QString()));
   }
   void OnDataLineText(const DataLineItem& item) override {
-    Record(QStringLiteral("show a text from data-line device %1: %2")
-               .arg(item.device)
-               .arg(item.content));
+    CallRecorder::Record(u"application tools",
+                         QStringLiteral("show a text from data-line device %1").arg(item.device),
+                         item.content);
   }
 
  private:

@@ -15,11 +15,11 @@ QStringList& KeptLines() {
 
 }  // namespace
 
-void CallRecorder::Record(QStringView subsystem, QStringView what) {
+void CallRecorder::Record(QStringView subsystem, QStringView what, QStringView content) {
   const QString line = QStringLiteral("the %1 will %2").arg(subsystem, what);
   LogInfo(u"%s\r\n", line);
   const std::lock_guard<std::mutex> lock(g_linesLock);
-  KeptLines().append(line);
+  KeptLines().append(content.isEmpty() ? line : line + QStringLiteral(": ") + content.toString());
 }
 
 QStringList CallRecorder::Lines() {

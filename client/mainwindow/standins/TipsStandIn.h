@@ -13,15 +13,15 @@ class TipsStandIn final : public TipsCalls {
   }
   void ShowBindAccountGuide() override { Record(u"show the account-binding guide"); }
   void ShowMessageBubble(const BubbleMessage& message) override {
-    Record(QStringLiteral("show the bubble \"%1\": %2 / %3%4")
-               .arg(message.title, message.subject, message.text,
-                    message.alreadyRead ? QStringLiteral(" (read)") : QString()));
+    Record(QStringLiteral("show the bubble \"%1\"%2")
+               .arg(message.title, message.alreadyRead ? QStringLiteral(" (read)") : QString()),
+           message.subject + QStringLiteral(" / ") + message.text);
   }
   void ShowNoticeBubble(const QString& title, const QString& text) override {
-    Record(QStringLiteral("show the notice bubble \"%1\": %2").arg(title, text));
+    Record(QStringLiteral("show the notice bubble \"%1\"").arg(title), text);
   }
   void QueueNewMailEvent(int kind, const QString& text) override {
-    Record(QStringLiteral("queue the new-mail event %1: %2").arg(kind).arg(text));
+    Record(QStringLiteral("queue the new-mail event %1").arg(kind), text);
   }
   QWidget* OpenSkinChooser(QPoint topLeft) override {
     Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));
@@ -29,5 +29,7 @@ class TipsStandIn final : public TipsCalls {
   }
 
  private:
-  static void Record(QStringView what) { CallRecorder::Record(u"tips", what); }
+  static void Record(QStringView what, QStringView content = {}) {
+    CallRecorder::Record(u"tips", what, content);
+  }
 };

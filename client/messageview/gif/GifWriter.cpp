@@ -6,6 +6,7 @@
 #include "GifBlockWriter.h"
 #include "GifQuantize.h"
 #include "Log.h"
+#include "Percentage.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ GifSaveResult SaveGifAnimation(const QString& path, const std::vector<GifAnimati
     for (int i = 0; i < count; ++i) {
       cancelled = cancel && cancel->load();
       if (cancelled || !writer.AddFrame(frames[i].image, frames[i].delay)) break;
-      if (progress) progress(100 * i / count);
+      if (progress) progress(PercentOf(i, count));
     }
     if (cancelled) {
       result.error = QStringLiteral("GIF writing cancelled");

@@ -6,6 +6,7 @@
 #include "AttachmentReceiver.h"
 #include "AudioThread.h"
 #include "ByteOrder.h"
+#include "ChatTextLimit.h"
 #include "ConnectionMessages.h"
 #include "FieldRoutines.h"
 #include "FileCook.h"
@@ -81,6 +82,15 @@ bool ReadHead(BodyCursor& cursor, ReservedField reserved, BodyHead& head) {
   const auto* chars = reinterpret_cast<const char*>(text.data());
   std::string_view utf8(chars, text.size());
   utf8 = utf8.substr(0, utf8.find('\0'));
+  if (utf8.size() > kMaxChatTextBytes) {
+    // Cut at the limit, before a character that does not end there.
+    std::size_t kept = kMaxChatTextBytes;
+    while (kept > 0 && (static_cast<unsigned char>(utf8[kept]) & 0xC0) == 0x80)
+      --kept;
+    LogInfo(u"received text of %u bytes cut to %u bytes\r\n", static_cast<unsigned>(utf8.size()),
+            static_cast<unsigned>(kept));
+    utf8 = utf8.substr(0, kept);
+  }
   head.text = Utf8ToWide(utf8).value_or(QString());  // invalid UTF-8 gives an empty text
   return cursor.U32(head.pictureCount);
 }

@@ -50,8 +50,9 @@ bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fie
     LogError(__FILE__, __LINE__, u"data-line notice %u: the file name is not UTF-8\r\n", command);
     return false;
   }
-  LogError(__FILE__, __LINE__, u"recvdatalinefile %s fileid:%ld recvsid:%lld filesize:%ld\r\n",
-           name, static_cast<std::int32_t>(fileId), static_cast<std::int64_t>(sid),
+  // The file's name is the user's own: it is not logged.
+  LogError(__FILE__, __LINE__, u"recvdatalinefile fileid:%ld recvsid:%lld filesize:%ld\r\n",
+           static_cast<std::int32_t>(fileId), static_cast<std::int64_t>(sid),
            static_cast<std::int32_t>(size));
   if (size == 0) return true;
   // The name comes from another device, which may send its local path: only the last
@@ -76,7 +77,8 @@ bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fie
   record->task = OfflineFileTask{first, second, fileId, size, *confined, QString(), 0};
   if (!PostToAppCenter(replayed ? kMsgDataLineFileStored : kMsgDataLineFile, 0,
                        std::move(record))) {
-    LogError(__FILE__, __LINE__, u"data-line file %s: no application centre\r\n", *confined);
+    LogError(__FILE__, __LINE__, u"data-line file %ld: no application centre\r\n",
+             static_cast<std::int32_t>(fileId));
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "AttachmentReceiver.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
+#include "ChatTextLimit.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "FileCook.h"
@@ -100,6 +101,11 @@ void SendChatMessage(std::uint32_t kind, std::uint32_t sender,
                      const std::map<std::uint32_t, ChatPicture>& pictures,
                      const QByteArray& textUtf8, const std::array<std::uint8_t, 80>& font,
                      std::uint16_t command) {
+  if (static_cast<std::size_t>(textUtf8.size()) > kMaxChatTextBytes) {
+    LogError(__FILE__, __LINE__, u"chat message not sent: text of %d bytes too long\r\n",
+             static_cast<int>(textUtf8.size()));
+    return;
+  }
   std::vector<PictureEntry> entries;
   for (const auto& [id, picture] : pictures) {
     CFileCook file(QString{});
@@ -144,7 +150,8 @@ bool SendBroadcastMessage(std::uint32_t sender, const std::vector<std::uint32_t>
   };
   std::vector<Embedded> embedded;
   std::size_t total = 104 + 4 * receivers.size() + static_cast<std::size_t>(textUtf8.size());
-  if (total > CPartAssembler::kMaxMessageBytes) {
+  if (static_cast<std::size_t>(textUtf8.size()) > kMaxChatTextBytes ||
+      total > CPartAssembler::kMaxMessageBytes) {
     LogError(__FILE__, __LINE__, u"broadcast not sent: text too long\r\n");
     return false;
   }

@@ -64,7 +64,8 @@ bool SendDataLineFile(const DataLineItem& entry) {
   std::uint8_t* cursor = body.data() + 20;
   std::size_t room = 1024;
   if (!AppendUtf8(info.fileName(), cursor, room)) {
-    LogError(__FILE__, __LINE__, u"data-line file name too long: %s\r\n", info.fileName());
+    LogError(__FILE__, __LINE__, u"data-line file name too long: %d characters\r\n",
+             static_cast<int>(info.fileName().size()));
     return false;
   }
   SendQueue.QueueRequest(static_cast<std::uint16_t>(CMDG_DATA_LINE_FILE_1 - 1 + entry.device),
