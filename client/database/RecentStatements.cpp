@@ -234,12 +234,13 @@ std::int64_t GetMaxReceivedGroupSid(const QString& path) {
   return QueryInt64OnPath(path, u"select max(sid) from message_sid_recv where type=1"_qs);
 }
 
+void ForgetReceivedSids() {
+  std::lock_guard<std::mutex> guard(Received().lock);
+  Received().session.clear();
+  Received().notified.clear();
+}
+
 void LoadReceivedSids(const QString& path) {
-  {
-    std::lock_guard<std::mutex> guard(Received().lock);
-    Received().session.clear();
-    Received().notified.clear();
-  }
   CSqlite db;
   if (db.Open(path) != 0) return;
   FillReceivedSet(db, u"select sid from message_sid_recv where type=0"_qs, 0);

@@ -45,8 +45,12 @@ void DeleteNoHint(std::int32_t type, std::uint32_t id);
 
 std::uint32_t GetTableMaxUpdateTime(const QString& path, SyncTable table);
 std::int64_t GetMaxReceivedGroupSid(const QString& path);
-// Refills the two received-message sets from message_sid_recv.
+// Adds the ids of message_sid_recv to the two received-message sets. What the sets hold stays:
+// the receive thread records the messages of the session from its start on, before the ids of
+// the account's database are loaded (at sign-in) or loaded again (at a re-login).
 void LoadReceivedSids(const QString& path);
+// Empties both sets, before the receive thread of another sign-in starts.
+void ForgetReceivedSids();
 // type 0 the messages received on the session, 1 those announced by notices.
 bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid);
 void AddToReceivedSet(std::int32_t type, std::int64_t sid);

@@ -355,7 +355,7 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
     ASSERT_EQ(db.Execute(insert, {kOnSession, 0, 1700000000}), 0);
     ASSERT_EQ(db.Execute(insert, {kAnnounced, 1, 1700000001}), 0);
   }
-  LoadReceivedSids(QString());  // nothing loaded before the sign-in
+  ForgetReceivedSids();  // nothing loaded before the sign-in
   ASSERT_FALSE(IsSidInReceivedSet(0, kOnSession));
 
   m_window = std::make_unique<CLoginDlg>();
@@ -368,7 +368,7 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
   EXPECT_TRUE(IsSidInReceivedSet(0, kOnSession));
   EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
   EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
-  LoadReceivedSids(QString());
+  ForgetReceivedSids();
 }
 
 // The keys of the databases that an earlier sign-in left in the account's folder are derived
