@@ -129,6 +129,9 @@ class WaitingMessages : public ::testing::Test {
   std::unique_ptr<StandinProcess> service;
 };
 
+// The same with messages that come live; a suite of its own, for its own time.
+class LiveMessages : public WaitingMessages {};
+
 }  // namespace
 
 // 3,000 messages wait for alice; she signs in and the program dies at one of ten points of
@@ -154,7 +157,7 @@ TEST_F(WaitingMessages, KilledDuringTheSignInFetchAllAreStoredOnceAfterTheRestar
 
 // alice is signed in when bob's messages come live, 2,000 at a time; the program dies in the
 // middle of each burst, signs in again and fetches what it missed.
-TEST_F(WaitingMessages, KilledInTheMiddleOfALiveBurstEachIsStoredOnceAfterTheRestart) {
+TEST_F(LiveMessages, KilledInTheMiddleOfABurstEachIsStoredOnceAfterTheRestart) {
   constexpr int kBurst = 2000;
   constexpr int kRounds = 3;
   auto alice = StartAlice();
