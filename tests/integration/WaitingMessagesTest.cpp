@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "BodyBytes.h"
 #include "ClientProcess.h"
 #include "ServiceTestClient.h"
 #include "StandinProcess.h"
@@ -173,4 +174,40 @@ TEST_F(LiveMessages, KilledInTheMiddleOfABurstEachIsStoredOnceAfterTheRestart) {
     EXPECT_EQ(Faults(counts, first, sentinel), "");
     ASSERT_TRUE(alice);
   }
+}
+
+// A live message that comes again under a new packet number with the same message id: one line
+// in the open conversation's view, one row in its log.
+TEST_F(LiveMessages, AMessageSentAgainUnderANewPacketNumberIsShownAndStoredOnce) {
+  constexpr int kRepeated = 50000;
+  constexpr std::uint64_t kId = 0x7000000000000001ULL;
+  auto alice = StartAlice();
+  ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+  // {message id (8 bytes little-endian), time, kind 1, bob, 1 receiver, alice, reserved, no font
+  // record, "#n#", no pictures}
+  QByteArray id;
+  for (int b = 0; b < 8; ++b)
+    id.append(static_cast<char>(kId >> (8 * b)));
+  BodyBytes live;
+  live.Bytes(id).U32(1700000000).U32(1).U32(kBob).U32(1).U32(1001).U32(0).U32(0);
+  const QByteArray text = "#" + QByteArray::number(kRepeated) + "#";
+  live.U32(static_cast<std::uint32_t>(text.size())).Bytes(text).U32(0);
+  const QByteArray hex =
+      QByteArray(reinterpret_cast<const char*>(live.Get().data()), live.Get().size()).toHex();
+  const std::string push = "push " + std::string(kAliceAccount) + " 74 " + hex.toStdString();
+  ASSERT_EQ(HookCommand(service->PhonePort(), push), "ok 1");
+  ASSERT_TRUE(alice->WaitFor("shown", kRepeated, kAnswerMs));
+  ASSERT_EQ(HookCommand(service->PhonePort(), push), "ok 1");
+  // A message behind the repeated one: once it is shown, the repeat has been handled.
+  ASSERT_TRUE(ChatFromBob(kRepeated + 1, 1, true));
+  ASSERT_TRUE(alice->WaitFor("shown", kRepeated + 1, kAnswerMs));
+
+  const auto lines = alice->Ask("lines", "line", kAnswerMs);
+  ASSERT_TRUE(lines);
+  const QString marker = QStringLiteral("#%1#").arg(kRepeated);
+  int shown = 0;
+  for (const QList<QByteArray>& words : *lines)
+    shown += QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(0))).contains(marker);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Faults(StoredNumbers(*alice), kRepeated, kRepeated + 1), "");
 }
