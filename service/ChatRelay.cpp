@@ -233,6 +233,7 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
 
 std::optional<std::string> ChatRelay::OnHook(ServiceHub& hub,
                                              const std::vector<std::string>& words) {
+  if (words[0] == "chat-from") return ChatFromHook(hub, words);
   const bool system = words[0] == "system-message";
   if (!system && words[0] != "oa-message") return std::nullopt;
   if (words.size() != 7) {
@@ -269,6 +270,48 @@ std::optional<std::string> ChatRelay::OnHook(ServiceHub& hub,
   for (const auto& text : texts)
     body.U32(static_cast<std::uint32_t>(text->size())).Bytes(*text);
   return SendFromService(hub, *userId, CMDG_SYSTEM_NOTICE, 10, body.Get(), 16);
+}
+
+std::string ChatRelay::ChatFromHook(ServiceHub& hub, const std::vector<std::string>& words) {
+  constexpr const char* kUsage =
+      "error usage: chat-from <sender> <receiver> <first> <count> <live|kept>";
+  if (words.size() != 6 || (words[5] != "live" && words[5] != "kept")) return kUsage;
+  const auto senderId = PersonIdOf(m_directory, words[1]);
+  const auto receiverId = PersonIdOf(m_directory, words[2]);
+  if (!senderId || !receiverId) return "error no such account";
+  const auto first = ParseNumber<std::uint32_t>(words[3]);
+  const auto count = ParseNumber<std::uint32_t>(words[4]);
+  if (!first || !count || *count > kMostHookMessages) return kUsage;
+  const bool live = words[5] == "live";
+  int reached = 0;
+  // One transaction for the kept copies: thousands of them in a moment.
+  m_directory.Execute("BEGIN");
+  try {
+    for (std::uint32_t n = *first; n - *first < *count; ++n)
+      reached = KeepChatFrom(hub, *senderId, *receiverId, n, live);
+  } catch (...) {
+    m_directory.Execute("ROLLBACK");
+    throw;
+  }
+  m_directory.Execute("COMMIT");
+  return "ok " + std::to_string(reached);
+}
+
+int ChatRelay::KeepChatFrom(ServiceHub& hub, std::uint32_t senderId, std::uint32_t receiverId,
+                            std::uint32_t n, bool live) {
+  // {kind 1, sender, 1 receiver, the receiver, reserved, no font record, "#n#", no pictures}
+  BodyBytes body;
+  body.U32(1).U32(senderId).U32(1).U32(receiverId).U32(0).U32(0);
+  CountedText(body, "#" + std::to_string(n) + "#").U32(0);
+  const std::uint64_t messageId = m_nextMessageId();
+  const std::uint32_t time = WallTime();
+  m_store.Keep(receiverId, StoredMessage{messageId, 1, 0, time, body.Get()});
+  if (!live) return 0;
+  std::vector<std::uint8_t> copy(12 + body.Get().size());
+  StoreLittleEndian64(copy.data(), messageId);
+  StoreU32BE(copy.data() + 8, time);
+  std::copy(body.Get().begin(), body.Get().end(), copy.begin() + 12);
+  return hub.SendTo(receiverId, CMDG_CHAT, copy);
 }
 
 std::string ChatRelay::SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,

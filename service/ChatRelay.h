@@ -27,6 +27,10 @@
 //   oa-message <account> <oa-name-hex> <mail-hex> <sender-hex> <subject-hex> <content-hex>
 //       126 {X (8 bytes), update time 0, time, OA name, mail, sender, subject, content as
 //       counted texts}; kept as message type 10 (16 zero bytes, then that body)
+//   chat-from <sender> <receiver> <first> <count> <live|kept>
+//       count one-to-one messages (kind 1) from the sender to the receiver, numbered from
+//       first, message n with the text "#n#"; each gets its id X and is kept as message type 1,
+//       and with live also sent live to the receiver's sessions (at most kMostHookMessages)
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +45,9 @@
 
 class ChatRelay : public RequestFamily {
  public:
+  // The most messages one chat-from verb makes.
+  static constexpr std::uint32_t kMostHookMessages = 100000;
+
   // nextMessageId hands out the service's message ids (increasing, also across runs).
   // members: the multi-person conversations, shared with the conversation family.
   ChatRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId,
@@ -69,6 +76,12 @@ class ChatRelay : public RequestFamily {
   bool AcceptsTempChat(std::uint32_t receiver, std::uint32_t senderId) const;
   // A message of the service for one user: sent live with the prefix {X, time} to his
   // sessions and kept; "ok" and the number of sessions reached.
+  // The chat-from verb; "ok" and the number of sessions the last live copy reached.
+  std::string ChatFromHook(ServiceHub& hub, const std::vector<std::string>& words);
+  // Message n of the verb from the sender to the receiver, kept and with live sent: the
+  // number of sessions the live copy reached.
+  int KeepChatFrom(ServiceHub& hub, std::uint32_t senderId, std::uint32_t receiverId,
+                   std::uint32_t n, bool live);
   std::string SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                               std::uint32_t messageType, std::span<const std::uint8_t> body,
                               std::size_t keptPrefix);

@@ -11,6 +11,7 @@
 #include "DatabaseKeys.h"
 #include "Log.h"
 #include "NamedMutex.h"
+#include "RecentStatements.h"
 #include "RecvThread.h"
 #include "SessionRequests.h"
 #include "SignInValues.h"
@@ -37,6 +38,8 @@ CRecvThread* LoginSession::ReceiveThread() {
 
 void LoginSession::SetReceiveThread(std::unique_ptr<CRecvThread> thread) {
   StopReceiveThread();
+  // The received ids of an earlier sign-in go before the new thread records any.
+  ForgetReceivedSids();
   Session().thread = std::move(thread);
 }
 

@@ -234,12 +234,32 @@ std::int64_t GetMaxReceivedGroupSid(const QString& path) {
   return QueryInt64OnPath(path, u"select max(sid) from message_sid_recv where type=1"_qs);
 }
 
-void LoadReceivedSids(const QString& path) {
-  {
-    std::lock_guard<std::mutex> guard(Received().lock);
-    Received().session.clear();
-    Received().notified.clear();
+std::int64_t GetMissedMessagesSince(const QString& path) {
+  CSqlite db;
+  if (db.Open(path) != 0) return 0;
+  if (RunQuery(db, u"select sid from message_sid_recv where type=?"_qs, {kMissedPointType}) &&
+      db.NextRow() == 0) {
+    return db.GetInt64At(0);
   }
+  db.Finalize();
+  return GetMaxReceivedGroupSid(path);
+}
+
+bool WriteMissedMessagesPoint(CSqlite& db, std::int64_t sid, std::uint32_t time) {
+  return RunStatement(db, u"DELETE FROM message_sid_recv WHERE type=?"_qs, {kMissedPointType}) &&
+         RunStatement(db,
+                      u"INSERT INTO message_sid_recv (id,sid,type,msgtype,createid,chatid,"
+                      u"update_time) VALUES(NULL,?,?,0,0,0,?)"_qs,
+                      {sid, kMissedPointType, time});
+}
+
+void ForgetReceivedSids() {
+  std::lock_guard<std::mutex> guard(Received().lock);
+  Received().session.clear();
+  Received().notified.clear();
+}
+
+void LoadReceivedSids(const QString& path) {
   CSqlite db;
   if (db.Open(path) != 0) return;
   FillReceivedSet(db, u"select sid from message_sid_recv where type=0"_qs, 0);

@@ -45,8 +45,21 @@ void DeleteNoHint(std::int32_t type, std::uint32_t id);
 
 std::uint32_t GetTableMaxUpdateTime(const QString& path, SyncTable table);
 std::int64_t GetMaxReceivedGroupSid(const QString& path);
-// Refills the two received-message sets from message_sid_recv.
+// The id the next request for missed messages names: the newest message id stored together with
+// every message received before it (one row of message_sid_recv with type kMissedPointType,
+// WriteMissedMessagesPoint). A database without that row names its newest received id
+// (GetMaxReceivedGroupSid).
+inline constexpr std::int32_t kMissedPointType = 2;
+std::int64_t GetMissedMessagesSince(const QString& path);
+// Sets that id on an open connection, inside the transaction that stored the messages up to it;
+// false when a statement failed (logged).
+bool WriteMissedMessagesPoint(CSqlite& db, std::int64_t sid, std::uint32_t time);
+// Adds the ids of message_sid_recv to the two received-message sets. What the sets hold stays:
+// the receive thread records the messages of the session from its start on, before the ids of
+// the account's database are loaded (at sign-in) or loaded again (at a re-login).
 void LoadReceivedSids(const QString& path);
+// Empties both sets, before the receive thread of another sign-in starts.
+void ForgetReceivedSids();
 // type 0 the messages received on the session, 1 those announced by notices.
 bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid);
 void AddToReceivedSet(std::int32_t type, std::int64_t sid);

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "ReceivedIds.h"
 #include "ReceivedMessage.h"
+#include "RecentStatements.h"
 #include "SearchIndexDeferral.h"
 #include "SharedTransactions.h"
 #include "Sqlite.h"
@@ -25,15 +26,28 @@ bool IndexRowsWaiting() {
 }
 
 // A message of the slice: when the writer's batch that holds its rows is rolled back, the log
-// says which message was not stored.
-DatabaseWriter::Write NotStoredNote(const QString& path, const ReceivedMessage& message) {
+// says which message was not stored, and notStored is set.
+DatabaseWriter::Write NotStoredNote(const QString& path, const ReceivedMessage& message,
+                                    std::atomic<bool>& notStored) {
   return {[](CSqlite&) { return true; },
           [path, kind = message.kind, sender = message.sender, time = message.time,
-           id = MessageIdFromBytes(message.messageId.data())] {
+           id = MessageIdFromBytes(message.messageId.data()), &notStored] {
+            notStored = true;
             LogError(__FILE__, __LINE__,
                      u"received message %lld (kind %d) from %s at %u not stored in %s\r\n", id,
                      kind, sender, time, path);
           },
+          {}};
+}
+
+// The last write of a slice: the next sign-in asks for the messages after the newest one the
+// slice presented, unless a message of the session was not stored.
+DatabaseWriter::Write MissedPointWrite(std::int64_t newest, std::uint32_t time,
+                                       const std::atomic<bool>& notStored) {
+  return {[newest, time, &notStored](CSqlite& db) {
+            return notStored || WriteMissedMessagesPoint(db, newest, time);
+          },
+          {},
           {}};
 }
 
@@ -126,21 +140,36 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     if (m_beginSlice) m_beginSlice();
     QElapsedTimer timer;
     timer.start();
+    std::int64_t newest = 0;
+    std::uint32_t newestTime = 0;
+    bool event = false;
     do {
       Entry entry = std::move(m_waiting.front());
       m_waiting.pop_front();
+      event = !entry.message;
       if (entry.message) {
         const ReceivedMessage& message = *entry.message;
-        if (mainWriter) mainWriter->Post(NotStoredNote(mainPath, message));
+        const std::int64_t id = MessageIdFromBytes(message.messageId.data());
+        if (id > newest) {
+          newest = id;
+          newestTime = message.time;
+        }
+        if (mainWriter) mainWriter->Post(NotStoredNote(mainPath, message, m_notStored));
         sound = m_present(std::move(entry.message)) || sound;
       } else {
         entry.event();
       }
-    } while (!m_waiting.empty() && (toTheEnd || timer.elapsed() < kSliceMs));
+      // An event and the message behind it (its stamp and its rows) go in one slice.
+    } while (!m_waiting.empty() &&
+             (toTheEnd || timer.elapsed() < kSliceMs || (event && m_waiting.front().message)));
     if (m_endSlice) m_endSlice();
+    if (mainWriter && newest != 0)
+      mainWriter->Post(MissedPointWrite(newest, newestTime, m_notStored));
     // Once the writer committed the slice, the search index catches up with it.
     if (mainWriter) {
-      mainWriter->Post({[](CSqlite&) { return true; }, {}, [this] {
+      mainWriter->Post({[](CSqlite&) { return true; },
+                        {},
+                        [this] {
                           QMetaObject::invokeMethod(
                               &m_context, [this] { ScheduleSlice(); }, Qt::QueuedConnection);
                         }});

@@ -21,11 +21,18 @@
 // through the slice hooks); when they fail, each message they belong to is logged likewise. The
 // search index of the messages a slice writes is brought up to date afterwards, in slices of its
 // own while no message waits and the writer has committed what it holds (SearchIndexDeferral.h).
-// UI thread.
+//
+// A slice does not end between an event and the message behind it, so a message's stamp is
+// committed with its rows. Its last write sets the id the next sign-in asks for missed messages
+// from (WriteMissedMessagesPoint) to the newest id it presented: that point is committed only
+// with everything before it. Once a batch of the main database was rolled back, the point stays
+// where it was for the rest of the session, so the next sign-in fetches the messages not stored
+// again. UI thread.
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -90,6 +97,8 @@ class CIncomingQueue {
   bool m_scheduled = false;
   bool m_running = false;
   std::size_t m_slices = 0;
+  // A batch of the main database holding a message was rolled back (set on the writer's thread).
+  std::atomic<bool> m_notStored{false};
   // The posted slices run in this object's name; they go with it.
   QObject m_context;
 };

@@ -50,7 +50,7 @@ void SendSignInRequests() {
   SendU32(GetPublicGroupAdminMaxUpdateTime(), CMDG_GROUP_ADMINS_REQUEST);
   SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
   RequestLoginTerminals();
-  RequestMessagesSince(GetMaxReceivedGroupSid(mainDb));
+  RequestMessagesSince(GetMissedMessagesSince(mainDb));
   RequestPrivateReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PrivateReply));
   RequestPublicReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PublicReply));
   RequestPublicFiles(GetTableMaxUpdateTime(mainDb, SyncTable::PublicFile));

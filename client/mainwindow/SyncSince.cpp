@@ -26,7 +26,7 @@ SyncSince ReadSyncSince() {
   SyncSince since;
   since.removedContacts = GetContactMaxUpdateTime(mainDb, 2);
   since.presentContacts = GetContactMaxUpdateTime(mainDb, 1);
-  since.newestGroupMessage = GetMaxReceivedGroupSid(mainDb);
+  since.newestGroupMessage = GetMissedMessagesSince(mainDb);
   GetShownPublicGroupSids(since.deletedPublicGroups);
   since.publicGroups = GetPublicGroupMaxUpdateTime();
   since.publicGroupAdmins = GetPublicGroupAdminMaxUpdateTime();

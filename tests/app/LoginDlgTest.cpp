@@ -359,7 +359,7 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
     ASSERT_EQ(db.Execute(insert, {kOnSession, 0, 1700000000}), 0);
     ASSERT_EQ(db.Execute(insert, {kAnnounced, 1, 1700000001}), 0);
   }
-  LoadReceivedSids(QString());  // nothing loaded before the sign-in
+  ForgetReceivedSids();  // nothing loaded before the sign-in
   ASSERT_FALSE(IsSidInReceivedSet(0, kOnSession));
 
   m_window = std::make_unique<CLoginDlg>();
@@ -372,7 +372,7 @@ TEST_F(LoginWindowTest, AnAcceptedSignInLoadsTheReceivedMessageIds) {
   EXPECT_TRUE(IsSidInReceivedSet(0, kOnSession));
   EXPECT_TRUE(IsSidInReceivedSet(1, kAnnounced));
   EXPECT_FALSE(IsSidInReceivedSet(0, kAnnounced));
-  LoadReceivedSids(QString());
+  ForgetReceivedSids();
 }
 
 // A sign-in whose account left damaged databases (a zero-length main database, a message box

@@ -16,9 +16,12 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ChatDlg.h"
+#include "DatabaseUpdateRecord.h"
 #include "DatabaseWriter.h"
 #include "FakeHotKeyBackend.h"
 #include "FakeProcessExit.h"
@@ -31,6 +34,7 @@
 #include "Log.h"
 #include "PresenterFixture.h"
 #include "QuitSequence.h"
+#include "RecentStatements.h"
 #include "RecordingTrayBackend.h"
 #include "SearchIndexDeferral.h"
 #include "SessionPaths.h"
@@ -357,6 +361,85 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
   queue->QueueMessage(Nth(kKept + kFailed));
   ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }));
   EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + 1);
+}
+
+// A message's stamp (an event queued just before it) and its rows go in one slice, however long
+// the event takes: a slice whose time ran out on an event goes on with the message behind it.
+TEST_F(IncomingQueueTest, AnEventAndTheMessageBehindItShareASlice) {
+  std::vector<std::string> slices;
+  std::string current;
+  CIncomingQueue queue(
+      [&](std::unique_ptr<ReceivedMessage> message) {
+        current += 'm';
+        return m_messages.Present(std::move(message));
+      },
+      PlayMessageSound);
+  queue.SetSliceHooks([&] { current.clear(); }, [&] { slices.push_back(current); });
+  for (int i = 0; i < 3; ++i) {
+    // An event that takes longer than a slice's time.
+    queue.QueueEvent([&] {
+      current += 'e';
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * CIncomingQueue::kSliceMs));
+    });
+    queue.QueueMessage(Nth(i));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }, 60000));
+  ASSERT_FALSE(slices.empty());
+  for (const std::string& slice : slices)
+    EXPECT_EQ(slice.back(), 'm') << slice;
+}
+
+// The next sign-in asks for the messages after the newest one stored with everything received
+// before it: once a slice was rolled back, the point stays before its messages, whatever is
+// stored after them, so that they are fetched again.
+TEST_F(IncomingQueueTest, TheNextSignInAsksFromBeforeTheFirstMessageNotStored) {
+  constexpr int kKept = 10;
+  constexpr int kFailed = 5;
+  const auto id = [](int i) { return 0x500000000LL + i; };
+  const auto queue = MakeQueue();
+  // Each message behind its stamp, as the receive thread posts them.
+  const auto queueWithStamp = [&](int i) {
+    queue->QueueEvent([i, &id] {
+      WriteOnPath(MainDatabasePath(), [i, &id](CSqlite& db) {
+        const auto sid = static_cast<std::uint64_t>(id(i));
+        const int result = ApplyMessageIdRecord(
+            db, {1, 0, 0, 0, static_cast<std::uint32_t>(sid), static_cast<std::uint32_t>(sid >> 32),
+                 static_cast<std::uint32_t>(kNow + i)});
+        return result == 0 || result == 101;
+      });
+    });
+    queue->QueueMessage(Nth(i));
+  };
+  for (int i = 0; i < kKept; ++i)
+    queueWithStamp(i);
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 60000));
+  CSqlite::SharedWriter(MainDatabasePath())->Drain();
+  EXPECT_EQ(GetMissedMessagesSince(MainDatabasePath()), id(kKept - 1));
+
+  // The main database's writer refuses the commit after the one that sets the hook.
+  int commits = 0;
+  const auto setHook = [&](bool on) {
+    OnWriterOf(MainDatabasePath(), [&commits, on](CSqlite& db) {
+      sqlite3_commit_hook(
+          db.Handle(),
+          on ? +[](void* count) { return ++*static_cast<int*>(count) == 2 ? 1 : 0; } : nullptr,
+          on ? &commits : nullptr);
+    });
+  };
+  setHook(true);
+  for (int i = kKept; i < kKept + kFailed; ++i)
+    queueWithStamp(i);
+  queue->Finish();  // one slice
+  CSqlite::SharedWriter(MainDatabasePath())->Drain();
+  setHook(false);
+  ASSERT_GE(commits, 2);
+
+  // A later message is stored; the point does not pass the ones rolled back.
+  queueWithStamp(kKept + kFailed);
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }));
+  CSqlite::SharedWriter(MainDatabasePath())->Drain();
+  EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + 1);
+  EXPECT_EQ(GetMissedMessagesSince(MainDatabasePath()), id(kKept - 1));
 }
 
 TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeepsTheRest) {

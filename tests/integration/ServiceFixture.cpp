@@ -16,6 +16,7 @@
 #include "Md5.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
+#include "RecentStatements.h"
 #include "ServiceTestClient.h"
 #include "SignInValues.h"
 
@@ -86,6 +87,8 @@ bool ServiceFixture::SignIn(CRecvThread& thread, const QString& account,
   thread.SetWindow(m_main->handle());
   ConnectionState = 1;
   m_main->window().Clear();
+  // As the login window's sign-in: no received id of an earlier one.
+  ForgetReceivedSids();
   thread.Start();
   WaitUntil(
       [&] {

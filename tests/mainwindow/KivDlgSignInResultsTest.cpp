@@ -81,7 +81,7 @@ class KivDlgSignInResultsTest : public MainPanelFixture {
  protected:
   void TearDown() override {
     ConnectionState = 0;
-    LoadReceivedSids(QString());
+    ForgetReceivedSids();
     SetWindowProgramLauncher({});
     MainPanelFixture::TearDown();
   }
@@ -104,7 +104,7 @@ TEST_F(KivDlgSignInResultsTest, AnAcceptedReloginReloadsTheReceivedIdsAndRefresh
                          {kEarlier, 1700000000}),
               0);
   }
-  LoadReceivedSids(QString());
+  ForgetReceivedSids();
   ASSERT_FALSE(IsSidInReceivedSet(0, kEarlier));
 
   ConnectionState = 3;

@@ -114,6 +114,8 @@ class ChatMessages : public ::testing::Test {
     SendQueue.Clear();
     SendQueue.ResetSequence(1);
     SessionPaths::SetAccount(QStringLiteral("bob"));
+    // Each test is a sign-in of its own: no message received yet.
+    ForgetReceivedSids();
     window().AcceptRecord(kMsgReceivedMessage);
     window().AcceptRecord(kMsgUnsentMessage);
     window().Accept(kMsgServerNotice, [](RecordedMessage& record, WPARAM wParam, LPARAM lParam) {
@@ -308,9 +310,11 @@ TEST_F(ChatMessages, FontLengthOtherThan80IsMadeAWholeRecord) {
   EXPECT_EQ(font.face, QStringLiteral("宋体"));
   EXPECT_EQ(font.height, 200);
   // A short record is completed with zeros, never read beyond what arrived.
-  ReceivedMessage shortFont = Posted(
-      Run(Message(CMDG_CHAT, Cat({prefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{0, 1, 1})}))),
-      kMsgReceivedMessage);
+  const Bytes nextPrefix = Cat({MessageId(2), BigEndian({5})});
+  ReceivedMessage shortFont =
+      Posted(Run(Message(CMDG_CHAT,
+                         Cat({nextPrefix, ChatBody(1, 1, {2}, "a", {}, 0, true, Bytes{0, 1, 1})}))),
+             kMsgReceivedMessage);
   EXPECT_EQ(shortFont.font, Cat({Bytes{0, 1, 1}, Bytes(78, 0)}));
   EXPECT_EQ(shortFont.content, QStringLiteral("a"));
 }
@@ -332,7 +336,7 @@ TEST_F(ChatMessages, TruncatedMessagesAreDroppedWhereverTheyEnd) {
 }
 
 TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
-  const Bytes prefix = Cat({MessageId(1), BigEndian({5})});
+  std::uint64_t nextId = 1;
   struct Case {
     const char* text;
     Bytes pictures;
@@ -355,6 +359,7 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
   for (const Case& c : cases) {
     attachments.queued.clear();
     attachments.recorded.clear();
+    const Bytes prefix = Cat({MessageId(nextId++), BigEndian({5})});
     const ReceivedMessage message =
         Posted(Run(Message(CMDG_CHAT,
                            Cat({prefix, ChatBody(1, 1001, {1002}, c.text, c.pictures, c.count)}))),
@@ -368,8 +373,8 @@ TEST_F(ChatMessages, PicturesAndClipsOfReceivedMessages) {
   }
   // The public picture: no download, its local path under public/.
   const ReceivedMessage publicPicture = Posted(
-      Run(Message(CMDG_CHAT,
-                  Cat({prefix, ChatBody(1, 1001, {1002}, "", ChatPictureEntry(4, 4, "n"), 1)}))),
+      Run(Message(CMDG_CHAT, Cat({MessageId(nextId), BigEndian({5}),
+                                  ChatBody(1, 1001, {1002}, "", ChatPictureEntry(4, 4, "n"), 1)}))),
       kMsgReceivedMessage);
   EXPECT_TRUE(publicPicture.picturePaths.empty());
   EXPECT_EQ(publicPicture.pictureKinds.at(4).type, 4u);
@@ -509,6 +514,49 @@ TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {
       Run(missed(8, 9002, 9002, 0, ChatBody(3, 1001, {1002}, "b", {}, 0, false)));
   ASSERT_EQ(broadcast.size(), 2u);
   EXPECT_EQ(std::any_cast<MessageIdRecord>(broadcast[0].payload).messageType, 8u);
+}
+
+// One message id, one message: whichever copies of it come (live, sent again under a new packet
+// number, or fetched as missed) and in whichever order, only the first is posted; the ids the
+// session recorded stay when the account's database is loaded after them, as the sign-in does
+// once the receive thread has taken the first live messages.
+TEST_F(ChatMessages, EachMessageIdIsPostedOnceWhicheverWayItsCopiesCome) {
+  UserDatabaseFolder folder;
+  ASSERT_TRUE(folder.Ready());
+  ForgetReceivedSids();
+  const Bytes chat = ChatBody(1, 1001, {1002}, "once");
+  const Bytes broadcast = ChatBody(3, 1001, {1002}, "b", {}, 0, false);
+  auto live = [&](std::uint64_t id) {
+    return Message(CMDG_CHAT, Cat({MessageId(id), BigEndian({5}), chat}));
+  };
+  auto liveBroadcast = [&](std::uint64_t id) {
+    return Message(CMDG_BROADCAST, Cat({MessageId(id), BigEndian({5}), broadcast}));
+  };
+  auto missed = [&](std::uint64_t id) {
+    return Message(CMDG_MISSED_MESSAGE, Cat({BigEndian({0, 1}), MessageId(id), MessageId(id),
+                                             BigEndian({1650000000, 0}), chat}));
+  };
+  struct Case {
+    const char* name;
+    InboundPacket first;
+    InboundPacket again;
+    bool loadBetween;
+  } cases[] = {
+      {"live, then live again", live(61), live(61), false},
+      {"live, then missed", live(62), missed(62), false},
+      {"missed, then live", missed(63), live(63), false},
+      {"broadcast, then again", liveBroadcast(64), liveBroadcast(64), false},
+      {"live, the database loaded, then missed", live(65), missed(65), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto first = Run(c.first);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].message, static_cast<UINT>(kMsgReceivedMessage));
+    if (c.loadBetween) LoadReceivedSids(UserFolders::MainDbPath());
+    EXPECT_TRUE(Run(c.again).empty());
+  }
+  ForgetReceivedSids();
 }
 
 // Every command that posts a received message says the same three things about it: whether it

@@ -17,8 +17,9 @@ void OnBroadcastMessage(const InboundPacket& message, int origin) {
   auto read = ReadBroadcastBody(body, ReservedField::kUnlessNotice, delivery);
   if (!read) return;
   if (fromServer && (read->kind == 3 || read->kind == 4)) {
-    RecordReceivedMessageId(MessageIdFromBytes(delivery.messageId.data()), read->kind + 5,
-                            serverTime, 0, 0);
+    const std::int64_t id = MessageIdFromBytes(delivery.messageId.data());
+    if (IsRepeatedMessage(id, read->kind + 5)) return;
+    RecordReceivedMessageId(id, read->kind + 5, serverTime, 0, 0);
   }
   DeliverReadMessage(std::move(*read), fromServer);
 }

@@ -52,8 +52,10 @@ void OnChatMessage(const InboundPacket& message, int origin) {
   }
   MessageIdFields fields;
   if (ChatMessageIdFields(*read, fields)) {
-    RecordReceivedMessageId(MessageIdFromBytes(delivery.messageId.data()), fields.messageType,
-                            serverTime, fields.creatorId, fields.chatId);
+    // A copy sent again (under a new packet number) or already fetched as missed.
+    const std::int64_t id = MessageIdFromBytes(delivery.messageId.data());
+    if (IsRepeatedMessage(id, fields.messageType)) return;
+    RecordReceivedMessageId(id, fields.messageType, serverTime, fields.creatorId, fields.chatId);
   }
   DeliverReadMessage(std::move(*read), true);
 }

@@ -1,6 +1,7 @@
 #include "ReceivedIds.h"
 
 #include "DatabaseUpdateRecord.h"
+#include "Log.h"
 #include "RecentStatements.h"
 
 namespace {
@@ -25,6 +26,13 @@ bool IsAnnouncedMessageId(std::int64_t id) {
 bool IsReceivedMessageId(std::int64_t id) {
   // The set holds only the newest 200 ids of earlier sessions; older ones are in the table.
   return IsSidInReceivedSet(kReceivedSet, id) || IsMessageSidReceived(id);
+}
+
+bool IsRepeatedMessage(std::int64_t id, std::uint32_t messageType) {
+  if (!IsReceivedMessageId(id)) return false;
+  LogError(__FILE__, __LINE__, u"repeat recv msg recvsid %lld msgtype %ld\r\n", id,
+           static_cast<std::int32_t>(messageType));
+  return true;
 }
 
 void RecordReceivedMessageId(std::int64_t id, std::uint32_t messageType, std::uint32_t time,

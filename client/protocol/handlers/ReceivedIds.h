@@ -12,6 +12,10 @@ std::int64_t MessageIdFromBytes(const std::uint8_t* bytes);
 bool IsAnnouncedMessageId(std::int64_t id);
 // True when a message with this id was received before (in this session or any earlier one).
 bool IsReceivedMessageId(std::int64_t id);
+// The same for a message that arrived (live, or missed and fetched) and is dropped when true:
+// logs "repeat recv msg recvsid <id> msgtype <type>". A message is shown and stored once,
+// whichever copies of it come and by whichever way.
+bool IsRepeatedMessage(std::int64_t id, std::uint32_t messageType);
 
 // Records a received message: posts its id record to the main window (which stores it in
 // message_sid_recv) and remembers it for the duplicate checks of this session.

@@ -7,7 +7,6 @@
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
 #include "KeptMessageHandlers.h"
-#include "Log.h"
 #include "ReceivedIds.h"
 #include "SystemNotice.h"
 
@@ -158,12 +157,7 @@ void OnMissedMessages(const InboundPacket& message, int /*origin*/) {
   kept.ownMessage = static_cast<int>(LoadU32BE(body + 28));
   kept.inner = std::span(body + 32, message.BodySize() - 32);
   if (IsAnnouncedMessageId(MessageIdFromBytes(kept.announcedId.data()))) return;
-  const std::int64_t id = MessageIdFromBytes(kept.messageId.data());
-  if (IsReceivedMessageId(id)) {
-    LogError(__FILE__, __LINE__, u"repeat recv msg recvsid %lld msgtype %ld\r\n", id,
-             static_cast<std::int32_t>(kept.innerType));
-    return;
-  }
+  if (IsRepeatedMessage(MessageIdFromBytes(kept.messageId.data()), kept.innerType)) return;
   HandMissedMessage(kept);
 }
 

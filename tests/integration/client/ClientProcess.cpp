@@ -42,6 +42,12 @@ ClientProcess::~ClientProcess() {
   m_process.waitForFinished();
 }
 
+void ClientProcess::Kill() {
+  m_process.kill();
+  m_process.waitForFinished(-1);
+  m_ok = false;
+}
+
 bool ClientProcess::PrepareDataFolder(const QString& folder, std::uint16_t routePort) {
   const QString server = folder + QStringLiteral("/conf/server.ini");
   const QString debug = folder + QStringLiteral("/fordebug.ini");

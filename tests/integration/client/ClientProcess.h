@@ -27,6 +27,9 @@ class ClientProcess {
   ClientProcess& operator=(const ClientProcess&) = delete;
 
   bool Started() const { return m_ok; }
+  // Ends the process at once, as kill -9 does (nothing of it runs after the signal), and
+  // waits until it is gone.
+  void Kill();
   void Tell(const QByteArray& line);
   // The words after the first unread line whose first word is word (and whose second is
   // number, unless it is below 0); nothing when the time ran out or the process ended first.

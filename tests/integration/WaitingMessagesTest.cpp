@@ -1,0 +1,213 @@
+// Messages kept for a user while he was away, and messages arriving live, reach his chat log
+// once each whatever moment the program dies at: the whole client (client/ScriptedClient.h)
+// in a process of its own, signed in as alice with bob's conversation open, is killed as
+// kill -9 does while it takes them in, then started again on the same data folder. Before the
+// restart the service keeps one more message from bob (the sentinel), newer than all the
+// others; once the chat log holds it, the restarted client has taken in everything the service
+// sent before it, and the log holds each of bob's messages exactly once.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BodyBytes.h"
+#include "ClientProcess.h"
+#include "ServiceTestClient.h"
+#include "StandinProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr std::int32_t kBob = 1002;
+constexpr const char* kAliceAccount = "alice@demo.pelquardo";
+constexpr int kReadyMs = 120000;
+constexpr int kAnswerMs = 60000;
+
+class WaitingMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service = std::make_unique<StandinProcess>(
+        root.filePath(QStringLiteral("directory.db")).toStdString());
+    ASSERT_TRUE(service->Started());
+  }
+
+  // bob's messages first ... first + count - 1 to alice: kept for her, and with live also sent
+  // to her sessions.
+  bool ChatFromBob(int first, int count, bool live) const {
+    return HookCommand(service->PhonePort(), "chat-from bob@demo.pelquardo " +
+                                                 std::string(kAliceAccount) + ' ' +
+                                                 std::to_string(first) + ' ' +
+                                                 std::to_string(count) + (live ? " live" : " kept"))
+               .rfind("ok", 0) == 0;
+  }
+
+  // alice's whole client on her data folder, signed in with bob's conversation open.
+  std::unique_ptr<ClientProcess> StartAlice() const {
+    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                            QStringLiteral("/tests/integration/pq_scripted_client");
+    auto client = std::make_unique<ClientProcess>(
+        program,
+        QStringList{QLatin1String(kAliceAccount), QStringLiteral("demo1234"), QString::number(kBob),
+                    root.path()},
+        AliceFolder(), service->RoutePort());
+    if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
+    return client;
+  }
+  QString AliceFolder() const { return root.filePath(QStringLiteral("alice")); }
+
+  // Reads what the client shows until it has shown message n or a later one; false when it
+  // ended or went quiet first.
+  static bool ShownFrom(ClientProcess& client, int n) {
+    while (const auto shown = client.WaitFor("shown", -1, kAnswerMs)) {
+      if (shown->value(0).toInt() >= n) return true;
+    }
+    return false;
+  }
+
+  // How many rows of the conversation with bob hold each message number.
+  static std::map<int, int> StoredNumbers(ClientProcess& client) {
+    std::map<int, int> counts;
+    static const QRegularExpression marker(QStringLiteral("^#(\\d+)#$"));
+    const auto rows = client.Ask("singlelog " + QByteArray::number(kBob), "row", kAnswerMs);
+    if (!rows) {
+      ADD_FAILURE() << "no chat log: " << qPrintable(client.LastFailure());
+      return counts;
+    }
+    for (const QList<QByteArray>& words : *rows) {
+      const QString content = QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(3)));
+      const QRegularExpressionMatch match = marker.match(content);
+      if (words.value(0).toInt() == kBob && match.hasMatch()) ++counts[match.captured(1).toInt()];
+    }
+    return counts;
+  }
+
+  // Kills the client, keeps the sentinel and starts the client again; the numbers its chat log
+  // holds once the sentinel is among them (none when it did not start or never got there).
+  std::map<int, int> KillAndRestart(std::unique_ptr<ClientProcess>& client, int sentinel) const {
+    client->Kill();
+    client.reset();
+    if (!ChatFromBob(sentinel, 1, false)) {
+      ADD_FAILURE() << "the service kept no sentinel";
+      return {};
+    }
+    client = StartAlice();
+    if (!client) {
+      ADD_FAILURE() << "alice did not sign in again; see " << qPrintable(root.path());
+      return {};
+    }
+    std::map<int, int> counts;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          counts = StoredNumbers(*client);
+          return counts.contains(sentinel);
+        },
+        kAnswerMs));
+    return counts;
+  }
+
+  // Every number from first on to last stored exactly once; the first few that are not, as
+  // text ("#n x count").
+  static std::string Faults(const std::map<int, int>& counts, int first, int last) {
+    std::string faults;
+    int listed = 0;
+    for (int n = first; n <= last && listed < 10; ++n) {
+      const auto found = counts.find(n);
+      const int count = found == counts.end() ? 0 : found->second;
+      if (count == 1) continue;
+      faults += " #" + std::to_string(n) + " x" + std::to_string(count);
+      ++listed;
+    }
+    return faults;
+  }
+
+  QTemporaryDir root;
+  std::unique_ptr<StandinProcess> service;
+};
+
+// The same with messages that come live; a suite of its own, for its own time.
+class LiveMessages : public WaitingMessages {};
+
+}  // namespace
+
+// 3,000 messages wait for alice; she signs in and the program dies at one of ten points of
+// taking them in (once the window has shown message 0, 300, ... 2700 or a later one). Each
+// point starts from an empty data folder.
+TEST_F(WaitingMessages, KilledDuringTheSignInFetchAllAreStoredOnceAfterTheRestart) {
+  constexpr int kWaiting = 3000;
+  ASSERT_TRUE(ChatFromBob(0, kWaiting, false));
+  for (int point = 0; point < kWaiting; point += kWaiting / 10) {
+    SCOPED_TRACE("killed once message " + std::to_string(point) + " was shown");
+    auto alice = StartAlice();
+    ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+    ASSERT_TRUE(ShownFrom(*alice, point));
+    const int sentinel = kWaiting + point;
+    const std::map<int, int> counts = KillAndRestart(alice, sentinel);
+    EXPECT_EQ(Faults(counts, 0, kWaiting - 1), "");
+    EXPECT_EQ(Faults(counts, sentinel, sentinel), "");
+    ASSERT_TRUE(alice);
+    alice->Kill();
+    ASSERT_TRUE(QDir(AliceFolder()).removeRecursively());
+  }
+}
+
+// alice is signed in when bob's messages come live, 2,000 at a time; the program dies in the
+// middle of each burst, signs in again and fetches what it missed.
+TEST_F(LiveMessages, KilledInTheMiddleOfABurstEachIsStoredOnceAfterTheRestart) {
+  constexpr int kBurst = 2000;
+  constexpr int kRounds = 3;
+  auto alice = StartAlice();
+  ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+  for (int round = 0; round < kRounds; ++round) {
+    const int first = round * 10000;
+    const int point = first + (round + 1) * kBurst / (kRounds + 1);
+    SCOPED_TRACE("killed once message " + std::to_string(point) + " was shown");
+    ASSERT_TRUE(ChatFromBob(first, kBurst, true));
+    ASSERT_TRUE(ShownFrom(*alice, point));
+    const int sentinel = first + kBurst;
+    const std::map<int, int> counts = KillAndRestart(alice, sentinel);
+    EXPECT_EQ(Faults(counts, first, sentinel), "");
+    ASSERT_TRUE(alice);
+  }
+}
+
+// A live message that comes again under a new packet number with the same message id: one line
+// in the open conversation's view, one row in its log.
+TEST_F(LiveMessages, AMessageSentAgainUnderANewPacketNumberIsShownAndStoredOnce) {
+  constexpr int kRepeated = 50000;
+  constexpr std::uint64_t kId = 0x7000000000000001ULL;
+  auto alice = StartAlice();
+  ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+  // {message id (8 bytes little-endian), time, kind 1, bob, 1 receiver, alice, reserved, no font
+  // record, "#n#", no pictures}
+  QByteArray id;
+  for (int b = 0; b < 8; ++b)
+    id.append(static_cast<char>(kId >> (8 * b)));
+  BodyBytes live;
+  live.Bytes(id).U32(1700000000).U32(1).U32(kBob).U32(1).U32(1001).U32(0).U32(0);
+  const QByteArray text = "#" + QByteArray::number(kRepeated) + "#";
+  live.U32(static_cast<std::uint32_t>(text.size())).Bytes(text).U32(0);
+  const QByteArray hex =
+      QByteArray(reinterpret_cast<const char*>(live.Get().data()), live.Get().size()).toHex();
+  const std::string push = "push " + std::string(kAliceAccount) + " 74 " + hex.toStdString();
+  ASSERT_EQ(HookCommand(service->PhonePort(), push), "ok 1");
+  ASSERT_TRUE(alice->WaitFor("shown", kRepeated, kAnswerMs));
+  ASSERT_EQ(HookCommand(service->PhonePort(), push), "ok 1");
+  // A message behind the repeated one: once it is shown, the repeat has been handled.
+  ASSERT_TRUE(ChatFromBob(kRepeated + 1, 1, true));
+  ASSERT_TRUE(alice->WaitFor("shown", kRepeated + 1, kAnswerMs));
+
+  const auto lines = alice->Ask("lines", "line", kAnswerMs);
+  ASSERT_TRUE(lines);
+  const QString marker = QStringLiteral("#%1#").arg(kRepeated);
+  int shown = 0;
+  for (const QList<QByteArray>& words : *lines)
+    shown += QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(0))).contains(marker);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Faults(StoredNumbers(*alice), kRepeated, kRepeated + 1), "");
+}
