@@ -68,7 +68,7 @@ class WindowHost final : public MessageBoxWindowHost {
   bool ShownOffline(std::int32_t) override { return false; }
   bool PublicGroupUsable(std::int32_t) override { return true; }
   void OpenChat(const MsgBoxEntry&) override {}
-  void OpenBroadcast(const MsgBoxEntry&) override {}
+  bool OpenBroadcast(const MsgBoxEntry&) override { return true; }
   void RefuseConversation(const MsgBoxEntry&) override {}
   void DropConversationKey(const MsgBoxEntry&) override {}
   QString RequestText(const MsgBoxEntry&) override { return {}; }

@@ -52,10 +52,8 @@ class WaitingMessages : public ::testing::Test {
     const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
                             QStringLiteral("/tests/integration/pq_scripted_client");
     auto client = std::make_unique<ClientProcess>(
-        program,
-        QStringList{QLatin1String(kAliceAccount), QStringLiteral("demo1234"), QString::number(kBob),
-                    root.path()},
-        AliceFolder(), service->RoutePort());
+        program, QStringList{QLatin1String(kAliceAccount), QString::number(kBob), root.path()},
+        AliceFolder(), service->RoutePort(), QStringLiteral("demo1234"));
     if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
     return client;
   }

@@ -31,6 +31,7 @@
 #include "ProxySettings.h"
 #include "QueuedRequests.h"
 #include "ReceivedMessage.h"
+#include "RecentStatements.h"
 #include "RecordingWindow.h"
 #include "RecvThread.h"
 #include "RouteAnswers.h"
@@ -107,6 +108,8 @@ class LoopbackSession : public ::testing::Test {
     AccountDeletedFlag = false;
     SendQueue.Clear();
     RecvQueue.Clear();
+    // Each case is a sign-in of its own: the message ids an earlier one received are forgotten.
+    ForgetReceivedSids();
     GetProxySettings() = ProxySettings{};
     QDir().mkpath(AppPaths::DataPath(QStringLiteral("conf")));
     const QString kiv = QStringLiteral("kiv");
