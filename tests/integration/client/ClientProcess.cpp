@@ -28,6 +28,9 @@ ClientProcess::ClientProcess(const QString& program, const QStringList& argument
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("PELQUARDO_HOME"), folder);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  // The client keys its files as the program does: a file that one of its processes made must
+  // open in the next one (after a restart), which a test's low key cost does not allow.
+  environment.remove(QStringLiteral("PQ_TEST_KDF_ITER"));
   m_process.setProcessEnvironment(environment);
   m_process.setStandardErrorFile(m_errorFile);
   m_process.start(program, arguments);
