@@ -19,20 +19,20 @@
 
 #include "CallPanels.h"
 #include "ChatConversation.h"
-#include "ChatHistoryRows.h"
 #include "ChatFont.h"
+#include "ChatHistoryRows.h"
 #include "ChatLayout.h"
 #include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
-#include "ImagePicker.h"
 #include "FileTransferItem.h"
-#include "TransferTreeMenu.h"
-#include "VoicePageHooks.h"
-#include "TreeItemWalk.h"
+#include "ImagePicker.h"
 #include "TenSileDialog.h"
+#include "TransferTreeMenu.h"
+#include "TreeItemWalk.h"
+#include "VoicePageHooks.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
@@ -107,6 +107,14 @@ class CChatDlg : public CTenSileDialog {
   // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
   // input's text and kept for later windows.
   void ToggleFontEffect(int id);
+  // The colour of the chat font (element 22) from the colour dialog, applied to the input's
+  // text and kept for later windows; a cancelled dialog changes nothing.
+  void ChooseFontColor();
+  // The send-key arrow (element 6): the menu of the two send keys, the current one checked.
+  void ShowSendKeyMenu();
+  // The clear-screen button (element 13): the message view emptied, its new-message strip
+  // hidden, the input focused.
+  void ClearHistoryView();
   const ChatFont& Font() const { return m_font; }
   CComboxDlg* FaceCombo() const { return m_faceCombo; }
   CComboxDlg* SizeCombo() const { return m_sizeCombo; }
@@ -236,6 +244,10 @@ class CChatDlg : public CTenSileDialog {
   void OnAdminGranted(std::int32_t id);
   // The group-settings button, enabled for the owner and the administrators.
   void SetGroupAdminButton();
+  // The group-settings button (element 27) for the owner and the administrators: its main
+  // part adds members to the group, its right-most 15 pixels open the group menu; a member's
+  // click does nothing.
+  void OnGroupSettingsButton();
   // The group was dismissed or left: the window closes without asking.
   void CloseForGroupGone();
   // The user's level in the public group: 1 owner, 2 administrator, 3 member.
@@ -611,7 +623,7 @@ class CChatDlg : public CTenSileDialog {
   std::map<int, std::unique_ptr<CExControl>> m_elements;
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
-  CUserList* m_memberList = nullptr;  // group windows
+  CUserList* m_memberList = nullptr;   // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The participants tree's items and the records they show, by person.
   std::unique_ptr<ChatMemberTree> m_memberTree;

@@ -6,18 +6,18 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "CallRecorder.h"
-#include "ChatDlg.h"
-#include "ChatMenus.h"
-#include "ChatTimerIds.h"
-#include "ChatPromptDialogs.h"
 #include "BCMenu.h"
 #include "BroadcastWindowCalls.h"
+#include "CallRecorder.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
 #include "ChatLogStatements.h"
+#include "ChatMenus.h"
+#include "ChatPromptDialogs.h"
+#include "ChatTimerIds.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
-#include "ChatElementIds.h"
 #include "FriendFollowUps.h"
 #include "HistoryCalls.h"
 #include "IncomingEventCalls.h"
@@ -140,6 +140,17 @@ void CChatDlg::ShowAddToGroupMenu() {
   TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
 }
 
+void CChatDlg::ShowSendKeyMenu() {
+  CExControl* arrow = Element(ChatElement::kSendKey);
+  if (!arrow) return;
+  const std::unique_ptr<BCMenu> shown =
+      BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
+  const QRect rect = arrow->ClientRect();
+  const QPoint at = mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+}
+
 std::int32_t CChatDlg::CacheMultiLogId() {
   if (m_chat.MultiLogId() == -1 && m_chat.Kind() == ChatKind::MultiPerson) {
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
@@ -189,8 +200,7 @@ void CChatDlg::StartWithSelected(bool chooseFiles) {
 }
 
 bool CChatDlg::OnCommand(UINT id) {
-  const ChatMenus::CommandChoice choice =
-      ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
+  const ChatMenus::CommandChoice choice = ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
   const ContactInfo* member = SelectedMember();
   const std::int32_t memberId = member ? member->m_nId : 0;
   UserSetup& setup = UserSetup::Instance();
@@ -267,8 +277,7 @@ bool CChatDlg::OnCommand(UINT id) {
       const std::int32_t groupId = m_contactGroupIds[static_cast<std::size_t>(choice.index)];
       if (groupId != -1) {
         ContactPaneCalls::Current().UpdateContactGroupMembers(
-            ContactGroupMembers(!m_addToFromToolbar), groupId, m_chat.CreatorId(),
-            m_chat.ChatId());
+            ContactGroupMembers(!m_addToFromToolbar), groupId, m_chat.CreatorId(), m_chat.ChatId());
       }
       break;
     }
