@@ -41,6 +41,7 @@
 #include "FontStyle.h"
 #include "FriendFollowUps.h"
 #include "GoogleMapInfo.h"
+#include "HiddenAutoReplies.h"
 #include "InputMessage.h"
 #include "MessageBoxCounts.h"
 #include "MessageCodes.h"
@@ -207,6 +208,7 @@ ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
 ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMsgHistoryPaneClosed, OnHistoryPaneClosed)
 ON_MESSAGE(kMsgDetailLinkClicked, OnDetailLinkClicked)
+ON_MESSAGE(kMsgNotRemindClicked, OnNotRemindClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
@@ -1140,6 +1142,37 @@ void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
   end.movePosition(QTextCursor::End);
   m_history->setTextCursor(end);
   bar->setValue(atEnd ? bar->maximum() : kept);
+}
+
+void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
+  if (!m_history || m_history->IsScrolledToBottom()) return;
+  m_history->ShowNewMessageStrip(sender, text);
+}
+
+LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
+  if (!m_history) return 0;
+  if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
+    HiddenAutoReplies::Hide(m_chat.PeerId());
+  QScrollBar* bar = m_history->verticalScrollBar();
+  const int kept = bar->value();
+  QTextCursor selection = m_history->textCursor();
+  // Every link of the view that reads "不再提醒", wherever later text has moved it.
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = m_history->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().isAnchor() && fragment.text() == u"不再提醒")
+        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
+    }
+  }
+  for (const auto& [start, end] : links)
+    m_history->DisableLink(start, end);
+  // The clicked link is not left selected.
+  if (selection.selectionEnd() - selection.selectionStart() == 4)
+    selection.setPosition(selection.selectionEnd());
+  m_history->setTextCursor(selection);
+  bar->setValue(kept);
+  return 0;
 }
 
 bool CChatDlg::SignedIn() const {

@@ -77,6 +77,9 @@ class CChatDlg : public CTenSileDialog {
   void AppendStoredMessageBody(const QString& body, const QString& style);
   // Writes a notice in the style, then the link "不再提醒".
   void ShowNotRemindNotice(const QString& text, const QString& style);
+  // A message arrived while the user has scrolled the message view up: the view stays where it
+  // is and its new-message strip shows the sender and the message.
+  void ShowNewMessageTip(std::int32_t sender, const QString& text);
   // The one-line tip in the band above the message view (a picture too large for the input,
   // the shake button used too often): the band opens and the tip shows for six seconds.
   void ShowNoShakeTip(const QString& text);
@@ -510,6 +513,9 @@ class CChatDlg : public CTenSileDialog {
   LRESULT OnHistoryPaneClosed(WPARAM wParam, LPARAM lParam);
   // A "详细" (wParam 1) or "收起" link of a file-result line was clicked.
   LRESULT OnDetailLinkClicked(WPARAM wParam, LPARAM lParam);
+  // A "不再提醒" link was clicked: the peer's automatic replies are hidden from now on and every
+  // such link of the view turns grey, the view staying where it was.
+  LRESULT OnNotRemindClicked(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
