@@ -593,6 +593,9 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
   void WatchParticipantClicks();
   void StartWithSelected(bool chooseFiles);
+  // "联系组向导": a contact group of the name the user enters, holding the conversation's
+  // members.
+  void NewContactGroupWithMembers();
   // The conversation's multilog row, looked up while unknown; -1 when it has none.
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.

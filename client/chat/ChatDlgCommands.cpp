@@ -8,7 +8,6 @@
 
 #include "BCMenu.h"
 #include "BroadcastWindowCalls.h"
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatLogStatements.h"
@@ -32,10 +31,6 @@
 using ChatMenus::Command;
 
 namespace {
-
-void RecordLater(QStringView what) {
-  CallRecorder::Record(u"conversation windows", what);
-}
 
 // The most people a new conversation started from a selection may hold, the user aside.
 constexpr std::size_t kMaxSelected = 199;
@@ -199,6 +194,16 @@ void CChatDlg::StartWithSelected(bool chooseFiles) {
     ContactViewWindowCalls::Current().StartMultiChat(ids, chooseFiles);
 }
 
+void CChatDlg::NewContactGroupWithMembers() {
+  const std::optional<QString> name = ChatPromptDialogs(this).AskName(QString(), 1, 0);
+  if (!name || name->isEmpty()) return;
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  const std::int32_t groupId = panes.CreateNamedContactGroup(*name);
+  if (groupId == -1) return;
+  panes.UpdateContactGroupMembers(ContactGroupMembers(false), groupId, m_chat.CreatorId(),
+                                  m_chat.ChatId());
+}
+
 bool CChatDlg::OnCommand(UINT id) {
   const ChatMenus::CommandChoice choice = ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
   const ContactInfo* member = SelectedMember();
@@ -321,9 +326,15 @@ bool CChatDlg::OnCommand(UINT id) {
       InviteRemoteAssist();
       break;
     case Command::CardOf:
+      if (memberId != 0) ContactViewWindowCalls::Current().ShowContactCard(memberId);
+      break;
     case Command::GroupData:
+      if (CPublicGroupList* pane = GroupWindows::PublicGroups();
+          pane && m_chat.GroupFields().localId != 0)
+        pane->ShowGroupData(m_chat.GroupFields().localId);
+      break;
     case Command::NewContactGroup:
-      RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
+      NewContactGroupWithMembers();
       break;
   }
   return true;
