@@ -1,10 +1,12 @@
 #include "ChatDlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -21,40 +23,42 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
-#include "ChatWindowSizes.h"
-#include "SplitterDrag.h"
 #include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
-#include "ComboxDlg.h"
+#include "ChatWindowSizes.h"
 #include "CombinedChatWnd.h"
+#include "ComboxDlg.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
-#include "FileControl.h"
-#include "NamedMutex.h"
-#include "NoticeLine.h"
-#include "TransferTree.h"
 #include "ConversationRequests.h"
+#include "FileControl.h"
 #include "FontStyle.h"
+#include "FriendFollowUps.h"
 #include "GoogleMapInfo.h"
+#include "HiddenAutoReplies.h"
 #include "InputMessage.h"
 #include "MessageBoxCounts.h"
 #include "MessageCodes.h"
 #include "MessageViewMessages.h"
+#include "NamedMutex.h"
 #include "NoSharkDlg.h"
+#include "NoticeLine.h"
 #include "PictureHelpers.h"
+#include "QuickReplyDlg.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "SplitterDrag.h"
 #include "StoredBodyFormat.h"
-#include "QuickReplyDlg.h"
+#include "TransferTree.h"
 #include "UserInfoDlg.h"
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
@@ -171,9 +175,9 @@ constexpr int kElementIds[] = {
     kTransferVisitor, kPictureRing};
 
 // The right panel's tabs and the close marks of the file, history and voice tabs, made hidden.
-constexpr int kTabIds[] = {kTabParticipants, kTabFiles,      kTabHistory,      kTabVoice,
-                           kTabRemote,       kTabQuickReply, kCloseFilesTab,   kCloseHistoryTab,
-                           kCloseVoiceTab};
+constexpr int kTabIds[] = {kTabParticipants, kTabFiles,        kTabHistory,
+                           kTabVoice,        kTabRemote,       kTabQuickReply,
+                           kCloseFilesTab,   kCloseHistoryTab, kCloseVoiceTab};
 constexpr std::pair<int, int> kClosableTabs[] = {
     {kTabFiles, kCloseFilesTab}, {kTabHistory, kCloseHistoryTab}, {kTabVoice, kCloseVoiceTab}};
 
@@ -204,6 +208,7 @@ ON_MESSAGE(kMsgNoShakeTipHidden, OnNoShakeTipHidden)
 ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMsgHistoryPaneClosed, OnHistoryPaneClosed)
 ON_MESSAGE(kMsgDetailLinkClicked, OnDetailLinkClicked)
+ON_MESSAGE(kMsgNotRemindClicked, OnNotRemindClicked)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
@@ -372,6 +377,24 @@ void CChatDlg::ToggleFontEffect(int id) {
   m_input->setFocus();
 }
 
+void CChatDlg::ChooseFontColor() {
+  const QPointer<CChatDlg> alive(this);
+  const QPointer<QColorDialog> dialog = new QColorDialog(ColorFromRef(m_font.colour), this);
+  const bool chosen = dialog->exec() == QDialog::Accepted;
+  // The window may have been closed while the dialog ran; the dialog went with it.
+  if (!alive) return;
+  const QColor colour = dialog ? dialog->selectedColor() : QColor();
+  delete dialog;
+  if (chosen && colour.isValid()) {
+    UserSetup& setup = UserSetup::Instance();
+    m_font.colour = RefFromColor(colour);
+    setup.nColor = static_cast<std::int32_t>(m_font.colour);
+    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("ncolor"), setup.nColor);
+    ApplyFontToInput();
+  }
+  if (m_input) m_input->setFocus();
+}
+
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
   UserSetup& setup = UserSetup::Instance();
   if (child == m_faceCombo) {
@@ -526,9 +549,8 @@ void CChatDlg::FillMemberTree() {
   // The members, then the user.
   std::vector<std::int32_t> ids = m_chat.Members();
   ids.push_back(m_chat.OwnId());
-  m_memberTree->Fill(ids, [this](std::int32_t id, ContactInfo& record) {
-    return GroupMemberRecord(id, record);
-  });
+  m_memberTree->Fill(
+      ids, [this](std::int32_t id, ContactInfo& record) { return GroupMemberRecord(id, record); });
 }
 
 void CChatDlg::LoadSkin() {
@@ -575,7 +597,7 @@ void CChatDlg::LoadSkin() {
   m_fontBandColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr5"),
                                        QStringLiteral("199,229,255"));
   m_tabBackColour = GetSkinColorValue(QStringLiteral("q-tabback"), QStringLiteral("clr1"),
-                                     QStringLiteral("222,235,243"));
+                                      QStringLiteral("222,235,243"));
   // The tabs: normal, hover and chosen frames, their captions in the panel title's colour.
   for (int id : kTabIds) {
     CExControl* element = Element(id);
@@ -600,6 +622,9 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.panelShown = m_chat.State().rightPanelShown;
   in.historyPane = m_historyPaneShown;
   in.stranger = m_chat.State().stranger;
+  // A public group shows its settings button; SetGroupAdminButton enables it by the user's
+  // level.
+  in.groupSettingsShown = m_chat.Kind() == ChatKind::PublicGroup;
   in.organisationMode = ContactModelState::Instance().orgType.load() == 1;
   in.maximised = isMaximized();
   in.docked = m_chat.State().docked;
@@ -665,9 +690,8 @@ void CChatDlg::LayoutControls() {
 
 void CChatDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
-  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
-                                                        m_chat.State().rightPanelShown,
-                                                        m_historyPaneShown);
+  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(
+      width(), m_rightLen, m_rememberedRight, m_chat.State().rightPanelShown, m_historyPaneShown);
   m_rightLen = fit.rightLen;
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
@@ -823,8 +847,7 @@ CChatDlg::TitleTexts CChatDlg::PlaceTitleTexts() const {
   TitleTexts texts;
   texts.titleRect = m_placed.title;
   texts.title = titleMetrics.elidedText(m_caption.title, Qt::ElideRight, m_placed.title.width());
-  const QRect status =
-      ChatLayout::StatusRect(size(), titleMetrics.horizontalAdvance(texts.title));
+  const QRect status = ChatLayout::StatusRect(size(), titleMetrics.horizontalAdvance(texts.title));
   texts.statusText = QFontMetrics(font()).boundingRect(status, kTitleFlags, m_caption.status);
   return texts;
 }
@@ -909,6 +932,21 @@ bool CChatDlg::OnControlClick(int id) {
     case kAddTo:
       ShowAddToGroupMenu();
       break;
+    case kSendKey:
+      ShowSendKeyMenu();
+      break;
+    case kClearScreen:
+      ClearHistoryView();
+      break;
+    case kFontColour:
+      ChooseFontColor();
+      break;
+    case kGroupSettings:
+      OnGroupSettingsButton();
+      break;
+    case kAddFriend:
+      AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));
+      break;
     default:
       RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
       break;
@@ -984,8 +1022,7 @@ void CChatDlg::QueueOfflineMessage(const PendingChatItem& item) {
 }
 
 void CChatDlg::ShowOfflineFileNotices() {
-  const bool oneToOne =
-      m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor;
+  const bool oneToOne = m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor;
   const bool publicGroup = m_chat.Kind() == ChatKind::PublicGroup;
   const std::int32_t first = oneToOne ? m_chat.PeerId() : publicGroup ? 0 : m_chat.CreatorId();
   const std::int32_t second = oneToOne      ? 0
@@ -1047,6 +1084,13 @@ void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int heigh
   if (atEnd) m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
 }
 
+void CChatDlg::ClearHistoryView() {
+  if (!m_history) return;
+  m_history->ClearContent();
+  m_history->HidePopup();
+  if (m_input) m_input->setFocus();
+}
+
 void CChatDlg::StartParagraph() {
   QTextCursor cursor(m_history->document());
   cursor.movePosition(QTextCursor::End);
@@ -1098,6 +1142,37 @@ void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
   end.movePosition(QTextCursor::End);
   m_history->setTextCursor(end);
   bar->setValue(atEnd ? bar->maximum() : kept);
+}
+
+void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
+  if (!m_history || m_history->IsScrolledToBottom()) return;
+  m_history->ShowNewMessageStrip(sender, text);
+}
+
+LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
+  if (!m_history) return 0;
+  if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
+    HiddenAutoReplies::Hide(m_chat.PeerId());
+  QScrollBar* bar = m_history->verticalScrollBar();
+  const int kept = bar->value();
+  QTextCursor selection = m_history->textCursor();
+  // Every link of the view that reads "不再提醒", wherever later text has moved it.
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = m_history->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().isAnchor() && fragment.text() == u"不再提醒")
+        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
+    }
+  }
+  for (const auto& [start, end] : links)
+    m_history->DisableLink(start, end);
+  // The clicked link is not left selected.
+  if (selection.selectionEnd() - selection.selectionStart() == 4)
+    selection.setPosition(selection.selectionEnd());
+  m_history->setTextCursor(selection);
+  bar->setValue(kept);
+  return 0;
 }
 
 bool CChatDlg::SignedIn() const {

@@ -19,20 +19,20 @@
 
 #include "CallPanels.h"
 #include "ChatConversation.h"
-#include "ChatHistoryRows.h"
 #include "ChatFont.h"
+#include "ChatHistoryRows.h"
 #include "ChatLayout.h"
 #include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
-#include "ImagePicker.h"
 #include "FileTransferItem.h"
-#include "TransferTreeMenu.h"
-#include "VoicePageHooks.h"
-#include "TreeItemWalk.h"
+#include "ImagePicker.h"
 #include "TenSileDialog.h"
+#include "TransferTreeMenu.h"
+#include "TreeItemWalk.h"
+#include "VoicePageHooks.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
@@ -77,6 +77,9 @@ class CChatDlg : public CTenSileDialog {
   void AppendStoredMessageBody(const QString& body, const QString& style);
   // Writes a notice in the style, then the link "不再提醒".
   void ShowNotRemindNotice(const QString& text, const QString& style);
+  // A message arrived while the user has scrolled the message view up: the view stays where it
+  // is and its new-message strip shows the sender and the message.
+  void ShowNewMessageTip(std::int32_t sender, const QString& text);
   // The one-line tip in the band above the message view (a picture too large for the input,
   // the shake button used too often): the band opens and the tip shows for six seconds.
   void ShowNoShakeTip(const QString& text);
@@ -107,6 +110,14 @@ class CChatDlg : public CTenSileDialog {
   // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
   // input's text and kept for later windows.
   void ToggleFontEffect(int id);
+  // The colour of the chat font (element 22) from the colour dialog, applied to the input's
+  // text and kept for later windows; a cancelled dialog changes nothing.
+  void ChooseFontColor();
+  // The send-key arrow (element 6): the menu of the two send keys, the current one checked.
+  void ShowSendKeyMenu();
+  // The clear-screen button (element 13): the message view emptied, its new-message strip
+  // hidden, the input focused.
+  void ClearHistoryView();
   const ChatFont& Font() const { return m_font; }
   CComboxDlg* FaceCombo() const { return m_faceCombo; }
   CComboxDlg* SizeCombo() const { return m_sizeCombo; }
@@ -236,6 +247,10 @@ class CChatDlg : public CTenSileDialog {
   void OnAdminGranted(std::int32_t id);
   // The group-settings button, enabled for the owner and the administrators.
   void SetGroupAdminButton();
+  // The group-settings button (element 27) for the owner and the administrators: its main
+  // part adds members to the group, its right-most 15 pixels open the group menu; a member's
+  // click does nothing.
+  void OnGroupSettingsButton();
   // The group was dismissed or left: the window closes without asking.
   void CloseForGroupGone();
   // The user's level in the public group: 1 owner, 2 administrator, 3 member.
@@ -498,6 +513,9 @@ class CChatDlg : public CTenSileDialog {
   LRESULT OnHistoryPaneClosed(WPARAM wParam, LPARAM lParam);
   // A "详细" (wParam 1) or "收起" link of a file-result line was clicked.
   LRESULT OnDetailLinkClicked(WPARAM wParam, LPARAM lParam);
+  // A "不再提醒" link was clicked: the peer's automatic replies are hidden from now on and every
+  // such link of the view turns grey, the view staying where it was.
+  LRESULT OnNotRemindClicked(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
@@ -575,6 +593,9 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
   void WatchParticipantClicks();
   void StartWithSelected(bool chooseFiles);
+  // "联系组向导": a contact group of the name the user enters, holding the conversation's
+  // members.
+  void NewContactGroupWithMembers();
   // The conversation's multilog row, looked up while unknown; -1 when it has none.
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
@@ -611,7 +632,7 @@ class CChatDlg : public CTenSileDialog {
   std::map<int, std::unique_ptr<CExControl>> m_elements;
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
-  CUserList* m_memberList = nullptr;  // group windows
+  CUserList* m_memberList = nullptr;   // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   // The participants tree's items and the records they show, by person.
   std::unique_ptr<ChatMemberTree> m_memberTree;

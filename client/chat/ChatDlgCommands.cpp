@@ -6,18 +6,17 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "CallRecorder.h"
-#include "ChatDlg.h"
-#include "ChatMenus.h"
-#include "ChatTimerIds.h"
-#include "ChatPromptDialogs.h"
 #include "BCMenu.h"
 #include "BroadcastWindowCalls.h"
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
 #include "ChatLogStatements.h"
+#include "ChatMenus.h"
+#include "ChatPromptDialogs.h"
+#include "ChatTimerIds.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
-#include "ChatElementIds.h"
 #include "FriendFollowUps.h"
 #include "HistoryCalls.h"
 #include "IncomingEventCalls.h"
@@ -32,10 +31,6 @@
 using ChatMenus::Command;
 
 namespace {
-
-void RecordLater(QStringView what) {
-  CallRecorder::Record(u"conversation windows", what);
-}
 
 // The most people a new conversation started from a selection may hold, the user aside.
 constexpr std::size_t kMaxSelected = 199;
@@ -140,6 +135,17 @@ void CChatDlg::ShowAddToGroupMenu() {
   TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
 }
 
+void CChatDlg::ShowSendKeyMenu() {
+  CExControl* arrow = Element(ChatElement::kSendKey);
+  if (!arrow) return;
+  const std::unique_ptr<BCMenu> shown =
+      BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
+  const QRect rect = arrow->ClientRect();
+  const QPoint at = mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+}
+
 std::int32_t CChatDlg::CacheMultiLogId() {
   if (m_chat.MultiLogId() == -1 && m_chat.Kind() == ChatKind::MultiPerson) {
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
@@ -188,9 +194,18 @@ void CChatDlg::StartWithSelected(bool chooseFiles) {
     ContactViewWindowCalls::Current().StartMultiChat(ids, chooseFiles);
 }
 
+void CChatDlg::NewContactGroupWithMembers() {
+  const std::optional<QString> name = ChatPromptDialogs(this).AskName(QString(), 1, 0);
+  if (!name || name->isEmpty()) return;
+  ContactPaneCalls& panes = ContactPaneCalls::Current();
+  const std::int32_t groupId = panes.CreateNamedContactGroup(*name);
+  if (groupId == -1) return;
+  panes.UpdateContactGroupMembers(ContactGroupMembers(false), groupId, m_chat.CreatorId(),
+                                  m_chat.ChatId());
+}
+
 bool CChatDlg::OnCommand(UINT id) {
-  const ChatMenus::CommandChoice choice =
-      ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
+  const ChatMenus::CommandChoice choice = ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
   const ContactInfo* member = SelectedMember();
   const std::int32_t memberId = member ? member->m_nId : 0;
   UserSetup& setup = UserSetup::Instance();
@@ -267,8 +282,7 @@ bool CChatDlg::OnCommand(UINT id) {
       const std::int32_t groupId = m_contactGroupIds[static_cast<std::size_t>(choice.index)];
       if (groupId != -1) {
         ContactPaneCalls::Current().UpdateContactGroupMembers(
-            ContactGroupMembers(!m_addToFromToolbar), groupId, m_chat.CreatorId(),
-            m_chat.ChatId());
+            ContactGroupMembers(!m_addToFromToolbar), groupId, m_chat.CreatorId(), m_chat.ChatId());
       }
       break;
     }
@@ -312,9 +326,15 @@ bool CChatDlg::OnCommand(UINT id) {
       InviteRemoteAssist();
       break;
     case Command::CardOf:
+      if (memberId != 0) ContactViewWindowCalls::Current().ShowContactCard(memberId);
+      break;
     case Command::GroupData:
+      if (CPublicGroupList* pane = GroupWindows::PublicGroups();
+          pane && m_chat.GroupFields().localId != 0)
+        pane->ShowGroupData(m_chat.GroupFields().localId);
+      break;
     case Command::NewContactGroup:
-      RecordLater(QStringLiteral("carry out the command %1 of a conversation window").arg(id));
+      NewContactGroupWithMembers();
       break;
   }
   return true;

@@ -4,9 +4,12 @@
 // administrators, which the public-group pane carries out and answers with a refresh.
 // Membership is tested against sets of ids, so a large group refreshes in linear time.
 
+#include <QCursor>
+
 #include <algorithm>
 #include <unordered_set>
 
+#include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatMemberTree.h"
@@ -21,6 +24,13 @@
 #include "contactviews/trees/UserList.h"
 
 using namespace ChatElement;
+
+namespace {
+
+// The cell of the menu's image strip that "退出该群" shows.
+constexpr int kLeaveGroupIcon = 35;
+
+}  // namespace
 
 int CChatDlg::OwnGroupLevel() const {
   const ChatConversation::Group& group = m_chat.GroupFields();
@@ -43,10 +53,10 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
     const std::int32_t id = m_chat.MemberIds()[i];
     if (!stillListed.contains(id)) RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   }
-  std::vector<std::int32_t> ids(m_chat.MemberIds().begin(),
-                                m_chat.MemberIds().begin() +
-                                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                        2, m_chat.MemberIds().size())));
+  std::vector<std::int32_t> ids(
+      m_chat.MemberIds().begin(),
+      m_chat.MemberIds().begin() +
+          static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, m_chat.MemberIds().size())));
   for (const std::int32_t id : listed)
     if (id != m_chat.OwnId()) ids.push_back(id);
   m_chat.SetMemberIds(std::move(ids));
@@ -134,6 +144,23 @@ void CChatDlg::SetGroupAdminButton() {
   if (button->m_bEnabled == enabled) return;
   button->m_bEnabled = enabled;
   button->Invalidate();
+}
+
+void CChatDlg::OnGroupSettingsButton() {
+  CExControl* button = Element(kGroupSettings);
+  const PaneMenu menu = ChatMenus::GroupSettingsMenu(OwnGroupLevel());
+  if (!button || menu.empty()) return;
+  const QRect rect = button->ClientRect();
+  if (!ChatMenus::InMenuZone(rect, mapFromGlobal(QCursor::pos()).x(),
+                             ChatMenus::kGroupSettingsMenuZone)) {
+    InviteToGroup();
+    return;
+  }
+  const std::unique_ptr<BCMenu> shown = BuildSkinMenu(menu);
+  shown->MenuIconMap[40013] = kLeaveGroupIcon;
+  const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 1));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
 }
 
 void CChatDlg::CloseForGroupGone() {

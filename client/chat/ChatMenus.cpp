@@ -143,6 +143,20 @@ CommandChoice ResolveCommand(UINT id, std::size_t contactGroups) {
   return {};
 }
 
+PaneMenu SendKeyMenu(int sendKey) {
+  return {MenuCommand(40001, QStringLiteral("按Enter键发送"), false, sendKey == 1),
+          MenuCommand(40002, QStringLiteral("按Ctrl+Enter键发送"), false, sendKey == 2)};
+}
+
+PaneMenu GroupSettingsMenu(int userLevel) {
+  if (userLevel != kOwner && userLevel != kAdministrator) return {};
+  PaneMenu menu{MenuCommand(40014, QStringLiteral("添加群成员")),
+                MenuCommand(40011, QStringLiteral("查看群资料"))};
+  menu.push_back(userLevel == kOwner ? MenuCommand(40012, QStringLiteral("解散群"))
+                                     : MenuCommand(40013, QStringLiteral("退出该群")));
+  return menu;
+}
+
 bool InMenuZone(const QRect& button, int x, int zone) {
   // QRect::right() is the last pixel column inside the button.
   return x > button.right() - zone && x <= button.right();

@@ -52,9 +52,18 @@ PaneMenu SelectionMenu();
 // without contact groups only the wizard. Greyed while the user is not signed in.
 PaneMenu AddToMenu(const std::vector<QString>& contactGroups, bool signedIn);
 
+// The send-key arrow's menu: "按Enter键发送" (40001) and "按Ctrl+Enter键发送" (40002), the one
+// of the setting checked (1 Enter sends, 2 Ctrl+Enter sends).
+PaneMenu SendKeyMenu(int sendKey);
+
+// The group-settings button's menu of the owner ("添加群成员", "查看群资料", "解散群") or of an
+// administrator ("添加群成员", "查看群资料", "退出该群"); a member gets none.
+PaneMenu GroupSettingsMenu(int userLevel);
+
 // The voice and capture buttons are split buttons: their right-most pixels open a menu.
 inline constexpr int kVoiceMenuZone = 19;
 inline constexpr int kCaptureMenuZone = 14;
+inline constexpr int kGroupSettingsMenuZone = 15;
 // Whether a click at x (client coordinates) falls in the button's right-most zone pixels.
 bool InMenuZone(const QRect& button, int x, int zone);
 // The voice menu: "语音会话", "多人语音" (one-to-one windows only, greyed for a stranger) and

@@ -23,12 +23,12 @@ class CChatDlg;
 class ChatConversation;
 
 class ChatWindowsForMainWindow : public ChatDlgCalls,
-                                       public ChatFileCalls,
-                                       public GroupWindowCalls,
-                                       public GroupChatWindowCalls,
-                                       public ChatRefreshCalls,
-                                       public RichEditOwnerCalls,
-                                       public ScreenCaptureCalls {
+                                 public ChatFileCalls,
+                                 public GroupWindowCalls,
+                                 public GroupChatWindowCalls,
+                                 public ChatRefreshCalls,
+                                 public RichEditOwnerCalls,
+                                 public ScreenCaptureCalls {
  public:
   ChatWindowsForMainWindow();
   ~ChatWindowsForMainWindow() override;
@@ -108,6 +108,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void AppendHistoryLine(HWND window, const QString& text, COLORREF colour, int height) override;
   void AppendMessageBody(HWND window, const QString& text, const QString& style) override;
   void ShowNotRemindNotice(HWND window, const QString& text, const QString& style) override;
+  void ShowNewMessageTip(HWND window, std::int32_t sender, const QString& text) override;
   void SendAutoReply(HWND window, const QString& text) override;
   void OnShakeReceived(HWND window) override;
   void SetLastReceivedId(HWND window, std::int64_t sid) override;
@@ -134,8 +135,8 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
                            std::uint32_t receiverId) override;
   void SetFileItemResult(HWND window, std::uint32_t fileId, int result,
                          std::uint32_t receiverId) override;
-  void UpdateFileProgress(HWND window, std::uint32_t fileId, std::uint32_t receiverId,
-                          int percent, std::int64_t bytesDone, bool allReceivers) override;
+  void UpdateFileProgress(HWND window, std::uint32_t fileId, std::uint32_t receiverId, int percent,
+                          std::int64_t bytesDone, bool allReceivers) override;
   void FailOfflineReceivers(HWND window, std::uint32_t fileId) override;
   void RemoveFileItem(HWND window, std::uint32_t fileId) override;
   void RefuseWaitingOffers(HWND window) override;

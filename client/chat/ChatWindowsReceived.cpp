@@ -33,6 +33,11 @@ void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& t
   if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
 }
 
+void ChatWindowsForMainWindow::ShowNewMessageTip(HWND window, std::int32_t sender,
+                                                 const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowNewMessageTip(sender, text);
+}
+
 void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
   if (CChatDlg* dialog = Window(window)) dialog->SendAutoReply(text);
 }

@@ -51,6 +51,7 @@ struct WindowLines {
   QString text;     // the message text, line breaks as "\n"
   QString logText;  // the text as logged: picture codes turned into picture items
   QString style;
+  std::int32_t sender = 0;  // the partner or member the new-message strip names
   bool own = false;
   bool notice = false;         // a notice line: no header of its own when shown
   bool notRemind = false;      // shown as an automatic reply with the link "不再提醒"
@@ -67,6 +68,7 @@ void WriteToWindow(HWND handle, const WindowLines& lines, const ReceivedMessage&
     }
     chat.AppendHistoryLine(handle, lines.header, lines.own ? kOwnHeaderColour : kPeerHeaderColour,
                            kHeaderHeight);
+    if (!lines.own) chat.ShowNewMessageTip(handle, lines.sender, lines.text);
     if (lines.notRemind) {
       chat.ShowNotRemindNotice(handle, lines.text, lines.style);
     } else if (message.contentType == kContentBody) {
@@ -185,6 +187,7 @@ void CIncomingMessages::OnSingleChatMessage(ReceivedMessage& message, bool& play
   lines.header = ownMessage ? HeaderOf(own, timeText)
                             : FormatUserDisplayName(contact) + QStringLiteral("  ") + timeText +
                                   QStringLiteral("\r\n");
+  lines.sender = partner;
   lines.own = ownMessage;
   lines.notice = notice;
   lines.notRemind = markedAutoReply && !ownMessage;
@@ -297,6 +300,7 @@ void CIncomingMessages::OnGroupChatMessage(ReceivedMessage& message, bool& playS
 
   WindowLines lines;
   lines.header = HeaderOf(contact, FormatMessageTime(0, message.time));
+  lines.sender = sender;
   lines.own = ownMessage;
   lines.notice = joinNotice;
   lines.style = joinNotice ? CMessageBoxStore::kNoticeStyle : StyleOf(message);

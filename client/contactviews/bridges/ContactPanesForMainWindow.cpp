@@ -4,9 +4,9 @@
 
 #include "ChatWindowRefresh.h"
 #include "ContactModel.h"
-#include "RecentGroupStore.h"
 #include "KivDlg.h"
 #include "Log.h"
+#include "RecentGroupStore.h"
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "contactviews/bridges/MainWindowPaneHost.h"
@@ -89,15 +89,13 @@ bool ContactPanesForMainWindow::OpenRecentRecord(int action, const RecentChatRec
   return recent && recent->OpenGroupRecord(action, entry);
 }
 
-const RecentChatRecord* ContactPanesForMainWindow::FindRecentEntry(int type,
-                                                                   std::int32_t createId,
+const RecentChatRecord* ContactPanesForMainWindow::FindRecentEntry(int type, std::int32_t createId,
                                                                    std::int32_t chatId) const {
   RecentPaneList* recent = RecentPane();
   return recent ? recent->FindRecentEntry(type, createId, chatId) : nullptr;
 }
 
-void ContactPanesForMainWindow::UpdateRecentGroupLabel(std::int32_t createId,
-                                                       std::int32_t chatId) {
+void ContactPanesForMainWindow::UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId) {
   if (createId != 0) m_model.Recent().UpdateRecentGroupLabel(createId, chatId);
 }
 
@@ -117,12 +115,10 @@ void ContactPanesForMainWindow::AddRecentGroupMembers(std::int32_t createId, std
   if (written) RecentGroupStore::Touch(createId, chatId);
 }
 
-void ContactPanesForMainWindow::RemoveRecentGroupMember(std::int32_t createId,
-                                                        std::int32_t chatId,
+void ContactPanesForMainWindow::RemoveRecentGroupMember(std::int32_t createId, std::int32_t chatId,
                                                         std::int32_t memberId) {
   if (!RecentPane()) return;
-  const bool written =
-      RecentGroupStore::RemoveMember(m_model.Store(), createId, chatId, memberId);
+  const bool written = RecentGroupStore::RemoveMember(m_model.Store(), createId, chatId, memberId);
   UpdateRecentGroupLabel(createId, chatId);
   if (written) RecentGroupStore::Touch(createId, chatId);
 }
@@ -297,6 +293,14 @@ void ContactPanesForMainWindow::CreateContactGroup() {
   if (!pane) return;
   if (auto* list = dynamic_cast<ContactGroupPaneList*>(pane->PaneList()))
     list->Groups().NewGroup(static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
+}
+
+std::int32_t ContactPanesForMainWindow::CreateNamedContactGroup(const QString& name) {
+  CUserListDlg* pane = Pane(kContactGroupPane);
+  auto* list = pane ? dynamic_cast<ContactGroupPaneList*>(pane->PaneList()) : nullptr;
+  if (!list) return -1;
+  return list->Groups().CreateNamed(name,
+                                    static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
 }
 
 bool ContactPanesForMainWindow::AskFriendGroupName() {

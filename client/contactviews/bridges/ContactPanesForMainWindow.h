@@ -66,8 +66,7 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   void RepaintRecentList() override;
   // RecentConversationCalls.
   void RecordRecentMessage(std::int32_t type, std::int32_t fromId, std::int32_t createId,
-                           std::int32_t chatId, std::int64_t time,
-                           const QString& content) override;
+                           std::int32_t chatId, std::int64_t time, const QString& content) override;
   // SaveRecentGroup above answers both interfaces.
   // The recent pane acts on an entry given by the caller (CRecentActions); false without the
   // pane or when the action does nothing for the entry.
@@ -79,6 +78,7 @@ class ContactPanesForMainWindow final : public ContactPaneCalls,
   void RefreshAllItems(int listType, bool largeAvatars) override;
   void ShowOrganisationView(int viewType) override;
   void CreateContactGroup() override;
+  std::int32_t CreateNamedContactGroup(const QString& name) override;
   bool AskFriendGroupName() override;
   void OpenFriendDialog(std::int32_t friendId, int type, std::uint32_t requestId,
                         const QString& text, int style) override;

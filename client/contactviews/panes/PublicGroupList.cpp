@@ -16,6 +16,7 @@
 #include "RecentList.h"
 #include "TextLists.h"
 #include "UserFolders.h"
+#include "contactviews/dialogs/GroupDialogParts.h"
 #include "contactviews/dialogs/MemberPickers.h"
 #include "contactviews/dialogs/PaneDialogs.h"
 #include "contactviews/panes/ContactPaneHost.h"
@@ -258,6 +259,13 @@ bool CPublicGroupList::ModifyGroup(std::int32_t localId, std::uint16_t validateT
   RenameGroup(localId, name);
   GroupChatWindowCalls::Current().OnGroupRenamed(row.sid, name);
   ReloadAdminWindow();
+  return true;
+}
+
+bool CPublicGroupList::ShowGroupData(std::int32_t localId) {
+  PublicGroupInfo row;
+  if (!GetPublicGroupById(localId, row)) return false;
+  OpenGroupDataWindow({&m_store, this, m_host}, row, m_store.OwnRecord().m_nId);
   return true;
 }
 

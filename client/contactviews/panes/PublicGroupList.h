@@ -73,6 +73,9 @@ class CPublicGroupList final : public PublicGroupPaneCalls, public ContactListCa
   bool ModifyGroup(std::int32_t localId, std::uint16_t validateType, const QString& name,
                    const QString& synopsis);
   bool QuitGroup(std::int32_t localId);
+  // The group's data window from its row (read-only unless the user owns or administers it),
+  // or its open one brought forward; false when the group has no row.
+  bool ShowGroupData(std::int32_t localId);
   // fromAdminWindow: the group administration window asks (the server checks its right).
   bool DismissGroup(std::int32_t localId, bool fromAdminWindow);
   // The administration window dismisses a group the user belongs to: as above, with the

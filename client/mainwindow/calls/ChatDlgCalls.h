@@ -107,6 +107,10 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   // A peer's automatic reply, followed by the link "不再提醒" that hides that peer's replies.
   virtual void ShowNotRemindNotice(HWND /*window*/, const QString& /*text*/,
                                    const QString& /*style*/) {}
+  // A message of the sender arrived in a shown window: while the user has scrolled its history
+  // up, the window's new-message strip shows the sender and the text.
+  virtual void ShowNewMessageTip(HWND /*window*/, std::int32_t /*sender*/,
+                                 const QString& /*text*/) {}
   // Answers the peer with the user's automatic-reply text through the window's send path.
   virtual void SendAutoReply(HWND /*window*/, const QString& /*text*/) {}
   // The peer shook the window: its notice, and the window shakes when the user shows shakes.
@@ -154,22 +158,32 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   virtual bool VoicePanelStartedByUser(HWND /*window*/) { return false; }
   // A notice line with the time in front; stored in the chat log when store is set.
   virtual void AppendTimedNotice(HWND /*window*/, const QString& text, bool store) {
-    Record(QStringLiteral("write the timed notice %1%2").arg(text.trimmed(), store ? u" (logged)" : u""));
+    Record(QStringLiteral("write the timed notice %1%2")
+               .arg(text.trimmed(), store ? u" (logged)" : u""));
   }
   virtual void ShowRemoteAssistPanel(HWND /*window*/, int state) {
     Record(QStringLiteral("show the remote-assistance panel in state %1").arg(state));
   }
-  virtual void CloseRemoteAssistPanel(HWND /*window*/) { Record(u"close the remote-assistance panel"); }
-  virtual void StartRemoteAssistSession(HWND /*window*/) { Record(u"start the remote-assistance session"); }
+  virtual void CloseRemoteAssistPanel(HWND /*window*/) {
+    Record(u"close the remote-assistance panel");
+  }
+  virtual void StartRemoteAssistSession(HWND /*window*/) {
+    Record(u"start the remote-assistance session");
+  }
   // The peer ended the session: the viewer window closes without telling the peer.
-  virtual void EndRemoteAssistViewer(HWND /*window*/) { Record(u"close the remote-assistance viewer"); }
+  virtual void EndRemoteAssistViewer(HWND /*window*/) {
+    Record(u"close the remote-assistance viewer");
+  }
   // The voice panel of a call (own: the user calls) or of an incoming one.
   virtual void StartVoiceSession(HWND /*window*/, bool own) {
-    Record(QStringLiteral("start the voice panel of %1 call").arg(own ? u"an own" : u"an incoming"));
+    Record(
+        QStringLiteral("start the voice panel of %1 call").arg(own ? u"an own" : u"an incoming"));
   }
   // A call's control code (answeredElsewhere: code 1 from the user's other terminal).
   virtual void OnVoiceCallState(HWND /*window*/, int code, bool answeredElsewhere) {
-    Record(QStringLiteral("apply the call code %1%2").arg(code).arg(answeredElsewhere ? u" answered elsewhere" : u""));
+    Record(QStringLiteral("apply the call code %1%2")
+               .arg(code)
+               .arg(answeredElsewhere ? u" answered elsewhere" : u""));
   }
   virtual void CloseVoicePanel(HWND /*window*/) { Record(u"close the voice panel"); }
   // The user refuses what waits for a window never shown (the message box dismissed it): a
@@ -180,7 +194,8 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   // A voice meeting's event of the server notice sub-code (6, 7, 9 to 12) with the values the
   // meeting carries (the record's six words, its two halves, then its ids), and the password
   // (7) or text (11).
-  virtual void OnMeetingEvent(HWND /*window*/, int subCode, const std::vector<std::uint32_t>& /*values*/,
+  virtual void OnMeetingEvent(HWND /*window*/, int subCode,
+                              const std::vector<std::uint32_t>& /*values*/,
                               const QString& /*text*/) {
     Record(QStringLiteral("apply the meeting event %1").arg(subCode));
   }

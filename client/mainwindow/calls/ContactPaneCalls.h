@@ -96,6 +96,9 @@ class ContactPaneCalls : public UpwardCalls<ContactPaneCalls> {
   virtual void ShowOrganisationView(int /*viewType*/) {}
   // The organisation pane asks for a new contact group.
   virtual void CreateContactGroup() {}
+  // An empty contact group of that name in the contact-groups pane: its id, or -1 when the
+  // pane does not exist or the group could not be stored.
+  virtual std::int32_t CreateNamedContactGroup(const QString& /*name*/) { return -1; }
   // The order of the friend groups is edited.
   virtual void ShowFriendGroupOrder() {}
   // The contact-groups pane asks for the name of a new group; false when the pane does not

@@ -1,0 +1,286 @@
+// The small commands of a conversation window's toolbar as the user clicks them: the send-key
+// arrow's menu (the current key checked, the chosen key kept in the settings file), the
+// clear-screen button, the font colour from the colour dialog, the group-settings button's
+// menu by the user's level in the group and the add-friend button of a stranger's window.
+
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <functional>
+
+#include "ChatDlg.h"
+#include "ChatElementIds.h"
+#include "ChatMenus.h"
+#include "ChatWindowsForMainWindow.h"
+#include "CommandNumbers.h"
+#include "FriendPendingState.h"
+#include "GeneratedSkin.h"
+#include "GroupWindowCalls.h"
+#include "KnownPeople.h"
+#include "ProfileIni.h"
+#include "PublicGroupInfo.h"
+#include "QueuedRequests.h"
+#include "RichContentTip.h"
+#include "RichEditCtrlEx.h"
+#include "SessionPaths.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "UserSetup.h"
+#include "WindowClicks.h"
+
+namespace {
+
+using namespace ChatElement;
+
+class ChatToolbarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_account.Ready());
+    m_keptSetup = UserSetup::Instance();
+    UserSetup::Instance().SetFilePath(SetupPath());
+    SendQueue.Clear();
+    FriendPendingState::Instance().pendingValidation.clear();
+  }
+  void TearDown() override {
+    UserSetup::Instance() = m_keptSetup;
+    SendQueue.Clear();
+    FriendPendingState::Instance().pendingValidation.clear();
+  }
+
+  static QString SetupPath() { return SessionPaths::UserFolder() + QStringLiteral("/setup.ini"); }
+  static int Written(const char* key) {
+    return ProfileIni::GetInt(SetupPath(), QStringLiteral("ChatRule"), QString::fromLatin1(key),
+                              -1);
+  }
+  CChatDlg* Open(std::int32_t peer) {
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.peerId = peer;
+    CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
+    if (window) ShowActive(window);
+    return window;
+  }
+  CChatDlg* OpenGroup(std::int32_t master, const char* admins) {
+    PublicGroupInfo group;
+    group.id = 3;
+    group.sid = 4242;
+    group.name = QStringLiteral("All hands");
+    group.master = static_cast<std::uint32_t>(master);
+    group.admin = QString::fromLatin1(admins);
+    group.member = QStringLiteral("1,5,6,7");
+    CChatDlg* window = m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
+    if (window) ShowActive(window);
+    return window;
+  }
+
+  // Clicks the element at the offset; the menu it opens is noted (texts, checks, its top-left
+  // corner, a picture) and its item at index chosen (-1: closed with Escape).
+  struct ShownMenu {
+    QStringList texts;
+    std::vector<bool> checked;
+    QPoint at;
+    QImage picture;
+  };
+  static ShownMenu ClickForMenu(CChatDlg* window, int id, QPoint offset, int index) {
+    ShownMenu shown;
+    WhenMenuOpens([&shown, index](QMenu* menu) {
+      shown.texts = MenuTexts(*menu);
+      shown.at = menu->pos();
+      shown.picture = menu->grab().toImage();
+      for (const QAction* action : menu->actions())
+        shown.checked.push_back(action->isChecked());
+      if (index < 0) {
+        MenuKey(menu, Qt::Key_Escape);
+        return;
+      }
+      for (int i = 0; i <= index; ++i)
+        MenuKey(menu, Qt::Key_Down);
+      MenuKey(menu, Qt::Key_Return);
+    });
+    ClickElement(window, id, offset);
+    return shown;
+  }
+
+  SignedInAccount m_account;
+  UserSetup m_keptSetup;
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  ChatWindowsForMainWindow m_windows;
+};
+
+TEST(ChatToolbarMenus, TheSendKeyMenuChecksTheCurrentKey) {
+  struct Case {
+    int sendKey;
+    bool enter;
+    bool ctrlEnter;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{2, false, true}}) {
+    const PaneMenu menu = ChatMenus::SendKeyMenu(c.sendKey);
+    ASSERT_EQ(MenuCommandIds(menu), (std::vector<UINT>{40001, 40002}));
+    EXPECT_EQ(menu[0].text, QStringLiteral("按Enter键发送"));
+    EXPECT_EQ(menu[1].text, QStringLiteral("按Ctrl+Enter键发送"));
+    EXPECT_EQ(menu[0].checked, c.enter) << c.sendKey;
+    EXPECT_EQ(menu[1].checked, c.ctrlEnter) << c.sendKey;
+  }
+}
+
+TEST(ChatToolbarMenus, TheGroupMenuFollowsTheUsersLevel) {
+  using ChatMenus::GroupSettingsMenu;
+  EXPECT_EQ(MenuCommandIds(GroupSettingsMenu(ChatMenus::kOwner)),
+            (std::vector<UINT>{40014, 40011, 40012}));
+  EXPECT_EQ(MenuCommandIds(GroupSettingsMenu(ChatMenus::kAdministrator)),
+            (std::vector<UINT>{40014, 40011, 40013}));
+  EXPECT_TRUE(GroupSettingsMenu(ChatMenus::kMember).empty());
+}
+
+TEST_F(ChatToolbarTest, TheSendKeyArrowSwitchesTheKeyThatSends) {
+  UserSetup::Instance().nSendKey = 1;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  const QRect arrow = window->Element(kSendKey)->ClientRect();
+  // "按Ctrl+Enter键发送" is chosen: the setting and the settings file take 2.
+  const ShownMenu first = ClickForMenu(window, kSendKey, QPoint(-1, -1), 1);
+  EXPECT_EQ(first.texts,
+            (QStringList{QStringLiteral("按Enter键发送"), QStringLiteral("按Ctrl+Enter键发送")}));
+  EXPECT_EQ(first.checked, (std::vector<bool>{true, false}));
+  EXPECT_EQ(first.at, window->mapToGlobal(QPoint(arrow.left() + 3, arrow.bottom() + 1)));
+  SaveScreenshot(first.picture, QStringLiteral("ChatDlg-send-key-menu"));
+  EXPECT_EQ(UserSetup::Instance().nSendKey, 2);
+  EXPECT_EQ(Written("nsendkey"), 2);
+  // Enter now breaks the line.
+  ShowActive(window);
+  window->InputBox()->setFocus();
+  TypeText(QStringLiteral("a"));
+  PressKey(window, Qt::Key_Return);
+  EXPECT_EQ(window->InputBox()->document()->blockCount(), 2);
+  // The menu shows the new key; "按Enter键发送" takes the setting back.
+  const ShownMenu second = ClickForMenu(window, kSendKey, QPoint(-1, -1), 0);
+  EXPECT_EQ(second.checked, (std::vector<bool>{false, true}));
+  EXPECT_EQ(UserSetup::Instance().nSendKey, 1);
+  EXPECT_EQ(Written("nsendkey"), 1);
+}
+
+TEST_F(ChatToolbarTest, ClearScreenEmptiesTheViewAndHidesTheNewMessageStrip) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 40; ++i)
+    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+  CRichEditCtrlEx* view = window->History();
+  view->verticalScrollBar()->setValue(0);
+  view->ShowNewMessageStrip(kBob, QStringLiteral("hello"));
+  ProcessEvents();
+  ASSERT_TRUE(view->m_newMessageStrip->m_bShown);
+  ClickElement(window, kClearScreen);
+  EXPECT_TRUE(view->toPlainText().isEmpty());
+  EXPECT_FALSE(view->m_newMessageStrip->m_bShown);
+  EXPECT_TRUE(window->InputBox()->hasFocus());
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-cleared"));
+  // The view goes on showing what comes.
+  window->AppendHistoryLine(QStringLiteral("after\r\n"), 0x0066FF, 180);
+  EXPECT_EQ(view->toPlainText(), QStringLiteral("after"));
+}
+
+TEST_F(ChatToolbarTest, TheFontColourComesFromTheColourDialog) {
+  UserSetup::Instance().nColor = 0;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ClickElement(window, kFont);
+  ASSERT_TRUE(window->Element(kFontColour)->m_bVisible);
+  window->InputBox()->setFocus();
+  TypeText(QStringLiteral("hi"));
+  const auto typedColour = [&] {
+    QTextCursor typed(window->InputBox()->document());
+    typed.movePosition(QTextCursor::NextCharacter);
+    return typed.charFormat().foreground().color();
+  };
+  struct Case {
+    bool accept;
+    QColor expected;
+  };
+  // A cancelled dialog changes nothing; a chosen colour is the input's and the setting's.
+  const QColor red(200, 30, 30);
+  for (const Case& c : {Case{false, QColor(0, 0, 0)}, Case{true, red}}) {
+    SCOPED_TRACE(c.accept);
+    QColor offered;
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&offered, poll, c, red] {
+      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      offered = dialog->currentColor();
+      dialog->setCurrentColor(red);
+      c.accept ? dialog->accept() : dialog->reject();
+    });
+    poll->start();
+    ClickElement(window, kFontColour);
+    EXPECT_EQ(offered, QColor(0, 0, 0));
+    EXPECT_EQ(ColorFromRef(window->Font().colour), c.expected);
+    EXPECT_EQ(typedColour(), c.expected);
+    EXPECT_EQ(UserSetup::Instance().nColor, static_cast<std::int32_t>(RefFromColor(c.expected)));
+    EXPECT_EQ(Written("ncolor"), c.accept ? static_cast<int>(RefFromColor(red)) : -1);
+    EXPECT_EQ(window->focusWidget(), window->InputBox());
+  }
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-font-colour"));
+}
+
+TEST_F(ChatToolbarTest, TheGroupSettingsArrowOpensTheMenuOfTheUsersLevel) {
+  struct Case {
+    const char* what;
+    std::int32_t master;
+    const char* admins;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {"owner",
+       kAlice,
+       "6",
+       {QStringLiteral("添加群成员"), QStringLiteral("查看群资料"), QStringLiteral("解散群")}},
+      {"administrator",
+       kBob,
+       "1,6",
+       {QStringLiteral("添加群成员"), QStringLiteral("查看群资料"), QStringLiteral("退出该群")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CChatDlg* window = OpenGroup(c.master, c.admins);
+    ASSERT_NE(window, nullptr);
+    const QRect button = window->Element(kGroupSettings)->ClientRect();
+    ASSERT_FALSE(button.isEmpty());
+    if (c.master == kAlice) SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-group-owner"));
+    const ShownMenu shown =
+        ClickForMenu(window, kGroupSettings, QPoint(button.width() - 5, button.height() / 2), -1);
+    EXPECT_EQ(shown.texts, c.texts);
+    EXPECT_EQ(shown.at, window->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+    if (c.master == kAlice) SaveScreenshot(shown.picture, QStringLiteral("ChatDlg-group-menu"));
+    window->CloseChatWindow(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A plain member sees the button off.
+  CChatDlg* member = OpenGroup(kBob, "6");
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(member->Element(kGroupSettings)->m_bVisible);
+  EXPECT_FALSE(member->Element(kGroupSettings)->m_bEnabled);
+}
+
+TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  window->SetStrangerState(1);
+  ProcessEvents();
+  ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-stranger"));
+  // The button's left part, clear of the voice button beside it.
+  ClickElement(window, kAddFriend, QPoint(10, 15));
+  EXPECT_EQ(FriendPendingState::Instance().pendingValidation,
+            std::vector<std::uint32_t>{static_cast<std::uint32_t>(kBob)});
+  const JoinedParts request = JoinParts(TakeQueuedPackets());
+  EXPECT_EQ(request.command, CMDG_CONTACT_SEARCH);
+}
+
+}  // namespace
