@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <chrono>
@@ -67,6 +68,16 @@ ScopedDataFolder::ScopedDataFolder() : m_previous(AppPaths::DataFolder()) {
 
 ScopedDataFolder::~ScopedDataFolder() {
   AppPaths::SetDataFolder(m_previous);
+}
+
+QString RunSqlcipher(const QString& file, const QString& script) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral("sqlcipher"), {file});
+  process.write(script.toUtf8());
+  process.closeWriteChannel();
+  process.waitForFinished(20000);
+  return QString::fromUtf8(process.readAll());
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

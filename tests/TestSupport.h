@@ -35,6 +35,10 @@ QByteArray ReadFileBytes(const QString& path);
 // Replaces a file's content; false when it cannot be written whole.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// Runs the sqlcipher tool on the file with the script on its standard input; standard output
+// and error together.
+QString RunSqlcipher(const QString& file, const QString& script);
+
 // Runs the UI thread's event loop until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // A loopback TCP port that was free a moment ago.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 
 #include "AccountDatabaseKey.h"
 #include "AppPaths.h"
@@ -25,16 +24,6 @@
 namespace {
 
 const QString kAccount = QStringLiteral("alice");
-
-QString RunSqlcipher(const QString& file, const QString& script) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QStringLiteral("sqlcipher"), {file});
-  process.write(script.toUtf8());
-  process.closeWriteChannel();
-  process.waitForFinished(20000);
-  return QString::fromUtf8(process.readAll());
-}
 
 // The rows of the table as the sqlcipher tool prints them with this pass phrase; empty when
 // the file does not open with it.

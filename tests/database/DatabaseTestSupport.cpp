@@ -1,7 +1,5 @@
 #include "DatabaseTestSupport.h"
 
-#include <QProcess>
-
 #include <memory>
 
 #include "AppPaths.h"
@@ -41,16 +39,6 @@ ScopedProductKeyCost::ScopedProductKeyCost() : m_testCost(qgetenv("PQ_TEST_KDF_I
 
 ScopedProductKeyCost::~ScopedProductKeyCost() {
   if (!m_testCost.isEmpty()) qputenv("PQ_TEST_KDF_ITER", m_testCost);
-}
-
-QString RunSqlcipher(const QString& file, const QString& script) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QStringLiteral("sqlcipher"), {file});
-  process.write(script.toUtf8());
-  process.closeWriteChannel();
-  process.waitForFinished(20000);
-  return QString::fromUtf8(process.readAll());
 }
 
 bool ReadsWithoutKey(const QString& file) {

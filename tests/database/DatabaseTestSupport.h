@@ -44,9 +44,6 @@ class ScopedProductKeyCost {
   QByteArray m_testCost;
 };
 
-// Runs the sqlcipher tool on the file with the script on its standard input; standard output
-// and error together.
-QString RunSqlcipher(const QString& file, const QString& script);
 // True when the tool reads the table list without a key / with the default pass phrase.
 bool ReadsWithoutKey(const QString& file);
 bool ReadsWithKey(const QString& file);
