@@ -45,13 +45,20 @@ QByteArray NewPassPhrase() {
   return phrase;
 }
 
-// The account's key as the keyring keeps it under the marker's entry; nullopt without a marker,
-// and an empty array when the keyring gives nothing for the entry.
-std::optional<QByteArray> StoredKey(const QString& account) {
+// The account's key as the keyring keeps it under the marker's entry: no key without a marker;
+// with one, the key, or an empty one when the keyring answers that it holds none for the entry.
+// A keyring that does not answer (locked, refused) says nothing of the key (answered false).
+struct StoredKey {
+  std::optional<QByteArray> key;
+  bool answered = true;
+};
+
+StoredKey LookUpKey(const QString& account) {
   const QString entry = MarkedEntry(account);
-  if (entry.isEmpty()) return std::nullopt;
-  const std::optional<QString> secret = PasswordKeyring::Current().Load(entry);
-  return secret ? secret->toLatin1() : QByteArray();
+  if (entry.isEmpty()) return {};
+  const PasswordKeyring::Lookup found = PasswordKeyring::Current().Find(entry);
+  if (!found.answered) return {std::nullopt, false};
+  return {found.secret ? found.secret->toLatin1() : QByteArray(), true};
 }
 
 // Notes of the sign-in for the log, which opens after it (GUI thread only).
@@ -153,15 +160,28 @@ QString AccountDatabaseKey::MarkerPath(const QString& account) {
 
 void AccountDatabaseKey::Load(const QString& account) {
   if (!UserFolders::IsValidAccountName(account)) return;
-  const std::optional<QByteArray> key = StoredKey(account);
-  DatabaseKeys::SetFolderKey(UserFolderOf(account), key.value_or(QByteArray()));
+  DatabaseKeys::SetFolderKey(UserFolderOf(account), LookUpKey(account).key.value_or(QByteArray()));
 }
 
-bool AccountDatabaseKey::SetupFolders(QWidget* parent) {
+bool AccountDatabaseKey::SetupFolders(QWidget* parent, QString* failure) {
   const QString account = SessionPaths::Account();
   if (!UserFolders::IsValidAccountName(account)) return UserFolders::Setup();
   QString keptAside;
-  const std::optional<QByteArray> key = StoredKey(account);
+  const StoredKey stored = LookUpKey(account);
+  if (!stored.answered) {
+    // The key may well be there: nothing is moved or made, and the sign-in stops.
+    PendingNotes() << QStringLiteral(
+                          "the keyring did not answer for the databases of %1: the sign-in "
+                          "stopped and nothing was moved\r\n")
+                          .arg(account);
+    if (failure)
+      *failure = QStringLiteral(
+                     "桌面钥匙环没有应答，无法打开帐号%1的聊天记录。记录没有改动，"
+                     "请在钥匙环可用（已解锁）后重新登录。")
+                     .arg(account);
+    return false;
+  }
+  const std::optional<QByteArray>& key = stored.key;
   DatabaseKeys::SetFolderKey(UserFolderOf(account), key.value_or(QByteArray()));
   if (key && key->isEmpty()) {
     keptAside = KeepAside(account);
@@ -177,8 +197,8 @@ bool AccountDatabaseKey::SetupFolders(QWidget* parent) {
     RekeyAll(account);
   if (!keptAside.isEmpty()) {
     AskUser(parent,
-            QStringLiteral("无法打开帐号%1的聊天记录：桌面钥匙环没有给出它的密钥（钥匙环中已没有"
-                           "该密钥，或钥匙环没有应答）。原记录没有删除，已原样保存在：\n%2")
+            QStringLiteral("无法打开帐号%1的聊天记录：桌面钥匙环中已没有它的密钥。原记录没有删除，"
+                           "已原样保存在：\n%2")
                 .arg(account, keptAside));
   }
   return true;

@@ -10,8 +10,8 @@
 // files are then rekeyed, and the files it makes later are keyed with it. Without a keyring
 // the files keep the pass phrase setting, and the log says so once per process (LogNotes).
 //
-// When the keyring gives no key for the entry the marker names (the keyring lost it, or does
-// not answer), nothing is deleted: the databases, their backups and the marker move into
+// When the keyring answers that it holds no key for the entry the marker names (it lost it),
+// nothing is deleted: the databases, their backups and the marker move into
 // <user folder>/unopened_<yyyyMMddHHmmss>, the user is told where they are and why, and the
 // account starts again from the templates. A new key gets a new entry, so an entry the keyring
 // still holds is never overwritten.
@@ -29,9 +29,10 @@ class AccountDatabaseKey {
 
   // Lays out the folders of SessionPaths::Account() (UserFolders::Setup) with their databases
   // keyed as above, telling the user (AskUser over parent) about databases kept aside. False
-  // when Setup fails or databases that no key opens cannot all be kept aside (what was not
-  // moved stays where it was). GUI thread.
-  static bool SetupFolders(QWidget* parent);
+  // when Setup fails, when databases that no key opens cannot all be kept aside (what was not
+  // moved stays where it was), or when the keyring does not answer for a marked key (nothing is
+  // touched then; failure, when given, says so for the user). GUI thread.
+  static bool SetupFolders(QWidget* parent, QString* failure = nullptr);
 
   // Writes into the log, once it is open, what the sign-ins found: that no keyring keeps a key
   // (once per process), and where databases were kept aside.

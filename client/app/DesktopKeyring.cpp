@@ -65,12 +65,13 @@ bool DesktopKeyring::Store(const QString& account, const QString& secret) {
   return false;
 }
 
-std::optional<QString> DesktopKeyring::Load(const QString& account) {
+PasswordKeyring::Lookup DesktopKeyring::Find(const QString& account) {
   auto job = MakeJob<QKeychain::ReadPasswordJob>(m_service, account);
-  if (!Run(*job)) return std::nullopt;
-  if (job->error() == QKeychain::NoError) return job->textData();
-  if (job->error() != QKeychain::EntryNotFound) LogJobError("load", *job);
-  return std::nullopt;
+  if (!Run(*job)) return {};
+  if (job->error() == QKeychain::NoError) return {job->textData(), true};
+  if (job->error() == QKeychain::EntryNotFound) return {std::nullopt, true};
+  LogJobError("load", *job);
+  return {};
 }
 
 bool DesktopKeyring::Remove(const QString& account) {

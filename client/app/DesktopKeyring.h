@@ -19,7 +19,7 @@ class DesktopKeyring final : public PasswordKeyring {
                           std::chrono::milliseconds wait = std::chrono::seconds(20));
 
   bool Store(const QString& account, const QString& secret) override;
-  std::optional<QString> Load(const QString& account) override;
+  Lookup Find(const QString& account) override;
   bool Remove(const QString& account) override;
 
  private:

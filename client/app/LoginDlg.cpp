@@ -792,13 +792,15 @@ LRESULT CLoginDlg::OnLoginSucceeded(WPARAM, LPARAM) {
   const QString entered = SignInValues::EnteredAccount();
   const QString account = SignInValues::SignInAccount();
   SessionPaths::SetAccount(account);
-  if (!AccountDatabaseKey::SetupFolders(this)) {
+  QString failure;
+  if (!AccountDatabaseKey::SetupFolders(this, &failure)) {
     // Nothing of the session stays: no workers, locks, saved login or settings.
     SessionPaths::SetAccount({});
     LoginSession::LogOff(kLogOffWait);
     LoginSession::StopReceiveThread();
-    ReturnToForm(QStringLiteral("无法建立帐号%1的用户文件夹，登录失败！")
-                     .arg(WithoutControlCharacters(account)));
+    ReturnToForm(failure.isEmpty() ? QStringLiteral("无法建立帐号%1的用户文件夹，登录失败！")
+                                         .arg(WithoutControlCharacters(account))
+                                   : failure);
     return 0;
   }
   LoadReceivedSids(UserFolders::MainDbPath());

@@ -6,11 +6,11 @@ bool MemoryKeyring::Store(const QString& account, const QString& secret) {
   return true;
 }
 
-std::optional<QString> MemoryKeyring::Load(const QString& account) {
-  if (!m_available) return std::nullopt;
+PasswordKeyring::Lookup MemoryKeyring::Find(const QString& account) {
+  if (!m_available) return {};
   const auto it = m_secrets.constFind(account);
-  if (it == m_secrets.constEnd()) return std::nullopt;
-  return *it;
+  if (it == m_secrets.constEnd()) return {std::nullopt, true};
+  return {*it, true};
 }
 
 bool MemoryKeyring::Remove(const QString& account) {

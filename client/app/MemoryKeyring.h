@@ -9,7 +9,7 @@
 class MemoryKeyring final : public PasswordKeyring {
  public:
   bool Store(const QString& account, const QString& secret) override;
-  std::optional<QString> Load(const QString& account) override;
+  Lookup Find(const QString& account) override;
   bool Remove(const QString& account) override;
 
   void SetAvailable(bool available) { m_available = available; }

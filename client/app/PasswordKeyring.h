@@ -13,8 +13,15 @@ class PasswordKeyring {
 
   // Replaces the account's secret. False when the keyring could not keep it.
   virtual bool Store(const QString& account, const QString& secret) = 0;
+  // What the keyring answered for an account: its secret, or none (answered), or no answer at
+  // all (locked, refused, no keyring).
+  struct Lookup {
+    std::optional<QString> secret;
+    bool answered = false;
+  };
+  virtual Lookup Find(const QString& account) = 0;
   // The account's secret; nullopt when there is none or the keyring did not answer.
-  virtual std::optional<QString> Load(const QString& account) = 0;
+  std::optional<QString> Load(const QString& account) { return Find(account).secret; }
   // True when the keyring holds no secret for the account afterwards (also when it held none).
   virtual bool Remove(const QString& account) = 0;
 

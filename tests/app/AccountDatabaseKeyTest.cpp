@@ -159,70 +159,105 @@ TEST_F(AccountDatabaseKeyTest, AnOldAccountsDatabasesAreRekeyedOnceAKeyringKeeps
   }
 }
 
-// A keyring that no longer gives the key deletes nothing: the databases, their backups and the
-// marker are kept aside as they were, the user is told where and why, and the account goes on
-// with new databases, under a key of a new keyring entry when the keyring answers (the old entry
-// is never replaced), else under the pass phrase setting.
+// A keyring that answers that it no longer holds the key deletes nothing: the databases, their
+// backups and the marker are kept aside as they were, the user is told where and why, and the
+// account goes on with new databases under a key of a new keyring entry (the old entry is never
+// replaced).
 TEST_F(AccountDatabaseKeyTest, ALostKeyKeepsTheFilesAsideAndTellsTheUser) {
-  struct Case {
-    const char* keyring;
-    bool answers;
-  };
-  for (const Case c : {Case{"answers without the entry", true}, Case{"does not answer", false}}) {
-    SCOPED_TRACE(c.keyring);
-    const ScopedDataFolder data;
-    MemoryKeyring kept;
-    PasswordKeyring::SetCurrent(&kept);
-    DatabaseKeys::SetFolderKey({}, {});
-    m_prompts.clear();
-    const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
-    const QString main = userFolder + QStringLiteral("/kiv_new.db");
-    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-    const QByteArray oldKey = KeyringKey(kept);
-    ASSERT_FALSE(oldKey.isEmpty());
-    {
-      CSqlite db;
-      ASSERT_EQ(db.Open(main), 0);
-      ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
-      ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
-    }
-    CSqlite::SetSharedDatabasePaths({}, {});
-    const QStringList before = UserFolders::DatabaseFiles(kAccount);
-
-    MemoryKeyring emptied;
-    kept.SetAvailable(false);
-    PasswordKeyring::SetCurrent(c.answers ? static_cast<PasswordKeyring*>(&emptied) : &kept);
-    DatabaseKeys::SetFolderKey({}, {});
-    ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-    CSqlite::SetSharedDatabasePaths({}, {});
-    kept.SetAvailable(true);
-
-    const QStringList asides =
-        QDir(userFolder)
-            .entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(asides.size(), 1);
-    const QString aside = userFolder + u'/' + asides.front();
-    for (const QString& file : before) {
-      SCOPED_TRACE(file.toStdString());
-      EXPECT_TRUE(OpensWith(aside + u'/' + QFileInfo(file).fileName(), oldKey));
-    }
-    EXPECT_EQ(ToolRows(aside + QStringLiteral("/kiv_new.db"), oldKey, QStringLiteral("history"))
-                  .count(QStringLiteral("kept-row")),
-              1);
-    ASSERT_EQ(m_prompts.size(), 1);
-    EXPECT_TRUE(m_prompts.front().contains(aside)) << m_prompts.front().toStdString();
-    EXPECT_TRUE(m_prompts.front().contains(QStringLiteral("钥匙环")));
-
-    // The old entry, which the marker kept aside names, stays as it was; the account starts
-    // again from the templates.
-    EXPECT_EQ(kept.Size(), 1);
-    EXPECT_EQ(KeyringKey(kept, aside + QStringLiteral("/dbkey.ini")), oldKey);
-    const QByteArray newKey = KeyringKey(emptied);
-    EXPECT_EQ(newKey.isEmpty(), !c.answers);
-    EXPECT_NE(newKey, oldKey);
-    EXPECT_TRUE(OpensWith(main, c.answers ? newKey : DatabaseKeys::DefaultPassPhrase()));
-    PasswordKeyring::SetCurrent(&m_keyring);
+  const ScopedDataFolder data;
+  MemoryKeyring kept;
+  PasswordKeyring::SetCurrent(&kept);
+  DatabaseKeys::SetFolderKey({}, {});
+  m_prompts.clear();
+  const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
+  const QString main = userFolder + QStringLiteral("/kiv_new.db");
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  const QByteArray oldKey = KeyringKey(kept);
+  ASSERT_FALSE(oldKey.isEmpty());
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(main), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
   }
+  CSqlite::SetSharedDatabasePaths({}, {});
+  const QStringList before = UserFolders::DatabaseFiles(kAccount);
+
+  MemoryKeyring emptied;
+  PasswordKeyring::SetCurrent(&emptied);
+  DatabaseKeys::SetFolderKey({}, {});
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  CSqlite::SetSharedDatabasePaths({}, {});
+
+  const QStringList asides =
+      QDir(userFolder).entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(asides.size(), 1);
+  const QString aside = userFolder + u'/' + asides.front();
+  for (const QString& file : before) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_TRUE(OpensWith(aside + u'/' + QFileInfo(file).fileName(), oldKey));
+  }
+  EXPECT_EQ(ToolRows(aside + QStringLiteral("/kiv_new.db"), oldKey, QStringLiteral("history"))
+                .count(QStringLiteral("kept-row")),
+            1);
+  ASSERT_EQ(m_prompts.size(), 1);
+  EXPECT_TRUE(m_prompts.front().contains(aside)) << m_prompts.front().toStdString();
+  EXPECT_TRUE(m_prompts.front().contains(QStringLiteral("钥匙环")));
+
+  // The old entry, which the marker kept aside names, stays as it was; the account starts
+  // again from the templates.
+  EXPECT_EQ(kept.Size(), 1);
+  EXPECT_EQ(KeyringKey(kept, aside + QStringLiteral("/dbkey.ini")), oldKey);
+  const QByteArray newKey = KeyringKey(emptied);
+  EXPECT_FALSE(newKey.isEmpty());
+  EXPECT_NE(newKey, oldKey);
+  EXPECT_TRUE(OpensWith(main, newKey));
+  PasswordKeyring::SetCurrent(&m_keyring);
+}
+
+// A keyring that does not answer (locked, or its unlock refused) may still hold the key: the
+// sign-in stops with a word on why, nothing is moved, made or rekeyed, and once the keyring
+// answers again the account's files open with their key, every row there.
+TEST_F(AccountDatabaseKeyTest, AKeyringThatDoesNotAnswerStopsTheSignInAndTouchesNothing) {
+  const ScopedDataFolder data;
+  MemoryKeyring kept;
+  PasswordKeyring::SetCurrent(&kept);
+  DatabaseKeys::SetFolderKey({}, {});
+  m_prompts.clear();
+  const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
+  const QString main = userFolder + QStringLiteral("/kiv_new.db");
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  const QByteArray key = KeyringKey(kept);
+  ASSERT_FALSE(key.isEmpty());
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(main), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
+  }
+  CSqlite::SetSharedDatabasePaths({}, {});
+  const QStringList before = QDir(userFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+  kept.SetAvailable(false);
+  DatabaseKeys::SetFolderKey({}, {});
+  QString failure;
+  EXPECT_FALSE(AccountDatabaseKey::SetupFolders(nullptr, &failure));
+  EXPECT_TRUE(failure.contains(QStringLiteral("钥匙环没有应答"))) << failure.toStdString();
+  EXPECT_TRUE(m_prompts.empty());
+  EXPECT_EQ(QDir(userFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+  EXPECT_TRUE(OpensWith(main, key));
+  EXPECT_EQ(kept.Size(), 1);
+
+  kept.SetAvailable(true);
+  DatabaseKeys::SetFolderKey({}, {});
+  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
+  CSqlite::SetSharedDatabasePaths({}, {});
+  EXPECT_TRUE(QDir(userFolder)
+                  .entryList({QStringLiteral("unopened_*")}, QDir::Dirs | QDir::NoDotAndDotDot)
+                  .isEmpty());
+  EXPECT_EQ(ToolRows(main, key, QStringLiteral("history")).count(QStringLiteral("kept-row")), 1);
+  EXPECT_EQ(kept.Size(), 1);
+  PasswordKeyring::SetCurrent(&m_keyring);
 }
 
 }  // namespace

@@ -220,9 +220,9 @@ class CountingKeyring final : public PasswordKeyring {
   bool Store(const QString& account, const QString& secret) override {
     return m_kept.Store(account, secret);
   }
-  std::optional<QString> Load(const QString& account) override {
+  Lookup Find(const QString& account) override {
     ++reads;
-    return m_kept.Load(account);
+    return m_kept.Find(account);
   }
   bool Remove(const QString& account) override { return m_kept.Remove(account); }
 
