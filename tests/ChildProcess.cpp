@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -78,5 +80,16 @@ std::vector<int> OpenDescriptors(pid_t pid) {
   std::vector<int> found;
   for (const long fd : NumberedEntries("/proc/" + std::to_string(pid) + "/fd"))
     found.push_back(static_cast<int>(fd));
+  return found;
+}
+
+std::vector<int> SettledDescriptors(pid_t pid) {
+  const std::vector<int> standard{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<int> found = OpenDescriptors(pid);
+  while (found != standard && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    found = OpenDescriptors(pid);
+  }
   return found;
 }

@@ -26,3 +26,7 @@ std::vector<pid_t> SessionProcesses(pid_t session);
 
 // The open descriptors of a process, in increasing order, as /proc lists them.
 std::vector<int> OpenDescriptors(pid_t pid);
+// The open descriptors of a process that has just reached exec, once only the standard three
+// are left or the time (5 s) has run out: right after exec the loader opens and closes the
+// program's libraries, while a descriptor the program inherited never goes.
+std::vector<int> SettledDescriptors(pid_t pid);

@@ -30,7 +30,7 @@ TEST(DetachedProgram, AStartedProgramHoldsOnlyTheStandardDescriptors) {
   ASSERT_TRUE(StartDetachedProgram(sleeper, {QStringLiteral("30")}, &pid));
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(WaitUntil([&] { return ProgramOf(pid) == sleeper; }));
-  const std::vector<int> descriptors = OpenDescriptors(static_cast<pid_t>(pid));
+  const std::vector<int> descriptors = SettledDescriptors(static_cast<pid_t>(pid));
   kill(static_cast<pid_t>(pid), SIGKILL);
   close(inherited[0]);
   close(inherited[1]);

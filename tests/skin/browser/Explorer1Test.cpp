@@ -191,7 +191,7 @@ TEST_F(Explorer1Test, AProgramStartedBesideHoldsNoneOfTheBrowsersConnections) {
   EXPECT_TRUE(WaitUntil([&] {
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == sleeper;
   }));
-  const std::vector<int> descriptors = OpenDescriptors(static_cast<pid_t>(pid));
+  const std::vector<int> descriptors = SettledDescriptors(static_cast<pid_t>(pid));
   kill(static_cast<pid_t>(pid), SIGKILL);
   EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2}));
 }
