@@ -68,6 +68,24 @@ class AccountDatabaseKeyTest : public ::testing::Test {
   QString UserFile(const QString& name) const {
     return m_data.file(QStringLiteral("kivuser/alice/") + name);
   }
+  // Signs the account in with the keyring (current from then on) and writes one row,
+  // "kept-row", into a history table of its main database; the key the keyring then keeps, or
+  // empty when that failed.
+  QByteArray SignInWithAHistoryRow(MemoryKeyring& keyring) {
+    PasswordKeyring::SetCurrent(&keyring);
+    DatabaseKeys::SetFolderKey({}, {});
+    m_prompts.clear();
+    if (!AccountDatabaseKey::SetupFolders(nullptr)) return {};
+    {
+      CSqlite db;
+      if (db.Open(UserFile(QStringLiteral("kiv_new.db"))) != 0 ||
+          db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")) != 0 ||
+          db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")) != 0)
+        return {};
+    }
+    CSqlite::SetSharedDatabasePaths({}, {});
+    return KeyringKey(keyring);
+  }
   // The key the keyring keeps under the entry the marker names; empty without one.
   static QByteArray KeyringKey(PasswordKeyring& keyring,
                                const QString& marker = AccountDatabaseKey::MarkerPath(kAccount)) {
@@ -164,23 +182,11 @@ TEST_F(AccountDatabaseKeyTest, AnOldAccountsDatabasesAreRekeyedOnceAKeyringKeeps
 // account goes on with new databases under a key of a new keyring entry (the old entry is never
 // replaced).
 TEST_F(AccountDatabaseKeyTest, ALostKeyKeepsTheFilesAsideAndTellsTheUser) {
-  const ScopedDataFolder data;
   MemoryKeyring kept;
-  PasswordKeyring::SetCurrent(&kept);
-  DatabaseKeys::SetFolderKey({}, {});
-  m_prompts.clear();
-  const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
-  const QString main = userFolder + QStringLiteral("/kiv_new.db");
-  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-  const QByteArray oldKey = KeyringKey(kept);
+  const QString userFolder = m_data.file(QStringLiteral("kivuser/alice"));
+  const QString main = UserFile(QStringLiteral("kiv_new.db"));
+  const QByteArray oldKey = SignInWithAHistoryRow(kept);
   ASSERT_FALSE(oldKey.isEmpty());
-  {
-    CSqlite db;
-    ASSERT_EQ(db.Open(main), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
-  }
-  CSqlite::SetSharedDatabasePaths({}, {});
   const QStringList before = UserFolders::DatabaseFiles(kAccount);
 
   MemoryKeyring emptied;
@@ -219,23 +225,11 @@ TEST_F(AccountDatabaseKeyTest, ALostKeyKeepsTheFilesAsideAndTellsTheUser) {
 // sign-in stops with a word on why, nothing is moved, made or rekeyed, and once the keyring
 // answers again the account's files open with their key, every row there.
 TEST_F(AccountDatabaseKeyTest, AKeyringThatDoesNotAnswerStopsTheSignInAndTouchesNothing) {
-  const ScopedDataFolder data;
   MemoryKeyring kept;
-  PasswordKeyring::SetCurrent(&kept);
-  DatabaseKeys::SetFolderKey({}, {});
-  m_prompts.clear();
-  const QString userFolder = data.file(QStringLiteral("kivuser/alice"));
-  const QString main = userFolder + QStringLiteral("/kiv_new.db");
-  ASSERT_TRUE(AccountDatabaseKey::SetupFolders(nullptr));
-  const QByteArray key = KeyringKey(kept);
+  const QString userFolder = m_data.file(QStringLiteral("kivuser/alice"));
+  const QString main = UserFile(QStringLiteral("kiv_new.db"));
+  const QByteArray key = SignInWithAHistoryRow(kept);
   ASSERT_FALSE(key.isEmpty());
-  {
-    CSqlite db;
-    ASSERT_EQ(db.Open(main), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("CREATE TABLE history (s TEXT)")), 0);
-    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO history VALUES ('kept-row')")), 0);
-  }
-  CSqlite::SetSharedDatabasePaths({}, {});
   const QStringList before = QDir(userFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
   kept.SetAvailable(false);
