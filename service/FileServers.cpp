@@ -14,12 +14,12 @@ std::string Folder(const ServiceOptions& options) {
 
 FileServers::FileServers(const ServiceOptions& options)
     : m_access(std::make_unique<FileServerAccess>(options.dbPath)),
-      m_attachments(std::make_unique<AttachmentServer>(
-          *m_access, Folder(options) + "/attachments", options.attachmentLimit,
-          options.idleTimeoutMs)),
+      m_attachments(std::make_unique<AttachmentServer>(*m_access, Folder(options) + "/attachments",
+                                                       options.attachmentLimit,
+                                                       options.idleTimeoutMs)),
       m_offlineFiles(std::make_unique<OfflineFileServer>(
           *m_access, Folder(options) + "/offline", options.offlineFileLimit,
-          options.offlineFileLifetimeSeconds, options.idleTimeoutMs)) {}
+          options.offlineFileLifetimeSeconds, options.offlineFileRate, options.idleTimeoutMs)) {}
 
 FileServers::~FileServers() {
   Stop();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "ByteOrder.h"
 #include "FileServerAccess.h"
@@ -41,11 +43,12 @@ std::int64_t Now() {
 
 OfflineFileServer::OfflineFileServer(FileServerAccess& access, std::string folder,
                                      std::uint64_t sizeLimit, std::int64_t lifetimeSeconds,
-                                     std::int64_t idleTimeoutMs)
+                                     std::uint64_t rate, std::int64_t idleTimeoutMs)
     : m_access(access),
       m_folder(std::move(folder)),
       m_sizeLimit(sizeLimit),
       m_lifetimeSeconds(lifetimeSeconds),
+      m_rate(rate),
       m_idleTimeoutMs(idleTimeoutMs),
       m_listener("offline file", [this](int fd) { Serve(fd); }) {
   std::filesystem::create_directories(m_folder);
@@ -212,6 +215,20 @@ void OfflineFileServer::Download(int fd, std::uint32_t user, const OfflineFileRe
     Answer(fd, record.command, 3);
     return;
   }
-  if (Answer(fd, record.command, 0))
+  if (!Answer(fd, record.command, 0)) return;
+  if (m_rate == 0) {
     SendFromFile(fd, PathOf(key), record.offset, stored.size - record.offset);
+    return;
+  }
+  // A tenth of the rate every 100 ms, until the receiver has it all or goes.
+  constexpr auto kStep = std::chrono::milliseconds(100);
+  const std::uint64_t piece = std::max<std::uint64_t>(m_rate / 10, 1);
+  auto next = std::chrono::steady_clock::now();
+  for (std::uint64_t at = record.offset; at < stored.size;) {
+    const std::uint64_t count = std::min(piece, stored.size - at);
+    if (!SendFromFile(fd, PathOf(key), at, count)) return;
+    at += count;
+    next += kStep;
+    std::this_thread::sleep_until(next);
+  }
 }

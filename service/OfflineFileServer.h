@@ -13,7 +13,8 @@
 //   add receivers (111):  only the sender; 5 when the file is not held; otherwise 0.
 //   download (29):        only a listed receiver (1 otherwise); 2 when the file is not whole
 //                         or older than the lifetime; 3 for a start beyond the end or another
-//                         size; otherwise 0 and exactly size minus offset bytes.
+//                         size; otherwise 0 and exactly size minus offset bytes (at the
+//                         rate given, a tenth of it every 100 ms, when there is one).
 // A record whose account and digest do not sign in is answered 1.
 
 #include <cstdint>
@@ -30,8 +31,9 @@ class FileServerAccess;
 
 class OfflineFileServer {
  public:
+  // rate: the bytes a second a download is sent at (0: as fast as the connection takes them).
   OfflineFileServer(FileServerAccess& access, std::string folder, std::uint64_t sizeLimit,
-                    std::int64_t lifetimeSeconds, std::int64_t idleTimeoutMs);
+                    std::int64_t lifetimeSeconds, std::uint64_t rate, std::int64_t idleTimeoutMs);
   ~OfflineFileServer();
 
   std::uint16_t Start(std::uint16_t port) { return m_listener.Start(port); }
@@ -62,6 +64,7 @@ class OfflineFileServer {
   std::string m_folder;
   std::uint64_t m_sizeLimit;
   std::int64_t m_lifetimeSeconds;
+  std::uint64_t m_rate;
   std::int64_t m_idleTimeoutMs;
   std::mutex m_mutex;
   std::map<Key, Stored> m_files;

@@ -30,6 +30,9 @@ struct ServiceOptions {
   std::uint64_t offlineFileLimit = 2ull << 30;
   // An offline file older than this is gone for its receivers (result 2).
   std::int64_t offlineFileLifetimeSeconds = 7 * 86400;
+  // The bytes a second a download of an offline file is sent at, as a slow line would carry
+  // them; 0: as fast as the connection takes them.
+  std::uint64_t offlineFileRate = 0;
   // The relay flag of the peer-address answer (32): 0 no relay, 1 relay and windowed direct
   // paths, 2 relay and stop-and-wait on every path.
   std::uint32_t peerRelayFlag = 1;

@@ -11,7 +11,7 @@
 //                   [--peer-relay-flag N] [--attachment-port N]
 //                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
 //                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
-//                   [--demo-messages 0|1]
+//                   [--offline-file-rate BYTES] [--demo-messages 0|1]
 //   standin-service --generate-org N --db <file> [--org-shape plain|real]
 //                   [--org-departments N] [--org-depth 1-12] [--org-largest N]
 //                   [--org-cjk-names 0|1] [--org-filled 0|1] [--org-second-department PERCENT]
@@ -53,7 +53,7 @@ int Usage() {
       "                       [--offline-file-port N] [--file-folder DIR]\n"
       "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
       "                       [--offline-file-lifetime SECONDS]\n"
-      "                       [--demo-messages 0|1]\n"
+      "                       [--offline-file-rate BYTES] [--demo-messages 0|1]\n"
       "       standin-service --generate-org N --db <file> [--org-shape plain|real]\n"
       "                       [--org-departments N] [--org-depth 1-12] [--org-largest N]\n"
       "                       [--org-cjk-names 0|1] [--org-filled 0|1]\n"
@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
     } else if (name == "--offline-file-lifetime") {
       ok = Parse(value, options.offlineFileLifetimeSeconds) &&
            options.offlineFileLifetimeSeconds > 0;
+    } else if (name == "--offline-file-rate") {
+      ok = Parse(value, options.offlineFileRate);
     } else if (name == "--web-salt") {
       options.webSalt = value;
       ok = !options.webSalt.empty();
