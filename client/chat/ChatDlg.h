@@ -392,6 +392,10 @@ class CChatDlg : public CTenSileDialog {
   void UpdateFileListProgress(std::uint32_t fileId, std::uint32_t senderId,
                               std::uint32_t receiverId, int percent, std::int64_t bytesDone,
                               const QString& path);
+  // The offered item of the three keys is an offline download a previous run began: it shows
+  // the bytes on disk in state 8 (interrupted) or 4 (failed), without a notice.
+  void ShowInterruptedFileItem(std::uint32_t fileId, std::uint32_t senderId,
+                               std::uint32_t receiverId, std::int64_t bytesOnDisk, int state);
   // Removes the item of the three keys (a transfer notice of the peer).
   void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
 

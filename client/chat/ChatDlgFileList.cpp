@@ -13,11 +13,11 @@
 #include "ChatFileDialogs.h"
 #include "ChatPromptDialogs.h"
 #include "FileControl.h"
-#include "contactviews/trees/UserList.h"
 #include "FileItemCard.h"
 #include "FileLogStatements.h"
 #include "IncomingEventCalls.h"
 #include "Log.h"
+#include "OfflineFileThreads.h"
 #include "OfflineUploadList.h"
 #include "ReceivePaths.h"
 #include "RichEditCtrlEx.h"
@@ -28,6 +28,7 @@
 #include "TransferRequests.h"
 #include "TransferTree.h"
 #include "Wnd.h"
+#include "contactviews/trees/UserList.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ void MarkFileCancelled(std::uint8_t direction, std::uint32_t peer, std::uint32_t
 void MarkFolderCancelled(std::uint8_t direction, std::uint32_t peer, std::uint32_t id,
                          std::uint32_t own) {
   if (auto task = GetFolderTransferList().Find(direction, peer, id, own)) task->cancel.Cancel();
+}
+
+// An offline download goes again. A thread that the user's cancel stopped may still be on its
+// way out: the new one waits for it to end (and clears the cancel then), so that only one
+// writes the partial file.
+void GoOnAfterCancel(FileTransferTask& task) {
+  if (task.cancel.IsSet()) task.waitForPrevious = true;
 }
 
 void StopUpload(std::uint32_t own, std::uint32_t fileId) {
@@ -302,9 +310,12 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
           if (elsewhere) {
             NoticeItem(1, r);
             if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
+              // One partial file per download: the bytes kept at the old place go.
+              const QString before = OfflinePartialPath(*task);
               task->path = chosen;
               task->nameChosen = 1;
-              task->cancel.Clear();
+              if (before != OfflinePartialPath(*task)) RemoveOfflinePartial(before);
+              GoOnAfterCancel(*task);
               r.state = kRunning;
               r.live = 1;
               r.fileName = PathBaseName(chosen);
@@ -325,6 +336,9 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
         } else if (!r.offline) {
           CancelFile(r.receiverId, r.senderId, r.fileId);
           MarkFileCancelled(0, r.senderId, r.fileId, r.receiverId);
+        } else if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
+          // An offline download given up: its partial file can never lead to the file.
+          RemoveOfflinePartial(OfflinePartialPath(*task));
         }
         r.state = r.state == kRunning ? kCancelledByUser : kRefusedByUser;
         r.live = 0;
@@ -380,7 +394,7 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
         if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
           // The download goes on from the bytes its partial file holds.
           task->path = r.path;
-          task->cancel.Clear();
+          GoOnAfterCancel(*task);
           r.state = kRunning;
           r.live = 1;
           TransferEngine::Current().StartOfflineReceive(task);
@@ -540,6 +554,22 @@ void CChatDlg::PostFileItemState(std::uint32_t fileId, int state, std::uint32_t 
     if (record->state > kRunning) record->live = 0;
     if (!text.isEmpty()) record->statusText = text;
   }
+  if (created) m_fileList->InvalidateCard(item);
+}
+
+void CChatDlg::ShowInterruptedFileItem(std::uint32_t fileId, std::uint32_t senderId,
+                                       std::uint32_t receiverId, std::int64_t bytesOnDisk,
+                                       int state) {
+  const auto match = [&](const FileTransferItem& r) {
+    return r.live && r.state == kOffered && r.Matches(fileId, senderId, receiverId);
+  };
+  const bool created = m_chat.State().created && m_fileList;
+  const HTREEITEM item = created ? FindFileItem(match) : HTREEITEM{};
+  FileTransferItem* record = created ? m_fileList->Record(item) : FindPendingItem(match);
+  if (!record) return;
+  record->state = state;
+  record->bytesDone = bytesOnDisk;
+  record->live = 0;
   if (created) m_fileList->InvalidateCard(item);
 }
 

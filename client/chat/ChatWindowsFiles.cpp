@@ -31,6 +31,14 @@ void ChatWindowsForMainWindow::PostFileItemState(HWND window, std::uint32_t file
     dialog->PostFileItemState(fileId, state, senderId, receiverId, text);
 }
 
+void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_t fileId,
+                                                       std::uint32_t senderId,
+                                                       std::uint32_t receiverId,
+                                                       std::int64_t bytesOnDisk, int state) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk, state);
+}
+
 void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t fileId,
                                                       std::uint32_t senderId,
                                                       std::uint32_t receiverId, int percent,

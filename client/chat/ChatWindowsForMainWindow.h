@@ -128,6 +128,9 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void AcceptIncoming(HWND window, std::uint32_t fileId, bool folder) override;
   void PostFileItemState(HWND window, std::uint32_t fileId, int state, std::uint32_t senderId,
                          std::uint32_t receiverId, const QString& text) override;
+  void ShowInterruptedFileItem(HWND window, std::uint32_t fileId, std::uint32_t senderId,
+                               std::uint32_t receiverId, std::int64_t bytesOnDisk,
+                               int state) override;
   void UpdateFileItemProgress(HWND window, std::uint32_t fileId, std::uint32_t senderId,
                               std::uint32_t receiverId, int percent, std::int64_t bytesDone,
                               const QString& text) override;

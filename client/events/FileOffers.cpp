@@ -33,6 +33,7 @@ constexpr int kStateOffered = 0;
 constexpr int kStateRunning = 1;
 constexpr int kStateCancelledByPeer = 3;
 constexpr int kStateFailed = 4;
+constexpr int kStateInterrupted = 8;
 constexpr int kResultAccepted = 2;
 constexpr int kResultFailed = 4;
 constexpr int kResultCancelled = 5;
@@ -124,6 +125,8 @@ void ListReceivingEntry(const IncomingOffer& offer, std::uint32_t ownId, const Q
   task->size = offer.size;
   task->path = target;
   task->offeredName = offer.name;
+  task->nameChosen = offer.interrupted && offer.interrupted->nameChosen ? 1 : 0;
+  task->kept = offer.offline ? 1 : 0;
   task->direction = 0;
   task->group = offer.group ? 1 : 0;
   task->groupCreatorId = offer.creatorId;
@@ -311,10 +314,12 @@ bool CFileOffers::PresentOffer(const IncomingOffer& offer) {
     return false;
   }
   const UserSetup& setup = UserSetup::Instance();
-  const bool autoReceive = setup.autoReceive == 1;
+  // An interrupted download waits for the user's word to go on.
+  const bool autoReceive = setup.autoReceive == 1 && !offer.interrupted;
   const auto sender = static_cast<std::int32_t>(offer.senderId);
-  const QString folder = m_env.receiveFolder(sender);
-  const QString target = FreeReceivePath(folder, offer.name, offer.folder);
+  const QString target =
+      offer.interrupted ? offer.interrupted->target
+                        : FreeReceivePath(m_env.receiveFolder(sender), offer.name, offer.folder);
   ListReceivingEntry(offer, ownId, target);
 
   // A multi-person conversation is never muted here; a public group or a person may be.
@@ -333,23 +338,30 @@ bool CFileOffers::PresentOffer(const IncomingOffer& offer) {
   const ChatWindows::IncomingRules rules{setup.pop == 1, m_box.MessageBoxWindowOpen()};
   const auto window = WindowForOffer(offer, rules);
   if (!window) {
-    RefuseOffer(offer, ownId);
+    // An interrupted download stays kept for the next sign-in; an offer is refused.
+    if (!offer.interrupted) RefuseOffer(offer, ownId);
     return false;
   }
   ChatWindows* windows = m_host.Windows();
   windows->PresentChatWindow(*window, muted, rules);
   const HWND handle = window->window;
   const bool shown = ChatWindows::IsShown(handle);
-  if (offer.group && shown)
+  if (offer.group && shown && !offer.interrupted)
     ChatDlgCalls::Current().AppendHistoryLine(handle, noticeText + QStringLiteral("\r\n"),
                                               kNoticeColour, kNoticeHeight);
   ChatFileCalls& files = ChatFileCalls::Current();
   files.AddIncomingFileItem(handle, offer.fileId, target, static_cast<std::int64_t>(offer.size),
                             offer.senderId, ownId, offer.offline, offer.folder);
+  if (offer.interrupted) {
+    files.ShowInterruptedFileItem(handle, offer.fileId, offer.senderId, ownId,
+                                  offer.interrupted->bytesOnDisk,
+                                  offer.interrupted->failed ? kStateFailed : kStateInterrupted);
+  }
   if (autoReceive) files.AcceptIncoming(handle, offer.fileId, offer.folder);
 
   if (!shown) {
-    const bool asks = !autoReceive && !muted;
+    // A download that can never go on only tells what became of it.
+    const bool asks = !autoReceive && !muted && !(offer.interrupted && offer.interrupted->failed);
     const int kind = offer.offline ? (asks ? kBoxOfflineWaiting : kBoxOfflineNoAnswer)
                                    : (asks ? kBoxWaiting : kBoxNoAnswer);
     const auto size = static_cast<std::int64_t>(offer.size);
@@ -366,7 +378,8 @@ bool CFileOffers::PresentOffer(const IncomingOffer& offer) {
       m_boxOffers.AddFileOfferToBox(kind, target, size, sender, fileId, offer.folder,
                                     offer.offerTime);
     }
-    if (asks) {
+    // The tip asks to receive an offer; an interrupted download is answered in its window.
+    if (asks && !offer.interrupted) {
       FileTipTarget tip;
       tip.kind = offer.group ? 2 : 1;
       tip.senderId = sender;
@@ -380,6 +393,7 @@ bool CFileOffers::PresentOffer(const IncomingOffer& offer) {
                        offer.folder});
     }
   }
+  if (offer.interrupted) return true;
   if (!offer.group) {
     files.PostFileItemState(handle, offer.fileId, kStateOffered, offer.senderId, ownId, {});
     if (autoReceive) {

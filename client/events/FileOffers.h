@@ -49,6 +49,15 @@ struct IncomingOffer {
   // An offline file, offered at this time (seconds since 1970).
   bool offline = false;
   std::int64_t offerTime = 0;
+  // An offline file whose download a previous run began: it goes on to the target it had, its
+  // item shown interrupted with the bytes on disk, or failed when it can never go on.
+  struct Interrupted {
+    QString target;
+    bool nameChosen = false;
+    std::int64_t bytesOnDisk = 0;
+    bool failed = false;
+  };
+  std::optional<Interrupted> interrupted;
 
   // The offer a record brings: a file or folder from one person, a file or folder sent into a
   // conversation (with its members, or for a folder the members still to reach).

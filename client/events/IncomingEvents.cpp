@@ -103,6 +103,7 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
 void CIncomingEvents::LoadMessageBox() {
   m_store.LoadMessageBox();
   m_records.Load();
+  if (m_afterLoad) m_afterLoad();
 }
 
 void CIncomingEvents::OpenMessageBox(int mode) {

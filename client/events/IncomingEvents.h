@@ -45,6 +45,9 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   CIncomingQueue& Queue() { return m_queue; }
   // What a click on the own signature starts (the in-place editing of the main window).
   void SetSignatureEditor(std::function<void()> begin) { m_beginSignatureEdit = std::move(begin); }
+  // What follows the message box's loading at start-up (the offline files whose download a
+  // previous run began are offered again).
+  void SetAfterLoad(std::function<void()> after) { m_afterLoad = std::move(after); }
   // The visitor sessions the visitor calls go to (none: each leaves a line of the call record).
   void SetVisitorSessions(CVisitorSessions* sessions) { m_visitorSessions = sessions; }
 
@@ -93,5 +96,6 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
   std::function<void()> m_openWindow;
+  std::function<void()> m_afterLoad;
   CVisitorSessions* m_visitorSessions = nullptr;
 };

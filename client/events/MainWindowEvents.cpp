@@ -46,6 +46,7 @@ MainWindowEvents::MainWindowEvents(MainWindowContacts& contacts)
   m_events.SetMessageBoxWindow([this] { m_window.OpenOrRestore(); });
   m_events.SetSignatureEditor([this] { m_signature.BeginSignatureEdit(); });
   m_events.SetVisitorSessions(&m_visitors);
+  m_events.SetAfterLoad([this] { m_offlineFiles.OfferKeptDownloads(); });
   IncomingEventCalls::Register(&m_events);
   MessageBoxEntryCalls::Register(&m_events);
 }
@@ -55,6 +56,7 @@ MainWindowEvents::~MainWindowEvents() {
   m_events.Queue().Finish();
   m_serverNotices.SetEventQueue(nullptr);
   m_events.SetVisitorSessions(nullptr);
+  m_events.SetAfterLoad(nullptr);
   m_serverNotices.SetCallNotices(nullptr);
   MessageBoxEntryCalls::Register(nullptr);
   IncomingEventCalls::Register(nullptr);

@@ -3,11 +3,18 @@
 #include "ChatDlgCalls.h"
 #include "ChatFileCalls.h"
 #include "ConnectionMessages.h"
+#include "FileDb.h"
 #include "FileOffers.h"
+#include "Log.h"
+#include "OfflineFileThreads.h"
 #include "TransferList.h"
 #include "TransferMessages.h"
 #include "TransferRecords.h"
 #include "UiThread.h"
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
 
 namespace {
 
@@ -123,4 +130,46 @@ void COfflineFileNotices::OnOfflineDownloadFailed(std::unique_ptr<TransferFailur
   const int state = record->code == kCodeInterrupted ? kStateInterrupted : kStateFailed;
   ChatFileCalls::Current().PostFileItemState(window, record->fileId, state, record->peerId,
                                              record->ownId, record->text);
+}
+
+void COfflineFileNotices::OfferKeptDownloads() {
+  PQ_ASSERT_UI_THREAD();
+  CFileDb& table = CFileDb::Instance();
+  for (const CFileDb::OfflineDownload& kept : table.OfflineDownloads()) {
+    // The partial file is the target's name followed by the sender, the file id and ".part".
+    const QFileInfo partial(kept.partialPath);
+    const QString tail = QStringLiteral(".%1-%2.part").arg(kept.senderId).arg(kept.fileId);
+    const QString name = partial.fileName();
+    if (!name.endsWith(tail) || name.size() == tail.size()) {
+      LogError(__FILE__, __LINE__, u"kept download %u of %u names no partial file\r\n", kept.fileId,
+               kept.senderId);
+      table.DropOfflineDownload(kept.partialPath);
+      continue;
+    }
+    IncomingOffer offer;
+    offer.senderId = kept.senderId;
+    offer.fileId = kept.fileId;
+    offer.size = kept.size;
+    offer.name = name.left(name.size() - tail.size());
+    offer.group = kept.group;
+    offer.creatorId = kept.creatorId;
+    offer.chatId = kept.chatId;
+    offer.offline = true;
+    offer.offerTime = kept.addtime;
+    IncomingOffer::Interrupted interrupted;
+    interrupted.target = partial.path() + u'/' + offer.name;
+    interrupted.nameChosen = kept.nameChosen;
+    struct stat info {};
+    const bool held = ::lstat(QFile::encodeName(kept.partialPath).constData(), &info) == 0 &&
+                      S_ISREG(info.st_mode);
+    if (held && static_cast<std::uint64_t>(info.st_size) <= kept.size) {
+      interrupted.bytesOnDisk = static_cast<std::int64_t>(info.st_size);
+    } else {
+      // Gone, or more than the file: the download can never go on from it.
+      RemoveOfflinePartial(kept.partialPath);
+      interrupted.failed = true;
+    }
+    offer.interrupted = interrupted;
+    m_offers.PresentOffer(offer);
+  }
 }

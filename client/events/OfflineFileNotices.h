@@ -4,7 +4,11 @@
 // (FileOffers), behind the received messages that wait, its message-box events those of
 // offline files; the upload threads' failures
 // (code 8 interrupted, 4 other) and progress and the download threads' failures reach the
-// item of the conversation's window. Each handler frees its record on every path. UI thread.
+// item of the conversation's window. Each handler frees its record on every path. At start-up
+// the offline files whose download a previous run began (kept in the file table) are offered
+// again in their conversations: interrupted with the bytes their partial file holds, or failed
+// when the partial file is gone or longer than the file (it is then removed, and the download
+// forgotten). UI thread.
 
 #include <memory>
 
@@ -29,6 +33,8 @@ class COfflineFileNotices {
   void OnOfflineUploadFailed(std::unique_ptr<TransferFailure> record, bool further);
   void OnOfflineUploadProgress(std::unique_ptr<TransferProgress> record);
   void OnOfflineDownloadFailed(std::unique_ptr<TransferFailure> record);
+  // The kept downloads, each in its conversation.
+  void OfferKeptDownloads();
 
  private:
   // An offline offer, made at the time, to the offers' presentation.

@@ -99,6 +99,8 @@ void CFileDb::Load(CAttachmentRecvList& downloads, CAttachmentSendList& uploads)
     const QString fileName = db.GetText(QStringLiteral("filename"));
     Entry entry{db.GetInt(QStringLiteral("filetype")), db.GetInt(QStringLiteral("downtype")),
                 db.GetInt(QStringLiteral("addtime"))};
+    // A conversation's offline file is no attachment: the conversation offers it again.
+    if (entry.filetype == kOfflineFile) continue;
     if (entry.downtype == kDownloadPending) {
       if (entry.addtime + kDownloadAge >= now) {
         if (const auto key = DownloadKey(fileName)) {
@@ -200,4 +202,74 @@ void CFileDb::GiveUp(const QString& fileName, int givenUpState) {
   SetDownTypeLocked(fileName, givenUpState);
   if (const auto found = m_files.find(fileName); found != m_files.end())
     found->second.downtype = givenUpState;
+}
+
+void CFileDb::KeepOfflineDownload(const OfflineDownload& download) {
+  const std::lock_guard lock(m_mutex);
+  const QString fields = QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+                             .arg(download.senderId)
+                             .arg(download.fileId)
+                             .arg(download.size)
+                             .arg(download.nameChosen ? 1 : 0)
+                             .arg(download.group ? 1 : 0)
+                             .arg(download.creatorId)
+                             .arg(download.chatId);
+  if (!Run(QStringLiteral("DELETE from file WHERE filename=? and filetype=?"),
+           {download.partialPath, kOfflineFile}) ||
+      !Insert(download.addtime, download.partialPath, kDownloadPending, kOfflineFile, fields)) {
+    LogError(__FILE__, __LINE__, u"offline download %u of %u not kept\r\n", download.fileId,
+             download.senderId);
+  }
+}
+
+void CFileDb::DropOfflineDownload(const QString& partialPath) {
+  const std::lock_guard lock(m_mutex);
+  if (!Run(QStringLiteral("DELETE from file WHERE filename=? and filetype=?"),
+           {partialPath, kOfflineFile})) {
+    LogError(__FILE__, __LINE__, u"kept offline download not dropped\r\n");
+  }
+}
+
+std::vector<CFileDb::OfflineDownload> CFileDb::OfflineDownloads() {
+  const std::lock_guard lock(m_mutex);
+  std::vector<OfflineDownload> downloads;
+  CSqlite* opened = Database();
+  if (!opened) return downloads;
+  CSqlite& db = *opened;
+  if (db.ExecuteQuery(
+          QStringLiteral(
+              "select filename,addtime,tostring from file where filetype=? order by rowid"),
+          {kOfflineFile}) != 0) {
+    m_db.reset();
+    return downloads;
+  }
+  while (db.NextRow() == 0) {
+    const QStringList fields = db.GetTextAt(2).split(u',');
+    std::vector<std::uint64_t> numbers;
+    bool numeric = fields.size() == 7;
+    for (const QString& field : fields) {
+      bool ok = false;
+      numbers.push_back(field.toULongLong(&ok));
+      numeric = numeric && ok;
+    }
+    OfflineDownload download;
+    download.partialPath = db.GetTextAt(0);
+    const auto isId = [&](std::size_t i) { return numbers[i] <= UINT32_MAX; };
+    if (!numeric || download.partialPath.isEmpty() || !isId(0) || !isId(1) || !isId(5) ||
+        !isId(6)) {
+      LogError(__FILE__, __LINE__, u"a kept offline download does not read as one\r\n");
+      continue;
+    }
+    download.senderId = static_cast<std::uint32_t>(numbers[0]);
+    download.fileId = static_cast<std::uint32_t>(numbers[1]);
+    download.size = numbers[2];
+    download.nameChosen = numbers[3] != 0;
+    download.group = numbers[4] != 0;
+    download.creatorId = static_cast<std::uint32_t>(numbers[5]);
+    download.chatId = static_cast<std::uint32_t>(numbers[6]);
+    download.addtime = db.GetIntAt(1);
+    downloads.push_back(std::move(download));
+  }
+  db.Finalize();
+  return downloads;
 }

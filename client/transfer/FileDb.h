@@ -8,8 +8,10 @@
 //
 // The message views ask whether a picture is still on its way (Find), the attachment workers
 // report completions, and at sign-in Load puts unfinished work back into the attachment
-// queues. Lock order: this table's lock first, then a queue's or the audio worker's; nothing
-// called under it calls back in.
+// queues. The offline files a conversation downloads are kept in the same table (filetype 3,
+// the partial file's path as file name) from their first byte until they are whole or can
+// never be, so that the next sign-in offers to go on with them. Lock order: this table's lock
+// first, then a queue's or the audio worker's; nothing called under it calls back in.
 
 #include <QString>
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "AttachmentQueues.h"
 #include "Sqlite.h"
@@ -31,8 +34,11 @@ class CFileDb {
   static constexpr int kDownloadGivenUp = 3;
   static constexpr int kUploadGivenUp = 4;
 
+  // The filetype of a conversation's offline-file download.
+  static constexpr int kOfflineFile = 3;
+
   struct Entry {
-    int filetype = 0;  // 0 picture, 1 voice clip, 2 video clip
+    int filetype = 0;  // 0 picture, 1 voice clip, 2 video clip, 3 offline file
     int downtype = 0;
     std::int32_t addtime = 0;
     bool operator==(const Entry&) const = default;
@@ -63,6 +69,28 @@ class CFileDb {
   void OnUploadFinished(const QString& fileName);
   // An upload or download that can never complete: the rows and the map say so.
   void GiveUp(const QString& fileName, int givenUpState);
+
+  // An offline file a conversation downloads; its row's tostring holds the fields after the
+  // path, in this order, in decimal, separated by commas.
+  struct OfflineDownload {
+    QString partialPath;  // the partial file beside the target
+    std::uint32_t senderId = 0;
+    std::uint32_t fileId = 0;
+    std::uint64_t size = 0;
+    bool nameChosen = false;  // the user picked the target's name
+    bool group = false;       // sent into a multi-person conversation or a group
+    std::uint32_t creatorId = 0;
+    std::uint32_t chatId = 0;
+    std::int32_t addtime = 0;  // when the download began (0: now)
+    bool operator==(const OfflineDownload&) const = default;
+  };
+  // Keeps the download in the table, in place of a row of the same partial file.
+  void KeepOfflineDownload(const OfflineDownload& download);
+  // The download is whole or can never be: its row goes.
+  void DropOfflineDownload(const QString& partialPath);
+  // Every kept download, read from the table; rows that do not read as one are left out
+  // (logged).
+  std::vector<OfflineDownload> OfflineDownloads();
 
   // The table of the program.
   static CFileDb& Instance();

@@ -27,6 +27,9 @@ struct FileTransferTask {
   std::uint8_t group = 0;       // the file belongs to a group or multi-person conversation
   std::uint32_t groupCreatorId = 0;
   std::uint32_t groupChatId = 0;
+  // Receiving a conversation's offline file: the download is kept in the file table from its
+  // first byte until it is whole or can never be, so that the next sign-in offers it again.
+  std::uint8_t kept = 0;
   // The offline download waits for a peer thread of the same file to stop (set by the chat
   // window), and the peer thread sets ended when it stops after a cancel.
   std::atomic<bool> waitForPrevious{false};

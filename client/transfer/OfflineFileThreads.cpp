@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileDb.h"
 #include "FileServerWire.h"
 #include "Log.h"
 #include "Md5.h"
@@ -398,6 +399,19 @@ std::uint64_t BytesOnDisk(const QString& path, std::uint64_t size) {
 
 }  // namespace
 
+QString OfflinePartialPath(const FileTransferTask& task) {
+  const auto placed = Placement(task);
+  return placed ? placed->first + u'/' + PartialName(placed->second, task.peerId, task.fileId)
+                : QString();
+}
+
+void RemoveOfflinePartial(const QString& partialPath) {
+  if (partialPath.isEmpty()) return;
+  if (!QFile::remove(partialPath) && QFileInfo::exists(partialPath))
+    LogError(__FILE__, __LINE__, u"partial file not removed: %s\r\n", partialPath);
+  CFileDb::Instance().DropOfflineDownload(partialPath);
+}
+
 void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
   const EndedOnExit ended(task.ended);
   const auto fail = [&task](const QString& text, int code) {
@@ -461,9 +475,7 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
       return;
   }
   // The bytes on disk can no longer lead to the file when it is gone or not the one offered.
-  const auto dropPartial = [&] {
-    if (!partial.isEmpty()) QFile::remove(partial);
-  };
+  const auto dropPartial = [&] { RemoveOfflinePartial(partial); };
   switch (const std::uint32_t result = LoadU32BE(answer.data() + 12)) {
     case 0:
       break;
@@ -497,6 +509,19 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
   std::optional<ReceiveFolder> folder;
   int fd = -1;
   if (placed) {
+    // Kept before its first byte, so that a process killed at any point is offered it again.
+    if (task.kept) {
+      CFileDb::OfflineDownload kept;
+      kept.partialPath = partial;
+      kept.senderId = task.peerId;
+      kept.fileId = task.fileId;
+      kept.size = task.size;
+      kept.nameChosen = task.nameChosen != 0;
+      kept.group = task.group != 0;
+      kept.creatorId = task.groupCreatorId;
+      kept.chatId = task.groupChatId;
+      CFileDb::Instance().KeepOfflineDownload(kept);
+    }
     folder.emplace(placed->first);
     fd = folder->OpenPartial({partialName});
     struct stat info {};
@@ -599,6 +624,7 @@ void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login) {
     LogError(__FILE__, __LINE__, u"file rename: %s %s", partial, error);
     return;
   }
+  if (task.kept) CFileDb::Instance().DropOfflineDownload(partial);
   PostTransferProgress(static_cast<std::int64_t>(task.size), 100, placed->first + u'/' + *taken,
                        task);
 }

@@ -27,3 +27,10 @@ void OfflineFileRecvThread(std::shared_ptr<FileTransferTask> task);
 void RunOfflineFileSend(SessionRecord& task, const FileServerLogin& login);
 void RunOfflineFileUpdate(SessionRecord& task, const FileServerLogin& login);
 void RunOfflineFileRecv(FileTransferTask& task, const FileServerLogin& login);
+
+// The partial file the download of the task writes (its place depends on the task's path, its
+// offered name and whether the user chose the name); empty when the name is refused.
+QString OfflinePartialPath(const FileTransferTask& task);
+// A download that can never go on from its partial file (given up, moved elsewhere, or the
+// server's file gone): the partial file and its row of the file table go.
+void RemoveOfflinePartial(const QString& partialPath);

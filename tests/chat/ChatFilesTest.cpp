@@ -28,10 +28,11 @@
 #include "FileCardLayout.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
+#include "GeneratedSkin.h"
 #include "GroupChatWindowCalls.h"
 #include "GroupWindowCalls.h"
-#include "GeneratedSkin.h"
 #include "KnownPeople.h"
+#include "OfflineFileThreads.h"
 #include "OfflineUploadList.h"
 #include "PublicGroupInfo.h"
 #include "QueuedRequests.h"
@@ -43,9 +44,9 @@
 #include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
-#include "TestSupport.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
+#include "TestSupport.h"
 #include "TransferEngine.h"
 #include "TransferList.h"
 #include "TransferTree.h"
@@ -755,6 +756,67 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   EXPECT_EQ(tree->ChildCount(tree->Group(second, 0)), 0);
   EXPECT_TRUE(job->cancel.IsSet());
   EXPECT_NE(tree->FindReceiver(tree->Group(second, 4), kErin), HTREEITEM{});
+}
+
+// An offline download a previous run began shows interrupted with the bytes on disk; paused
+// and saved elsewhere it keeps one partial file, at the chosen place (the thread the pause
+// stopped is waited for), and given up it leaves none.
+TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverItsName) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  auto task = std::make_shared<FileTransferTask>();
+  task->ownId = kAlice;
+  task->peerId = kBob;
+  task->fileId = 61;
+  task->size = 4096;
+  task->path = m_dir.path() + QStringLiteral("/report.bin");
+  task->offeredName = QStringLiteral("report.bin");
+  task->direction = 0;
+  task->kept = 1;
+  GetFileTransferList().Add(task);
+  const QString first = m_dir.path() + QStringLiteral("/report.bin.5-61.part");
+  ASSERT_TRUE(WriteFileBytes(first, "12345"));
+  ASSERT_EQ(OfflinePartialPath(*task), first);
+  window->AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
+  window->ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
+  CFileControl* list = window->FileList();
+  const std::vector<HTREEITEM> items = list->ItemsInOrder();
+  ASSERT_EQ(items.size(), 1u);
+  const FileTransferItem& item = *list->Record(items[0]);
+  EXPECT_EQ(item.state, FileItemState::kInterrupted);
+  EXPECT_EQ(item.bytesDone, 5);
+  EXPECT_EQ(DescribeFileCard(item, true).status, QStringLiteral("离线文件接收中断"));
+  Shoot(list, QStringLiteral("chat_files_interrupted_download"));
+
+  ClickWord(list, items[0], FileButton::kResume);
+  ASSERT_EQ(m_engine.downloads.size(), 1u);
+  EXPECT_FALSE(task->waitForPrevious) << "no thread ran to wait for";
+  EXPECT_EQ(list->Record(items[0])->state, FileItemState::kRunning);
+  ClickWord(list, items[0], FileButton::kCancel);
+  EXPECT_EQ(list->Record(items[0])->state, FileItemState::kCancelledByUser);
+  ASSERT_TRUE(task->cancel.IsSet());
+
+  const QString chosen = m_dir.path() + QStringLiteral("/elsewhere/chosen.bin");
+  m_dialogs.savePaths = {chosen};
+  ClickWord(list, items[0], FileButton::kSaveElsewhere);
+  ASSERT_EQ(m_engine.downloads.size(), 2u);
+  EXPECT_EQ(task->path, chosen);
+  EXPECT_EQ(task->nameChosen, 1);
+  EXPECT_TRUE(task->waitForPrevious) << "the paused thread may still be on its way out";
+  EXPECT_FALSE(QFileInfo::exists(first)) << "the partial file at the old place was left behind";
+  const QString second = chosen + QStringLiteral(".5-61.part");
+  EXPECT_EQ(OfflinePartialPath(*task), second);
+
+  // Interrupted there, and given up: nothing partial is left.
+  ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/elsewhere")));
+  ASSERT_TRUE(WriteFileBytes(second, "123"));
+  window->PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
+  EXPECT_EQ(list->Record(items[0])->state, FileItemState::kInterrupted);
+  ClickWord(list, items[0], FileButton::kRefuse);
+  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{})
+      << "an offline file is refused silently";
 }
 
 TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne) {

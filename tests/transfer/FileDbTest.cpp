@@ -1,6 +1,8 @@
 // The local file table: rows survive in file.db with every value bound (apostrophes in paths),
 // sign-in queues again only what is young enough, and a finished download is announced to the
-// message views and feed windows (pictures) or handed to the audio worker (clips).
+// message views and feed windows (pictures) or handed to the audio worker (clips). The offline
+// files a conversation downloads are kept there too, one row per partial file, and never
+// taken for attachments.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -182,6 +184,45 @@ TEST_F(FileTable, FinishedPicturesAreAnnouncedAndClipsGoToTheAudioWorker) {
   EXPECT_EQ(clip, voice);
   EXPECT_EQ(kind, 1);
   AudioQueueClear();
+}
+
+// A kept download is read back with every field, replaced in place when kept again, gone when
+// dropped; its row (whose name holds "_") is never queued as an attachment at sign-in, and a
+// row that does not read as a download is left out.
+TEST_F(FileTable, KeptOfflineDownloadsAreReadBackAndNeverTakenForAttachments) {
+  CFileDb table(m_db, [this] { return m_now; });
+  CFileDb::OfflineDownload one;
+  one.partialPath = Path("recvfiles/5_6 it's.bin.1001-4242.part");
+  one.senderId = 1001;
+  one.fileId = 4242;
+  one.size = 5'000'000'000;
+  one.addtime = static_cast<std::int32_t>(kNow);
+  CFileDb::OfflineDownload two = one;
+  two.partialPath = Path("elsewhere/chosen.bin.1002-7.part");
+  two.senderId = 1002;
+  two.fileId = 7;
+  two.size = 10;
+  two.nameChosen = true;
+  two.group = true;
+  two.creatorId = 0;
+  two.chatId = 4'000'000'000u;
+  table.KeepOfflineDownload(one);
+  table.KeepOfflineDownload(two);
+  table.KeepOfflineDownload(one);  // the download went on after a restart
+  table.Add(Path("recvfiles/bad.part"), CFileDb::kDownloadPending, CFileDb::kOfflineFile, 0,
+            "1001,x,3,0,0,0,0");
+  table.Add(Path("recvfiles/short.part"), CFileDb::kDownloadPending, CFileDb::kOfflineFile, 0,
+            "1001,5,3");
+  EXPECT_EQ(Rows(one.partialPath), 1);
+  EXPECT_EQ(table.OfflineDownloads(), (std::vector<CFileDb::OfflineDownload>{two, one}));
+
+  table.Load(m_downloads, m_uploads);
+  EXPECT_EQ(m_downloads.Size() + m_uploads.Size(), 0u);
+  EXPECT_EQ(table.Find(one.partialPath), 0);
+
+  table.DropOfflineDownload(two.partialPath);
+  EXPECT_EQ(table.OfflineDownloads(), std::vector<CFileDb::OfflineDownload>{one});
+  EXPECT_EQ(Rows(two.partialPath), 0);
 }
 
 }  // namespace

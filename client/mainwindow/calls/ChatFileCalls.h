@@ -34,6 +34,13 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
                                  const QString& /*text*/) {
     Record(QStringLiteral("set file %1 to state %2").arg(fileId).arg(state));
   }
+  // The offered item of the three keys is an offline download a previous run began: state 8
+  // (interrupted, going on from the bytes on disk) or 4 (failed), with no notice.
+  virtual void ShowInterruptedFileItem(HWND /*window*/, std::uint32_t fileId,
+                                       std::uint32_t /*senderId*/, std::uint32_t /*receiverId*/,
+                                       std::int64_t /*bytesOnDisk*/, int state) {
+    Record(QStringLiteral("show file %1 interrupted in state %2").arg(fileId).arg(state));
+  }
   // The progress of the item of the three keys; text the finished file's path, or empty.
   virtual void UpdateFileItemProgress(HWND /*window*/, std::uint32_t fileId,
                                       std::uint32_t /*senderId*/, std::uint32_t /*receiverId*/,

@@ -17,12 +17,15 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFileDialogs.h"
 #include "Clock.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "EmoticonFile.h"
 #include "ExControl.h"
+#include "FileControl.h"
+#include "FileTransferItem.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowDesktop.h"
@@ -96,6 +99,16 @@ void WhenTrue(QObject* owner, std::function<bool()> check, std::function<void(bo
   timer->start(10);
 }
 
+// The save dialogs of the conversation windows, answered with a path the script gives.
+class ScriptedDialogs final : public ChatFileDialogs {
+ public:
+  explicit ScriptedDialogs(QString path) : m_path(std::move(path)) {}
+  QString ChooseSavePath(QWidget*, const QString&) override { return m_path; }
+
+ private:
+  QString m_path;
+};
+
 }  // namespace
 
 ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
@@ -109,7 +122,9 @@ ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32
   QObject::connect(&m_probe, &QTimer::timeout, this, [this] { ProbeTick(); });
 }
 
-ScriptedClient::~ScriptedClient() = default;
+ScriptedClient::~ScriptedClient() {
+  if (m_dialogs) ChatFileDialogs::Register(nullptr);
+}
 
 int ScriptedClient::Run(int argc, char** argv, const QString& programFolder, const QString& account,
                         const QString& password, std::int32_t peerId,
@@ -281,6 +296,19 @@ void ScriptedClient::Run(const QByteArray& line) {
         ContactModelCalls::Current().FindMessageStamp(1, m_window->Conversation().PeerId(), 0);
     Say("stamp " + QByteArray::number(static_cast<qlonglong>(stamp)));
     Say("done stamp");
+  } else if (command == "files") {
+    PrintFiles();
+  } else if (command == "button") {
+    const QList<QByteArray> words = argument.split(' ');
+    Say(PressFileButton(words.value(0).toUInt(), words.value(1).toInt()) ? "done button"
+                                                                         : "failed button");
+  } else if (command == "saveas") {
+    m_dialogs = std::make_unique<ScriptedDialogs>(Decoded(argument));
+    ChatFileDialogs::Register(m_dialogs.get());
+    Say("done saveas");
+  } else if (command == "grab") {
+    m_window->ShowAndActivate();
+    Say(m_window->grab().save(Decoded(argument), "PNG") ? "done grab" : "failed grab");
   } else if (command == "probe") {
     StartProbe(argument.toInt());
   } else {
@@ -319,6 +347,33 @@ void ScriptedClient::PrintLines() {
     Say("line " + Encoded(text));
   }
   Say("done lines");
+}
+
+void ScriptedClient::PrintFiles() {
+  CFileControl* list = m_window->FileList();
+  for (HTREEITEM item : list ? list->ItemsInOrder() : std::vector<HTREEITEM>{}) {
+    const FileTransferItem* r = list->Record(item);
+    if (!r) continue;
+    Say("file " + QByteArray::number(r->fileId) + ' ' + QByteArray::number(r->state) + ' ' +
+        QByteArray::number(static_cast<qlonglong>(r->bytesDone)) + ' ' +
+        QByteArray::number(static_cast<qlonglong>(r->size)) + ' ' + Encoded(r->path) + ' ' +
+        Encoded(DescribeFileCard(*r, true).status));
+  }
+  Say("done files");
+}
+
+bool ScriptedClient::PressFileButton(std::uint32_t fileId, int code) {
+  CFileControl* list = m_window->FileList();
+  if (!list) return false;
+  for (HTREEITEM item : list->ItemsInOrder()) {
+    const FileTransferItem* r = list->Record(item);
+    if (!r || r->fileId != fileId) continue;
+    list->SelectItem(item);
+    m_window->OnFileButton(reinterpret_cast<WPARAM>(list),
+                           reinterpret_cast<LPARAM>(new std::int32_t(code)));
+    return true;
+  }
+  return false;
 }
 
 void ScriptedClient::PrintSingleLog(std::int32_t peerId) {

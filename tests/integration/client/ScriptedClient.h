@@ -30,6 +30,13 @@
 //   online             the user online again: "done online"
 //   stamp              "stamp <n>": the newest message stamp the main window keeps for the
 //                      current conversation (0 for none); then "done stamp"
+//   files              "file <id> <state> <bytes done> <size> <path> <status>" for each item of
+//                      the current window's file list (path and status as the card shows
+//                      them, percent-encoded), then "done files"
+//   button <id> <code> the word of this code on the card of the file with this id, as a click
+//                      on it: "done button"
+//   saveas <path>      the save dialogs answer this path from now on: "done saveas"
+//   grab <path>        the current window, shown, drawn into this PNG file: "done grab"
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
 //                      <gaps over 50 ms> <ms until the message went> <UI thread's processor ms
 //                      in the longest gap> <before|after the message went> <most processor ms
@@ -57,6 +64,7 @@
 #include <set>
 
 class CChatDlg;
+class ChatFileDialogs;
 class CKivDlg;
 class SignedInPeriod;
 
@@ -86,6 +94,8 @@ class ScriptedClient : public QObject {
   void SendNow(int n);
   void PrintLines();
   void PrintSingleLog(std::int32_t peerId);
+  void PrintFiles();
+  bool PressFileButton(std::uint32_t fileId, int code);
   void Activate(QWidget* window, const QByteArray& reply);
   void StartProbe(int n);
   void InsertProbePicture(int index);
@@ -96,6 +106,8 @@ class ScriptedClient : public QObject {
   std::int32_t m_firstPeer;
   QString m_pictureFolder;
   CChatDlg* m_window = nullptr;
+  // The save dialogs' answers ("saveas").
+  std::unique_ptr<ChatFileDialogs> m_dialogs;
   // A window of "another program" that takes the front from the client's.
   std::unique_ptr<QWidget> m_elsewhere;
   QString m_emoticonFile;
