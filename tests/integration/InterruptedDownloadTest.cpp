@@ -190,14 +190,14 @@ class InterruptedDownload : public ::testing::Test {
     return held;
   }
 
-  // The partial files below the folder.
-  static QStringList Partials(const QString& folder) {
+  // The partial files below the folder, one a line.
+  static std::string Partials(const QString& folder) {
     QStringList found;
     QDirIterator files(folder, {QStringLiteral("*.part")}, QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);
     while (files.hasNext())
       found << files.next();
-    return found;
+    return found.join(u'\n').toStdString();
   }
 
   // The current window of bob drawn, written for review and read back.
@@ -261,7 +261,7 @@ TEST_F(InterruptedDownload, IsShownAtTheNextSignInAndGoesOnFromTheBytesOnDisk) {
   QByteArray expected = bytes;
   expected.replace(0, kMark.size(), kMark);
   EXPECT_TRUE(ReadFileBytes(target) == expected) << "the download did not go on from the disk";
-  EXPECT_EQ(Partials(root.path()), QStringList{});
+  EXPECT_EQ(Partials(root.path()), "");
   bob.reset();
 
   // Whole, it is not offered again.
@@ -291,7 +291,7 @@ TEST_F(InterruptedDownload, SavedElsewhereKeepsOnePartialFileAtTheChosenPlace) {
   EXPECT_FALSE(QFileInfo::exists(first)) << "the first partial file was left behind";
   const QString second = chosen + kPartialTail;
   const qint64 held = KillWhenPartial(bob, second);
-  EXPECT_EQ(Partials(root.path()), QStringList{second});
+  EXPECT_EQ(Partials(root.path()), second.toStdString());
 
   bob = StartBob();
   ASSERT_TRUE(bob) << "bob did not sign in again; see " << qPrintable(root.path());
@@ -301,7 +301,7 @@ TEST_F(InterruptedDownload, SavedElsewhereKeepsOnePartialFileAtTheChosenPlace) {
   ASSERT_TRUE(Press(*bob, kResume));
   EXPECT_EQ(WhenInState(*bob, kDone).path, chosen);
   EXPECT_TRUE(ReadFileBytes(chosen) == bytes);
-  EXPECT_EQ(Partials(root.path()), QStringList{});
+  EXPECT_EQ(Partials(root.path()), "");
   EXPECT_FALSE(QFileInfo::exists(firstTarget));
 }
 
