@@ -5,8 +5,9 @@
 // bob's conversation with alice shows the download interrupted with the bytes on disk; "续传"
 // goes on from those bytes (the partial file's first bytes are marked after the kill: they
 // reach the finished file), and saving it elsewhere keeps one partial file, at the new place,
-// whatever name the user picks. Nothing partial is left once the file is whole; a partial file
-// gone while the program was not running shows the download failed and forgotten.
+// whatever name the user picks. Nothing partial is left once the file is whole; a download
+// that can never go on (its partial file gone or longer than the file, or the file no longer
+// on the server) shows failed, once.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -305,20 +306,63 @@ TEST_F(InterruptedDownload, SavedElsewhereKeepsOnePartialFileAtTheChosenPlace) {
   EXPECT_FALSE(QFileInfo::exists(firstTarget));
 }
 
-// A partial file gone while the program was not running: the download is shown failed at the
-// next sign-in and is not offered again after that.
-TEST_F(InterruptedDownload, WhosePartialFileIsGoneIsShownFailedOnce) {
+// A partial file gone, or grown beyond the file, while the program was not running: the
+// download is shown failed at the next sign-in, nothing partial is left, and it is not offered
+// again after that.
+TEST_F(InterruptedDownload, WhosePartialFileCannotLeadToTheFileIsShownFailedOnce) {
+  struct Case {
+    const char* name;
+    bool remove;  // else the partial file grows beyond the file
+  };
+  for (const Case& c : {Case{"gone", true}, Case{"longer than the file", false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir(root.filePath(QStringLiteral("bob"))).removeRecursively());
+    auto bob = StartBob();
+    ASSERT_TRUE(bob) << "bob did not sign in; see " << qPrintable(root.path());
+    const auto [partial, held] = AcceptAndKill(bob);
+    ASSERT_GE(held, kKilledAfter);
+    if (c.remove) {
+      ASSERT_TRUE(QFile::remove(partial));
+    } else {
+      ASSERT_TRUE(WriteFileBytes(partial, bytes + "more than the file"));
+    }
+
+    bob = StartBob();
+    ASSERT_TRUE(bob) << "bob did not sign in again; see " << qPrintable(root.path());
+    const FileRow shown = WhenInState(*bob, kFailed);
+    EXPECT_EQ(shown.status, QStringLiteral("文件接收失败"));
+    EXPECT_EQ(Partials(root.path()), "");
+    if (c.remove) Grab(*bob, QStringLiteral("interrupted_download_partial_gone"));
+    bob.reset();
+
+    bob = StartBob();
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(Files(*bob).count(kFileId), 0u);
+  }
+}
+
+// The server no longer holds the file when the download would go on (it answers as for an
+// expired file): "续传" shows the failure, the partial file goes, and the download is not
+// offered again.
+TEST_F(InterruptedDownload, WhoseFileTheServerNoLongerHoldsShowsItExpired) {
   auto bob = StartBob();
   ASSERT_TRUE(bob) << "bob did not sign in; see " << qPrintable(root.path());
   const auto [partial, held] = AcceptAndKill(bob);
   ASSERT_GE(held, kKilledAfter);
-  ASSERT_TRUE(QFile::remove(partial));
+  // Started again, the service has forgotten the files it held.
+  service.reset();
+  service =
+      std::make_unique<StandinProcess>(root.filePath(QStringLiteral("directory.db")).toStdString());
+  ASSERT_TRUE(service->Started());
 
   bob = StartBob();
   ASSERT_TRUE(bob) << "bob did not sign in again; see " << qPrintable(root.path());
-  const FileRow shown = WhenInState(*bob, kFailed);
-  EXPECT_EQ(shown.status, QStringLiteral("文件接收失败"));
-  Grab(*bob, QStringLiteral("interrupted_download_partial_gone"));
+  WhenInState(*bob, kInterrupted);
+  ASSERT_TRUE(Press(*bob, kResume));
+  const FileRow failed = WhenInState(*bob, kFailed);
+  EXPECT_EQ(failed.status, QStringLiteral("离线文件已过期"));
+  EXPECT_EQ(Partials(root.path()), "");
+  Grab(*bob, QStringLiteral("interrupted_download_expired"));
   bob.reset();
 
   bob = StartBob();
