@@ -4,7 +4,6 @@
 #include "AssistPanelPage.h"
 #include "CallPanels.h"
 #include "CallRecorder.h"
-#include "Log.h"
 #include "VoicePanelPage.h"
 
 std::unique_ptr<VoicePanel> CallPanelFactory::CreateVoicePanel(QWidget* parent,
@@ -17,13 +16,12 @@ std::unique_ptr<RemoteAssistPanel> CallPanelFactory::CreateAssistPanel(QWidget* 
   return std::make_unique<AssistPanelPage>(parent, std::move(host));
 }
 
+// The conversation window's panel says that remote assistance is not available.
 std::unique_ptr<RemoteAssistViewer> CallPanelFactory::CreateViewer(QWidget*) {
-  LogError(__FILE__, __LINE__, u"远程协助：没有远程桌面查看窗口\r\n");
   return nullptr;
 }
 
 std::unique_ptr<RemoteHelperSession> CallPanelFactory::CreateHelperSession(QWidget*) {
-  LogError(__FILE__, __LINE__, u"远程协助：没有桌面共享会话\r\n");
   return nullptr;
 }
 

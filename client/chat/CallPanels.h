@@ -85,6 +85,9 @@ class RemoteAssistPanel {
     std::int32_t peerId = 0;
     QString peerName;
     int state = 0;  // 0 to 5
+    // False when the accepted session (states 4 and 5) has no viewer or served desktop here:
+    // the panel says that remote assistance is not available, and its end button stays.
+    bool sessionAvailable = true;
     bool stopKeyUnregistered = false;
   };
 

@@ -116,10 +116,12 @@ class FakeCallPanels final : public CallPanelFactory {
     if (realAssistPanel) return CallPanelFactory::CreateAssistPanel(parent, std::move(host));
     return std::make_unique<FakeAssistPanel>(parent, calls);
   }
-  std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget*) override {
+  std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget* owner) override {
+    if (noRemoteDesktops) return CallPanelFactory::CreateViewer(owner);
     return std::make_unique<FakeViewer>(calls);
   }
-  std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget*) override {
+  std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner) override {
+    if (noRemoteDesktops) return CallPanelFactory::CreateHelperSession(owner);
     return std::make_unique<FakeHelperSession>(calls);
   }
   int OpenVoicePanels() override {
@@ -136,4 +138,6 @@ class FakeCallPanels final : public CallPanelFactory {
   // The window gets this library's own panels in place of the recording ones.
   bool realVoicePanel = false;
   bool realAssistPanel = false;
+  // The library's own answer for the viewer and the served desktop: none.
+  bool noRemoteDesktops = false;
 };
