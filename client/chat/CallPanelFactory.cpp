@@ -1,9 +1,8 @@
-// The default pieces of calls and remote assistance: the minimal panels, no viewer and no
-// served session.
+// The default pieces of calls and remote assistance: the minimal panels, no viewer, no served
+// session and no voice-device settings window.
 
 #include "AssistPanelPage.h"
 #include "CallPanels.h"
-#include "CallRecorder.h"
 #include "VoicePanelPage.h"
 
 std::unique_ptr<VoicePanel> CallPanelFactory::CreateVoicePanel(QWidget* parent,
@@ -27,8 +26,4 @@ std::unique_ptr<RemoteHelperSession> CallPanelFactory::CreateHelperSession(QWidg
 
 int CallPanelFactory::OpenVoicePanels() {
   return VoicePanelPage::OpenCount();
-}
-
-void CallPanelFactory::ShowVoiceSettings() {
-  CallRecorder::Record(u"conversation windows", u"show the voice-device settings window");
 }

@@ -137,7 +137,8 @@ class CallPanelFactory : public UpwardCalls<CallPanelFactory> {
   virtual int OpenVoicePanels();
   // The voice engine hangs up the call bound to the panel's window.
   virtual void HangUp(QWidget* /*panel*/) {}
-  // The voice-device settings window: open, and shown (made when missing).
+  // The voice-device settings window: open, and shown (made when missing); false when the
+  // program has none, which the conversation window then tells the user.
   virtual bool VoiceSettingsOpen() { return false; }
-  virtual void ShowVoiceSettings();
+  virtual bool ShowVoiceSettings() { return false; }
 };

@@ -184,7 +184,8 @@ void CChatDlg::OpenVoiceSettings() {
     ShowNoShakeTip(QStringLiteral("您正在进行语音聊天，暂时不能进行语音设置。"));
     return;
   }
-  CallPanelFactory::Current().ShowVoiceSettings();
+  if (!CallPanelFactory::Current().ShowVoiceSettings())
+    ShowNoShakeTip(QStringLiteral("语音设置暂不可用。"));
 }
 
 bool CChatDlg::CheckMeetingPassword(const QString& password) {

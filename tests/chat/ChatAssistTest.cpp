@@ -354,7 +354,7 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
 TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailable) {
   ProgramHotKeys keys;
   m_panels.realAssistPanel = true;
-  m_panels.noRemoteDesktops = true;
+  m_panels.noCallLibraries = true;
   for (const auto& [incoming, side] : {std::pair(1, 5), std::pair(3, 4)}) {
     SCOPED_TRACE(incoming);
     CChatDlg* window = WindowWithPanel(incoming);

@@ -21,6 +21,7 @@
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
 #include "FileControl.h"
+#include "NoSharkDlg.h"
 #include "PanelButtons.h"
 #include "RecordingEngine.h"
 #include "SessionPaths.h"
@@ -473,6 +474,21 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
     Sent();
     window->CloseChatWindow(true);
   }
+}
+
+// "语音设置" of the voice button's menu, where the program has no voice-device settings
+// window: the tip beside the toolbar says so.
+TEST_F(ChatVoiceTest, VoiceSettingsSayTheyAreNotAvailable) {
+  m_panels.noCallLibraries = true;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  EXPECT_TRUE(window->OnCommand(40112));
+  ASSERT_NE(window->NoShakeTip(), nullptr);
+  EXPECT_TRUE(window->NoShakeTip()->isVisible());
+  EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
+  EXPECT_TRUE(Sent().empty());
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-voice-settings-unavailable"));
 }
 
 // A peer who takes no messages from strangers refused the conversation: the window says so,

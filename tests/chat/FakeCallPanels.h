@@ -117,11 +117,11 @@ class FakeCallPanels final : public CallPanelFactory {
     return std::make_unique<FakeAssistPanel>(parent, calls);
   }
   std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget* owner) override {
-    if (noRemoteDesktops) return CallPanelFactory::CreateViewer(owner);
+    if (noCallLibraries) return CallPanelFactory::CreateViewer(owner);
     return std::make_unique<FakeViewer>(calls);
   }
   std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner) override {
-    if (noRemoteDesktops) return CallPanelFactory::CreateHelperSession(owner);
+    if (noCallLibraries) return CallPanelFactory::CreateHelperSession(owner);
     return std::make_unique<FakeHelperSession>(calls);
   }
   int OpenVoicePanels() override {
@@ -129,7 +129,11 @@ class FakeCallPanels final : public CallPanelFactory {
   }
   void HangUp(QWidget*) override { calls << QStringLiteral("hang up"); }
   bool VoiceSettingsOpen() override { return settingsOpen; }
-  void ShowVoiceSettings() override { calls << QStringLiteral("show the voice settings"); }
+  bool ShowVoiceSettings() override {
+    if (noCallLibraries) return CallPanelFactory::ShowVoiceSettings();
+    calls << QStringLiteral("show the voice settings");
+    return true;
+  }
 
   QStringList calls;
   std::vector<CallPanelHost> hosts;
@@ -138,6 +142,7 @@ class FakeCallPanels final : public CallPanelFactory {
   // The window gets this library's own panels in place of the recording ones.
   bool realVoicePanel = false;
   bool realAssistPanel = false;
-  // The library's own answer for the viewer and the served desktop: none.
-  bool noRemoteDesktops = false;
+  // The library's own answers while no voice or remote-desktop library is built: no viewer,
+  // no served desktop, no voice-device settings window.
+  bool noCallLibraries = false;
 };
