@@ -949,7 +949,7 @@ bool CChatDlg::OnControlClick(int id) {
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));
       break;
     case kVote:
-      // Votes are started from the application centre, which this program does not have.
+      // The client has no vote windows: the user is told so.
       ChatPromptDialogs(this).Tell(QStringLiteral("投票功能暂不可用。"), QStringLiteral("提示"));
       break;
     case kTransferVisitor:
