@@ -74,7 +74,9 @@ QString AssistPanelPage::StateText(int state, const QString& peer) {
 }
 
 void AssistPanelPage::LayoutButtons() {
-  m_text->setText(StateText(fields.state, fields.peerName));
+  const bool missing = fields.state >= 4 && !fields.sessionAvailable;
+  m_text->setText(missing ? QStringLiteral("远程协助暂不可用。")
+                          : StateText(fields.state, fields.peerName));
   const bool incoming = fields.state == 1 || fields.state == 3;
   m_accept->setVisible(incoming);
   m_refuse->setVisible(incoming);

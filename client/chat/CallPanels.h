@@ -85,6 +85,9 @@ class RemoteAssistPanel {
     std::int32_t peerId = 0;
     QString peerName;
     int state = 0;  // 0 to 5
+    // False when the accepted session (states 4 and 5) has no viewer or served desktop here:
+    // the panel says that remote assistance is not available, and its end button stays.
+    bool sessionAvailable = true;
     bool stopKeyUnregistered = false;
   };
 
@@ -134,7 +137,8 @@ class CallPanelFactory : public UpwardCalls<CallPanelFactory> {
   virtual int OpenVoicePanels();
   // The voice engine hangs up the call bound to the panel's window.
   virtual void HangUp(QWidget* /*panel*/) {}
-  // The voice-device settings window: open, and shown (made when missing).
+  // The voice-device settings window: open, and shown (made when missing); false when the
+  // program has none, which the conversation window then tells the user.
   virtual bool VoiceSettingsOpen() { return false; }
-  virtual void ShowVoiceSettings();
+  virtual bool ShowVoiceSettings() { return false; }
 };

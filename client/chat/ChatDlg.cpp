@@ -19,7 +19,6 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "BoxedItems.h"
-#include "CallRecorder.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryPane.h"
@@ -36,6 +35,7 @@
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactSettings.h"
+#include "ContactViewWindowCalls.h"
 #include "ConversationRequests.h"
 #include "FileControl.h"
 #include "FontStyle.h"
@@ -63,6 +63,7 @@
 #include "UserSetup.h"
 #include "contactviews/panes/MessageTipShield.h"
 #include "contactviews/panes/PanePictures.h"
+#include "contactviews/trees/ContactViewMessages.h"
 #include "contactviews/trees/TreeItems.h"
 #include "contactviews/trees/UserList.h"
 
@@ -186,10 +187,6 @@ constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
 constexpr int kFileResultSaveMs = 1000;
 
-void RecordLater(QStringView what) {
-  CallRecorder::Record(u"conversation windows", what);
-}
-
 // The band of the title, the status and the picture.
 QRect CaptionBand(const QSize& client) {
   return QRect(0, 5, client.width() - 5, 89);
@@ -209,6 +206,7 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMoreClicked)
 ON_MESSAGE(kMsgHistoryPaneClosed, OnHistoryPaneClosed)
 ON_MESSAGE(kMsgDetailLinkClicked, OnDetailLinkClicked)
 ON_MESSAGE(kMsgNotRemindClicked, OnNotRemindClicked)
+ON_MESSAGE(UM_USERLIST_DBLCLICK, OnParticipantDblClick)
 ON_MESSAGE(kMapPictureMessage.id, OnLocationMapReady)
 ON_MESSAGE(kMsgQuickReplyItem.id, OnQuickReplyItem)
 ON_MESSAGE(kMsgDrawingSaved.id, OnDrawingSaved)
@@ -529,6 +527,9 @@ void CChatDlg::InitControls() {
     m_memberList->SetFileDrops(false);
     // Several participants are selected with Ctrl and Shift; their menu acts on them all.
     m_memberList->m_bMultiSelect = true;
+    // A double click opens the conversation with the participant.
+    m_memberList->SetOwner(this);
+    m_memberList->m_bNotify = true;
     m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
     m_memberList->show();
     WatchParticipantClicks();
@@ -947,8 +948,14 @@ bool CChatDlg::OnControlClick(int id) {
     case kAddFriend:
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));
       break;
-    default:
-      RecordLater(QStringLiteral("answer the element %1 of a conversation window").arg(id));
+    case kVote:
+      // The client has no vote windows: the user is told so.
+      ChatPromptDialogs(this).Tell(QStringLiteral("投票功能暂不可用。"), QStringLiteral("提示"));
+      break;
+    case kTransferVisitor:
+      ContactViewWindowCalls::Current().TransferVisitor(m_chat.PeerId(), this);
+      break;
+    default:  // the pictures and the video button do nothing
       break;
   }
   return true;
@@ -1055,14 +1062,15 @@ void CChatDlg::ReplayPendingItems() {
       const NoticeLook look = PendingNoticeLook(item);
       AppendHistoryLine(item.text, look.colour, look.height);
     } else if (item.kind == PendingChatItem::kStoredMessage &&
-               item.subKind == PendingChatItem::kVisitorInfoSubKind) {
-      RecordLater(u"keep the visitor's information of a kept message");
+               item.subKind == PendingChatItem::kLocationSubKind) {
+      // Kept with the line break of a stored body, which is no part of the address.
+      QString location = item.text;
+      if (location.endsWith(QStringLiteral("\r\n"))) location.chop(2);
+      RequestLocationMap(location);
     } else if (item.kind == PendingChatItem::kStoredMessage) {
       AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
       ShowNotRemindNotice(item.text, item.extraText);
-    } else {
-      RecordLater(QStringLiteral("show a kept item of kind %1").arg(item.kind));
     }
   }
 }

@@ -219,6 +219,10 @@ class CChatDlg : public CTenSileDialog {
   // The participants button: the contact picker with the current participants chosen; a
   // multi-person conversation invites whoever is new, another window starts a new one.
   void InviteToMultiChat();
+  // A group or multi-person window without receivers asks "当前无接收者，是否邀请会话人？"; a
+  // yes invites people: into the group (its pane's invitation) or the conversation (the
+  // participants button). The input then takes the focus.
+  void OfferInvitation(int buttons);
   // Contacts dropped on the window. A one-to-one window whose peer is a friend gives the ids of
   // a new conversation in added (the peer last) and true; a multi-person window invites the
   // new ones itself and gives false.
@@ -377,8 +381,9 @@ class CChatDlg : public CTenSileDialog {
                            bool folder);
   // The input box was given copied files (message 3085): they are read off the clipboard.
   LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
-  // A card's word (message 3032 from the file list).
+  // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
+  void RunFileButton(int code);
   void AcceptIncomingFile(std::uint32_t fileId);
   void AcceptIncomingFolder(std::uint32_t folderId);
   bool AnswerFileOffer(int answer, const FileTransferItem& offer);
@@ -480,7 +485,9 @@ class CChatDlg : public CTenSileDialog {
   void InviteRemoteAssist();
   // True, after telling the user, while a remote assistance of this computer is in progress.
   bool IsRemoteAssistRunning();
-  void ShowRemoteAssistPanel(int state);
+  // The panel in the state (0 to 5) on the first page; an accepted session without its viewer
+  // or served desktop here shows that remote assistance is not available.
+  void ShowRemoteAssistPanel(int state, bool sessionAvailable = true);
   void AcceptRemoteAssist();
   void SendRemoteAssistCancel();
   void StartRemoteAssistSession();
@@ -526,6 +533,9 @@ class CChatDlg : public CTenSileDialog {
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistVersionError(WPARAM wParam, LPARAM lParam);
+  // A participant was double-clicked (wParam the participants list): the conversation with
+  // him opens, unless it is the user.
+  LRESULT OnParticipantDblClick(WPARAM wParam, LPARAM lParam);
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;

@@ -115,7 +115,7 @@ void CChatDlg::ReleaseAssistLock() {
   m_assistLock.reset();
 }
 
-void CChatDlg::ShowRemoteAssistPanel(int state) {
+void CChatDlg::ShowRemoteAssistPanel(int state, bool sessionAvailable) {
   if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
   if (!m_assistPanel) {
     m_assistPanel = CallPanelFactory::Current().CreateAssistPanel(this, CallHost());
@@ -127,7 +127,8 @@ void CChatDlg::ShowRemoteAssistPanel(int state) {
     m_assistPanel->fields.peerName = peer.m_strName;
   }
   m_assistPanel->fields.state = state;
-  if (state == 5) m_assistPanel->RegisterStopHotKey();
+  m_assistPanel->fields.sessionAvailable = sessionAvailable;
+  if (state == 5 && sessionAvailable) m_assistPanel->RegisterStopHotKey();
   m_assistPanel->LayoutButtons();
   m_chat.State().pendingAssistType = -1;
   m_pAssistControl = m_assistPanel->Widget();
@@ -182,15 +183,16 @@ void CChatDlg::StartRemoteAssistSession() {
     m_chat.State().pendingAssistType = side;
     return;
   }
-  ShowRemoteAssistPanel(side);
   const std::uint64_t session = m_chat.State().assistSessionId;
   if (side == 5) {
     if (m_helperSession && !m_helperSession->Stopped()) m_helperSession->CloseSocket();
     m_helperSession = CallPanelFactory::Current().CreateHelperSession(this);
+    ShowRemoteAssistPanel(side, m_helperSession != nullptr);
     if (m_helperSession) m_helperSession->Start(session);
     return;
   }
   m_assistViewer = CallPanelFactory::Current().CreateViewer(this);
+  ShowRemoteAssistPanel(side, m_assistViewer != nullptr);
   if (!m_assistViewer) return;
   raise();
   activateWindow();

@@ -14,6 +14,7 @@
 #include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTimerIds.h"
+#include "ContactGroupStore.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
@@ -168,6 +169,9 @@ void CChatDlg::RemoveSelectedParticipant() {
   m_chat.SetMemberIds(std::move(ids));
   FillMemberTree();
   UpdateTitle();
+  // A contact group bound to a conversation the user started no longer holds its people.
+  if (m_chat.CreatorId() == m_chat.OwnId())
+    ContactGroupStore::ClearChat(static_cast<std::uint32_t>(m_chat.ChatId()));
 }
 
 std::vector<std::int32_t> CChatDlg::ContactGroupMembers(bool fromSelection) const {
@@ -177,6 +181,14 @@ std::vector<std::int32_t> CChatDlg::ContactGroupMembers(bool fromSelection) cons
   for (const ContactInfo& record : SelectedParticipants())
     if (record.m_nType == 2) ids.push_back(record.m_nId);
   return ids;
+}
+
+LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
+  const COwnerDrawTree* list = m_memberList;
+  if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
+  if (const ContactInfo* member = SelectedMember())
+    ContactViewWindowCalls::Current().OpenChatWindow(member->m_nId, false);
+  return 0;
 }
 
 void CChatDlg::StartWithSelected(bool chooseFiles) {

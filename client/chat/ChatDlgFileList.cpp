@@ -266,21 +266,27 @@ void CChatDlg::AcceptItem(FileTransferItem& item, bool chosenPath, bool withNoti
 }
 
 LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
-  std::unique_ptr<std::int32_t> code(reinterpret_cast<std::int32_t*>(lParam));
-  if (!m_fileList || wParam != reinterpret_cast<WPARAM>(m_fileList) || !code) return 0;
+  const std::unique_ptr<FileCardWord> word = kMsgFileButton.Take(lParam);
+  const COwnerDrawTree* list = m_fileList;
+  if (list && wParam == reinterpret_cast<WPARAM>(list) && word) RunFileButton(word->code);
+  return 0;
+}
+
+void CChatDlg::RunFileButton(int code) {
+  if (!m_fileList) return;
   const HTREEITEM item = m_fileList->GetSelectedItem();
   FileTransferItem* record = m_fileList->Record(item);
   if (record) {
     FileTransferItem& r = *record;
     const std::uint32_t own = OwnId();
     ChatFileDialogs& dialogs = ChatFileDialogs::Current();
-    switch (*code) {
+    switch (code) {
       case FileButton::kAccept:
         if (r.state == kOffered) AcceptItem(r, false, true);
         break;
       case FileButton::kSaveAs:
       case FileButton::kSaveElsewhere: {
-        const bool elsewhere = *code == FileButton::kSaveElsewhere;
+        const bool elsewhere = code == FileButton::kSaveElsewhere;
         if (r.isFolder) {
           const QString chosen = dialogs.ChooseFolder(this, QStringLiteral("请选择您要保存的文件夹"));
           if (chosen.isEmpty() || r.state != kOffered) break;
@@ -425,7 +431,6 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
     if (record) m_fileList->InvalidateCard(item);
   }
   CheckRightPanelAfterRemoval();
-  return 0;
 }
 
 void CChatDlg::AcceptIncomingFile(std::uint32_t fileId) {
@@ -466,8 +471,7 @@ bool CChatDlg::AnswerFileOffer(int answer, const FileTransferItem& offer) {
   const HTREEITEM item = FindFileItem([&](const FileTransferItem& r) { return keys(r) && r.live; });
   if (item == HTREEITEM{}) return found;
   m_fileList->SelectItem(item);
-  OnFileButton(reinterpret_cast<WPARAM>(m_fileList),
-               reinterpret_cast<LPARAM>(new std::int32_t(answer)));
+  RunFileButton(answer);
   return found;
 }
 

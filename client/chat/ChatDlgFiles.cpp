@@ -15,13 +15,13 @@
 #include <unordered_set>
 
 #include "BCMenu.h"
-#include "CallRecorder.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
 #include "ChatFont.h"
 #include "ChatPromptDialogs.h"
+#include "ChatRequests.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
@@ -29,10 +29,9 @@
 #include "FileLogStatements.h"
 #include "Log.h"
 #include "MessageFont.h"
-#include "OutgoingTransferTasks.h"
 #include "NoticeLine.h"
 #include "OfflineUploadList.h"
-#include "ChatRequests.h"
+#include "OutgoingTransferTasks.h"
 #include "RichEditCtrlEx.h"
 #include "SendPermission.h"
 #include "SessionReady.h"
@@ -195,9 +194,7 @@ bool CChatDlg::CanSendFiles() {
   if (m_chat.State().left) return false;
   const std::vector<ContactInfo> records = MemberRecords();
   if (records.size() < 2) {
-    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 2) == 1)
-      CallRecorder::Record(u"conversation windows", u"invite people into the conversation");
-    if (m_input) m_input->setFocus();
+    OfferInvitation(2);
     return false;
   }
   if (IsSessionReady()) return true;

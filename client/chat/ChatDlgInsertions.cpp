@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "AppPaths.h"
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
@@ -19,6 +18,7 @@
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
+#include "FileControl.h"
 #include "FontStyle.h"
 #include "Log.h"
 #include "MessageText.h"
@@ -92,9 +92,15 @@ QString CChatDlg::MakeVisitorThumbnail(const QString& path) {
 void CChatDlg::OnTempSessionRefused() {
   AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
                     kNoticeColour, kNoticeHeight);
-  m_chat.State().pendingVoice = false;
-  CallRecorder::Record(u"conversation windows",
-                       u"drop the outgoing file items and the voice call of the refused peer");
+  // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
+  if (m_fileList) {
+    for (const HTREEITEM item : m_fileList->ItemsInOrder()) {
+      const FileTransferItem* record = m_fileList->Record(item);
+      if (record && record->outgoing) m_fileList->DeleteItem(item);
+    }
+    CheckRightPanelAfterRemoval();
+  }
+  CloseVoicePanel();
 }
 
 void CChatDlg::SetReplyTools(bool enabled) {

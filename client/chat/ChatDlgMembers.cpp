@@ -108,6 +108,17 @@ void CChatDlg::Invite(const std::vector<std::int32_t>& added, const QString& joi
                                                     joinedText);
 }
 
+void CChatDlg::OfferInvitation(int buttons) {
+  if (ChatPromptDialogs(this).Ask(QStringLiteral("当前无接收者，是否邀请会话人？"),
+                                  QStringLiteral("提示"), buttons) == 1) {
+    if (m_chat.Kind() == ChatKind::PublicGroup)
+      InviteToGroup();
+    else
+      InviteToMultiChat();
+  }
+  if (m_input) m_input->setFocus();
+}
+
 void CChatDlg::InviteToMultiChat() {
   if (!CanInvite()) return;
   const bool multi = m_chat.Kind() == ChatKind::MultiPerson;

@@ -8,11 +8,9 @@
 
 #include <array>
 
-#include "CallRecorder.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatLogWriter.h"
-#include "ChatPromptDialogs.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
@@ -90,12 +88,7 @@ void CChatDlg::SendChatMessage() {
   if (!CheckVisitorReplyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
-    ChatPromptDialogs prompts(this);
-    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 2) ==
-        1) {
-      CallRecorder::Record(u"conversation windows", u"invite people into the conversation");
-    }
-    m_input->setFocus();
+    OfferInvitation(2);
     return;
   }
   if (CheckSendRight(false)) {

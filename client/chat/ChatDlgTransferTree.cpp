@@ -404,7 +404,8 @@ void CChatDlg::ResendReceiverOnline(HTREEITEM receiver) {
   MoveReceiverItem(receiver, kWaiting, QString());
 }
 
-// The offline step of a receiver R: by the state of the file's offline group.
+// The offline step of a receiver R, known and online: by the state of the file's offline
+// group.
 void CChatDlg::SendReceiverOffline(HTREEITEM receiver) {
   const MultiFileNode* node = m_transferTree->Node(receiver);
   if (!node || node->isFolder) return;
@@ -412,7 +413,7 @@ void CChatDlg::SendReceiverOffline(HTREEITEM receiver) {
   const HTREEITEM root = m_transferTree->FindRoot(r.fileId);
   const HTREEITEM offline = m_transferTree->Group(root, kOffline);
   const ContactInfo contact = Contact(r.memberId);
-  if (contact.m_nId == -1) return;
+  if (contact.m_nId == -1 || contact.m_nState == 0) return;
   SwitchToOfflineFile(OwnId(), r.memberId, r.fileId);
   auto job = GetOfflineUploadList().Find(OwnId(), r.fileId);
   const int state = GetOfflineGroupState(offline);
@@ -600,10 +601,8 @@ bool CChatDlg::OnTransferCommand(int command) {
       break;
     }
     case kOfflineGroup:
-      for (HTREEITEM receiver : m_transferTree->Children(item)) {
-        const ContactInfo contact = Contact(m_transferTree->Node(receiver)->memberId);
-        if (contact.m_nId != -1 && contact.m_nState != 0) SendReceiverOffline(receiver);
-      }
+      for (HTREEITEM receiver : m_transferTree->Children(item))
+        SendReceiverOffline(receiver);
       RefreshFileGroups(fileId);
       break;
     case kOfflineReceiver:

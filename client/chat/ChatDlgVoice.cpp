@@ -98,14 +98,7 @@ void CChatDlg::StartVoiceSession(bool own) {
   }
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() < 3) {
-    ChatPromptDialogs prompts(this);
-    if (prompts.Ask(QStringLiteral("当前无接收者，是否邀请会话人？"), QStringLiteral("提示"), 1) == 1) {
-      if (m_chat.Kind() == ChatKind::PublicGroup)
-        InviteToGroup();
-      else
-        InviteToMultiChat();
-    }
-    if (m_input) m_input->setFocus();
+    OfferInvitation(1);
     return;
   }
   if (!group && own && CheckSendRight(false)) {
@@ -191,7 +184,8 @@ void CChatDlg::OpenVoiceSettings() {
     ShowNoShakeTip(QStringLiteral("您正在进行语音聊天，暂时不能进行语音设置。"));
     return;
   }
-  CallPanelFactory::Current().ShowVoiceSettings();
+  if (!CallPanelFactory::Current().ShowVoiceSettings())
+    ShowNoShakeTip(QStringLiteral("语音设置暂不可用。"));
 }
 
 bool CChatDlg::CheckMeetingPassword(const QString& password) {

@@ -126,8 +126,9 @@ void CFileControl::PressAt(const QPoint& point) {
   if (!record || !GetItemRect(item, &row, false) || m_owner == HWND{}) return;
   const int code = HitCardWord(PlaceFileCard(row, 0), DescribeFileCard(*record, ServerKnown()), point);
   if (code < 0) return;
+  PostedPayload word(std::make_unique<FileCardWord>(FileCardWord{code}));
   ::SendMessage(m_owner, kMsgFileButton, reinterpret_cast<WPARAM>(this),
-                reinterpret_cast<LPARAM>(new std::int32_t(code)));
+                reinterpret_cast<LPARAM>(&word));
 }
 
 void CFileControl::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers) {

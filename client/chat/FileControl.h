@@ -3,17 +3,22 @@
 // is offered, painted row by row in one view (FileCardLayout). The list owns each item's
 // record. It keeps no transfer state of its own: every paint reads the records afresh. A click
 // on a card's word selects the card and sends its owner message 3032 with the list as wParam
-// and a new 32-bit code as lParam (the owner frees it); nothing is sent while no owner is set.
-// UI thread.
+// and the word's code as its record; nothing is sent while no owner is set. UI thread.
 
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "FileTransferItem.h"
+#include "Msg.h"
 #include "contactviews/trees/OwnerDrawTree.h"
 
-inline constexpr UINT kMsgFileButton = WM_USER + 2008;  // 3032
+// The word of a file card that was clicked: a FileButton code (the message manager's cards
+// send their ShowFileWord codes).
+struct FileCardWord {
+  int code = -1;
+};
+inline constexpr Msg<FileCardWord> kMsgFileButton{WM_USER + 2008};  // 3032
 
 class CFileControl : public COwnerDrawTree {
  public:

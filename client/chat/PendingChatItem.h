@@ -12,10 +12,12 @@ struct PendingChatItem {
   enum Kind : std::int32_t {
     kHeaderNotice = 0,    // a notice in RGB(0, 110, 252), height 200
     kColouredNotice = 1,  // a notice in the item's colour, height 180
-    kStoredMessage = 2,   // a message body and its style; sub-kind 2: a visitor's information
+    kStoredMessage = 2,   // a message body and its style; sub-kind 2: a location text
     kNotRemind = 3,       // a "不再提醒" notice
   };
-  static constexpr std::int32_t kVisitorInfoSubKind = 2;
+  // The sub-kind of a kept location message (content type 2): its text is the location the
+  // window shows with its map picture once it exists.
+  static constexpr std::int32_t kLocationSubKind = 2;
 
   std::int32_t kind = kHeaderNotice;
   std::int32_t subKind = 0;

@@ -112,9 +112,11 @@ void CShowFileControl::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers)
   if (code < 0) return;
   // The owner hears of it first: the word may replace the item's data meanwhile.
   const FileLogItemData acted = *record;
-  if (m_owner != HWND{})
+  if (m_owner != HWND{}) {
+    PostedPayload word(std::make_unique<FileCardWord>(FileCardWord{code}));
     ::SendMessage(m_owner, kMsgFileButton, reinterpret_cast<WPARAM>(this),
-                  reinterpret_cast<LPARAM>(new std::int32_t(code)));
+                  reinterpret_cast<LPARAM>(&word));
+  }
   RunShowFileWord(code, acted, Shell());
 }
 

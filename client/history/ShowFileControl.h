@@ -4,8 +4,7 @@
 // "另存为", painted row by row in one view like the conversation's file list (FileCardZones).
 // A file no longer on disk shows "该文件已被删除：path" and no words. A click on a word selects
 // the card, carries the word out (FileCardActions) and, while an owner is set, sends it
-// message 3032 with the control as wParam and a new 32-bit code as lParam (the owner frees
-// it). UI thread.
+// message 3032 with the control as wParam and the word's code as its record. UI thread.
 
 #include <map>
 #include <memory>

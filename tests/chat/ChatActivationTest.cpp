@@ -242,4 +242,29 @@ TEST_F(ChatActivationTest, ALocationShowsItsLineWithOrWithoutTheMapPicture) {
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-location"));
 }
 
+// A location that came while the window was never shown waits with its header and shows its
+// line when the window first opens.
+TEST_F(ChatActivationTest, ALocationKeptForANeverShownWindowShowsWhenItOpens) {
+  ProfileIni::WriteString(ServerSettingsFile(), QStringLiteral("map"),
+                          QStringLiteral("GeocoderHost"), QStringLiteral("maps.example"));
+  CChatDlg* window = Open(kBob, true);
+  ASSERT_NE(window, nullptr);
+  const HWND handle = window->GetSafeHwnd();
+  m_windows.QueueReceivedItem(
+      handle, {0, 0, QStringLiteral("bob  10:00:00\r\n"), {}, RGB(0, 0, 255), 1'800'000'000});
+  m_windows.QueueReceivedItem(
+      handle, {2, 2, QStringLiteral("116.39,39.91,15,北京\r\n"),
+               QStringLiteral("0,0,0,0,200,0,宋体"), RGB(0, 0, 255), 1'800'000'000});
+  EXPECT_EQ(window->History(), nullptr);
+  m_windows.ShowAndActivate(handle);
+  ASSERT_NE(window->History(), nullptr);
+  QTextDocument* view = window->History()->document();
+  ASSERT_TRUE(WaitUntil([&] { return view->toPlainText().contains(QStringLiteral("我在这里")); }));
+  EXPECT_EQ(view->toPlainText(), QStringLiteral("bob  10:00:00\n我在这里(北京)，点击查看："
+                                                "http://maps.example:80/uri/v1/geocoder?"
+                                                "coord=39.91,116.39"));
+  ProcessEvents();
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-location-kept"));
+}
+
 }  // namespace

@@ -43,6 +43,13 @@ class ChatAssistTest : public ChatCallFixture {
   }
 };
 
+// The plain text a label shows for rich text.
+QString Shown(const QString& richText) {
+  QTextDocument document;
+  document.setHtml(richText);
+  return document.toPlainText();
+}
+
 TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
   struct Case {
     bool invite;
@@ -341,6 +348,47 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
   }
 }
 
+// Where this program has no remote desktops, an accepted request or invitation shows on the
+// panel that remote assistance is not available: no viewer, no served desktop, no stop key;
+// the end button ends it with the peer.
+TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailable) {
+  ProgramHotKeys keys;
+  m_panels.realAssistPanel = true;
+  m_panels.noCallLibraries = true;
+  for (const auto& [incoming, side] : {std::pair(1, 5), std::pair(3, 4)}) {
+    SCOPED_TRACE(incoming);
+    CChatDlg* window = WindowWithPanel(incoming);
+    ASSERT_NE(window, nullptr);
+    ShowActive(window);
+    window->AcceptRemoteAssist();
+    ASSERT_EQ(window->RemoteAssistPanelState(), side);
+    EXPECT_EQ(window->AssistViewer(), nullptr);
+    EXPECT_TRUE(keys.registered.empty());
+    EXPECT_FALSE(window->isMinimized());
+    auto* page = dynamic_cast<AssistPanelPage*>(window->AssistPanel());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    ProcessEvents();
+    const QImage shot = window->grab().toImage();
+    const QLabel* label = page->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Shown(label->text()), QStringLiteral("远程协助暂不可用。"));
+    EXPECT_GT(DarkPixels(shot, QRect(label->mapTo(window, QPoint(0, 0)), label->size())), 20);
+    EXPECT_EQ(ShownButtons(shot, window, page), QStringList{QStringLiteral("结束")});
+    SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-unavailable-%1").arg(side));
+    Sent();
+    QPushButton* end = PanelButton(window, QStringLiteral("结束"));
+    ASSERT_NE(end, nullptr);
+    end->click();
+    EXPECT_EQ(window->AssistPanel(), nullptr);
+    const std::vector<QueuedRequest> sent = Sent();
+    ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
+    EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
+    EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
+    window->CloseChatWindow(true);
+  }
+}
+
 TEST_F(ChatAssistTest, ClosingTheWindowReleasesTheStopKey) {
   ProgramHotKeys keys;
   m_panels.realAssistPanel = true;
@@ -373,13 +421,6 @@ TEST_F(ChatAssistTest, WithoutTheGlobalKeyTheEndButtonStops) {
   // Nothing was held, so nothing is released.
   EXPECT_EQ(keys.unregisterCalls, 0);
   window->CloseChatWindow(true);
-}
-
-// The plain text a label shows for rich text.
-QString Shown(const QString& richText) {
-  QTextDocument document;
-  document.setHtml(richText);
-  return document.toPlainText();
 }
 
 // Pixels darker than mid-grey in the area: drawn text.

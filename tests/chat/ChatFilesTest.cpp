@@ -34,6 +34,7 @@
 #include "KnownPeople.h"
 #include "OfflineFileThreads.h"
 #include "OfflineUploadList.h"
+#include "PostedPayload.h"
 #include "PublicGroupInfo.h"
 #include "QueuedRequests.h"
 #include "RecordingEngine.h"
@@ -50,6 +51,7 @@
 #include "TransferEngine.h"
 #include "TransferList.h"
 #include "TransferTree.h"
+#include "TransferTreeMenu.h"
 
 namespace {
 
@@ -499,6 +501,41 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   EXPECT_EQ(window->RightTab(), 1);
 }
 
+// A card's word reaches the window as its own record from the window's own list: message 3032
+// with another record, with none, or from another control does nothing; the word from the
+// list is carried out.
+TEST_F(ChatFilesTest, OnlyAWordFromTheWindowsFileListActs) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  auto task = std::make_shared<FileTransferTask>();
+  task->ownId = kAlice;
+  task->peerId = kBob;
+  task->fileId = 9;
+  task->size = 4096;
+  GetFileTransferList().Add(task);
+  const QString offered = m_dir.path() + QStringLiteral("/report.txt");
+  window->AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
+  CFileControl* list = window->FileList();
+  const HTREEITEM item = list->ItemsInOrder().front();
+  list->SelectItem(item);
+  const auto send = [&](const void* from, PostedPayload payload) {
+    ::SendMessage(window->GetSafeHwnd(), kMsgFileButton, reinterpret_cast<WPARAM>(from),
+                  reinterpret_cast<LPARAM>(&payload));
+  };
+  const auto refuse = [] {
+    return PostedPayload(std::make_unique<FileCardWord>(FileCardWord{FileButton::kRefuse}));
+  };
+  send(list, PostedPayload(std::make_unique<QString>(QStringLiteral("2"))));
+  send(list, PostedPayload());
+  send(window->History(), refuse());
+  EXPECT_TRUE(TakeSent().empty());
+  EXPECT_EQ(list->Record(item)->state, FileItemState::kOffered);
+  send(list, refuse());
+  EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{27});
+  EXPECT_EQ(list->Record(item)->state, FileItemState::kRefusedByUser);
+}
+
 // Saving an offer elsewhere: a target that cannot be written is refused with a new name
 // proposed, and a name typed without an extension takes the offered file's.
 TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefused) {
@@ -817,6 +854,135 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   EXPECT_FALSE(QFileInfo::exists(second));
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{})
       << "an offline file is refused silently";
+}
+
+// "重新发送" on the cancelled receivers of a file: the online members are offered it again and
+// wait, the offline one goes back to the file's upload, which starts again; on one failed
+// receiver only he is offered it, and somebody who left the conversation is not.
+TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kDave, kErin});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("plan.doc"), 3000), true));
+  CTransferTree* tree = window->TransferTree();
+  const HTREEITEM root = tree->FindRoot(60);
+  tree->SelectItem(root);
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelRoot));
+  TakeSent();
+  const auto job = GetOfflineUploadList().Find(kAlice, 60);
+  ASSERT_TRUE(job);
+  ASSERT_TRUE(job->cancel.IsSet());
+  const std::size_t uploads = m_engine.uploads.size();
+
+  tree->SelectItem(tree->Group(root, 4));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendGroup));
+  const std::vector<Sent> offered = TakeSent();
+  ASSERT_EQ(Commands(offered), (std::vector<std::uint16_t>{33, 33}));
+  for (const std::uint32_t member : {kBob, kDave}) {
+    SCOPED_TRACE(member);
+    const auto task = GetFileTransferList().Find(1, member, 60, kAlice);
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(task->cancel.IsSet());
+  }
+  std::vector<QStringList> groups = TreeTexts(tree, root);
+  EXPECT_EQ(groups[0], (QStringList{QStringLiteral("等待接收\n(2)"), QStringLiteral("bob"),
+                                    QStringLiteral("dave")}));
+  EXPECT_EQ(groups[4], QStringList{QStringLiteral("取消传输\n(0)")});
+  EXPECT_EQ(groups[5], (QStringList{QStringLiteral("发送离线文件\n(1)"), QStringLiteral("erin")}));
+  EXPECT_FALSE(job->cancel.IsSet());
+  ASSERT_EQ(m_engine.uploads.size(), uploads + 1);
+  EXPECT_EQ(m_engine.uploads.back(), job);
+
+  // Bob's offer failed: only he is offered it again.
+  window->SetFileItemResult(60, 4, kBob);
+  tree->SelectItem(tree->FindReceiver(tree->Group(root, 3), kBob));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendReceiver));
+  const std::vector<Sent> again = TakeSent();
+  ASSERT_EQ(Commands(again), std::vector<std::uint16_t>{33});
+  EXPECT_NE(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
+
+  // Dave left the conversation before his offer failed: nothing goes to him.
+  window->Conversation().SetMemberIds({kAlice, static_cast<std::int32_t>(kChatId), kBob, kErin});
+  window->SetFileItemResult(60, 4, kDave);
+  const HTREEITEM dave = tree->FindReceiver(tree->Group(root, 3), kDave);
+  ASSERT_NE(dave, HTREEITEM{});
+  tree->SelectItem(dave);
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendReceiver));
+  EXPECT_TRUE(TakeSent().empty());
+  EXPECT_NE(tree->FindReceiver(tree->Group(root, 3), kDave), HTREEITEM{});
+  tree->resize(260, 400);
+  Shoot(tree, QStringLiteral("chat_transfer_tree_resent"));
+}
+
+// "发送离线文件" switches online receivers to the file's upload: the first starts it, the next
+// ones join the running upload, one who joins after it finished is told at once; a receiver
+// who is offline is not switched.
+TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
+  SetServerKnown(true);
+  CChatDlg* window = OpenMulti({kBob, kCarol, kDave});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("notes.txt"), 2048), true));
+  TakeSent();
+  ASSERT_EQ(GetOfflineUploadList().Find(kAlice, 61), nullptr);
+  CTransferTree* tree = window->TransferTree();
+  const HTREEITEM root = tree->FindRoot(61);
+  const auto switched = [](const std::vector<Sent>& sent) {
+    std::vector<std::uint32_t> receivers;
+    for (const Sent& s : sent)
+      if (s.command == 113 && s.a == kAlice && s.c == 61) receivers.push_back(s.b);
+    return receivers;
+  };
+
+  // Bob first: his switch starts the upload.
+  tree->SelectItem(tree->FindReceiver(tree->Group(root, 0), kBob));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  EXPECT_EQ(switched(TakeSent()), std::vector<std::uint32_t>{kBob});
+  const auto job = GetOfflineUploadList().Find(kAlice, 61);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->receivers, std::vector<std::uint32_t>{kBob});
+  EXPECT_TRUE(job->computeMd5);
+  ASSERT_EQ(m_engine.uploads.size(), 1u);
+  EXPECT_EQ(m_engine.uploads[0], job);
+
+  // The rest of the waiting group joins the running upload.
+  tree->SelectItem(tree->Group(root, 0));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineGroup));
+  EXPECT_EQ(switched(TakeSent()), (std::vector<std::uint32_t>{kCarol, kDave}));
+  EXPECT_EQ(job->receivers, (std::vector<std::uint32_t>{kBob, kCarol, kDave}));
+  EXPECT_EQ(m_engine.uploads.size(), 1u);
+  EXPECT_EQ(m_engine.updates.size(), 2u);
+  std::vector<QStringList> groups = TreeTexts(tree, root);
+  EXPECT_EQ(groups[0], QStringList{QStringLiteral("等待接收\n(0)")});
+  EXPECT_EQ(groups[5], (QStringList{QStringLiteral("发送离线文件\n(3)"), QStringLiteral("bob"),
+                                    QStringLiteral("carol"), QStringLiteral("dave")}));
+
+  // Dave is taken out of the upload and goes offline: he is not switched again.
+  tree->SelectItem(tree->FindReceiver(tree->Group(root, 5), kDave));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelOfflineReceiver));
+  const HTREEITEM dave = tree->FindReceiver(tree->Group(root, 4), kDave);
+  ASSERT_NE(dave, HTREEITEM{});
+  m_people.Person(kDave).m_nState = 0;
+  tree->SelectItem(dave);
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  EXPECT_TRUE(TakeSent().empty());
+  EXPECT_EQ(tree->FindReceiver(tree->Group(root, 4), kDave), dave);
+  EXPECT_EQ(m_engine.updates.size(), 2u);
+
+  // Back online after the upload finished: he is switched and told of the file at once.
+  window->UpdateFileProgress(61, 0, 100, 2048, true);
+  TakeSent();
+  m_people.Person(kDave).m_nState = 2;
+  tree->SelectItem(tree->FindReceiver(tree->Group(root, 4), kDave));
+  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  const std::vector<Sent> told = TakeSent();
+  EXPECT_EQ(switched(told), std::vector<std::uint32_t>{kDave});
+  EXPECT_EQ(Commands(told), (std::vector<std::uint16_t>{113, 43}));
+  EXPECT_EQ(m_engine.updates.size(), 3u);
+  const HTREEITEM finished = tree->FindReceiver(tree->Group(root, 5), kDave);
+  ASSERT_NE(finished, HTREEITEM{});
+  EXPECT_EQ(tree->GetItemText(finished), QStringLiteral("dave\n(100%)"));
+  tree->resize(260, 400);
+  Shoot(tree, QStringLiteral("chat_transfer_tree_switched_offline"));
 }
 
 TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne) {

@@ -17,6 +17,7 @@
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CompressThread.h"
+#include "ContactViewWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
 #include "RecordingPrompts.h"
@@ -24,6 +25,7 @@
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WindowClicks.h"
 
 namespace {
 
@@ -151,6 +153,33 @@ TEST_F(ChatInsertionsTest, TheVisitorsTransferButtonFollowsTheReplyTools) {
   EXPECT_FALSE(transfer->m_bEnabled);
   m_windows.SetReplyTools(window->GetSafeHwnd(), true);
   EXPECT_TRUE(transfer->m_bEnabled);
+}
+
+// The hand-over of a visitor as the contact views run it: the visitor and the window the
+// colleague chooser is shown over.
+class RecordingHandOver : public ContactViewWindowCalls {
+ public:
+  RecordingHandOver() { ContactViewWindowCalls::Register(this); }
+  ~RecordingHandOver() override { ContactViewWindowCalls::Register(nullptr); }
+  void TransferVisitor(std::int32_t visitorId, QWidget* parent) override {
+    handed.emplace_back(visitorId, parent);
+  }
+  std::vector<std::pair<std::int32_t, QWidget*>> handed;
+};
+
+// "客服转换" hands the visitor over with the chooser over the conversation window; while the
+// visitor cannot be answered the button is off and its click does nothing.
+TEST_F(ChatInsertionsTest, TheTransferButtonHandsTheVisitorToAColleague) {
+  RecordingHandOver handOver;
+  CChatDlg* window = Open(kVisitor);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  ClickElement(window, kTransferVisitor);
+  const std::vector<std::pair<std::int32_t, QWidget*>> once = {{kVisitor, window}};
+  EXPECT_EQ(handOver.handed, once);
+  m_windows.SetReplyTools(window->GetSafeHwnd(), false);
+  ClickElement(window, kTransferVisitor);
+  EXPECT_EQ(handOver.handed, once);
 }
 
 TEST_F(ChatInsertionsTest, AQuickReplyPhraseIsCutToTheRoomLeftInTheInput) {

@@ -38,7 +38,8 @@
 
 namespace {
 
-// The picker answers with the ids the test gives it; starting a conversation is recorded.
+// The picker answers with the ids the test gives it; starting or opening a conversation is
+// recorded.
 class FakePicker : public ContactViewWindowCalls {
  public:
   FakePicker() { ContactViewWindowCalls::Register(this); }
@@ -51,9 +52,13 @@ class FakePicker : public ContactViewWindowCalls {
   void StartMultiChat(const std::vector<std::int32_t>& ids, bool) override {
     started.push_back(ids);
   }
+  void OpenChatWindow(std::int32_t id, bool chooseFiles) override {
+    opened.emplace_back(id, chooseFiles);
+  }
   std::optional<std::vector<std::int32_t>> answer;
   std::vector<std::vector<std::int32_t>> presets;
   std::vector<std::vector<std::int32_t>> started;
+  std::vector<std::pair<std::int32_t, bool>> opened;
 };
 
 class RecordingRecentPane : public ContactPaneCalls {
@@ -134,6 +139,18 @@ class ChatMembersTest : public ::testing::Test {
     setup.ownId = kAlice;
     setup.peerId = peer;
     return m_windows.Window(m_windows.CreateChatDlg(setup));
+  }
+  // The middle of the participant's row in the participants list.
+  static QPoint RowOf(CChatDlg* window, std::int32_t id) {
+    CUserList* list = window->MemberList();
+    for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
+         item = list->GetNextSiblingItem(item)) {
+      QRect row;
+      if (list->GetItemContact(item)->m_nId == id && list->GetItemRect(item, &row, false))
+        return row.center();
+    }
+    ADD_FAILURE() << "no row of " << id;
+    return {};
   }
   static QStringList Lines(CChatDlg* window) {
     return window->History()->document()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -515,6 +532,65 @@ TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup)
   m_people.OwnRecord().m_nState = 0;
   EXPECT_EQ(clickAddTo(single),
             (QStringList{"联系组 (off)", "  R&&D", "  客户", "-", "联系组向导 (off)"}));
+}
+
+// A double click on a participant opens the conversation with him (without the file
+// chooser); on the user's own row nothing opens.
+TEST_F(ChatMembersTest, DoubleClickingAParticipantOpensTheConversationWithHim) {
+  CChatDlg* window = OpenSession({kBob, kCarol});
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  QWidget* rows = window->MemberList()->viewport();
+  DoubleClickMouse(rows, RowOf(window, kCarol));
+  EXPECT_EQ(m_picker.opened, (std::vector<std::pair<std::int32_t, bool>>{{kCarol, false}}));
+  DoubleClickMouse(rows, RowOf(window, kAlice));
+  EXPECT_EQ(m_picker.opened.size(), 1u);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-participant-opened"));
+}
+
+// Removing a participant before the conversation's first message also unbinds the contact
+// group bound to a conversation the user started; one started by somebody else keeps it.
+TEST_F(ChatMembersTest, RemovingAParticipantUnbindsTheContactGroupOfTheUsersConversation) {
+  {
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::UserDbPath()), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO customgroup(id,name,member,orderid,chatid) "
+                                        "VALUES(11,'客户','5,6,7',1,?),(12,'R&D','5,6',2,?)"),
+                         {kChatId, kChatId + 1}),
+              0);
+  }
+  const auto bound = [](std::int32_t group) {
+    return SignedInAccount::QueryInt(UserFolders::UserDbPath(),
+                                     QStringLiteral("SELECT chatid FROM customgroup WHERE id=?"),
+                                     {group});
+  };
+  struct Case {
+    const char* what;
+    std::int32_t creator;
+    std::int32_t chatId;
+    std::int32_t group;
+    std::int64_t boundAfter;
+  };
+  const Case cases[] = {{"the user's", kAlice, kChatId, 11, 0},
+                        {"bob's", kBob, kChatId + 1, 12, kChatId + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatDlgSetup setup;
+    setup.ownId = kAlice;
+    setup.multiPerson = true;
+    setup.creatorId = c.creator;
+    setup.chatId = c.chatId;
+    setup.members = {c.creator, c.chatId, kBob, kCarol, kDave};
+    CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
+    ASSERT_NE(window, nullptr);
+    ShowActive(window);
+    const QPoint dave = RowOf(window, kDave);
+    PressMouse(window->MemberList()->viewport(), dave);
+    ReleaseMouse(window->MemberList()->viewport(), dave);
+    EXPECT_TRUE(window->OnCommand(40010));
+    EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kCarol}));
+    EXPECT_EQ(bound(c.group), c.boundAfter);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <deque>
+#include <functional>
 
 #include "AppPaths.h"
 #include "CaptureWindowCalls.h"
@@ -21,6 +22,7 @@
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
 #include "CompressThread.h"
+#include "ContactViewWindowCalls.h"
 #include "GeneratedSkin.h"
 #include "ImageItem.h"
 #include "KnownPeople.h"
@@ -222,6 +224,42 @@ TEST_F(ChatSendTest, AMultiPersonWindowWithoutReceiversAsksAndSendsNothing) {
   window->InputBox()->setPlainText(QStringLiteral("anyone?"));
   window->SendChatMessage();
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("当前无接收者，是否邀请会话人？")});
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+}
+
+// The participant picker of an invitation: whom it was opened with (it is cancelled).
+class PickerOpened : public ContactViewWindowCalls {
+ public:
+  PickerOpened() { ContactViewWindowCalls::Register(this); }
+  ~PickerOpened() override { ContactViewWindowCalls::Register(nullptr); }
+  std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>& preset) override {
+    presets.push_back(preset);
+    return std::nullopt;
+  }
+  std::vector<std::vector<std::int32_t>> presets;
+};
+
+// A yes to "当前无接收者，是否邀请会话人？", asked by a message and by files to send, opens the
+// invitation's participant picker; a no opens nothing.
+TEST_F(ChatSendTest, AYesToTheQuestionWithoutReceiversOpensTheInvitation) {
+  PickerOpened picker;
+  CChatDlg* window = OpenMulti({});
+  ASSERT_NE(window, nullptr);
+  window->InputBox()->setPlainText(QStringLiteral("anyone?"));
+  const std::function<void()> asks[] = {[&] { window->SendChatMessage(); },
+                                        [&] { EXPECT_FALSE(window->CanSendFiles()); }};
+  for (const bool yes : {false, true}) {
+    m_prompts.answer = yes;
+    for (const auto& ask : asks) {
+      picker.presets.clear();
+      m_prompts.shown.clear();
+      ask();
+      EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("当前无接收者，是否邀请会话人？")});
+      EXPECT_EQ(picker.presets.size(), yes ? 1u : 0u);
+      if (yes && !picker.presets.empty()) EXPECT_TRUE(picker.presets[0].empty());
+    }
+  }
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 

@@ -24,6 +24,7 @@
 #include "ProfileIni.h"
 #include "PublicGroupInfo.h"
 #include "QueuedRequests.h"
+#include "RecordingPrompts.h"
 #include "RichContentTip.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -281,6 +282,19 @@ TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
             std::vector<std::uint32_t>{static_cast<std::uint32_t>(kBob)});
   const JoinedParts request = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(request.command, CMDG_CONTACT_SEARCH);
+}
+
+// The vote button of a public group tells the user in the program's message box that votes
+// are not available, and nothing goes to the server.
+TEST_F(ChatToolbarTest, TheVoteButtonSaysVotesAreNotAvailable) {
+  RecordingPrompts prompts(true);
+  CChatDlg* window = OpenGroup(kAlice, "6");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Element(kVote)->m_bVisible);
+  SendQueue.Clear();
+  ClickElement(window, kVote);
+  EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("投票功能暂不可用。")});
+  EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
 }  // namespace

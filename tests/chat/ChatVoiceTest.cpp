@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -13,13 +14,17 @@
 
 #include <functional>
 
+#include "ChatCallFixture.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
 #include "ChatMenus.h"
-#include "ChatCallFixture.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
+#include "FileControl.h"
+#include "NoSharkDlg.h"
 #include "PanelButtons.h"
+#include "RecordingEngine.h"
+#include "SessionPaths.h"
 #include "VoicePanelPage.h"
 
 namespace {
@@ -469,6 +474,56 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
     Sent();
     window->CloseChatWindow(true);
   }
+}
+
+// "语音设置" of the voice button's menu, where the program has no voice-device settings
+// window: the tip beside the toolbar says so.
+TEST_F(ChatVoiceTest, VoiceSettingsSayTheyAreNotAvailable) {
+  m_panels.noCallLibraries = true;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  EXPECT_TRUE(window->OnCommand(40112));
+  ASSERT_NE(window->NoShakeTip(), nullptr);
+  EXPECT_TRUE(window->NoShakeTip()->isVisible());
+  EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
+  EXPECT_TRUE(Sent().empty());
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-voice-settings-unavailable"));
+}
+
+// A peer who takes no messages from strangers refused the conversation: the window says so,
+// the file the user offered him leaves the list (his own offer stays), and the call ends with
+// the voice button free and the first page shown.
+TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheCall) {
+  RecordingEngine engine;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ShowActive(window);
+  const QString path = SessionPaths::UserFolder() + QStringLiteral("/plan.txt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("plan");
+  file.close();
+  ASSERT_TRUE(window->SendFile(31, path, true));
+  window->AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob, kAlice, false, false);
+  ASSERT_EQ(window->FileList()->GetCount(), 2);
+  window->StartVoiceSession(true);
+  ASSERT_NE(window->VoicePanelOf(), nullptr);
+  ASSERT_FALSE(window->Element(kVoice)->m_bEnabled);
+  TakeCalls();
+
+  m_windows.OnTempSessionRefused(window->GetSafeHwnd());
+  EXPECT_TRUE(ViewText(window).endsWith(
+      QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
+  const std::vector<HTREEITEM> left = window->FileList()->ItemsInOrder();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(window->FileList()->Record(left[0])->fileId, 32u);
+  EXPECT_EQ(window->VoicePanelOf(), nullptr);
+  EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
+  EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);
+  EXPECT_NE(window->RightTab(), 4);
+  EXPECT_FALSE(window->Conversation().State().pendingVoice);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-temporary-refused"));
 }
 
 }  // namespace

@@ -116,10 +116,12 @@ class FakeCallPanels final : public CallPanelFactory {
     if (realAssistPanel) return CallPanelFactory::CreateAssistPanel(parent, std::move(host));
     return std::make_unique<FakeAssistPanel>(parent, calls);
   }
-  std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget*) override {
+  std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget* owner) override {
+    if (noCallLibraries) return CallPanelFactory::CreateViewer(owner);
     return std::make_unique<FakeViewer>(calls);
   }
-  std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget*) override {
+  std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner) override {
+    if (noCallLibraries) return CallPanelFactory::CreateHelperSession(owner);
     return std::make_unique<FakeHelperSession>(calls);
   }
   int OpenVoicePanels() override {
@@ -127,7 +129,11 @@ class FakeCallPanels final : public CallPanelFactory {
   }
   void HangUp(QWidget*) override { calls << QStringLiteral("hang up"); }
   bool VoiceSettingsOpen() override { return settingsOpen; }
-  void ShowVoiceSettings() override { calls << QStringLiteral("show the voice settings"); }
+  bool ShowVoiceSettings() override {
+    if (noCallLibraries) return CallPanelFactory::ShowVoiceSettings();
+    calls << QStringLiteral("show the voice settings");
+    return true;
+  }
 
   QStringList calls;
   std::vector<CallPanelHost> hosts;
@@ -136,4 +142,7 @@ class FakeCallPanels final : public CallPanelFactory {
   // The window gets this library's own panels in place of the recording ones.
   bool realVoicePanel = false;
   bool realAssistPanel = false;
+  // The library's own answers while no voice or remote-desktop library is built: no viewer,
+  // no served desktop, no voice-device settings window.
+  bool noCallLibraries = false;
 };

@@ -81,8 +81,8 @@ class CCardOwner : public CWnd {
  public:
   std::vector<std::int32_t> codes;
   LRESULT OnFileButton(WPARAM, LPARAM lParam) {
-    const std::unique_ptr<std::int32_t> code(reinterpret_cast<std::int32_t*>(lParam));
-    codes.push_back(*code);
+    const std::unique_ptr<FileCardWord> word = kMsgFileButton.Take(lParam);
+    codes.push_back(word ? word->code : -1);
     return 0;
   }
 };

@@ -54,3 +54,8 @@ void ContactViewWindowsForMainWindow::SetVisitorRemark(std::int32_t visitorId,
                                                        const QString& remark) {
   m_panes.Host().SetVisitorRemark(visitorId, remark);
 }
+
+void ContactViewWindowsForMainWindow::TransferVisitor(std::int32_t visitorId, QWidget* parent) {
+  if (CKivDlg* window = CKivDlg::Instance())
+    window->Visitors().TransferVisitor(VisitorOperations::kHandOver, visitorId, parent);
+}

@@ -23,6 +23,7 @@ class ContactViewWindowsForMainWindow final : public ContactViewWindowCalls {
   void OpenChatWindow(std::int32_t contactId, bool chooseFiles) override;
   void ShowContactCard(std::int32_t contactId) override;
   void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
+  void TransferVisitor(std::int32_t visitorId, QWidget* parent) override;
 
  private:
   const CContactStore& m_store;

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window and its conversations ask of the contact list views above them apart
-// from the panes: the contact picker, and the profile card and visitor remark that a
-// conversation's user card reaches. The views register their implementation when they exist
-// (UpwardCalls.h). UI thread.
+// from the panes: the contact picker, the profile card and visitor remark that a
+// conversation's user card reaches, and the hand-over of a visitor to a colleague. The views
+// register their implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QString>
 
@@ -12,6 +12,8 @@
 
 #include "UpwardCalls.h"
 #include "WinTypes.h"
+
+class QWidget;
 
 class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
  public:
@@ -38,4 +40,7 @@ class ContactViewWindowCalls : public UpwardCalls<ContactViewWindowCalls> {
   virtual void ShowContactCard(std::int32_t /*contactId*/) {}
   // Saves a visitor's new remark, as the visitor list saves it.
   virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
+  // Hands a visitor of the user's sessions to the colleague chosen in the transfer dialog,
+  // shown modally over the parent.
+  virtual void TransferVisitor(std::int32_t /*visitorId*/, QWidget* /*parent*/) {}
 };
