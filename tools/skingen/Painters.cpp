@@ -81,8 +81,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       if (row.glyph != Glyph::None) {
         const QRectF part(cell.right() - 15, cell.top(), 15, cell.height());
         p.fillRect(QRectF(part.left(), cell.top() + 5, 1, cell.height() - 10), borders[state]);
-        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent,
-                  1.4);
+        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent, 1.4);
       }
       break;
     }
@@ -531,10 +530,10 @@ void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& pal, i
 void PaintColourSwatches(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   // The editor's palette in swatch order.
   static const QColor kColours[20] = {
-      {255, 255, 255}, {195, 195, 195}, {185, 122, 87}, {255, 174, 201}, {255, 201, 14},
+      {255, 255, 255}, {195, 195, 195}, {185, 122, 87},  {255, 174, 201}, {255, 201, 14},
       {239, 228, 176}, {181, 230, 29},  {153, 217, 234}, {112, 146, 190}, {200, 191, 231},
-      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},   {237, 28, 36},   {255, 127, 39},
-      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},  {63, 72, 204},   {155, 58, 157}};
+      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},    {237, 28, 36},   {255, 127, 39},
+      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},   {63, 72, 204},   {155, 58, 157}};
   const int cell = image.width / 2;
   for (int k = 0; k < 20 && k * cell < image.height; ++k) {
     for (int frame = 0; frame < 2; ++frame) {
@@ -652,8 +651,13 @@ void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& pal, int f
 }
 
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette&, int) {
+  // The default mark carries the program's own name; another client type's mark is named
+  // after its file.
   QString word = image.path.section(u'_', 0, 0);
-  if (!word.isEmpty()) word[0] = word[0].toUpper();
+  if (word == u"vantorix")
+    word = QStringLiteral("Pelquardo");
+  else if (!word.isEmpty())
+    word[0] = word[0].toUpper();
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(image.height * 2 / 3);
   font.setBold(true);
@@ -689,8 +693,7 @@ void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int fram
   const int face = (number - 1) % 8 + 1;
   const double s = image.width;
   const QColor first = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
-  const QColor skin =
-      number <= 8 ? first : QColor::fromHsv((number * 37) % 360, 120, 250);
+  const QColor skin = number <= 8 ? first : QColor::fromHsv((number * 37) % 360, 120, 250);
   const QColor ink(92, 58, 20);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);

@@ -26,7 +26,8 @@ void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& palette, 
 void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The message box window's background: two panels of 320 columns at 0 and 480.
 void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& palette,
+                             int frame);
 // The 9 x 3 cell scroll-bar sprite.
 void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A report-list header background column.
@@ -53,7 +54,9 @@ void PaintChatPictureRing(QPainter& p, const SkinImage& image, const Palette& pa
 void PaintListRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The busy animation: an arc turning one step per frame.
 void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// The product word mark in white, named after the file ("vantorix_text.png": "Vantorix").
+// The product word mark in white: the program's name "Pelquardo" on the default mark
+// ("vantorix_text.png"), the other client type's named after its file ("calventa_text.png":
+// "Calventa").
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The small product logo in the centre of the QR code.
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
