@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: skingen <output skin folder>\n");
     return 2;
   }
+  if (!EmoticonFontReady()) return 1;
   const QString out = QString::fromLocal8Bit(argv[1]);
   const std::vector<Palette>& skins = Palette::Skins();
   bool ok = true;
