@@ -19,6 +19,10 @@ QString MainWindowBoxHost::DisplayName(std::int32_t contactId) {
   return info.m_strName;
 }
 
+QString MainWindowBoxHost::ConversationTitle(std::int32_t creatorId, std::int32_t chatId) {
+  return m_recent.MultiPersonTitle(creatorId, chatId);
+}
+
 PendingNotices* MainWindowBoxHost::Pending() {
   CKivDlg* window = CKivDlg::Instance();
   return window ? &window->Pending() : nullptr;
