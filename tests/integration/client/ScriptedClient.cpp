@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,9 +24,12 @@
 #include "ContactModelCalls.h"
 #include "EmoticonFile.h"
 #include "ExControl.h"
+#include "IncomingEventCalls.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowDesktop.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
@@ -281,6 +285,10 @@ void ScriptedClient::Run(const QByteArray& line) {
         ContactModelCalls::Current().FindMessageStamp(1, m_window->Conversation().PeerId(), 0);
     Say("stamp " + QByteArray::number(static_cast<qlonglong>(stamp)));
     Say("done stamp");
+  } else if (command == "boxopen") {
+    OpenFromMessageBox();
+  } else if (command == "scroll") {
+    PrintScroll(argument.toInt());
   } else if (command == "probe") {
     StartProbe(argument.toInt());
   } else {
@@ -319,6 +327,30 @@ void ScriptedClient::PrintLines() {
     Say("line " + Encoded(text));
   }
   Say("done lines");
+}
+
+void ScriptedClient::OpenFromMessageBox() {
+  IncomingEventCalls::Current().OpenMessageBox(0);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<CMessageBoxExDlg*>(widget); box && box->isVisible()) {
+      box->OnControlClick(MessageBoxExLayout::kThirdAction);
+      Say("done boxopen");
+      return;
+    }
+  }
+  Say("failed boxopen");
+}
+
+void ScriptedClient::PrintScroll(std::int32_t peerId) {
+  const ChatWindowEntry* entry = m_main.OpenChatWindows().FindSingleChatWindow(peerId);
+  CChatDlg* window = entry ? m_period.ChatWindows().Window(entry->window) : nullptr;
+  if (!window || !window->isVisible() || !window->History()) {
+    Say("failed scroll");
+    return;
+  }
+  const QScrollBar* bar = window->History()->verticalScrollBar();
+  Say("scroll " + QByteArray::number(bar->value()) + ' ' + QByteArray::number(bar->maximum()));
+  Say("done scroll");
 }
 
 void ScriptedClient::PrintSingleLog(std::int32_t peerId) {

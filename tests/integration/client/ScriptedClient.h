@@ -30,6 +30,10 @@
 //   online             the user online again: "done online"
 //   stamp              "stamp <n>": the newest message stamp the main window keeps for the
 //                      current conversation (0 for none); then "done stamp"
+//   boxopen            the message box window opens and its selected row is opened, as the
+//                      user's click on "打开" does: "done boxopen"
+//   scroll <id>        "scroll <value> <maximum>" of the message view's scroll bar in the shown
+//                      conversation window with that contact; then "done scroll"
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
 //                      <gaps over 50 ms> <ms until the message went> <UI thread's processor ms
 //                      in the longest gap> <before|after the message went> <most processor ms
@@ -86,6 +90,8 @@ class ScriptedClient : public QObject {
   void SendNow(int n);
   void PrintLines();
   void PrintSingleLog(std::int32_t peerId);
+  void OpenFromMessageBox();
+  void PrintScroll(std::int32_t peerId);
   void Activate(QWidget* window, const QByteArray& reply);
   void StartProbe(int n);
   void InsertProbePicture(int index);
