@@ -120,10 +120,25 @@ QString CRecentList::MultiPersonTitle(std::int32_t createId, std::int32_t chatId
   // Right after sign-in the cache is empty until the organisation has arrived, while stored
   // messages are already recorded: a member the contact table knows counts as well.
   int count = 1;  // the signed-in user
+  std::vector<std::int32_t> uncached;
   for (const std::int32_t id : distinct) {
     if (id == m_store.OwnRecord().m_nId) continue;
-    ContactInfo member;
-    if (m_store.FindCached(id) != nullptr || m_store.LoadContactFromDb(id, member)) ++count;
+    if (m_store.FindCached(id) != nullptr)
+      ++count;
+    else
+      uncached.push_back(id);
+  }
+  // One connection for all of them: a burst of stored messages is recorded this way.
+  CSqlite db;
+  if (!uncached.empty() && db.Open(UserFolders::MainDbPath()) == 0) {
+    for (const std::int32_t id : uncached) {
+      if (db.ExecuteQuery(QStringLiteral("SELECT id FROM contact WHERE id=?;"), {id}) != 0) {
+        LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+        break;
+      }
+      if (db.NextRow() == 0) ++count;
+      db.Finalize();
+    }
   }
   ContactInfo creator;
   m_store.GetContactInfo(createId, creator, true);
