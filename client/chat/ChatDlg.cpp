@@ -261,9 +261,13 @@ bool CChatDlg::OnInitDialog() {
       m_chat.Kind(), saved.client, screen ? screen->availableGeometry().size() : QSize());
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
   if (screen) {
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - size.width()) / 2,
-         area.y() + (area.height() - size.height()) / 2);
+    // Windows opened one after another (the message box's "打开全部") cascade.
+    std::vector<QPoint> taken;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != this && other->isVisible() && dynamic_cast<const CChatDlg*>(other))
+        taken.push_back(other->pos());
+    }
+    move(ChatWindowSizes::OpeningPlace(screen->availableGeometry(), size, taken));
   }
   resize(size);
   setMinimumSize(ChatLayout::MinimumSize(false));

@@ -146,6 +146,10 @@ class CChatDlg : public CTenSileDialog {
   // Mode 1 opens the history pane (the panel's history page, 185 pixels wider, the newest page
   // of the conversation) or closes it; mode 2 opens the message manager on the conversation.
   void OpenHistory(int mode);
+  // A message of the conversation was stored (sent or received): the open history pane shows
+  // it when the pane shows its newest page. A burst is read once, at the next turn of the
+  // event loop.
+  void HistoryMessageStored();
   // The history button: its arrow part (the rightmost 15 pixels) offers "消息记录" and
   // "消息管理器"; the rest opens or closes the pane.
   void OnHistoryButton();
@@ -766,6 +770,9 @@ class CChatDlg : public CTenSileDialog {
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
   bool m_historyPaneShown = false;
+  bool m_historyReadQueued = false;
+  // The pane reads the conversation's newest page.
+  void LoadNewestHistoryPage();
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -212,11 +213,24 @@ void CChatDlg::OpenHistory(int mode) {
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
   if (m_input) m_input->setFocus();
-  if (!m_historyPaneShown) return;
+  if (m_historyPaneShown) LoadNewestHistoryPage();
+}
+
+void CChatDlg::LoadNewestHistoryPage() {
   if (ChatSizes::IsGroupKind(m_chat.Kind()))
     m_historyPane->LoadGroupLogId(m_chat.CreatorId(), m_chat.ChatId());
   else
     m_historyPane->LoadSinglePage(m_chat.PeerId(), -1);
+}
+
+void CChatDlg::HistoryMessageStored() {
+  if (!m_historyPane || !m_historyPaneShown || m_historyReadQueued) return;
+  m_historyReadQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_historyReadQueued = false;
+    if (m_historyPane && m_historyPaneShown && m_historyPane->ShowsNewestPage())
+      LoadNewestHistoryPage();
+  });
 }
 
 void CChatDlg::CloseFilesTab() {

@@ -176,6 +176,8 @@ void CChatDlg::ComposeAndSend() {
   if (written == LogWrite::Failed)
     AppendHistoryLine(QStringLiteral("消息已发送，但未能保存到消息记录！\r\n"), kNoticeColour,
                       kNoticeHeight);
+  else
+    HistoryMessageStored();
   m_inputItems.clear();
   m_input->clear();
   m_input->setCurrentCharFormat(InputFormat(m_font));

@@ -33,6 +33,9 @@ class ChatHistoryPane {
   // the timer stops.
   virtual void ShowOnPage(bool shown) = 0;
   virtual bool Refreshing() const = 0;
+  // The pane shows the conversation's newest page (or nothing stored yet), not an older one
+  // the user turned to.
+  virtual bool ShowsNewestPage() const = 0;
   // The scrolled view of the stored messages (the mouse wheel over it scrolls it).
   virtual QWidget* ScrolledView() = 0;
 };

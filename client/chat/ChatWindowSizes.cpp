@@ -1,5 +1,7 @@
 #include "ChatWindowSizes.h"
 
+#include <algorithm>
+
 #include "ProfileIni.h"
 #include "UserSetup.h"
 
@@ -30,7 +32,8 @@ Saved Read() {
 
 void Write(std::optional<QSize> client, int inputHeight) {
   const UserSetup& setup = UserSetup::Instance();
-  if (client && client->width() > 0) setup.WriteInt(kSection, QStringLiteral("xlen"), client->width());
+  if (client && client->width() > 0)
+    setup.WriteInt(kSection, QStringLiteral("xlen"), client->width());
   if (client && client->height() > 0)
     setup.WriteInt(kSection, QStringLiteral("ylen"), client->height());
   setup.WriteInt(kSection, QStringLiteral("nSendHeight"), inputHeight);
@@ -42,6 +45,20 @@ QSize OpeningSize(ChatKind kind, const std::optional<QSize>& saved, const QSize&
   QSize size = own.expandedTo(*saved);
   if (screen.isValid()) size = size.boundedTo(screen).expandedTo(own);
   return size;
+}
+
+QPoint OpeningPlace(const QRect& area, const QSize& size, const std::vector<QPoint>& taken) {
+  QPoint place(area.x() + (area.width() - size.width()) / 2,
+               area.y() + (area.height() - size.height()) / 2);
+  // Every taken place is passed at most once, so the search ends.
+  for (std::size_t step = 0; step < taken.size(); ++step) {
+    if (std::find(taken.begin(), taken.end(), place) == taken.end()) break;
+    place += QPoint(kCascadeStep, kCascadeStep);
+    if (place.x() + size.width() > area.right() + 1 ||
+        place.y() + size.height() > area.bottom() + 1)
+      place = area.topLeft();
+  }
+  return place;
 }
 
 }  // namespace ChatWindowSizes

@@ -25,7 +25,11 @@ void ChatWindowsForMainWindow::AppendHistoryLine(HWND window, const QString& tex
 
 void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& text,
                                                  const QString& style) {
-  if (CChatDlg* dialog = Window(window)) dialog->AppendStoredMessageBody(text, style);
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  dialog->AppendStoredMessageBody(text, style);
+  // The message was logged before it is written into the window.
+  dialog->HistoryMessageStored();
 }
 
 void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,

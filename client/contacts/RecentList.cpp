@@ -68,7 +68,8 @@ void CRecentList::MoveToItsPlace(std::size_t position) {
   }
   const auto at = m_records.begin();
   if (target < position)
-    std::rotate(at + static_cast<std::ptrdiff_t>(target), at + static_cast<std::ptrdiff_t>(position),
+    std::rotate(at + static_cast<std::ptrdiff_t>(target),
+                at + static_cast<std::ptrdiff_t>(position),
                 at + static_cast<std::ptrdiff_t>(position) + 1);
   else if (target > position)
     std::rotate(at + static_cast<std::ptrdiff_t>(position),
@@ -116,10 +117,29 @@ QString CRecentList::MultiPersonTitle(std::int32_t createId, std::int32_t chatId
   std::vector<std::int32_t> members;
   SplitIdList(members, GetRecentGroupMembers(UserFolders::MainDbPath(), createId, chatId));
   const std::unordered_set<std::int32_t> distinct(members.begin(), members.end());
-  int count = 0;
-  for (const std::int32_t id : distinct)
-    count += m_store.FindCached(id) != nullptr ? 1 : 0;
-  if (!distinct.count(m_store.OwnRecord().m_nId)) ++count;
+  // Right after sign-in the cache is empty until the organisation has arrived, while stored
+  // messages are already recorded: a member the contact table knows counts as well.
+  int count = 1;  // the signed-in user
+  std::vector<std::int32_t> uncached;
+  for (const std::int32_t id : distinct) {
+    if (id == m_store.OwnRecord().m_nId) continue;
+    if (m_store.FindCached(id) != nullptr)
+      ++count;
+    else
+      uncached.push_back(id);
+  }
+  // One connection for all of them: a burst of stored messages is recorded this way.
+  CSqlite db;
+  if (!uncached.empty() && db.Open(UserFolders::MainDbPath()) == 0) {
+    for (const std::int32_t id : uncached) {
+      if (db.ExecuteQuery(QStringLiteral("SELECT id FROM contact WHERE id=?;"), {id}) != 0) {
+        LogError(__FILE__, __LINE__, u"%s\r\n", db.GetErrorMessage());
+        break;
+      }
+      if (db.NextRow() == 0) ++count;
+      db.Finalize();
+    }
+  }
   ContactInfo creator;
   m_store.GetContactInfo(createId, creator, true);
   return QStringLiteral("%1(%2人)").arg(creator.m_strName).arg(count);
@@ -138,6 +158,10 @@ void CRecentList::UpdateRecentGroupLabel(std::int32_t createId, std::int32_t cha
   });
   if (found == m_records.end()) return;
   found->m_strTitle = MultiPersonTitle(createId, chatId);
+  // The row keeps the title too, so that the pane shows it after the next sign-in.
+  SaveRecentChat(found->m_nType, 0, static_cast<std::uint32_t>(createId),
+                 static_cast<std::uint32_t>(chatId), found->m_nLastTime, found->m_strContent,
+                 found->m_strTitle);
   Changed();
 }
 

@@ -52,11 +52,11 @@ class CRecentList {
   std::vector<RecentChatRecord> Shown() const;
   bool HasMore() const { return static_cast<int>(m_records.size()) > m_showCount; }
 
-  // The title of a multi-person conversation: "creator(n人)" with the members the cache
-  // knows, the signed-in user counted once.
+  // The title of a multi-person conversation: "creator(n人)" with the members the cache or
+  // the contact table knows, the signed-in user counted once.
   QString MultiPersonTitle(std::int32_t createId, std::int32_t chatId);
-  // The members of a multi-person conversation changed: its entry takes the title anew (the
-  // table keeps the old one until the next message).
+  // The members of a multi-person conversation changed: its entry and its row take the title
+  // anew.
   void UpdateRecentGroupLabel(std::int32_t createId, std::int32_t chatId);
   // The title of a public group's entry: the pane's name of the group, "群号：n" when the pane
   // holds none, empty while the pane does not exist.

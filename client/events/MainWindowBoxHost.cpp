@@ -19,6 +19,17 @@ QString MainWindowBoxHost::DisplayName(std::int32_t contactId) {
   return info.m_strName;
 }
 
+QString MainWindowBoxHost::ConversationTitle(std::int32_t creatorId, std::int32_t chatId) {
+  // The recent pane's entry holds it (the box window asks at every refresh); made afresh only
+  // for a conversation without an entry.
+  for (const RecentChatRecord& entry : m_recent.Records()) {
+    if (entry.m_nType == 1 && entry.m_nCreateId == creatorId && entry.m_nChatId == chatId &&
+        !entry.m_strTitle.isEmpty())
+      return entry.m_strTitle;
+  }
+  return m_recent.MultiPersonTitle(creatorId, chatId);
+}
+
 PendingNotices* MainWindowBoxHost::Pending() {
   CKivDlg* window = CKivDlg::Instance();
   return window ? &window->Pending() : nullptr;

@@ -17,6 +17,7 @@ class MainWindowBoxHost final : public MessageBoxHost {
 
   std::int32_t OwnUserId() override;
   QString DisplayName(std::int32_t contactId) override;
+  QString ConversationTitle(std::int32_t creatorId, std::int32_t chatId) override;
   PendingNotices* Pending() override;
   void ConversationRead(std::int32_t type, std::int32_t firstId, std::int32_t secondId) override;
   void RepaintRecentPane() override;

@@ -17,6 +17,9 @@ class MessageBoxHost {
   virtual std::int32_t OwnUserId() = 0;
   // The contact's display name (empty when the id names nobody).
   virtual QString DisplayName(std::int32_t contactId) = 0;
+  // The title the recent pane gives the multi-person conversation ("creator(n人)"); asked at
+  // every refresh of the message box window.
+  virtual QString ConversationTitle(std::int32_t creatorId, std::int32_t chatId) = 0;
   // The main window's pending notices; null while there is no main window.
   virtual PendingNotices* Pending() = 0;
   // The conversation (1 partner; 2 creator and chat id) was read on another terminal and

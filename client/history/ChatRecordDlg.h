@@ -41,6 +41,9 @@ class CChatRecordDlg : public CExDialog, public ChatHistoryPane {
   void LoadSinglePage(std::int32_t peerId, std::int32_t page) override;
   void ShowOnPage(bool shown) override;
   bool Refreshing() const override { return m_refreshing; }
+  bool ShowsNewestPage() const override {
+    return m_conversation.id == -1 || m_currentPage >= m_pageCount;
+  }
   QWidget* ScrolledView() override;
 
   void LoadGroupPage(std::int32_t multiLogId, std::int32_t page);

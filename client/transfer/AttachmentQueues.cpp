@@ -1,12 +1,20 @@
 #include "AttachmentQueues.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <type_traits>
 
 #include "Log.h"
 
 std::uint32_t AttachmentNow() {
   return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+std::int64_t AttachmentTicksNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 namespace {
@@ -21,12 +29,20 @@ bool SameTransfer(const AttachmentSendItem& a, const AttachmentSendItem& b) {
          a.upload.localPath == b.upload.localPath;
 }
 
+// The tick before which an entry waits after a short wait (0: none); uploads have none.
+std::int64_t NotBeforeTick(const AttachmentRecvEntry& entry) {
+  return entry.notBeforeTick;
+}
+std::int64_t NotBeforeTick(const AttachmentSendItem&) {
+  return 0;
+}
+
 }  // namespace
 
 template <typename Entry>
-std::optional<Entry> AttachmentQueue<Entry>::PopDue(std::uint32_t now) {
+std::optional<Entry> AttachmentQueue<Entry>::PopDue(std::uint32_t now, std::int64_t tick) {
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->notBefore <= now) {
+    if (it->notBefore <= now && NotBeforeTick(*it) <= tick) {
       Entry entry = std::move(*it);
       m_entries.erase(it);
       return entry;
@@ -40,17 +56,25 @@ std::optional<Entry> AttachmentQueue<Entry>::Take(const std::atomic<bool>& stop)
   std::unique_lock lock(m_mutex);
   while (!stop) {
     const std::uint32_t now = m_clock();
-    if (auto entry = PopDue(now)) return entry;
-    // Asleep until the earliest entry is due (at most a second: the clock is the wall clock).
+    const std::int64_t tick = m_ticks();
+    if (auto entry = PopDue(now, tick)) return entry;
+    // Asleep until the earliest entry is due (at most a second: the clock is the wall clock),
+    // or until the end of the earliest short wait.
     std::chrono::milliseconds wait{1000};
     if (m_entries.empty()) wait = std::chrono::milliseconds{60000};
+    for (const Entry& entry : m_entries) {
+      const std::int64_t due = NotBeforeTick(entry);
+      if (due > tick && entry.notBefore <= now)
+        wait = std::min(wait, std::chrono::milliseconds{due - tick});
+    }
     m_changed.wait_for(lock, wait);
   }
   return std::nullopt;
 }
 
 template <typename Entry>
-bool AttachmentQueue<Entry>::Queue(Entry entry, bool backOff, int maxTries) {
+bool AttachmentQueue<Entry>::Queue(Entry entry, bool backOff, int maxTries,
+                                   std::int64_t shortWaitMs) {
   {
     const std::lock_guard lock(m_mutex);
     const std::uint32_t now = m_clock();
@@ -63,6 +87,8 @@ bool AttachmentQueue<Entry>::Queue(Entry entry, bool backOff, int maxTries) {
       if (SameTransfer(queued, entry)) return true;
     }
     entry.notBefore = backOff ? now + static_cast<std::uint32_t>(entry.tries) : 0;
+    if constexpr (std::is_same_v<Entry, AttachmentRecvEntry>)
+      entry.notBeforeTick = shortWaitMs > 0 ? m_ticks() + shortWaitMs : 0;
     m_entries.push_back(std::move(entry));
   }
   m_changed.notify_all();
@@ -76,10 +102,19 @@ void CAttachmentRecvList::Add(AttachmentRecvEntry entry) {
   Queue(std::move(entry), false, 10);
 }
 
-void CAttachmentRecvList::Retry(AttachmentRecvEntry entry) {
-  if (!Queue(std::move(entry), true, 100)) {
-    LogError(__FILE__, __LINE__, u"接收失败\r\n");
-  }
+bool CAttachmentRecvList::Retry(AttachmentRecvEntry entry) {
+  if (Queue(std::move(entry), true, kMaxTries)) return true;
+  LogError(__FILE__, __LINE__, u"接收失败\r\n");
+  return false;
+}
+
+bool CAttachmentRecvList::RetryAbsent(AttachmentRecvEntry entry) {
+  entry.absentAnswers += 1;
+  if (entry.absentAnswers > kShortWaits) return Retry(std::move(entry));
+  const std::int64_t wait = kFirstShortWaitMs << (entry.absentAnswers - 1);
+  if (Queue(std::move(entry), false, kMaxTries, wait)) return true;
+  LogError(__FILE__, __LINE__, u"接收失败\r\n");
+  return false;
 }
 
 CAttachmentRecvList& CAttachmentRecvList::Instance() {

@@ -27,12 +27,19 @@
 // Seconds since 1970, as the entries keep their times (32 bits).
 using AttachmentClock = std::function<std::uint32_t()>;
 std::uint32_t AttachmentNow();
+// Milliseconds of the steady clock: the short waits of a download the server does not hold yet.
+using AttachmentTicks = std::function<std::int64_t()>;
+std::int64_t AttachmentTicksNow();
 
 struct AttachmentRecvEntry {
   AttachmentItem item;
   std::uint32_t lastQueued = 0;
   std::uint32_t notBefore = 0;  // 0: at once
   int tries = 0;
+  // How often the server answered that it does not hold the file, and the tick before which
+  // the entry waits after such an answer (0: no such wait).
+  int absentAnswers = 0;
+  std::int64_t notBeforeTick = 0;
 };
 
 struct AttachmentSendItem {
@@ -45,12 +52,14 @@ struct AttachmentSendItem {
 template <typename Entry>
 class AttachmentQueue {
  public:
-  explicit AttachmentQueue(AttachmentClock clock = AttachmentNow) : m_clock(std::move(clock)) {}
+  explicit AttachmentQueue(AttachmentClock clock = AttachmentNow,
+                           AttachmentTicks ticks = AttachmentTicksNow)
+      : m_clock(std::move(clock)), m_ticks(std::move(ticks)) {}
 
   // The first entry whose time has come, taken out of the queue; nothing when none is due.
   std::optional<Entry> Pop() {
     const std::lock_guard lock(m_mutex);
-    return PopDue(m_clock());
+    return PopDue(m_clock(), m_ticks());
   }
   // Waits until an entry is due (and takes it) or stop is set; nothing when stopped.
   std::optional<Entry> Take(const std::atomic<bool>& stop);
@@ -69,15 +78,17 @@ class AttachmentQueue {
   }
 
  protected:
-  // Stamps the entry (queued now, one more try; with back-off not before now + tries) and
-  // appends it while its tries stay within maxTries; false when it was dropped.
-  bool Queue(Entry entry, bool backOff, int maxTries);
+  // Stamps the entry (queued now, one more try; with back-off not before now + tries, with a
+  // short wait not before that many milliseconds from now) and appends it while its tries stay
+  // within maxTries; false when it was dropped.
+  bool Queue(Entry entry, bool backOff, int maxTries, std::int64_t shortWaitMs = 0);
   std::uint32_t Now() const { return m_clock(); }
 
  private:
-  std::optional<Entry> PopDue(std::uint32_t now);
+  std::optional<Entry> PopDue(std::uint32_t now, std::int64_t tick);
 
   AttachmentClock m_clock;
+  AttachmentTicks m_ticks;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<Entry> m_entries;
@@ -89,9 +100,16 @@ class CAttachmentRecvList : public AttachmentQueue<AttachmentRecvEntry> {
   // A new download (or a feed picture asked again): appended while it has been queued at most
   // 10 times.
   void Add(AttachmentRecvEntry entry);
+  static constexpr int kMaxTries = 100;
+  static constexpr int kShortWaits = 8;
+  static constexpr std::int64_t kFirstShortWaitMs = 100;
   // A download queued again after a failure: not tried before now + tries seconds; dropped
-  // (and logged) after 100 tries.
-  void Retry(AttachmentRecvEntry entry);
+  // (and logged) after 100 tries. False when it was dropped.
+  bool Retry(AttachmentRecvEntry entry);
+  // A download the server does not hold yet (the sender's upload may still be under way):
+  // after each of the first 8 such answers it waits a short time, 100 ms doubled each time
+  // (25.5 s in all), then as Retry does; the same limit of tries. False when it was dropped.
+  bool RetryAbsent(AttachmentRecvEntry entry);
 
   // The queue of the program.
   static CAttachmentRecvList& Instance();

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::int64_t kDownloadAge = 86400;       // a day
-constexpr std::int64_t kUploadAge = 5 * 86400;     // five days
+constexpr std::int64_t kDownloadAge = 86400;    // a day
+constexpr std::int64_t kUploadAge = 5 * 86400;  // five days
 
 // The owner and picture id of a download's file name "<owner>_<picture>", after its last
 // separator.
@@ -29,7 +29,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DownloadKey(const QString
   // "%d_%d": leading digits of each half.
   const auto leadingNumber = [](QStringView text) -> std::optional<std::uint32_t> {
     qsizetype digits = 0;
-    while (digits < text.size() && text[digits].isDigit()) ++digits;
+    while (digits < text.size() && text[digits].isDigit())
+      ++digits;
     bool ok = false;
     const std::uint32_t value = text.left(digits).toUInt(&ok);
     return ok ? std::optional(value) : std::nullopt;
@@ -190,6 +191,16 @@ void CFileDb::OnDownloadFinished(const QString& fileName) {
   }
   NotifyClipWindows(kMsgPictureFetched, fileName, true);
   NotifyFeedPictureWindows(fileName);
+}
+
+void CFileDb::OnDownloadGivenUp(const QString& fileName) {
+  const std::lock_guard lock(m_mutex);
+  int filetype = 0;
+  if (const auto found = m_files.find(fileName); found != m_files.end()) {
+    filetype = found->second.filetype;
+    found->second.downtype = kDownloadGivenUp;
+  }
+  if (filetype == 0) NotifyClipWindows(kMsgPictureFetched, fileName, false);
 }
 
 void CFileDb::OnUploadFinished(const QString& fileName) {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "AttachmentQueues.h"
-#include "Sqlite.h"
 #include "SqlValue.h"
+#include "Sqlite.h"
 
 class CFileDb {
  public:
@@ -65,6 +65,10 @@ class CFileDb {
   // A download completed: the entry goes; a picture is announced to the message views (4023)
   // and the feed windows (3156), a clip is handed to the audio worker.
   void OnDownloadFinished(const QString& fileName);
+  // A download that has used up its tries: the map says so (the row stays pending, for the
+  // next sign-in of the day), and a picture is announced to the message views (4023) as
+  // failed.
+  void OnDownloadGivenUp(const QString& fileName);
   // An upload completed: its entry and rows go.
   void OnUploadFinished(const QString& fileName);
   // An upload or download that can never complete: the rows and the map say so.

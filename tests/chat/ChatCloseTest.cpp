@@ -4,9 +4,13 @@
 // confirmation telling the peers before the window goes, and a forced close (a tab container's)
 // asking nothing but still ending what runs; the sizes a closed window leaves to the next one.
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
@@ -313,6 +317,57 @@ TEST_F(ChatCloseTest, AClosedWindowLeavesItsSizeAndInputHeightToTheNextOne) {
     next->CloseChatWindow(true);
   }
   UserSetup::Instance().SetFilePath({});
+}
+
+// Conversations opened one after another (the message box's "打开全部") cascade over the
+// screen's available area instead of all standing on one spot.
+TEST_F(ChatCloseTest, WindowsOpenedOneAfterAnotherCascade) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  std::vector<QPointer<CChatDlg>> windows;
+  for (const std::int32_t peer : {kBob, kCarol, kDave, kErin}) {
+    windows.emplace_back(Open(peer));  // shown as the program shows it
+    ASSERT_NE(windows.back(), nullptr);
+  }
+  std::set<std::pair<int, int>> places;
+  for (const QPointer<CChatDlg>& window : windows) {
+    const QRect frame = window->geometry();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+    places.insert({frame.x(), frame.y()});
+  }
+  EXPECT_EQ(places.size(), windows.size()) << "each window has a place of its own";
+  EXPECT_EQ(windows[0]->pos(), ChatWindowSizes::OpeningPlace(area, windows[0]->size(), {}));
+  for (const QPointer<CChatDlg>& window : windows)
+    window->CloseChatWindow(true);
+}
+
+TEST(ChatWindowSizes, OpeningPlacesCascadeWithinTheAvailableArea) {
+  const QRect area(0, 30, 1920, 1050);  // a panel above
+  const QSize size(639, 556);
+  const QPoint centre(640, 277);
+  struct Case {
+    const char* name;
+    QRect area;
+    std::vector<QPoint> taken;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"nothing open: centred", area, {}, centre},
+      {"another place taken: still centred", area, {QPoint(10, 40)}, centre},
+      {"the centre taken: one step on", area, {centre}, centre + QPoint(30, 30)},
+      {"two taken: two steps on", area, {centre + QPoint(30, 30), centre}, centre + QPoint(60, 60)},
+      {"the next step would reach past the area: its corner",
+       QRect(0, 0, 700, 600),
+       {QPoint(30, 22)},
+       QPoint(0, 0)},
+      {"the corner taken too: a step from it",
+       QRect(0, 0, 700, 600),
+       {QPoint(30, 22), QPoint(0, 0)},
+       QPoint(30, 30)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChatWindowSizes::OpeningPlace(c.area, size, c.taken), c.expected) << c.name;
+  }
 }
 
 TEST(ChatWindowSizes, TheOpeningSizeGrowsToTheSavedOneWithinTheScreen) {

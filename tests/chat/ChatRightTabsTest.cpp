@@ -17,11 +17,12 @@
 
 #include "CallRecorder.h"
 #include "ChatDlg.h"
-#include "QuickReplyDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
+#include "ChatLogStatements.h"
+#include "ChatRecordDlg.h"
 #include "ChatTabStrip.h"
 #include "ChatWindowsForMainWindow.h"
 #include "FileControl.h"
@@ -29,16 +30,18 @@
 #include "HistoryCalls.h"
 #include "KnownPeople.h"
 #include "QueuedRequests.h"
+#include "QuickReplyDlg.h"
 #include "RecordingEngine.h"
 #include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
+#include "SignInValues.h"
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TransferList.h"
 #include "UserInfoDlg.h"
-#include "WindowClicks.h"
 #include "WcagContrast.h"
+#include "WindowClicks.h"
 
 namespace {
 
@@ -85,6 +88,7 @@ class ChatRightTabsTest : public ::testing::Test {
   void TearDown() override {
     SendQueue.Clear();
     GetFileTransferList().Clear();
+    LoginResultCode.store(0);
   }
 
   CChatDlg* Open(std::int32_t peer) {
@@ -169,6 +173,52 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_TRUE(window->UserCard()->isVisible());
 }
 
+// With the history pane open, a message the user sends and one that arrives (logged, then
+// written into the window, as the incoming handler does) join its newest page; an older page
+// the user turned to stays as it is until the newest is shown again.
+TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
+  const QString style = QStringLiteral("0,0,0,0,200,0,宋体");
+  for (int i = 1; i <= 20; ++i)
+    ASSERT_NE(InsertSingleLog(
+                  {kBob, kAlice, 1, 1, style, QStringLiteral("old %1").arg(i), 1'700'000'000 + i}),
+              0);
+  LoginResultCode.store(1);
+  m_people.OwnRecord().m_nState = 2;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  window->OpenHistory(1);
+  ASSERT_TRUE(window->HistoryPaneShown());
+  auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryPane());
+  ASSERT_NE(pane, nullptr);
+  const auto shown = [pane] { return pane->View()->toPlainText(); };
+  ASSERT_TRUE(shown().contains(QStringLiteral("old 20")));
+
+  window->InputBox()->setPlainText(QStringLiteral("sent while open"));
+  window->SendChatMessage();
+  ASSERT_NE(InsertSingleLog(
+                {kBob, kAlice, 1, 1, style, QStringLiteral("arrived while open"), 1'900'000'000}),
+            0);
+  ChatDlgCalls::Current().AppendMessageBody(window->GetSafeHwnd(),
+                                            QStringLiteral("arrived while open"), style);
+  EXPECT_TRUE(WaitUntil([&] {
+    return shown().contains(QStringLiteral("sent while open")) &&
+           shown().contains(QStringLiteral("arrived while open"));
+  })) << shown().toStdString();
+  EXPECT_EQ(pane->PageCount(), 2);
+  EXPECT_EQ(pane->CurrentPage(), 2);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-history-pane-takes-in-messages"));
+
+  pane->FirstPage();
+  ASSERT_TRUE(shown().contains(QStringLiteral("old 1")));
+  window->InputBox()->setPlainText(QStringLiteral("sent on the first page"));
+  window->SendChatMessage();
+  QApplication::processEvents();
+  EXPECT_EQ(pane->CurrentPage(), 1);
+  EXPECT_FALSE(shown().contains(QStringLiteral("sent on the first page")));
+  pane->LastPage();
+  EXPECT_TRUE(shown().contains(QStringLiteral("sent on the first page")));
+}
+
 TEST_F(ChatRightTabsTest, TheStripIsDrawnWithTheChosenTabRaised) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
@@ -189,8 +239,8 @@ TEST_F(ChatRightTabsTest, TheStripIsDrawnWithTheChosenTabRaised) {
   // Both captions are legible on their ground.
   for (const QRect& caption : {first.adjusted(8, 4, -8, -4), files.adjusted(8, 4, -24, -4)}) {
     const TextColours text = MeasureText(shot, caption);
-    EXPECT_GE(text.Contrast(), 4.5) << text.ink.name().toStdString() << " on "
-                                     << text.paper.name().toStdString();
+    EXPECT_GE(text.Contrast(), 4.5)
+        << text.ink.name().toStdString() << " on " << text.paper.name().toStdString();
   }
   // The close mark's cross is drawn on the chosen tab in a colour a control needs.
   const QRect mark = window->Element(kCloseFilesTab)->ClientRect();

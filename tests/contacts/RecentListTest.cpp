@@ -283,5 +283,30 @@ TEST_F(RecentList, ChangedMembersRetitleTheConversationsEntry) {
   EXPECT_NE(m_recent.Records()[1].m_strTitle, before);
   EXPECT_TRUE(m_recent.Records()[1].m_strTitle.endsWith(u"(4人)"_qs));
   EXPECT_TRUE(m_recent.Records()[0].m_strTitle.endsWith(u"(2人)"_qs));
-  EXPECT_EQ(QueryText(u"SELECT title FROM recent_chat WHERE chatid=77"_qs), before);
+  // The row takes the new title as well: the next sign-in shows it.
+  EXPECT_EQ(QueryText(u"SELECT title FROM recent_chat WHERE chatid=77"_qs),
+            m_recent.Records()[1].m_strTitle);
+  CRecentList restarted(m_store);
+  restarted.Build();
+  ASSERT_EQ(restarted.Records().size(), 2u);
+  EXPECT_EQ(restarted.Records()[1].m_strTitle, m_recent.Records()[1].m_strTitle);
+}
+
+// Signed in again, stored messages of a three-person conversation are recorded before the
+// organisation has arrived (the cache is empty): its members are counted from the contact
+// table, and the title holds across the restart.
+TEST_F(RecentList, AConversationsCountHoldsBeforeTheOrganisationArrives) {
+  AddPersons(1002, 2);
+  AddContact({.id = 1001, .nickname = u"alice"_qs});
+  ASSERT_TRUE(RecentGroupStore::Save(m_store, {1001, 1002}, 1001, 77, {}));
+  ASSERT_TRUE(m_recent.RecordRecentMessage(1, 1002, 1001, 77, 100, u"hi"_qs));
+  ASSERT_EQ(m_recent.Records().size(), 1u);
+  EXPECT_EQ(m_recent.Records()[0].m_strTitle, u"alice(3人)"_qs);
+  CRecentList restarted(m_store);
+  restarted.Build();
+  ASSERT_EQ(restarted.Records().size(), 1u);
+  EXPECT_EQ(restarted.Records()[0].m_strTitle, u"alice(3人)"_qs);
+  // The cache filled later counts the same people once each.
+  ASSERT_TRUE(m_store.Rebuild());
+  EXPECT_EQ(restarted.MultiPersonTitle(1001, 77), u"alice(3人)"_qs);
 }

@@ -66,6 +66,9 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
     naming.displayName = [](std::int32_t id) { return QStringLiteral("名%1").arg(id); };
     naming.avatarIndex = [](std::int32_t) { return 1; };
     naming.groupName = [](std::int32_t sid) { return QStringLiteral("群%1").arg(sid); };
+    naming.conversationTitle = [](std::int32_t creator, std::int32_t) {
+      return QStringLiteral("名%1(3人)").arg(creator);
+    };
     return naming;
   }
   QString OwnName() override { return QStringLiteral("alice"); }
@@ -114,8 +117,8 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
 class MessageBoxWindowTest : public ::testing::Test {
  protected:
   void Open(int splitter = 300) {
-    m_window = std::make_unique<CMessageBoxExDlg>(m_host, splitter,
-                                                  std::make_unique<ManualTick>(m_fire));
+    m_window =
+        std::make_unique<CMessageBoxExDlg>(m_host, splitter, std::make_unique<ManualTick>(m_fire));
     m_window->Open();
     ProcessEvents();
   }
@@ -245,7 +248,7 @@ TEST_F(MessageBoxWindowTest, ThreeEntriesAreCountedWithinOneTickNewestFirst) {
   ASSERT_EQ(m_window->RecentList().Model().Count(), 3);
   EXPECT_EQ(RowEntry(0).name, QStringLiteral("名42"));
   EXPECT_EQ(RowEntry(0).count, 2);
-  EXPECT_EQ(RowEntry(1).name, QStringLiteral("名44"));
+  EXPECT_EQ(RowEntry(1).name, QStringLiteral("名44(3人)"));  // the multi-person conversation
   EXPECT_EQ(RowEntry(2).name, QStringLiteral("名43"));
   EXPECT_TRUE(m_window->RecentList().isVisible());
   for (int id : {Layout::kFirstAction, Layout::kSecondAction})
@@ -348,8 +351,7 @@ bool SamePixels(const QImage& a, const QImage& b, const QRect& area) {
   return true;
 }
 
-TEST_F(MessageBoxWindowTest,
-       ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
+TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
   ASSERT_TRUE(m_account.Ready());
   constexpr std::uint32_t kTime = 1700000100;
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("广播未送达"), kTime,
@@ -468,8 +470,8 @@ TEST_F(MessageBoxWindowTest, ListsAndPreviewsScrollWithTheSkinsBars) {
   Open();
   Tick();
   const std::pair<const char*, QAbstractScrollArea*> views[] = {
-      {"recent list", &m_window->RecentList()},   {"chat preview", &m_window->ChatPreview()},
-      {"plain preview", &m_window->PlainPreview()}, {"request list", &m_window->RequestList()},
+      {"recent list", &m_window->RecentList()},         {"chat preview", &m_window->ChatPreview()},
+      {"plain preview", &m_window->PlainPreview()},     {"request list", &m_window->RequestList()},
       {"request preview", &m_window->RequestPreview()},
   };
   for (const auto& [name, view] : views)
@@ -509,6 +511,29 @@ TEST_F(MessageBoxWindowTest, OpeningTheOnlyRowClosesTheWindowUnlessARequestWaits
     EXPECT_EQ(m_window->isVisible(), requestWaits);
     m_window.reset();
   }
+}
+
+// carol (43) writes in a public group and in a multi-person conversation: the group's row
+// reads the group's name, the conversation's its title, neither her name; the two rows are
+// drawn with different names.
+TEST_F(MessageBoxWindowTest, GroupAndConversationRowsAreNamedByTheGroupAndTheTitle) {
+  ASSERT_TRUE(m_account.Ready());
+  Store(2, 43, QStringLiteral("300"), QStringLiteral("群里说"), 1700000200);
+  Store(2, 43, QStringLiteral("44,55,43,1000"), QStringLiteral("会话里说"), 1700000100);
+  Open();
+  ASSERT_EQ(m_window->RecentList().Model().Count(), 2);
+  EXPECT_EQ(RowEntry(0).name, QStringLiteral("群300"));
+  EXPECT_EQ(RowEntry(1).name, QStringLiteral("名44(3人)"));
+  CMsgBoxListEx& list = m_window->RecentList();
+  const QImage shot = Grab(&list);
+  const QRect first = list.visualRect(list.model()->index(0, 0));
+  const QRect second = list.visualRect(list.model()->index(1, 0));
+  ASSERT_TRUE(first.isValid() && second.isValid());
+  // The name's room: right of the icon, left of the time.
+  const QRect names(40, 0, first.width() - 40 - 185, first.height() - 1);
+  EXPECT_NE(shot.copy(names.translated(first.topLeft())),
+            shot.copy(names.translated(second.topLeft())));
+  SaveScreenshot(Grab(m_window.get()), QStringLiteral("MessageBoxExDlg-group-and-conversation"));
 }
 
 TEST_F(MessageBoxWindowTest, AGonePublicGroupIsNamedGoneAndItsRowDismissed) {

@@ -35,6 +35,9 @@ MsgBoxNaming Naming() {
   naming.groupName = [](std::int32_t sid) {
     return sid == 300 ? QStringLiteral("项目群") : QString();
   };
+  naming.conversationTitle = [](std::int32_t creator, std::int32_t chat) {
+    return chat == 55 ? QStringLiteral("名%1(3人)").arg(creator) : QString();
+  };
   return naming;
 }
 
@@ -49,9 +52,10 @@ TEST(MsgBoxRows, RecentRowsAreNewestFirstWithTheNamesTheyShow) {
       Entry(1, 1, 42, 100),
       Entry(2, 3, 1000, 300, -1, -1, QStringLiteral("{\\rtf1 x}")),
       Entry(3, 3, 1000, 200),
-      Entry(4, 2, 9, 400, 0, 300),   // a public group with a known name
-      Entry(5, 2, 9, 150, 0, 301),   // a public group the pane does not know
-      Entry(6, 2, 9, 100, 1001, 55), // a multi-person conversation: the sender's name
+      Entry(4, 2, 9, 400, 0, 300),    // a public group with a known name
+      Entry(5, 2, 9, 150, 0, 301),    // a public group nobody knows: its number
+      Entry(6, 2, 9, 100, 1001, 55),  // a multi-person conversation: its title
+      Entry(10, 2, 9, 50, 1001, 56),  // one without a title: the sender's name
   };
   const auto rows = RecentRows(entries, Naming());
   ASSERT_EQ(rows.size(), entries.size());
@@ -63,9 +67,10 @@ TEST(MsgBoxRows, RecentRowsAreNewestFirstWithTheNamesTheyShow) {
   const Expected expected[] = {{4, u"项目群"},
                                {2, u"系统提示：广播消息发送失败！"},
                                {3, u"系统提示：禁止发送消息！"},
-                               {5, u"名9"},
+                               {5, u"群号：301"},
                                {1, u"名42"},
-                               {6, u"名9"}};
+                               {6, u"名1001(3人)"},
+                               {10, u"名9"}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(EntryAt(rows, i).id, expected[i].id);
@@ -84,7 +89,8 @@ TEST(MsgBoxRows, RecentRowsAreNewestFirstWithTheNamesTheyShow) {
 TEST(MsgBoxRows, RequestsBecomeEntryRecordsNewestFirst) {
   std::vector<VerifyMessage> records(3);
   records[0] = {1, 13, 0, 42, 0, 0, 100, QStringLiteral("你好"), {}, {}, {}};
-  records[1] = {2, 31, 300, 43, 43, 9, 300, {}, {}, QStringLiteral("项目群"), QStringLiteral("名43")};
+  records[1] = {
+      2, 31, 300, 43, 43, 9, 300, {}, {}, QStringLiteral("项目群"), QStringLiteral("名43")};
   records[2] = {3, 13, 0, 44, 0, 0, 100, {}, {}, {}, {}};
   const auto rows = RequestRows(records, Naming());
   ASSERT_EQ(rows.size(), 3u);

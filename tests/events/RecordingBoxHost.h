@@ -28,6 +28,9 @@ class RecordingBoxHost final : public MessageBoxHost {
   QString DisplayName(std::int32_t contactId) override {
     return QStringLiteral("名%1").arg(contactId);
   }
+  QString ConversationTitle(std::int32_t creatorId, std::int32_t chatId) override {
+    return QStringLiteral("名%1(%2)").arg(creatorId).arg(chatId);
+  }
   PendingNotices* Pending() override { return &pending; }
   void ConversationRead(std::int32_t type, std::int32_t firstId, std::int32_t secondId) override {
     read.emplace_back(type, firstId, secondId);

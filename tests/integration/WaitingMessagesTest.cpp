@@ -47,12 +47,13 @@ class WaitingMessages : public ::testing::Test {
                .rfind("ok", 0) == 0;
   }
 
-  // alice's whole client on her data folder, signed in with bob's conversation open.
-  std::unique_ptr<ClientProcess> StartAlice() const {
+  // alice's whole client on her data folder, signed in with the conversation with the peer
+  // (bob unless told) open.
+  std::unique_ptr<ClientProcess> StartAlice(std::int32_t peer = kBob) const {
     const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
                             QStringLiteral("/tests/integration/pq_scripted_client");
     auto client = std::make_unique<ClientProcess>(
-        program, QStringList{QLatin1String(kAliceAccount), QString::number(kBob), root.path()},
+        program, QStringList{QLatin1String(kAliceAccount), QString::number(peer), root.path()},
         AliceFolder(), service->RoutePort(), QStringLiteral("demo1234"));
     if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
     return client;
@@ -131,6 +132,9 @@ class WaitingMessages : public ::testing::Test {
 // The same with messages that come live; a suite of its own, for its own time.
 class LiveMessages : public WaitingMessages {};
 
+// Messages kept for alice wait in her message box when she signs in; a suite of its own.
+class BoxedMessages : public WaitingMessages {};
+
 }  // namespace
 
 // 3,000 messages wait for alice; she signs in and the program dies at one of ten points of
@@ -208,4 +212,35 @@ TEST_F(LiveMessages, AMessageSentAgainUnderANewPacketNumberIsShownAndStoredOnce)
     shown += QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(0))).contains(marker);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(Faults(StoredNumbers(*alice), kRepeated, kRepeated + 1), "");
+}
+
+// Signed in again, alice opens bob's conversation from the message box: its window shows the
+// messages that waited for her scrolled to the newest line.
+TEST_F(BoxedMessages, AConversationOpenedFromTheBoxIsScrolledToItsNewestLine) {
+  constexpr std::int32_t kCarol = 1003;
+  constexpr int kWaiting = 30;
+  // A first session with bob's conversation open, as the users had it.
+  auto alice = StartAlice();
+  ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+  ASSERT_TRUE(alice->Ask("type " + QByteArray("hello%20bob"), "none", kAnswerMs));
+  ASSERT_TRUE(alice->Ask("send 1", "none", kAnswerMs));
+  alice->Tell("quit");
+  alice.reset();
+  ASSERT_TRUE(ChatFromBob(0, kWaiting, false));
+  alice = StartAlice(kCarol);  // carol's conversation open: bob's messages go to the box
+  ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
+  // The box holds bob's messages once the log holds the last of them.
+  ASSERT_TRUE(WaitUntil([&] { return StoredNumbers(*alice).contains(kWaiting - 1); }, kAnswerMs));
+  ASSERT_TRUE(alice->Ask("boxopen", "none", kAnswerMs)) << qPrintable(alice->LastFailure());
+  QList<QByteArray> scroll;
+  const bool atEnd = WaitUntil(
+      [&] {
+        const auto answer = alice->Ask("scroll " + QByteArray::number(kBob), "scroll", kAnswerMs);
+        if (!answer || answer->isEmpty()) return false;
+        scroll = answer->front();
+        return scroll.value(1).toInt() > 0 && scroll.value(0) == scroll.value(1);
+      },
+      kAnswerMs);
+  EXPECT_TRUE(atEnd) << "scroll value " << scroll.value(0).toStdString() << " of "
+                     << scroll.value(1).toStdString();
 }

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "Attachment.h"
@@ -49,7 +52,10 @@ QString Digest(const QString& password) {
 // One client's attachment side: its file table, queues and (when started) workers.
 class Client {
  public:
-  Client(const StandinProcess& service, const QString& account) {
+  // clock: the wall clock of the client's download queue.
+  Client(const StandinProcess& service, const QString& account,
+         AttachmentClock clock = AttachmentNow)
+      : m_downloads(std::move(clock)) {
     m_login.server = {INADDR_LOOPBACK, service.AttachmentPort()};
     m_login.account = account;
     m_login.digest = Digest("demo1234");
@@ -90,6 +96,7 @@ class Client {
   QString Folder() const { return m_dir.path(); }
   CFileDb& Files() { return m_files; }
   CAttachmentSendList& Uploads() { return m_uploads; }
+  CAttachmentRecvList& Downloads() { return m_downloads; }
   const FileServerLogin& Login() const { return m_login; }
 
  private:
@@ -113,8 +120,8 @@ std::unique_ptr<CAttachment> SignedIn(const StandinProcess& service, const QStri
 class AttachmentExchange : public ::testing::Test {
  protected:
   std::unique_ptr<StandinProcess> Service(const std::vector<std::string>& extra = {}) {
-    auto service = std::make_unique<StandinProcess>((m_dir.path() + "/service.db").toStdString(),
-                                                    extra);
+    auto service =
+        std::make_unique<StandinProcess>((m_dir.path() + "/service.db").toStdString(), extra);
     EXPECT_TRUE(service->Started());
     return service;
   }
@@ -164,12 +171,12 @@ TEST_F(AttachmentExchange, FiftyPicturesArriveAnnouncedAndLeaveNoRows) {
     receiving.RecordFile(target, 1, 0, 0, QString());
     receiving.QueueDownload({kAlice, id, 1, target});
   }
-  EXPECT_TRUE(WaitUntil([&] { return announced.size() >= kPictures; }, 120000))
-      << announced.size();
+  EXPECT_TRUE(WaitUntil([&] { return announced.size() >= kPictures; }, 120000)) << announced.size();
   EXPECT_EQ(announced.size(), kPictures) << "each picture announced once";
   UnregisterClipWindow(view.GetSafeHwnd());
   for (int i = 0; i < kPictures; ++i) {
-    const QString target = bob.Folder() + QStringLiteral("/recvpic/%1_%2").arg(kAlice).arg(7000 + i);
+    const QString target =
+        bob.Folder() + QStringLiteral("/recvpic/%1_%2").arg(kAlice).arg(7000 + i);
     EXPECT_EQ(ReadFileBytes(target), pictures[static_cast<std::size_t>(i)]) << i;
     EXPECT_TRUE(announced.contains(target)) << i;
     EXPECT_EQ(bob.Files().Find(target), 0);
@@ -179,6 +186,85 @@ TEST_F(AttachmentExchange, FiftyPicturesArriveAnnouncedAndLeaveNoRows) {
   // Quitting: both workers of each client end within a second.
   EXPECT_LT(alice.StopWorkers().count(), 1000);
   EXPECT_LT(bob.StopWorkers().count(), 1000);
+}
+
+// The pictures a message view was told about, with whether each arrived (wParam 1).
+class AnnouncedPictures {
+ public:
+  AnnouncedPictures() {
+    m_view.Accept(kMsgPictureFetched, [this](RecordedMessage& record, WPARAM done, LPARAM path) {
+      record.text = *kMsgPictureFetched.Take(path);
+      m_announced[record.text] = done == 1;
+    });
+    RegisterClipWindow(m_view.GetSafeHwnd());
+  }
+  ~AnnouncedPictures() { UnregisterClipWindow(m_view.GetSafeHwnd()); }
+  std::optional<bool> Arrived(const QString& path) const {
+    const auto found = m_announced.find(path);
+    return found == m_announced.end() ? std::nullopt : std::optional<bool>(found->second);
+  }
+
+ private:
+  CRecordingWindow m_view;
+  std::map<QString, bool> m_announced;
+};
+
+// A picture asked for before its sender's upload ended comes moments after the upload, not
+// after the pauses of other failures: the receiver's wall clock stands still here, so only
+// the short waits after "the server does not hold the file" can bring it.
+TEST_F(AttachmentExchange, APictureAskedForBeforeItsUploadEndedComesSoonAfterIt) {
+  const auto service = Service();
+  ASSERT_TRUE(service->Started());
+  Client bob(*service, "bob@demo.pelquardo", [] { return 1'700'000'000u; });
+  AnnouncedPictures announced;
+  auto alice = SignedIn(*service, "alice@demo.pelquardo");
+  ASSERT_TRUE(alice);
+  const std::vector<std::uint32_t> toBob{htonl(kBob)};
+  const QByteArray early = RandomBytes(20000, 3);
+  const QByteArray late = RandomBytes(20000, 4);
+  ASSERT_EQ(alice->SendFile(toBob, Write("early.png", early), 4, kAlice, 1), 0);
+  AttachmentTransfers receiving(bob.Setup());
+  const QString absent = bob.Folder() + QStringLiteral("/recvpic/%1_5").arg(kAlice);
+  const QString present = bob.Folder() + QStringLiteral("/recvpic/%1_4").arg(kAlice);
+  for (const auto& [target, id] : {std::pair{absent, 5u}, std::pair{present, 4u}}) {
+    receiving.RecordFile(target, 1, 0, 0, QString());
+    receiving.QueueDownload({kAlice, id, 1, target});
+  }
+  bob.StartWorkers();
+  // The worker takes them in order: once picture 4 has come, picture 5 was asked for first and
+  // the server did not hold it.
+  ASSERT_TRUE(WaitUntil([&] { return announced.Arrived(present).has_value(); }));
+  EXPECT_EQ(ReadFileBytes(present), early);
+  EXPECT_FALSE(announced.Arrived(absent).has_value());
+  ASSERT_EQ(alice->SendFile(toBob, Write("late.png", late), 5, kAlice, 1), 0);
+  ASSERT_TRUE(WaitUntil([&] { return announced.Arrived(absent).has_value(); }));
+  EXPECT_EQ(announced.Arrived(absent), std::optional<bool>(true));
+  EXPECT_EQ(ReadFileBytes(absent), late);
+  EXPECT_EQ(bob.Files().Find(absent), 0);
+}
+
+// A picture that never comes is given up after its last try: the file table says so and the
+// message views are told that it failed (they show the missing picture).
+TEST_F(AttachmentExchange, APictureThatNeverComesIsShownAsFailedAfterItsLastTry) {
+  const auto service = Service();
+  ASSERT_TRUE(service->Started());
+  std::atomic<std::uint32_t> now{1'700'000'000u};
+  Client bob(*service, "bob@demo.pelquardo", [&now] { return now.load(); });
+  AnnouncedPictures announced;
+  AttachmentTransfers receiving(bob.Setup());
+  const QString target = bob.Folder() + QStringLiteral("/recvpic/%1_9").arg(kAlice);
+  receiving.RecordFile(target, 1, 0, 0, QString());
+  AttachmentRecvEntry worn;
+  worn.item = AttachmentItem{kAlice, 9, 1, target};
+  worn.tries = CAttachmentRecvList::kMaxTries - 3;  // two short waits are left
+  ASSERT_TRUE(bob.Downloads().Retry(worn));
+  now += 1000;  // past its pause
+  bob.StartWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return announced.Arrived(target).has_value(); }));
+  EXPECT_EQ(announced.Arrived(target), std::optional<bool>(false));
+  EXPECT_EQ(bob.Files().Find(target), CFileDb::kDownloadGivenUp);
+  EXPECT_EQ(bob.Downloads().Size(), 0u);
+  EXPECT_EQ(bob.Rows(), 1) << "the row stays for the next sign-in";
 }
 
 TEST_F(AttachmentExchange, FinalFailuresAreGivenUpAndNotRetried) {
@@ -240,9 +326,9 @@ TEST_F(AttachmentExchange, AnswersOfTheServer) {
     QByteArray onDisk;  // before the download
     int first;          // the first attempt's result; then a second attempt completes
   };
-  for (const Case& c : {Case{"new", {}, 0}, Case{"resumed", picture.left(12345), 0},
-                        Case{"complete", picture, 0},
-                        Case{"longer than the file", picture + "tail", 2}}) {
+  for (const Case& c :
+       {Case{"new", {}, 0}, Case{"resumed", picture.left(12345), 0}, Case{"complete", picture, 0},
+        Case{"longer than the file", picture + "tail", 2}}) {
     ASSERT_TRUE(WriteFileBytes(target, c.onDisk));
     EXPECT_EQ(bob->RecvFile(kAlice, 5, target), c.first) << c.name;
     if (c.first != 0) {

@@ -88,6 +88,48 @@ TEST(AttachmentQueues, ADueEntryIsHandedOutBeforeEntriesInBackOff) {
   EXPECT_EQ(downloads.Pop()->item.secondId, 3u);
 }
 
+// A download the server does not hold yet waits 100 ms, then twice as long after each such
+// answer, eight times; the ninth answer waits as other failures do (tries seconds).
+TEST(AttachmentQueues, AnAbsentFileIsAskedForAgainSoonThenAsAfterOtherFailures) {
+  Clock clock;
+  std::int64_t tick = 5'000;
+  CAttachmentRecvList downloads(clock.Function(), [&tick] { return tick; });
+  AttachmentRecvEntry entry;
+  entry.item = AttachmentItem{5, 6, 0, "recvpic/5_6"};
+  downloads.Add(entry);
+  entry = *downloads.Pop();
+  for (int answer = 1; answer <= CAttachmentRecvList::kShortWaits; ++answer) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(downloads.RetryAbsent(entry));
+    const std::int64_t wait = std::int64_t{100} << (answer - 1);
+    tick += wait - 1;
+    EXPECT_FALSE(downloads.Pop().has_value());
+    tick += 1;
+    const auto taken = downloads.Pop();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->absentAnswers, answer);
+    entry = *taken;
+  }
+  ASSERT_TRUE(downloads.RetryAbsent(entry));
+  tick += 1'000'000;
+  EXPECT_FALSE(downloads.Pop().has_value()) << "the short waits are used up";
+  clock.now += static_cast<std::uint32_t>(CAttachmentRecvList::kShortWaits + 2);
+  const auto late = downloads.Pop();
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->tries, CAttachmentRecvList::kShortWaits + 2);
+  EXPECT_EQ(late->notBeforeTick, 0);
+
+  // The tries stay bounded: the answer after the hundredth try drops the download.
+  AttachmentRecvEntry worn = *late;
+  worn.absentAnswers = 0;
+  worn.tries = CAttachmentRecvList::kMaxTries - 1;
+  EXPECT_TRUE(downloads.RetryAbsent(worn));
+  tick += 1'000;
+  worn = *downloads.Pop();
+  EXPECT_FALSE(downloads.RetryAbsent(worn));
+  EXPECT_EQ(downloads.Size(), 0u);
+}
+
 TEST(AttachmentQueues, ATransferWaitingInTheQueueIsNotQueuedTwice) {
   Clock clock;
   CAttachmentRecvList downloads(clock.Function());

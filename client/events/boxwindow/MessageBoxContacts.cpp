@@ -1,6 +1,7 @@
 #include "MessageBoxContacts.h"
 
 #include "ContactInfo.h"
+#include "ContactStatements.h"
 #include "IncomingMessageHost.h"
 #include "MessageBoxHost.h"
 #include "contactviews/trees/ContactListCalls.h"
@@ -13,8 +14,15 @@ MsgBoxNaming MessageBoxNaming(MessageBoxHost& box, IncomingMessageHost& incoming
     const ContactInfo contact = incoming.Contact(id);
     return contact.m_nId == -1 ? -1 : contact.m_nAvatar;
   };
+  // The public-groups pane's name, or the stored group's while the pane does not know it.
   naming.groupName = [](std::int32_t sid) {
-    return ContactListCalls::Current().PublicGroupName(sid);
+    QString name = ContactListCalls::Current().PublicGroupName(sid);
+    PublicGroupInfo group;
+    if (name.isEmpty() && GetPublicGroupBySid(sid, group)) name = group.name;
+    return name;
+  };
+  naming.conversationTitle = [&box](std::int32_t creatorId, std::int32_t chatId) {
+    return box.ConversationTitle(creatorId, chatId);
   };
   return naming;
 }

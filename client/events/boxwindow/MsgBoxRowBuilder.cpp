@@ -17,12 +17,13 @@ std::vector<MsgBoxListRow> RecentRows(const std::vector<MsgBoxEntry>& entries,
     MsgBoxEntry row = *source;
     if (row.peerId == naming.ownId) {
       row.name = QString::fromUtf16(row.body.isEmpty() ? kOwnSendingRefused : kOwnBroadcastFailed);
+    } else if (row.type == 2 && row.creatorId == 0 && row.chatId != 0) {
+      row.name = naming.groupName(row.chatId);
+      if (row.name.isEmpty()) row.name = QStringLiteral("群号：%1").arg(row.chatId);
     } else {
-      row.name = naming.displayName(row.peerId);
-      if (row.type == 2 && row.creatorId == 0 && row.chatId != 0) {
-        const QString group = naming.groupName(row.chatId);
-        if (!group.isEmpty()) row.name = group;
-      }
+      if (row.type == 2 && row.creatorId != 0 && naming.conversationTitle)
+        row.name = naming.conversationTitle(row.creatorId, row.chatId);
+      if (row.name.isEmpty()) row.name = naming.displayName(row.peerId);
     }
     if (row.avatarIndex == -1) row.avatarIndex = naming.avatarIndex(row.peerId);
     rows.emplace_back(std::move(row));
@@ -32,9 +33,9 @@ std::vector<MsgBoxListRow> RecentRows(const std::vector<MsgBoxEntry>& entries,
 
 std::vector<VerifyMessage> SortedRequests(const std::vector<VerifyMessage>& records) {
   std::vector<VerifyMessage> sorted = records;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const VerifyMessage& a, const VerifyMessage& b) {
-    return a.logtime > b.logtime;
-  });
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const VerifyMessage& a, const VerifyMessage& b) { return a.logtime > b.logtime; });
   return sorted;
 }
 

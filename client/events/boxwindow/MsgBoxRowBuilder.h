@@ -18,6 +18,9 @@ struct MsgBoxNaming {
   std::function<std::int32_t(std::int32_t)> avatarIndex;
   // A public group's name by its server id (empty when unknown).
   std::function<QString(std::int32_t)> groupName;
+  // A multi-person conversation's title by its creator and chat id, as the recent list names
+  // it (empty when unknown).
+  std::function<QString(std::int32_t, std::int32_t)> conversationTitle;
 };
 
 // The texts of a system notice about the user's own broadcast: with a body the broadcast
@@ -26,7 +29,9 @@ inline constexpr char16_t kOwnBroadcastFailed[] = u"系统提示：广播消息�
 inline constexpr char16_t kOwnSendingRefused[] = u"系统提示：禁止发送消息！";
 
 // The entries sorted by last time, newest first (equal times keep the store's order), each with
-// its shown name and, when it has none, the contact's avatar index.
+// its shown name and, when it has none, the contact's avatar index. A person's entry is named
+// by the sender, a public group's by the group ("群号：n" while its name is unknown), a
+// multi-person conversation's by its title (the sender's name while it has none).
 std::vector<MsgBoxListRow> RecentRows(const std::vector<MsgBoxEntry>& entries,
                                       const MsgBoxNaming& naming);
 // The requests sorted by time, newest first (equal times keep their order), as entry records:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,9 +27,12 @@
 #include "ExControl.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
+#include "IncomingEventCalls.h"
 #include "KivApp.h"
 #include "KivDlg.h"
 #include "MainWindowDesktop.h"
+#include "MessageBoxExDlg.h"
+#include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
@@ -309,6 +313,10 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "grab") {
     m_window->ShowAndActivate();
     Say(m_window->grab().save(Decoded(argument), "PNG") ? "done grab" : "failed grab");
+  } else if (command == "boxopen") {
+    OpenFromMessageBox();
+  } else if (command == "scroll") {
+    PrintScroll(argument.toInt());
   } else if (command == "probe") {
     StartProbe(argument.toInt());
   } else {
@@ -369,11 +377,35 @@ bool ScriptedClient::PressFileButton(std::uint32_t fileId, int code) {
     const FileTransferItem* r = list->Record(item);
     if (!r || r->fileId != fileId) continue;
     list->SelectItem(item);
-    m_window->OnFileButton(reinterpret_cast<WPARAM>(list),
-                           reinterpret_cast<LPARAM>(new std::int32_t(code)));
+    PostedPayload word(std::make_unique<FileCardWord>(FileCardWord{code}));
+    m_window->OnFileButton(reinterpret_cast<WPARAM>(list), reinterpret_cast<LPARAM>(&word));
     return true;
   }
   return false;
+}
+
+void ScriptedClient::OpenFromMessageBox() {
+  IncomingEventCalls::Current().OpenMessageBox(0);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<CMessageBoxExDlg*>(widget); box && box->isVisible()) {
+      box->OnControlClick(MessageBoxExLayout::kThirdAction);
+      Say("done boxopen");
+      return;
+    }
+  }
+  Say("failed boxopen");
+}
+
+void ScriptedClient::PrintScroll(std::int32_t peerId) {
+  const ChatWindowEntry* entry = m_main.OpenChatWindows().FindSingleChatWindow(peerId);
+  CChatDlg* window = entry ? m_period.ChatWindows().Window(entry->window) : nullptr;
+  if (!window || !window->isVisible() || !window->History()) {
+    Say("failed scroll");
+    return;
+  }
+  const QScrollBar* bar = window->History()->verticalScrollBar();
+  Say("scroll " + QByteArray::number(bar->value()) + ' ' + QByteArray::number(bar->maximum()));
+  Say("done scroll");
 }
 
 void ScriptedClient::PrintSingleLog(std::int32_t peerId) {

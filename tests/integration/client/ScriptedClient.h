@@ -37,6 +37,10 @@
 //                      on it: "done button"
 //   saveas <path>      the save dialogs answer this path from now on: "done saveas"
 //   grab <path>        the current window, shown, drawn into this PNG file: "done grab"
+//   boxopen            the message box window opens and its selected row is opened, as the
+//                      user's click on "打开" does: "done boxopen"
+//   scroll <id>        "scroll <value> <maximum>" of the message view's scroll bar in the shown
+//                      conversation window with that contact; then "done scroll"
 //   probe <n>          the UI stall probe (below): "sent <n> <ns>", then "probe <longest gap ms>
 //                      <gaps over 50 ms> <ms until the message went> <UI thread's processor ms
 //                      in the longest gap> <before|after the message went> <most processor ms
@@ -96,6 +100,8 @@ class ScriptedClient : public QObject {
   void PrintSingleLog(std::int32_t peerId);
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
+  void OpenFromMessageBox();
+  void PrintScroll(std::int32_t peerId);
   void Activate(QWidget* window, const QByteArray& reply);
   void StartProbe(int n);
   void InsertProbePicture(int index);
