@@ -1,5 +1,7 @@
 #include "RecordingStandIns.h"
 
+#include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
 #include "Log.h"
 
 namespace {
@@ -47,6 +49,9 @@ QStringList RecordingStandIns::Served() {
   ForEach([&served](auto& standIn, QStringView name) {
     if (StillServes(standIn)) served.append(name.toString());
   });
+  // The interfaces whose own defaults record every call.
+  if (!ChatDlgCalls::Registered()) served.append(QStringLiteral("ChatDlgCalls"));
+  if (!ChatFileCalls::Registered()) served.append(QStringLiteral("ChatFileCalls"));
   return served;
 }
 
