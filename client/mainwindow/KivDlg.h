@@ -120,8 +120,10 @@ class CKivDlg : public CTenSileDialog {
   void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
-  // Server notices (the organisation configuration's; the others go to their route), public
-  // group answers and the visitors' typing and quick replies.
+  // Server notices (the organisation configuration's, the contact groups', the search box's,
+  // the given-up connection's, the main panel's own and the friend state of a conversation
+  // window; the others go to their route), public group answers and the visitors' typing and
+  // quick replies.
   LRESULT OnServerNotification(WPARAM wParam, LPARAM lParam);
   LRESULT OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickRepliesChanged(WPARAM wParam, LPARAM lParam);
