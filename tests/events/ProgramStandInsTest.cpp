@@ -18,6 +18,7 @@
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
 #include "DataLineItem.h"
+#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
@@ -60,8 +61,14 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
       "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls",
       "WeatherTipCalls"};
   RecordingStandIns standIns;
-  // Before the conversation windows exist, their interfaces' defaults record the calls.
+  // Before the conversation windows exist, their interfaces' defaults record the calls; the
+  // incoming events' routes of what they do not handle yet serve until replaced.
   EXPECT_EQ(standIns.Served(), notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls"}));
+  {
+    IncomingEventRouteStandIn routes;
+    EXPECT_EQ(standIns.Served(),
+              notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls", "IncomingEventRoutes"}));
+  }
   {
     // The order of the program's main window period.
     ChatWindowsForMainWindow chatWindows;

@@ -2,6 +2,7 @@
 
 #include "ChatDlgCalls.h"
 #include "ChatFileCalls.h"
+#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 
 namespace {
@@ -52,6 +53,9 @@ QStringList RecordingStandIns::Served() {
   // The interfaces whose own defaults record every call.
   if (!ChatDlgCalls::Registered()) served.append(QStringLiteral("ChatDlgCalls"));
   if (!ChatFileCalls::Registered()) served.append(QStringLiteral("ChatFileCalls"));
+  // The incoming events' routes of what they do not handle yet, while one is not replaced.
+  if (IncomingEventRouteStandIn::AnyStillRouted())
+    served.append(QStringLiteral("IncomingEventRoutes"));
   return served;
 }
 

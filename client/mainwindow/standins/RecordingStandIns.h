@@ -6,7 +6,8 @@
 // stand-ins still registered are taken back. Each serves an interface (several for the feed).
 // Some interfaces record their calls themselves while no implementation is registered (their
 // defaults are recording stand-ins, for the conversation windows); those count as served by a
-// stand-in until their subsystem registers.
+// stand-in until their subsystem registers. So do the incoming events' routes of what they do
+// not handle yet (IncomingEventRouteStandIn.h) while one of them is not replaced.
 
 #include <QStringList>
 
