@@ -49,6 +49,12 @@ bool MessageRoutes::HasRoute(UINT message) const {
   return m_routes.contains(message);
 }
 
+const void* MessageRoutes::RouteOwner(UINT message) const {
+  PQ_ASSERT_UI_THREAD();
+  const auto route = m_routes.find(message);
+  return route == m_routes.end() ? nullptr : route->second.owner;
+}
+
 bool MessageRoutes::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
   PQ_ASSERT_UI_THREAD();
   const auto found = m_routes.find(message);

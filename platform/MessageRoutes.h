@@ -44,6 +44,8 @@ class MessageRoutes {
   // Takes back the routes of owner that no later route replaced.
   void RemoveAll(const void* owner);
   bool HasRoute(UINT message) const;
+  // Who registered the route of the message (null: no route).
+  const void* RouteOwner(UINT message) const;
   // Runs the route of the message and returns true; without one reports the number (the
   // first time only) and returns false.
   bool Deliver(UINT message, WPARAM wParam, LPARAM lParam);
@@ -100,6 +102,8 @@ class MessageRouteSet {
   void OnFamily(std::initializer_list<UINT> family, MessageRoutes::Handler handler) {
     m_routes.Add(this, family, std::move(handler));
   }
+  // The message's route is still this set's (no later route replaced it).
+  bool Holds(UINT message) const { return m_routes.RouteOwner(message) == this; }
 
  private:
   MessageRoutes& m_routes;

@@ -153,6 +153,10 @@ void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->OnTempSessionRefused();
 }
 
+void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
+  if (CChatDlg* dialog = Window(window)) dialog->SetStrangerState(state);
+}
+
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
   if (CChatDlg* dialog = Window(window)) dialog->ShowVisitorInputing(summary);
 }

@@ -49,6 +49,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void SendFilesAndFolders(HWND window, const std::vector<QString>& files,
                            const std::vector<QString>& folders) override;
   void OnTempSessionRefused(HWND window) override;
+  void SetStrangerState(HWND window, int state) override;
   void ShowVisitorTyping(HWND window, const QString& summary) override;
   void ReloadQuickReplies(const std::vector<HWND>& windows) override;
   std::vector<std::int32_t> InviteMembers(HWND window,

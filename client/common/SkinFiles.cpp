@@ -67,12 +67,15 @@ void LoadSkinColors() {
   LoadSkinTint();
 }
 
+QString ChosenSkinName() {
+  return ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
+                               QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
+                               QStringLiteral("default"), 1024);
+}
+
 void LoadSkinTint() {
   PQ_ASSERT_UI_THREAD();
-  const QString name = ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("skin/skin.ini")),
-                                             QStringLiteral("SKINSET"), QStringLiteral("vantorixq"),
-                                             QStringLiteral("default"), 1024)
-                           .toLower();
+  const QString name = ChosenSkinName().toLower();
   if (name == u"green") {
     g_nSkinTint = 1;
   } else if (name == u"pink") {
@@ -84,16 +87,43 @@ void LoadSkinTint() {
   }
 }
 
-QString GetScrollbarCss(const QString& skinName) {
+namespace {
+
+// The face and shadow colours of a skin's scroll bars (six hexadecimal digits each).
+struct ScrollbarColours {
   QString face = QStringLiteral("d3dee4");
   QString shadow = QStringLiteral("d3dde3");
+};
+
+ScrollbarColours ScrollbarColoursOf(const QString& skinName) {
+  ScrollbarColours colours;
   if (skinName == u"green") {
-    face = shadow = QStringLiteral("c9e7bc");
+    colours.face = colours.shadow = QStringLiteral("c9e7bc");
   } else if (skinName == u"pink") {
-    face = shadow = QStringLiteral("f4c9d0");
+    colours.face = colours.shadow = QStringLiteral("f4c9d0");
   } else if (skinName == u"purple") {
-    face = shadow = QStringLiteral("eecae1");
+    colours.face = colours.shadow = QStringLiteral("eecae1");
   }
+  return colours;
+}
+
+}  // namespace
+
+QString GetWebScrollbarCss(const QString& skinName) {
+  const ScrollbarColours colours = ScrollbarColoursOf(skinName);
+  return GetScrollbarCss(skinName) +
+         QStringLiteral(
+             "\n::-webkit-scrollbar { width: 17px; height: 17px; background: #ffffff; }"
+             "\n::-webkit-scrollbar-track { background: #ffffff; }"
+             "\n::-webkit-scrollbar-corner { background: #ffffff; }"
+             "\n::-webkit-scrollbar-thumb { background: #%1; border: 1px solid #%2; }")
+             .arg(colours.face, colours.shadow);
+}
+
+QString GetScrollbarCss(const QString& skinName) {
+  const ScrollbarColours colours = ScrollbarColoursOf(skinName);
+  const QString& face = colours.face;
+  const QString& shadow = colours.shadow;
   const QString indent = QStringLiteral("\t\t\t\t\t\t   ");
   QString css = QStringLiteral("html {");
   css += indent + QStringLiteral("scrollbar-face-color: #") + face + u';';

@@ -43,9 +43,15 @@ COLORREF GetSkinColorValue(const QString& section, const QString& key, const QSt
 void LoadSkinColors();
 // Reads skin/skin.ini [SKINSET] vantorixq of the program folder into g_nSkinTint.
 void LoadSkinTint();
+// The chosen skin's name: skin/skin.ini [SKINSET] vantorixq of the program folder, "default"
+// when none is chosen.
+QString ChosenSkinName();
 
 // The scroll-bar style sheet of the HTML views for a skin name.
 QString GetScrollbarCss(const QString& skinName);
+// The same style sheet as the web engine of the page views reads it: the rules above, then
+// their colours as ::-webkit-scrollbar rules (the engine ignores the scrollbar-*-color family).
+QString GetWebScrollbarCss(const QString& skinName);
 
 // The bytes of one picture of a pack, or nothing: when the index has no length for the
 // section, when the pack cannot be opened (logged), or when the index entry does not lie

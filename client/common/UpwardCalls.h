@@ -27,6 +27,8 @@ class UpwardCalls {
   // Registers an implementation owned by the caller, who registers null (the do-nothing
   // default again) before it is destroyed.
   static void Register(Calls* calls) { s_registered.store(calls); }
+  // An implementation is registered: the do-nothing default serves no call.
+  static bool Registered() { return s_registered.load() != nullptr; }
 
  private:
   static Calls& DoNothing() {

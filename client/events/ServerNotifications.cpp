@@ -22,14 +22,10 @@ bool Succeeded(int code) {
   return code == 0 || code == 101;
 }
 
-// The sub-codes whose handlers live elsewhere: the main panel's own small notices, the friend
-// state of a conversation window, and the voice, meeting and remote-assistance notices.
+// The sub-codes whose handlers live elsewhere: the voice, meeting and remote-assistance
+// notices.
 bool HandledElsewhere(WPARAM subCode) {
   switch (subCode) {
-    case kNoticeSignal:
-    case kNoticeLoggedOff:
-    case kNoticeOrgName:
-    case kNoticeFriendState:
     case kNoticeRemoteAssistRequest:
     case kNoticeRemoteAssistReply:
       return true;

@@ -288,6 +288,14 @@ bool ChatWindows::IsShown(HWND window) {
   return facts && facts->initialised;
 }
 
+void ChatWindows::UpdatePeerState(std::int32_t contactId) {
+  if (FindContact(contactId).m_nId == -1) return;
+  const ChatWindowEntry* open = FindSingleChatWindow(contactId);
+  if (!open || !IsShown(open->window)) return;
+  const bool isFriend = IsFriend(static_cast<std::uint32_t>(contactId), 1);
+  ChatDlgCalls::Current().SetStrangerState(open->window, isFriend ? 0 : 1);
+}
+
 std::optional<ChatWindows::IncomingWindow> ChatWindows::FindSingleChatWindowForIncoming(
     std::int32_t peerId, std::int64_t time, std::int32_t avatarIndex, const IncomingRules& rules) {
   const ChatWindowEntry* entry = FindSingleChatWindow(peerId);

@@ -125,6 +125,10 @@ class ChatWindows {
   void SetTrayFlashing(std::function<void()> flash) { m_flashTray = std::move(flash); }
   // The window was made on screen (it counts as shown from then on).
   static bool IsShown(HWND window);
+  // The friends of the contact changed: the contact's shown one-to-one window offers to add
+  // the contact as a friend, or no longer does, by whether the contact is a friend now. An
+  // unknown contact, or one without such a window, changes nothing.
+  void UpdatePeerState(std::int32_t contactId);
 
   const std::vector<ChatWindowEntry>& Entries() const { return m_entries; }
   // Session keys of windows that hold unread messages.

@@ -719,6 +719,23 @@ LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
   // The process thread gave the connection up after a sleep: offline, and the automatic
   // re-login starts as after any lost connection.
   if (wParam == kNoticeSleepTimeout) return OnConnectionLost(0, 0);
+  // The main panel's own notices, and the friend state of a conversation window.
+  switch (wParam) {
+    case kNoticeSignal:
+      ShowHelpChatButton();
+      return 0;
+    case kNoticeLoggedOff:
+      RepaintOwnName();
+      return 0;
+    case kNoticeOrgName:
+      ApplyOrganisationName();
+      return 0;
+    case kNoticeFriendState:
+      m_chatWindows.UpdatePeerState(static_cast<std::int32_t>(lParam));
+      return 0;
+    default:
+      break;
+  }
   // The other sub-codes are the incoming events'.
   MainWindowRoutes().Deliver(kMsgServerNotice, wParam, lParam);
   return 0;
@@ -1317,6 +1334,23 @@ void CKivDlg::UpdateSignatureTexts() {
   QString tip = signature;
   EscapeAmpersands(tip);
   Element(MainElement::kSignatureEdit).m_strTip = tip;
+}
+
+void CKivDlg::ShowHelpChatButton() {
+  Element(MainElement::kHelpChat).SetVisible(true);
+}
+
+void CKivDlg::RepaintOwnName() {
+  update(QRect(QPoint(72, 28), QPoint(width() - 10, 88)));
+}
+
+void CKivDlg::ApplyOrganisationName() {
+  m_strOrgName = COrgLogo::OrgName();
+  const bool logo = m_strOrgName.isEmpty();
+  Element(MainElement::kLogo).m_bVisible = logo;
+  // The login-places link follows the logo again (with a name, the painting places it).
+  if (logo && m_bInitialised) LayoutPanels();
+  update(QRect(0, 0, width(), 35));
 }
 
 bool CKivDlg::DrawOrganisationName(QPainter* dc) {

@@ -120,8 +120,10 @@ class CKivDlg : public CTenSileDialog {
   void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
-  // Server notices (the organisation configuration's; the others go to their route), public
-  // group answers and the visitors' typing and quick replies.
+  // Server notices (the organisation configuration's, the contact groups', the search box's,
+  // the given-up connection's, the main panel's own and the friend state of a conversation
+  // window; the others go to their route), public group answers and the visitors' typing and
+  // quick replies.
   LRESULT OnServerNotification(WPARAM wParam, LPARAM lParam);
   LRESULT OnPublicGroupAnswer(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickRepliesChanged(WPARAM wParam, LPARAM lParam);
@@ -291,6 +293,15 @@ class CKivDlg : public CTenSileDialog {
   // The background colour of the search box, picked from the painted background (0 until the
   // first paint).
   COLORREF SearchBoxColor() const { return m_clrSearchBox; }
+  // The service answers the help-chat query: the help-chat button shows (until the next
+  // layout of the top buttons).
+  void ShowHelpChatButton();
+  // The own name and status are drawn again (the strip from x 72 to the width less 10, y 28 to
+  // 88): after a log-off, and when the marked contacts changed the name's colour.
+  void RepaintOwnName();
+  // The organisation-name fetch stored a name: the title logo shows, with the header laid out
+  // for it, while the name is empty, and hides otherwise; the top strip is drawn again.
+  void ApplyOrganisationName();
   // The areas the mouse handlers test: the signature and the waiting-visitor text.
   QRect SignatureArea() const { return m_rcSignature; }
   QRect WaitingVisitorArea() const { return m_rcWaitingVisitors; }

@@ -1,8 +1,8 @@
 // The program's stand-ins serve only subsystems that are not built yet: with the contact model
 // and views, the incoming events and the conversation windows registered as the program
 // registers them, no stand-in was made for an interface they implement, and the start-up line
-// names the interfaces still served. What the calls carry of the users' words reaches the
-// call record but never the program log.
+// names exactly the interfaces still served. What the calls carry of the users' words reaches
+// the call record but never the program log.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
 #include "DataLineItem.h"
+#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
@@ -45,6 +46,46 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
         "ChatDlgCalls", "ChatRefreshCalls"}) {
     EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
   }
+}
+
+// The one start-up line of the program log names every interface still served by a recording
+// stand-in, those whose own defaults record included; each subsystem built later takes its
+// name out of this list.
+TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
+  ScopedDataFolder data;
+  SessionPaths::SetAccount(QStringLiteral("served"));
+  ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
+  OpenLogFile();
+  const QStringList notBuilt = {
+      "AppToolCalls",    "BroadcastWindowCalls", "DataLineCalls", "FeedCalls",
+      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls",
+      "WeatherTipCalls"};
+  RecordingStandIns standIns;
+  // Before the conversation windows exist, their interfaces' defaults record the calls; the
+  // incoming events' routes of what they do not handle yet serve until replaced.
+  EXPECT_EQ(standIns.Served(), notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls"}));
+  {
+    IncomingEventRouteStandIn routes;
+    EXPECT_EQ(standIns.Served(),
+              notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls", "IncomingEventRoutes"}));
+  }
+  {
+    // The order of the program's main window period.
+    ChatWindowsForMainWindow chatWindows;
+    MainWindowContacts contacts;
+    MainWindowEvents events(contacts);
+    EXPECT_EQ(standIns.Served(), notBuilt);
+    standIns.LogServed();
+  }
+  CloseLogFile();
+  const QByteArray bytes =
+      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
+  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+  const QString line = QStringLiteral("served by stand-ins until their subsystems exist: ") +
+                       notBuilt.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+  EXPECT_EQ(log.count(QStringLiteral("served by stand-ins")), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains(line)) << log.toStdString();
+  SessionPaths::SetAccount(QString());
 }
 
 // Every call of a stand-in or a do-nothing default that carries message text, a bubble's text,

@@ -17,11 +17,14 @@
 #include "ByteOrder.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
+#include "ChatElementIds.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ConnectionValues.h"
+#include "ContactModelCalls.h"
+#include "ContactModelState.h"
 #include "ContactStore.h"
 #include "CustomGroupCommands.h"
 #include "CustomGroupRequests.h"
@@ -29,6 +32,7 @@
 #include "GeneratedSkin.h"
 #include "GroupCheckListDlg.h"
 #include "GroupCheckRecords.h"
+#include "KivDlg.h"
 #include "MainWindowEvents.h"
 #include "PendingNotices.h"
 #include "RecvThread.h"
@@ -265,14 +269,17 @@ TEST_F(ServerNotificationsTest, TheVerificationListsAndTheRefusalTextReachTheirW
 
 TEST_F(ServerNotificationsTest, NoticesOfOtherHandlersLeaveOneLineEachAndOthersNothing) {
   QStringList expected;
-  for (WPARAM subCode : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 24, 25}) {
+  for (WPARAM subCode : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 24, 25}) {
     SCOPED_TRACE(subCode);
     // The record of a voice notice stays with the message that carried it.
     Post(subCode, VoiceSignalRecord{});
     expected.append(
         QStringLiteral("the incoming events will handle server notice %1").arg(subCode));
   }
-  for (WPARAM subCode : {16, 27, 99, 3178}) PostPlain(subCode, 5);
+  // The main window's own notices (the main panel's, the friend state of a conversation
+  // window) never come this way; nor do the unknown ones.
+  for (WPARAM subCode : {0, 1, 3, 19, 16, 27, 99, 3178})
+    PostPlain(subCode, 5);
   // A notice whose record is missing or of another type does nothing.
   PostPlain(kNoticeMessageId);
   Post(kNoticeVisitorRow, 5);
@@ -311,6 +318,70 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   for (const PacketBytes& packet : SendQueue.TakeAll())
     commands.push_back(LoadU16BE(packet.data() + 2));
   EXPECT_EQ(commands, std::vector<std::uint16_t>{CMDG_READ_MARKS});
+}
+
+// The program's path of a friend change: notice 19 of bob switches the toolbar of bob's shown
+// conversation window by whether he is a friend now ("加好友" while he is none); a notice of
+// somebody whose window is not open changes nothing.
+TEST(ServerNotificationsProgramTest, NoticeNineteenSwitchesTheShownWindowsFriendButtons) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
+  GeneratedSkin skin;
+  ChatWindowsForMainWindow chatWindows;
+  MainWindowContacts contacts;
+  MainWindowEvents events(contacts);
+  CKivDlg main;
+  constexpr std::int32_t kBob = 1002;
+  constexpr std::int32_t kCarol = 1003;
+  ContactModelCalls::Current().OwnRecord().m_nId = 1001;
+  for (std::int32_t id : {kBob, kCarol}) {
+    ContactInfo person;
+    person.m_nId = id;
+    person.m_strName = id == kBob ? u"bob"_qs : u"carol"_qs;
+    person.m_nState = 2;
+    contacts.Model().Store().PutCached(person);
+  }
+  // Friends are kept apart from the organisation.
+  struct OrgTypeScope {
+    std::int32_t saved = ContactModelState::Instance().orgType.exchange(2);
+    ~OrgTypeScope() { ContactModelState::Instance().orgType = saved; }
+  } orgType;
+  main.OpenChatWindows().OpenChatWindow(kBob, false);
+  const ChatWindowEntry* entry = main.OpenChatWindows().FindSingleChatWindow(kBob);
+  ASSERT_NE(entry, nullptr);
+  CChatDlg* window = chatWindows.Window(entry->window);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return window->isVisible(); }));
+  const auto notice = [&](std::int32_t id) {
+    PostMessage(main.GetSafeHwnd(), kMsgServerNotice, kNoticeFriendState, id);
+    EXPECT_TRUE(DrainPostedMessages());
+  };
+  const auto addFriendShown = [&] { return window->Element(ChatElement::kAddFriend)->m_bVisible; };
+  ASSERT_FALSE(addFriendShown());
+
+  // Bob is no friend: his window offers to add him.
+  notice(kCarol);
+  EXPECT_FALSE(addFriendShown());
+  notice(kBob);
+  EXPECT_TRUE(window->Conversation().State().stranger);
+  EXPECT_TRUE(addFriendShown());
+  const QImage stranger = Grab(window);
+  SaveScreenshot(stranger, u"chat-peer-no-friend"_qs);
+
+  // Bob's friend request was answered: the button goes.
+  CSqlite db;
+  ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+  ASSERT_EQ(db.Execute(u"INSERT INTO friend(friendid,domain,state,update_time) "
+                       u"VALUES(?,'demo.pelquardo',1,1)"_qs,
+                       {kBob}),
+            0);
+  notice(kBob);
+  EXPECT_FALSE(window->Conversation().State().stranger);
+  EXPECT_FALSE(addFriendShown());
+  const QImage befriended = Grab(window);
+  SaveScreenshot(befriended, u"chat-peer-friend"_qs);
+  const QRect button = window->Element(ChatElement::kAddFriend)->ClientRect();
+  EXPECT_NE(stranger.copy(button), befriended.copy(button));
 }
 
 // The program's verification list: notice 26 opens it over the records the group windows keep,

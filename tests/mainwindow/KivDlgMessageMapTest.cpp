@@ -90,8 +90,8 @@ TEST_F(KivDlgMessageMapTest, EveryMessageReachesItsSubsystem) {
       // Without a list of existing contacts nothing is removed; the lists are rebuilt anyway.
       {"contacts deleted", PostPlain(kMsgContactIds, 1700000000),
        "the contact model will handle message 3034 (1)"},
-      {"server notice with a number", PostPlain(kMsgServerNotice, kNoticeFriendState, 42),
-       "the incoming events will handle server notice 19 (42)"},
+      {"server notice with a number", PostPlain(kMsgServerNotice, 21, 42),
+       "the incoming events will handle server notice 21 (42)"},
       {"contact groups applied", PostPlain(kMsgServerNotice, kNoticeCustomGroups, 0),
        "the contact panes will refresh the contact-groups pane"},
       {"server notice with a record",

@@ -112,6 +112,11 @@ TEST_F(MessageRoutesTest, ARouteSetTakesBackOnlyTheRoutesStillItsOwn) {
     second.On(kCountedRouted, [&](WPARAM, std::unique_ptr<CountedRecord> record) {
       taken.push_back(100 + record->value);
     });
+    // Each set tells which routes are still its own.
+    EXPECT_TRUE(second.Holds(kCountedRouted.id));
+    EXPECT_FALSE(first->Holds(kCountedRouted.id));
+    EXPECT_TRUE(first->Holds(kPlain));
+    EXPECT_FALSE(second.Holds(kPlain));
     m_window.SendMessage(kPlain);
     EXPECT_TRUE(m_window.PostMessage(kCountedRouted, 0, std::make_unique<CountedRecord>(1)));
     ASSERT_TRUE(DrainPostedMessages());
@@ -120,6 +125,8 @@ TEST_F(MessageRoutesTest, ARouteSetTakesBackOnlyTheRoutesStillItsOwn) {
     first.reset();
     EXPECT_TRUE(m_routes.HasRoute(kCountedRouted));
     EXPECT_FALSE(m_routes.HasRoute(kPlain));
+    EXPECT_EQ(m_routes.RouteOwner(kCountedRouted), &second);
+    EXPECT_EQ(m_routes.RouteOwner(kPlain), nullptr);
   }
   // Both sets gone: nothing is routed and the record is freed.
   EXPECT_FALSE(m_routes.HasRoute(kCountedRouted));

@@ -1,12 +1,16 @@
 #include "contactviews/bridges/MainWindowPaneHost.h"
 
+#include <QCursor>
 #include <QDateTime>
 
+#include "AvatarCache.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
 #include "ContactGroupStore.h"
+#include "ContactListFunctions.h"
 #include "ContactPaneCalls.h"
+#include "ContactStore.h"
 #include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "IncomingEventCalls.h"
@@ -23,6 +27,8 @@
 #include "contactviews/dialogs/RegistrationPages.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 #include "contactviews/panes/PublicGroupList.h"
+#include "contactviews/trees/UserInfoCard.h"
+#include "contactviews/trees/UserInfoTipDlg.h"
 
 namespace {
 
@@ -94,12 +100,22 @@ void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
                                TipText{QStringLiteral("提示"), QStringLiteral("无此用户资料！")}));
       break;
     case ContactCardAction::PersonCard:
-      Record(QStringLiteral("show the profile card of %1").arg(id));
-      break;
     case ContactCardAction::VisitorCard:
-      Record(QStringLiteral("show the visitor card of %1").arg(id));
+      OpenContactCard(id);
       break;
   }
+}
+
+void MainWindowPaneHost::OpenContactCard(std::int32_t id) {
+  ContactInfo info;
+  m_store.GetContactInfo(id, info, true);
+  UserInfoCard card = CardOf(info, QString());
+  if (card.kind == 0 && info.m_nAvatar == kOwnPictureAvatar) {
+    const QImage picture = AvatarCache::Instance().Picture(id);
+    if (!picture.isNull())
+      card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  CUserInfoTipDlg::OpenCard(card, QCursor::pos());
 }
 
 void MainWindowPaneHost::PostMainWindowCommand(UINT id) {

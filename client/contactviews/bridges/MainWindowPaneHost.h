@@ -3,9 +3,10 @@
 // its list of chat windows, settings through the settings calls, unread marks from its
 // pending notices, the file route and account from the connection, mail and history through
 // the incoming events, the message manager through the history calls, the message lists
-// through the notice-list calls. What belongs to windows that are not built yet (the profile and
-// visitor cards, broadcasts) is recorded (CallRecorder.h). A group found by the find dialog opens its data, view or
-// join window over the public-group pane's list, which also keeps the joins in progress.
+// through the notice-list calls. A contact's card opens as a pop-up with the colleague's or the
+// visitor's details. What belongs to windows that are not built yet (broadcasts) is recorded
+// (CallRecorder.h). A group found by the find dialog opens its data, view or join window over
+// the public-group pane's list, which also keeps the joins in progress.
 // UI thread.
 
 #include <functional>
@@ -71,6 +72,9 @@ class MainWindowPaneHost final : public ContactPaneHost {
                                                         MemberPickerKey forGroup) override;
 
  private:
+  // The contact's card as a pop-up at the pointer: a colleague's details, or a visitor's.
+  void OpenContactCard(std::int32_t id);
+
   CKivDlg& m_window;
   CContactStore& m_store;
   std::function<int()> m_organisationShowType;

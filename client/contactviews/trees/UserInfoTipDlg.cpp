@@ -1,5 +1,7 @@
 #include "contactviews/trees/UserInfoTipDlg.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,8 +66,33 @@ CUserInfoTipDlg::CUserInfoTipDlg(std::function<void(std::int32_t)> showCard,
   resize(UserInfoCard::kPersonWidth, UserInfoCard::kPersonHeight);
 }
 
+CUserInfoTipDlg* CUserInfoTipDlg::OpenCard(const UserInfoCard& card, const QPoint& at) {
+  auto* tip = new CUserInfoTipDlg({}, {});
+  tip->m_bOwnCard = true;
+  tip->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  tip->setAttribute(Qt::WA_DeleteOnClose);
+  tip->FillContactFields(card);
+  const QSize size(card.Width(), CardHeight(card, QFontMetrics(CardFont(false))));
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  QRect place(at, size);
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    place.moveTopLeft(
+        QPoint(std::max(place.left(), area.left()), std::max(place.top(), area.top())));
+  }
+  tip->setGeometry(place);
+  tip->show();
+  return tip;
+}
+
 VisitorCardLayout CUserInfoTipDlg::VisitorLayout() const {
-  return LayOutVisitorCard(m_card, QFontMetrics(CardFont(false)), QFontMetrics(CardFont(true)));
+  VisitorCardLayout layout =
+      LayOutVisitorCard(m_card, QFontMetrics(CardFont(false)), QFontMetrics(CardFont(true)));
+  if (m_bOwnCard) layout.editButton = QRect();
+  return layout;
 }
 
 void CUserInfoTipDlg::FillContactFields(const UserInfoCard& card) {
@@ -74,6 +101,7 @@ void CUserInfoTipDlg::FillContactFields(const UserInfoCard& card) {
 }
 
 QRect CUserInfoTipDlg::DetailsLinkRect() const {
+  if (m_bOwnCard) return {};
   if (m_card.kind == 0) return {222, 149, 70, 16};
   return {width() - 67, height() - 25, 70, 16};
 }
@@ -98,6 +126,7 @@ void CUserInfoTipDlg::paintEvent(QPaintEvent*) {
     DrawPerson(dc);
   else
     DrawVisitor(dc);
+  if (DetailsLinkRect().isEmpty()) return;
   dc.setFont(CardFont(false));
   DrawLine(dc, DetailsLinkRect(), QStringLiteral("详细资料"), ColorFromRef(LinkColour()));
 }
@@ -143,7 +172,7 @@ void CUserInfoTipDlg::DrawVisitor(QPainter& dc) {
   const std::vector<QString> remark = WrapPromptText(m_card.remark, metrics, kTextWidth);
   for (std::size_t i = 0; i < remark.size(); ++i)
     DrawLine(dc, layout.remarkLines[i], remark[i], kValue);
-  if (!m_edit.isNull())
+  if (!m_edit.isNull() && !layout.editButton.isEmpty())
     dc.drawImage(layout.editButton, m_edit, QRect(m_bEditHover ? 16 : 0, 0, 16, 16));
   DrawLine(dc, layout.regionLabel, QStringLiteral("地  区："), kCaption);
   DrawLine(dc, layout.region, m_card.region, kValue);
@@ -161,19 +190,22 @@ void CUserInfoTipDlg::HideForClick() {
 }
 
 void CUserInfoTipDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  if (DetailsLinkRect().contains(at)) {
+  if (event->button() == Qt::LeftButton && DetailsLinkRect().contains(at)) {
     HideForClick();
     if (m_showCard) m_showCard(m_card.userId);
     return;
   }
-  if (m_card.kind != 0 && VisitorLayout().editButton.contains(at)) {
+  if (event->button() == Qt::LeftButton && m_card.kind != 0 &&
+      VisitorLayout().editButton.contains(at)) {
     HideForClick();
     // The card's fields may change while the entry dialog runs: it works on a copy.
     const UserInfoCard card = m_card;
     if (m_editRemark) m_editRemark(card.userId, card.remark);
+    return;
   }
+  // A card of its own closes at a press outside it.
+  QWidget::mousePressEvent(event);
 }
 
 void CUserInfoTipDlg::mouseMoveEvent(QMouseEvent* event) {

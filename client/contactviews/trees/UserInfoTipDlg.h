@@ -22,6 +22,11 @@ class CUserInfoTipDlg final : public QWidget {
   explicit CUserInfoTipDlg(std::function<void(std::int32_t)> showCard,
                            std::function<void(std::int32_t, const QString&)> editRemark = {});
 
+  // The card of a contact on its own, outside any list: a pop-up near the screen point, in the
+  // work area, that closes at a click outside it and is deleted when it closes. It shows the
+  // details and so offers no details link, nor an edit button.
+  static CUserInfoTipDlg* OpenCard(const UserInfoCard& card, const QPoint& at);
+
   // The card's texts and picture; laid out for its kind.
   void FillContactFields(const UserInfoCard& card);
   const UserInfoCard& Card() const { return m_card; }
@@ -52,6 +57,8 @@ class CUserInfoTipDlg final : public QWidget {
   UserInfoCard m_card;
   bool m_bHidden = false;
   bool m_bEditHover = false;
+  // A card of its own (OpenCard): no details link, no edit button.
+  bool m_bOwnCard = false;
   // From the program folder: the sex icons (male, female, unknown), the pin, the edit button's
   // two 16 x 16 frames (normal, hovered).
   QImage m_sexIcons[3];

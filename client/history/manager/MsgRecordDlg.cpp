@@ -1051,6 +1051,8 @@ bool CMsgRecordDlg::RenderPage(const std::vector<HistoryMessage>& messages) {
     return false;
   }
   m_pageView->LayoutBrowser(m_locateMode);
+  // A new page opens at its newest message, at the end.
+  m_pageView->SetScrollAfterLoad(true);
   m_pageView->Navigate(PageFile());
   return true;
 }

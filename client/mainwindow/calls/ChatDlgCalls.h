@@ -74,6 +74,8 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
                                    const std::vector<QString>& /*folders*/) {}
   // The peer refused a temporary conversation: a window that holds one tells the user.
   virtual void OnTempSessionRefused(HWND /*window*/) {}
+  // A one-to-one window's peer is no friend (1: the toolbar offers "加好友") or a friend (0).
+  virtual void SetStrangerState(HWND /*window*/, int /*state*/) {}
   // A visitor's typing text (a one-line summary) in the window's typing strip.
   virtual void ShowVisitorTyping(HWND /*window*/, const QString& /*summary*/) {}
   // The visitor windows rebuild their quick-reply trees from one reading of the replies.

@@ -2,16 +2,24 @@
 // The routes of the messages that the incoming-event handling takes but does not handle yet
 // (presence, notices, bubble tips, the unread count and mail): each is written to
 // the call record (CallRecorder.h) with one line and its record freed. The event handling keeps
-// them while it lives; a test stand-in of the event handling does too.
+// them while it lives; a test stand-in of the event handling does too. Those alive are listed,
+// so that the program's start-up line names them while one of their routes is not replaced.
+// UI thread.
+
+#include <algorithm>
+#include <vector>
 
 #include "CallRecorder.h"
+#include "ConnectionMessages.h"
 #include "MainWindowMessages.h"
 #include "MessageRoutes.h"
 #include "ServerNotices.h"
+#include "TipMessage.h"
 
 class IncomingEventRouteStandIn {
  public:
   IncomingEventRouteStandIn() {
+    s_live.push_back(this);
     m_routes.On(kMsgPresenceListDone, [](WPARAM, LPARAM) { Record(u"apply the presence list"); });
     m_routes.On(kMsgAvatarChanged, [](WPARAM size, LPARAM contactId) {
       Record(QStringLiteral("reload the avatar of contact %1 (%2)")
@@ -41,9 +49,24 @@ class IncomingEventRouteStandIn {
                  .arg(lParam));
     });
   }
+  ~IncomingEventRouteStandIn() { std::erase(s_live, this); }
+  IncomingEventRouteStandIn(const IncomingEventRouteStandIn&) = delete;
+  IncomingEventRouteStandIn& operator=(const IncomingEventRouteStandIn&) = delete;
+
+  // True while a stand-in alive still holds the route of one of its messages.
+  static bool AnyStillRouted() {
+    return std::any_of(s_live.begin(), s_live.end(), [](const IncomingEventRouteStandIn* live) {
+      return std::any_of(std::begin(kMessages), std::end(kMessages),
+                         [live](UINT message) { return live->m_routes.Holds(message); });
+    });
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }
 
+  static constexpr UINT kMessages[] = {kMsgPresenceListDone, kMsgAvatarChanged, kMsgMarkedChanged,
+                                       kMsgServerNotice,     kMsgShowTip.id,    kMsgUnreadCount,
+                                       kMsgNewMail,          kMsgNewMail2};
+  static inline std::vector<const IncomingEventRouteStandIn*> s_live;
   MessageRouteSet m_routes;
 };

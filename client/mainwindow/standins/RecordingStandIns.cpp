@@ -1,5 +1,8 @@
 #include "RecordingStandIns.h"
 
+#include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
+#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 
 namespace {
@@ -47,6 +50,12 @@ QStringList RecordingStandIns::Served() {
   ForEach([&served](auto& standIn, QStringView name) {
     if (StillServes(standIn)) served.append(name.toString());
   });
+  // The interfaces whose own defaults record every call.
+  if (!ChatDlgCalls::Registered()) served.append(QStringLiteral("ChatDlgCalls"));
+  if (!ChatFileCalls::Registered()) served.append(QStringLiteral("ChatFileCalls"));
+  // The incoming events' routes of what they do not handle yet, while one is not replaced.
+  if (IncomingEventRouteStandIn::AnyStillRouted())
+    served.append(QStringLiteral("IncomingEventRoutes"));
   return served;
 }
 

@@ -4,6 +4,10 @@
 // per fixture), with the routes of the messages those subsystems take. A subsystem that
 // registers its own implementation afterwards replaces its stand-in; at the end only the
 // stand-ins still registered are taken back. Each serves an interface (several for the feed).
+// Some interfaces record their calls themselves while no implementation is registered (their
+// defaults are recording stand-ins, for the conversation windows); those count as served by a
+// stand-in until their subsystem registers. So do the incoming events' routes of what they do
+// not handle yet (IncomingEventRouteStandIn.h) while one of them is not replaced.
 
 #include <QStringList>
 
@@ -23,9 +27,9 @@ class RecordingStandIns {
   RecordingStandIns(const RecordingStandIns&) = delete;
   RecordingStandIns& operator=(const RecordingStandIns&) = delete;
 
-  // The interfaces whose stand-in is still registered, and those a subsystem's own
-  // implementation replaced (none in the program: it makes no stand-in for a subsystem that
-  // exists).
+  // The interfaces whose stand-in is still registered, then those served by their recording
+  // defaults, and those a subsystem's own implementation replaced (none in the program: it
+  // makes no stand-in for a subsystem that exists).
   QStringList Served();
   QStringList Replaced();
   // Writes the one start-up line of the program log that names the interfaces still served

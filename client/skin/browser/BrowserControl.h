@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 
@@ -32,6 +33,10 @@ struct BrowserHooks {
   // Every address the page is about to go to, first: true when the owner has taken it (its
   // own links); the control then does not go there.
   std::function<bool(const QUrl&)> ownLink;
+  // A key pressed in the page (Qt::Key): true when the owner swallows it.
+  std::function<bool(int key)> swallowKey;
+  // A load ended, with whether the page loaded.
+  std::function<void(bool ok)> loaded;
 };
 
 // How a page of the control runs.
@@ -51,6 +56,12 @@ class IBrowserControl {
   virtual QUrl Url() const = 0;
   // Highlights the words in the page.
   virtual void FindText(const QString& words) = 0;
+  // Runs a script among the page's own scripts (nothing runs while the page's scripts are off)
+  // and hands its result to done; a script that failed gives an invalid value.
+  virtual void RunPageScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
+  // Runs a script of the program over the page's document, apart from the page's own scripts
+  // (also while they are off), and hands its result to done.
+  virtual void RunOwnScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 };
 
 // What the browser module offers: makes controls.

@@ -2,9 +2,14 @@
 
 #include <QFileInfo>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -15,6 +20,8 @@
 #include "Log.h"
 #include "SharedFonts.h"
 #include "ShellHelpers.h"
+#include "SkinFiles.h"
+#include "SkinGlobals.h"
 
 namespace {
 
@@ -33,16 +40,27 @@ QString UnavailableText() {
   return text;
 }
 
+// The texts as a script's array of strings.
+QString ScriptStrings(const QStringList& texts) {
+  return QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
 
-CShowHtml::CShowHtml(QWidget* parent) : CExDialog(parent) {
+CShowHtml::CShowHtml(QWidget* parent, bool pageScripts) : CExDialog(parent) {
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
-  // The history pages run no scripts; their own links come back to this view.
+  // Its own links come back to this view; presses and keys of the page come here first.
   BrowserHooks hooks;
   hooks.ownLink = [this](const QUrl& url) { return TakeHistoryLink(url); };
-  m_browser = BrowserModule::CreateControl(this, std::move(hooks), {.scripts = false});
-  if (!m_browser) {
+  hooks.pressed = [this] { ReportPress(); };
+  hooks.swallowKey = [this](int key) { return SwallowsKey(key); };
+  hooks.loaded = [this](bool ok) { OnLoaded(ok); };
+  m_browser = BrowserModule::CreateControl(this, std::move(hooks), {.scripts = pageScripts});
+  if (m_browser) {
+    m_browser->Widget()->setAcceptDrops(false);
+  } else {
     m_unavailable = new QLabel(UnavailableText(), this);
     m_unavailable->setFont(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
     m_unavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -65,6 +83,9 @@ CShowHtml::CShowHtml(QWidget* parent) : CExDialog(parent) {
   m_highlightTimer = new QTimer(this);
   m_highlightTimer->setSingleShot(true);
   QObject::connect(m_highlightTimer, &QTimer::timeout, this, [this] { Highlight(); });
+  m_bottomTimer = new QTimer(this);
+  m_bottomTimer->setSingleShot(true);
+  QObject::connect(m_bottomTimer, &QTimer::timeout, this, [this] { ScrollToEnd(); });
 }
 
 CShowHtml::~CShowHtml() = default;
@@ -77,6 +98,7 @@ bool CShowHtml::Navigate(const QString& address) {
 
 void CShowHtml::NavigateBlank() {
   m_address = QStringLiteral("about:blank");
+  m_hasDocument = false;
   if (m_browser) m_browser->Navigate(m_address);
   PlaceBrowser(QRect(-2, -2, 0, 0));
 }
@@ -130,6 +152,111 @@ void CShowHtml::DrawDialog(QPainter* dc) {
 void CShowHtml::resizeEvent(QResizeEvent* event) {
   CExDialog::resizeEvent(event);
   LayoutBrowser(m_showReturnRow);
+}
+
+void CShowHtml::mousePressEvent(QMouseEvent* event) {
+  ReportPress();
+  CExDialog::mousePressEvent(event);
+}
+
+void CShowHtml::keyPressEvent(QKeyEvent* event) {
+  if (SwallowsKey(event->key())) {
+    event->accept();
+    return;
+  }
+  CExDialog::keyPressEvent(event);
+}
+
+void CShowHtml::ReportPress() {
+  if (m_reportClicks) PostToParent(WM_CLOSE_POPUPS, 0, nullptr);
+}
+
+bool CShowHtml::SwallowsKey(int key) const {
+  return m_reportClicks && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+void CShowHtml::OnLoaded(bool ok) {
+  // The blank page of NavigateBlank is no document of the view's.
+  m_hasDocument = ok && m_address != u"about:blank";
+  if (!m_hasDocument) return;
+  // A page's own script errors stay quiet.
+  m_browser->RunPageScript(QStringLiteral("window.onerror = function() { return true; };"),
+                           [](const QVariant&) {});
+  update();
+  if (m_scrollAfterLoad) {
+    m_scrollAfterLoad = false;
+    m_bottomTimer->start(1);
+  }
+}
+
+void CShowHtml::ScrollToEnd() {
+  if (!HasDocument()) return;
+  m_browser->RunOwnScript(
+      QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight);"),
+      [](const QVariant&) {});
+}
+
+bool CShowHtml::ExecScript(const QString& function, const QStringList& args,
+                           std::function<void(bool, const QVariant&)> done) {
+  static const QRegularExpression name(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+  if (!HasDocument() || !name.match(function).hasMatch()) return false;
+  // A missing function, or one that throws, did not run; neither does anything while the
+  // page's scripts are off (no result at all).
+  const QString call =
+      QStringLiteral(
+          "(function(a) { try { return {ran: true, value: window[%1].apply(window, a)}; }"
+          " catch (e) { return {ran: false}; } })(%2)")
+          .arg(ScriptStrings({function}) + QStringLiteral("[0]"), ScriptStrings(args));
+  m_browser->RunPageScript(call, [done = std::move(done)](const QVariant& result) {
+    if (!done) return;
+    const QVariantMap outcome = result.toMap();
+    done(outcome.value(QStringLiteral("ran")).toBool(), outcome.value(QStringLiteral("value")));
+  });
+  return true;
+}
+
+bool CShowHtml::DeleteForwardContent() {
+  return ExecScript(QStringLiteral("delforwardcon"));
+}
+
+bool CShowHtml::GetBodyText(std::function<void(const QString&)> done) {
+  if (!HasDocument()) return false;
+  m_browser->RunOwnScript(QStringLiteral("document.body ? document.body.innerText : null"),
+                          [done = std::move(done)](const QVariant& text) {
+                            if (text.typeId() == QMetaType::QString) done(text.toString());
+                          });
+  return true;
+}
+
+bool CShowHtml::GetElementById(const QString& id,
+                               std::function<void(std::optional<QString>)> done) {
+  if (!HasDocument()) return false;
+  m_browser->RunOwnScript(QStringLiteral("(function(a) { var e = document.getElementById(a[0]);"
+                                         " return e ? e.outerHTML : null; })(%1)")
+                              .arg(ScriptStrings({id})),
+                          [done = std::move(done)](const QVariant& html) {
+                            if (html.typeId() == QMetaType::QString)
+                              done(html.toString());
+                            else
+                              done(std::nullopt);
+                          });
+  return true;
+}
+
+bool CShowHtml::InjectSkinCss() {
+  if (!HasDocument()) return false;
+  const QPointer<QWidget> view = m_browser->Widget();
+  m_browser->RunOwnScript(
+      QStringLiteral("(function(a) { var n = 0; var sheets = document.querySelectorAll('style');"
+                     " for (var i = 0; i < sheets.length; ++i) {"
+                     " var t = sheets[i].textContent.toLowerCase();"
+                     " if (t.indexOf('html {') >= 0 && t.indexOf('}') >= 0) {"
+                     " sheets[i].textContent = a[0]; ++n; } } return n; })(%1)")
+          .arg(ScriptStrings({GetWebScrollbarCss(ChosenSkinName())})),
+      [view](const QVariant&) {
+        if (view) view->update();
+      });
+  return true;
 }
 
 void CShowHtml::HighlightLater(const QString& words, int delayMs) {

@@ -2,18 +2,26 @@
 // The page view of the windows that show generated pages (first the message manager's
 // history pages): the browser control filling the view, with an optional return row at its
 // top (a "  返回" button on a pale strip). It shows one address at a time, can be blanked and
-// collapsed, highlights search words after a delay, and turns the history pages' own links
-// (the private pqhistory:// scheme) into typed requests for its owner: open the conversation
-// of a message, show a message in its context, delete a message. The return button asks the
-// owner to go back. Scripts and loads from the network are off for the pages it shows.
+// collapsed, highlights search words after a delay, scrolls a page to its end once it has
+// loaded when asked before, calls a page's functions, reads a page's text and its elements by
+// id, recolours a page's scroll bars for the chosen skin, and turns the history pages' own
+// links (the private pqhistory:// scheme) into typed requests for its owner: open the
+// conversation of a message, show a message in its context, delete a message. The return
+// button asks the owner to go back. While it reports clicks (the default), a press in the view
+// or its page asks the parent to close its pop-ups (3107), and Esc and Enter are swallowed.
+// Loads from the network are off for the pages it shows, and so are the pages' own scripts
+// unless its owner turns them on; the view's own reading and recolouring works either way.
 //
 // The browser control comes from the browser module (BrowserModule.h), loaded when the first
 // view is made; without the module the view shows no page but says what is wrong: the module's
 // file, its folder and why it did not load.
 
+#include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -52,7 +60,8 @@ class CShowHtml : public CExDialog {
   };
   static constexpr int kReturnRowHeight = 25;
 
-  explicit CShowHtml(QWidget* parent = nullptr);
+  // pageScripts: the pages shown may run their own scripts.
+  explicit CShowHtml(QWidget* parent = nullptr, bool pageScripts = false);
   ~CShowHtml() override;
 
   // Remembers the address, lays out with the current return row and loads it.
@@ -66,6 +75,30 @@ class CShowHtml : public CExDialog {
   void HighlightLater(const QString& words, int delayMs);
   // The words highlighted last (empty before any).
   const QString& HighlightedWords() const { return m_highlighted; }
+  // The next load that completes scrolls its page to the end (once).
+  void SetScrollAfterLoad(bool scroll) { m_scrollAfterLoad = scroll; }
+  bool ScrollAfterLoad() const { return m_scrollAfterLoad; }
+  // Off: presses are not told to the parent and Esc and Enter reach the page.
+  void SetReportClicks(bool report) { m_reportClicks = report; }
+  // A page has loaded and not been blanked since.
+  bool HasDocument() const { return m_browser && m_hasDocument; }
+
+  // Calls the page's function with the texts as its arguments (each passed as a string, never
+  // as script text); done, when given, gets whether the call ran and what it returned. False
+  // at once, done not called, without a page or for a name that is no plain script name.
+  bool ExecScript(const QString& function, const QStringList& args = {},
+                  std::function<void(bool ran, const QVariant& result)> done = {});
+  // After a forward went through: the page empties its forward box ("delforwardcon").
+  bool DeleteForwardContent();
+  // The text the page's body shows, to done; false without a page.
+  bool GetBodyText(std::function<void(const QString&)> done);
+  // The page's element with the id (its outer HTML), or nothing, to done; false without a
+  // page.
+  bool GetElementById(const QString& id, std::function<void(std::optional<QString>)> done);
+  // The page's scroll bars take the chosen skin's colours: every style sheet of the page whose
+  // text holds an "html {" rule is replaced by the skin's; false without a page.
+  bool InjectSkinCss();
+
   // The browser control; nullptr when the browser module could not be loaded.
   IBrowserControl* Browser() { return m_browser; }
   // What the view says in place of pages without the browser control; nullptr with it.
@@ -82,9 +115,16 @@ class CShowHtml : public CExDialog {
  protected:
   void DrawDialog(QPainter* dc) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Highlight();
+  void OnLoaded(bool ok);
+  void ScrollToEnd();
+  // A press in the view or its page: the parent closes its pop-ups (while clicks are reported).
+  void ReportPress();
+  bool SwallowsKey(int key) const;
   // A history link (pqhistory://) asked for in the page: handled here, never followed.
   bool TakeHistoryLink(const QUrl& url);
   void PlaceBrowser(const QRect& area);
@@ -95,8 +135,12 @@ class CShowHtml : public CExDialog {
   QPushButton* m_returnButton = nullptr;
   QFrame* m_returnLine = nullptr;
   QTimer* m_highlightTimer = nullptr;
+  QTimer* m_bottomTimer = nullptr;
   QString m_address;
   QString m_pendingWords;
   QString m_highlighted;
   bool m_showReturnRow = false;
+  bool m_scrollAfterLoad = false;
+  bool m_reportClicks = true;
+  bool m_hasDocument = false;
 };

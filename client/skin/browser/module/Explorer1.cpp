@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWebEngineScript>
 
 #include <utility>
 
@@ -13,6 +14,7 @@
 CExplorer1::CExplorer1(QWidget* parent, BrowserHooks hooks, BrowserPageSettings settings)
     : QWebEngineView(parent), m_hooks(std::move(hooks)) {
   setPage(new LinkPolicyPage(m_hooks, settings, this));
+  if (m_hooks.loaded) QObject::connect(this, &QWebEngineView::loadFinished, this, m_hooks.loaded);
 }
 
 CExplorer1::~CExplorer1() = default;
@@ -27,6 +29,14 @@ bool CExplorer1::Navigate(const QString& address) {
 
 void CExplorer1::FindText(const QString& words) {
   page()->findText(words);
+}
+
+void CExplorer1::RunPageScript(const QString& script, std::function<void(const QVariant&)> done) {
+  page()->runJavaScript(script, QWebEngineScript::MainWorld, std::move(done));
+}
+
+void CExplorer1::RunOwnScript(const QString& script, std::function<void(const QVariant&)> done) {
+  page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(done));
 }
 
 std::unique_ptr<QMenu> CExplorer1::CreateOwnMenu() {
@@ -86,12 +96,15 @@ bool CExplorer1::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      if (m_bBlockBackspace && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+    case QEvent::KeyRelease: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((m_bBlockBackspace && key == Qt::Key_Backspace) ||
+          (m_hooks.swallowKey && m_hooks.swallowKey(key))) {
         event->accept();
         return true;
       }
       break;
+    }
     default:
       break;
   }

@@ -6,6 +6,8 @@
 //
 // The view shows the pages its callers ask for (Navigate, setHtml) and nothing else: a link
 // clicked in a page goes to the owner's openOnDesktop hook; the view itself never follows it.
+// The owner hears of every finished load and may swallow keys of the page; it runs scripts
+// among the page's own or apart from them.
 //
 // The process must have called PrepareWebEngine (WebEngineSetup.h) before QApplication.
 
@@ -27,6 +29,8 @@ class CExplorer1 : public QWebEngineView, public IBrowserControl {
   bool Navigate(const QString& address) override;
   QUrl Url() const override { return url(); }
   void FindText(const QString& words) override;
+  void RunPageScript(const QString& script, std::function<void(const QVariant&)> done) override;
+  void RunOwnScript(const QString& script, std::function<void(const QVariant&)> done) override;
 
   // The context menu as it opens now: copy greyed unless the page has a selection.
   std::unique_ptr<QMenu> CreateOwnMenu();
