@@ -20,6 +20,8 @@
 namespace {
 
 constexpr std::size_t kSenderOffset = 4;
+// The body of the 210 that ends an answer to 209.
+constexpr std::size_t kMissedAnswerEndSize = 32;
 
 // The head of a chat or broadcast body: kind, sender, and the receivers that arrived.
 struct BodyHead {
@@ -219,7 +221,17 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
   }
   const std::uint64_t since =
       (std::uint64_t{LoadU32BE(request.Body() + 4)} << 32) | LoadU32BE(request.Body() + 8);
-  for (const StoredMessage& message : m_store.Since(userId, since)) {
+  const std::vector<StoredMessage> kept = m_store.Since(userId, since);
+  // The live copies the chat-from verb left for this answer, spread evenly among its messages.
+  std::vector<std::vector<std::uint8_t>> amid;
+  if (const auto held = m_amidMissed.find(userId); held != m_amidMissed.end()) {
+    amid = std::move(held->second);
+    m_amidMissed.erase(held);
+  }
+  const std::size_t step = std::max<std::size_t>(1, kept.size() / (amid.size() + 1));
+  auto nextAmid = amid.begin();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const StoredMessage& message = kept[i];
     std::vector<std::uint8_t> answer(32 + message.inner.size());
     StoreU32BE(answer.data() + 4, message.messageType);
     StoreLittleEndian64(answer.data() + 8, message.messageId);   // announced id
@@ -228,7 +240,12 @@ void ChatRelay::SendMissed(ServiceHub& hub, std::uint32_t userId, const InboundP
     StoreU32BE(answer.data() + 28, message.own);
     std::copy(message.inner.begin(), message.inner.end(), answer.begin() + 32);
     hub.Answer(CMDG_MISSED_MESSAGE, answer);
+    if ((i + 1) % step == 0 && nextAmid != amid.end()) hub.Answer(CMDG_CHAT, *nextAmid++);
   }
+  for (; nextAmid != amid.end(); ++nextAmid)
+    hub.Answer(CMDG_CHAT, *nextAmid);
+  // The answer's end: 32 zero bytes, no message.
+  hub.Answer(CMDG_MISSED_MESSAGE, std::vector<std::uint8_t>(kMissedAnswerEndSize, 0));
 }
 
 std::optional<std::string> ChatRelay::OnHook(ServiceHub& hub,
@@ -274,15 +291,22 @@ std::optional<std::string> ChatRelay::OnHook(ServiceHub& hub,
 
 std::string ChatRelay::ChatFromHook(ServiceHub& hub, const std::vector<std::string>& words) {
   constexpr const char* kUsage =
-      "error usage: chat-from <sender> <receiver> <first> <count> <live|kept>";
-  if (words.size() != 6 || (words[5] != "live" && words[5] != "kept")) return kUsage;
+      "error usage: chat-from <sender> <receiver> <first> <count> <live|kept|amid-missed>";
+  if (words.size() != 6) return kUsage;
+  LiveCopy live = LiveCopy::kNone;
+  if (words[5] == "live") {
+    live = LiveCopy::kNow;
+  } else if (words[5] == "amid-missed") {
+    live = LiveCopy::kAmidMissed;
+  } else if (words[5] != "kept") {
+    return kUsage;
+  }
   const auto senderId = PersonIdOf(m_directory, words[1]);
   const auto receiverId = PersonIdOf(m_directory, words[2]);
   if (!senderId || !receiverId) return "error no such account";
   const auto first = ParseNumber<std::uint32_t>(words[3]);
   const auto count = ParseNumber<std::uint32_t>(words[4]);
   if (!first || !count || *count > kMostHookMessages) return kUsage;
-  const bool live = words[5] == "live";
   int reached = 0;
   // One transaction for the kept copies: thousands of them in a moment.
   m_directory.Execute("BEGIN");
@@ -298,7 +322,7 @@ std::string ChatRelay::ChatFromHook(ServiceHub& hub, const std::vector<std::stri
 }
 
 int ChatRelay::KeepChatFrom(ServiceHub& hub, std::uint32_t senderId, std::uint32_t receiverId,
-                            std::uint32_t n, bool live) {
+                            std::uint32_t n, LiveCopy live) {
   // {kind 1, sender, 1 receiver, the receiver, reserved, no font record, "#n#", no pictures}
   BodyBytes body;
   body.U32(1).U32(senderId).U32(1).U32(receiverId).U32(0).U32(0);
@@ -306,12 +330,14 @@ int ChatRelay::KeepChatFrom(ServiceHub& hub, std::uint32_t senderId, std::uint32
   const std::uint64_t messageId = m_nextMessageId();
   const std::uint32_t time = WallTime();
   m_store.Keep(receiverId, StoredMessage{messageId, 1, 0, time, body.Get()});
-  if (!live) return 0;
+  if (live == LiveCopy::kNone) return 0;
   std::vector<std::uint8_t> copy(12 + body.Get().size());
   StoreLittleEndian64(copy.data(), messageId);
   StoreU32BE(copy.data() + 8, time);
   std::copy(body.Get().begin(), body.Get().end(), copy.begin() + 12);
-  return hub.SendTo(receiverId, CMDG_CHAT, copy);
+  if (live == LiveCopy::kNow) return hub.SendTo(receiverId, CMDG_CHAT, copy);
+  m_amidMissed[receiverId].push_back(std::move(copy));
+  return 0;
 }
 
 std::string ChatRelay::SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,

@@ -18,7 +18,8 @@
 // X low, time}; live copies go out with the prefix {X as 8 little-endian bytes, time}; the
 // 210 copy carries X (little-endian) as both announced and message id. Receivers the send
 // restrictions bar are left out. 209 {own id, newest id high, low} answers one 210 per kept
-// message of the session's user with a larger id.
+// message of the session's user with a larger id, oldest first, and then one 210 of 32 zero
+// bytes, no message, that ends the answer.
 // Test-hook verbs send what only the service sends, live and kept for the user (texts in hex):
 //   system-message <account> <client-type> <target-version> <expiry> <header-hex> <text-hex>
 //       17 kind 4 {4, 0, 2, [0, client type], header length, system header, text length,
@@ -27,13 +28,17 @@
 //   oa-message <account> <oa-name-hex> <mail-hex> <sender-hex> <subject-hex> <content-hex>
 //       126 {X (8 bytes), update time 0, time, OA name, mail, sender, subject, content as
 //       counted texts}; kept as message type 10 (16 zero bytes, then that body)
-//   chat-from <sender> <receiver> <first> <count> <live|kept>
+//   chat-from <sender> <receiver> <first> <count> <live|kept|amid-missed>
 //       count one-to-one messages (kind 1) from the sender to the receiver, numbered from
 //       first, message n with the text "#n#"; each gets its id X and is kept as message type 1,
-//       and with live also sent live to the receiver's sessions (at most kMostHookMessages)
+//       and with live also sent live to the receiver's sessions (at most kMostHookMessages);
+//       with amid-missed the live copies go to the session that next asks 209 for the
+//       receiver, spread evenly among the messages of its answer (the rest after them), as
+//       messages that arrive while a long answer goes out
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,10 +83,11 @@ class ChatRelay : public RequestFamily {
   // sessions and kept; "ok" and the number of sessions reached.
   // The chat-from verb; "ok" and the number of sessions the last live copy reached.
   std::string ChatFromHook(ServiceHub& hub, const std::vector<std::string>& words);
-  // Message n of the verb from the sender to the receiver, kept and with live sent: the
-  // number of sessions the live copy reached.
+  // Message n of the verb from the sender to the receiver, kept, and its live copy sent now or
+  // held for the receiver's next answer to 209: the number of sessions the copy reached now.
+  enum class LiveCopy { kNone, kNow, kAmidMissed };
   int KeepChatFrom(ServiceHub& hub, std::uint32_t senderId, std::uint32_t receiverId,
-                   std::uint32_t n, bool live);
+                   std::uint32_t n, LiveCopy live);
   std::string SendFromService(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                               std::uint32_t messageType, std::span<const std::uint8_t> body,
                               std::size_t keptPrefix);
@@ -90,4 +96,6 @@ class ChatRelay : public RequestFamily {
   MessageStore m_store;
   std::function<std::uint64_t()> m_nextMessageId;
   ConversationMembers& m_conversations;
+  // Receiver -> the live copies held for the answer to his next request 209.
+  std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> m_amidMissed;
 };

@@ -253,6 +253,15 @@ bool WriteMissedMessagesPoint(CSqlite& db, std::int64_t sid, std::uint32_t time)
                       {sid, kMissedPointType, time});
 }
 
+std::int64_t FixMissedMessagesPoint(const QString& path) {
+  const std::int64_t since = GetMissedMessagesSince(path);
+  if (QueryInt64OnPath(path, u"select count(*) from message_sid_recv where type=?"_qs,
+                       {kMissedPointType}) == 0) {
+    WriteOnPath(path, [since](CSqlite& db) { return WriteMissedMessagesPoint(db, since, 0); });
+  }
+  return since;
+}
+
 void ForgetReceivedSids() {
   std::lock_guard<std::mutex> guard(Received().lock);
   Received().session.clear();

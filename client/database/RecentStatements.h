@@ -54,6 +54,10 @@ std::int64_t GetMissedMessagesSince(const QString& path);
 // Sets that id on an open connection, inside the transaction that stored the messages up to it;
 // false when a statement failed (logged).
 bool WriteMissedMessagesPoint(CSqlite& db, std::int64_t sid, std::uint32_t time);
+// GetMissedMessagesSince for the session's first request: a database without the row is given
+// one with that id now, before a message of the session is stored, so that the received ids
+// stored while the answer comes never become the point (a write that failed is logged).
+std::int64_t FixMissedMessagesPoint(const QString& path);
 // Adds the ids of message_sid_recv to the two received-message sets. What the sets hold stays:
 // the receive thread records the messages of the session from its start on, before the ids of
 // the account's database are loaded (at sign-in) or loaded again (at a re-login).

@@ -54,6 +54,7 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   // IncomingEventCalls
   void LoadMessageBox() override;
   void FinishWaitingMessages() override { m_queue.Finish(); }
+  void BeginCatchUp() override { m_queue.BeginCatchUp(); }
   void OpenMessageBox(int mode) override;
   void OpenHelpChat() override;
   void BeginSignatureEdit() override;

@@ -100,6 +100,18 @@ void CIncomingQueue::QueueEvent(QueuedEvent event) {
   ScheduleSlice();
 }
 
+void CIncomingQueue::BeginCatchUp() {
+  QueueEvent([this] { m_catchingUp = true; });
+}
+
+void CIncomingQueue::EndCatchUp() {
+  QueueEvent([this] {
+    m_catchingUp = false;
+    m_slicePoint.Raise(m_livePoint);
+    m_livePoint = {};
+  });
+}
+
 void CIncomingQueue::Finish() {
   // A slice that is running (this is called from inside it) finishes what it holds itself.
   while (!m_waiting.empty() && !m_running)
@@ -140,8 +152,7 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     if (m_beginSlice) m_beginSlice();
     QElapsedTimer timer;
     timer.start();
-    std::int64_t newest = 0;
-    std::uint32_t newestTime = 0;
+    m_slicePoint = {};
     bool event = false;
     do {
       Entry entry = std::move(m_waiting.front());
@@ -149,11 +160,8 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
       event = !entry.message;
       if (entry.message) {
         const ReceivedMessage& message = *entry.message;
-        const std::int64_t id = MessageIdFromBytes(message.messageId.data());
-        if (id > newest) {
-          newest = id;
-          newestTime = message.time;
-        }
+        const MissedPoint reached{MessageIdFromBytes(message.messageId.data()), message.time};
+        (m_catchingUp && !message.isCatchUp ? m_livePoint : m_slicePoint).Raise(reached);
         if (mainWriter) mainWriter->Post(NotStoredNote(mainPath, message, m_notStored));
         sound = m_present(std::move(entry.message)) || sound;
       } else {
@@ -163,8 +171,8 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     } while (!m_waiting.empty() &&
              (toTheEnd || timer.elapsed() < kSliceMs || (event && m_waiting.front().message)));
     if (m_endSlice) m_endSlice();
-    if (mainWriter && newest != 0)
-      mainWriter->Post(MissedPointWrite(newest, newestTime, m_notStored));
+    if (mainWriter && m_slicePoint.id != 0)
+      mainWriter->Post(MissedPointWrite(m_slicePoint.id, m_slicePoint.time, m_notStored));
     // Once the writer committed the slice, the search index catches up with it.
     if (mainWriter) {
       mainWriter->Post({[](CSqlite&) { return true; },

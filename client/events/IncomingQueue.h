@@ -27,7 +27,15 @@
 // from (WriteMissedMessagesPoint) to the newest id it presented: that point is committed only
 // with everything before it. Once a batch of the main database was rolled back, the point stays
 // where it was for the rest of the session, so the next sign-in fetches the messages not stored
-// again. UI thread.
+// again.
+//
+// While the answer to a request for missed messages comes (from BeginCatchUp, and from the
+// queue's start, to EndCatchUp, each in its place among the messages), only the messages of
+// that answer move the point: they come oldest first, so each has every older one of the
+// answer stored before it. A message that comes live meanwhile may be newer than answered ones
+// still on their way; its id moves the point once the answer has ended. A session whose answer
+// never ends leaves the point at the newest answered message, and the next sign-in takes the
+// live ones again and drops them as received. UI thread.
 
 #include <QObject>
 #include <QString>
@@ -68,6 +76,9 @@ class CIncomingQueue {
   // Queues the event like a message: it runs in a slice, inside its transactions (a message's
   // stamp is stored in the same slice as the message that follows it).
   void QueueEvent(QueuedEvent event);
+  // A request for missed messages went out; its answer has ended (both queued like events).
+  void BeginCatchUp();
+  void EndCatchUp();
   // Presents everything that waits now, without yielding.
   void Finish();
 
@@ -81,6 +92,14 @@ class CIncomingQueue {
   struct Entry {
     std::unique_ptr<ReceivedMessage> message;
     QueuedEvent event;
+  };
+  // A message id with the message's time, as the point stores them.
+  struct MissedPoint {
+    std::int64_t id = 0;
+    std::uint32_t time = 0;
+    void Raise(const MissedPoint& other) {
+      if (other.id > id) *this = other;
+    }
   };
   void ScheduleSlice();
   // Works through the queue, for one slice's time unless toTheEnd; with no message waiting,
@@ -99,6 +118,12 @@ class CIncomingQueue {
   std::size_t m_slices = 0;
   // A batch of the main database holding a message was rolled back (set on the writer's thread).
   std::atomic<bool> m_notStored{false};
+  // The answer to a request for missed messages has not ended yet.
+  bool m_catchingUp = true;
+  // The newest message presented in the running slice that moves the point, and the newest one
+  // that came live while the answer came.
+  MissedPoint m_slicePoint;
+  MissedPoint m_livePoint;
   // The posted slices run in this object's name; they go with it.
   QObject m_context;
 };

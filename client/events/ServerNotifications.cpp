@@ -57,6 +57,9 @@ void CServerNotifications::OnServerNotification(WPARAM subCode, LPARAM lParam) {
         m_queue->QueueEvent([this, stamp = std::move(stamp)] { RecordMessageStamp(*stamp); });
       }
       return;
+    case kNoticeCatchUpEnd:
+      if (m_queue) m_queue->EndCatchUp();
+      return;
     case kNoticeShowText:
       if (auto text = kMsgShowText.Take(lParam)) m_host.ShowNoticeText(*text);
       return;

@@ -2,11 +2,12 @@
 // The server notices (3095) that the main window hands on, by sub-code: a change of the main
 // database made from typed fields (17), a received message's stamp into message_sid_recv and
 // the stamp list (18), the refusal text of a conversation with too many people (20), the
-// verification lists (21, 26), the shown departments (23) and the visitor row made sure of
-// before a visitor's message (3177). Stamps keep their place behind the received messages that
-// wait in the incoming queue, when one is set. The voice, meeting and remote-assistance notices
-// (4-13, 24, 25) go to the call notices' handler when one is set, and are otherwise left to their
-// handlers with one line each; their records go with the message. The main panel's small
+// verification lists (21, 26), the shown departments (23), the end of the answer to the
+// request for missed messages (27, behind the messages that wait) and the visitor row made
+// sure of before a visitor's message (3177). Stamps keep their place behind the received messages
+// that wait in the incoming queue, when one is set. The voice, meeting and remote-assistance
+// notices (4-13, 24, 25) go to the call notices' handler when one is set, and are otherwise left
+// to their handlers with one line each; their records go with the message. The main panel's small
 // notices (0, 1, 3) and the friend state of a conversation window (19) are the main window's
 // own. UI thread.
 

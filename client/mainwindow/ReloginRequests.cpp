@@ -6,6 +6,7 @@
 #include "ContactRequests.h"
 #include "CustomGroupRequests.h"
 #include "GroupRequests.h"
+#include "IncomingEventCalls.h"
 #include "OwnConnectionHost.h"
 #include "SessionRequests.h"
 #include "VisitorRequests.h"
@@ -26,6 +27,7 @@ void SendReloginRequests(const SyncSince& since, OwnConnectionHost& calls) {
   RequestTimeWindow();
   RequestFlaggedIds();
   RequestCmd63();
+  IncomingEventCalls::Current().BeginCatchUp();
   RequestMessagesSince(since.newestGroupMessage);
   RequestLoginTerminals();
   RequestPublicGroups(since.deletedPublicGroups, since.publicGroups);

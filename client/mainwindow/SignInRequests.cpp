@@ -50,7 +50,8 @@ void SendSignInRequests() {
   SendU32(GetPublicGroupAdminMaxUpdateTime(), CMDG_GROUP_ADMINS_REQUEST);
   SendU32(GetNoHintMaxUpdateTime(), CMDG_NO_HINT_REQUEST);
   RequestLoginTerminals();
-  RequestMessagesSince(GetMissedMessagesSince(mainDb));
+  IncomingEventCalls::Current().BeginCatchUp();
+  RequestMessagesSince(FixMissedMessagesPoint(mainDb));
   RequestPrivateReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PrivateReply));
   RequestPublicReplies(GetTableMaxUpdateTime(mainDb, SyncTable::PublicReply));
   RequestPublicFiles(GetTableMaxUpdateTime(mainDb, SyncTable::PublicFile));

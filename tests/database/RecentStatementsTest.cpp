@@ -107,6 +107,19 @@ TEST_F(RecentStatementsTest, ReceivedSidsUseAllSixtyFourBits) {
   EXPECT_TRUE(IsSidInReceivedSet(0, 77));
 }
 
+// The first request of a session names the newest received id of a database without the point,
+// and from then on the point stays there, whatever ids are stored behind it; a database with
+// the point keeps it.
+TEST_F(RecentStatementsTest, TheFirstRequestOfASessionFixesThePointItNames) {
+  Exec(u"INSERT INTO message_sid_recv(sid,type,update_time) VALUES(40,1,1)"_qs);
+  EXPECT_EQ(FixMissedMessagesPoint(MainDb()), 40);
+  Exec(u"INSERT INTO message_sid_recv(sid,type,update_time) VALUES(90,1,2)"_qs);
+  EXPECT_EQ(GetMaxReceivedGroupSid(MainDb()), 90);
+  EXPECT_EQ(GetMissedMessagesSince(MainDb()), 40);
+  EXPECT_EQ(FixMissedMessagesPoint(MainDb()), 40);
+  EXPECT_EQ(QueryInt(u"select count(*) from message_sid_recv where type=2"_qs), 1);
+}
+
 TEST_F(RecentStatementsTest, SinceTimesAndCounts) {
   EXPECT_EQ(GetTableMaxUpdateTime(MainDb(), SyncTable::PrivateReply), 0u);
   Exec(u"INSERT INTO public_reply(sid,update_time) VALUES(1,4000000000)"_qs);

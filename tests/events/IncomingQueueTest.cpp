@@ -397,6 +397,8 @@ TEST_F(IncomingQueueTest, TheNextSignInAsksFromBeforeTheFirstMessageNotStored) {
   constexpr int kFailed = 5;
   const auto id = [](int i) { return 0x500000000LL + i; };
   const auto queue = MakeQueue();
+  // The sign-in's request for missed messages was answered: live messages move the point.
+  queue->EndCatchUp();
   // Each message behind its stamp, as the receive thread posts them.
   const auto queueWithStamp = [&](int i) {
     queue->QueueEvent([i, &id] {
@@ -440,6 +442,57 @@ TEST_F(IncomingQueueTest, TheNextSignInAsksFromBeforeTheFirstMessageNotStored) {
   CSqlite::SharedWriter(MainDatabasePath())->Drain();
   EXPECT_EQ(MainRows("select count(*) from singlelog where recver=1000"), kKept + 1);
   EXPECT_EQ(GetMissedMessagesSince(MainDatabasePath()), id(kKept - 1));
+}
+
+// While the answer to a request for missed messages comes, a message that comes live may be
+// newer than answered ones still on their way: only the answered messages move the point, and
+// the live ones do once the answer has ended. Each request after a re-login starts that again.
+TEST_F(IncomingQueueTest, ALiveMessageMovesThePointOnlyOnceTheAnswerForMissedOnesEnded) {
+  constexpr int kEnd = -1;      // the answer ends
+  constexpr int kRequest = -2;  // a request goes out
+  struct Step {
+    int message;    // a message number, or kEnd or kRequest
+    bool answered;  // the message comes with the answer
+    int point;      // the message number the point names afterwards
+  };
+  const Step steps[] = {
+      {0, true, 0},           {1, true, 1},      {100, false, 1},    {2, true, 2},
+      {101, false, 2},        {3, true, 3},      {kEnd, false, 101}, {102, false, 102},
+      {kRequest, false, 102}, {200, false, 102}, {150, true, 150},   {kEnd, false, 200},
+  };
+  const auto queue = MakeQueue();
+  // The number of the message the point names, once what waits is stored.
+  const auto point = [&] {
+    EXPECT_TRUE(WaitUntil([&] { return queue->Idle(); }, 60000));
+    CSqlite::SharedWriter(MainDatabasePath())->Drain();
+    return static_cast<int>(GetMissedMessagesSince(MainDatabasePath()) - 0x500000000LL);
+  };
+  // Each step in a slice of its own, then the steps up to each end in one slice.
+  for (const int first : {0, 1000}) {
+    const bool oneByOne = first == 0;
+    SCOPED_TRACE(oneByOne ? "a slice for each step" : "the steps up to an end in one slice");
+    queue->BeginCatchUp();
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      const Step& step = steps[i];
+      if (!oneByOne && step.message == kEnd) {
+        EXPECT_EQ(point(), first + steps[i - 1].point) << i;
+      }
+      if (step.message == kEnd) {
+        queue->EndCatchUp();
+      } else if (step.message == kRequest) {
+        queue->BeginCatchUp();
+      } else {
+        auto message = Nth(first + step.message);
+        message->isCatchUp = step.answered;
+        message->notNew = step.answered ? 1 : 0;
+        queue->QueueMessage(std::move(message));
+      }
+      if (oneByOne) {
+        EXPECT_EQ(point(), first + step.point) << i;
+      }
+    }
+    EXPECT_EQ(point(), first + 200);
+  }
 }
 
 TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeepsTheRest) {

@@ -5,10 +5,12 @@
 // restart the service keeps one more message from bob (the sentinel), newer than all the
 // others; once the chat log holds it, the restarted client has taken in everything the service
 // sent before it, and the log holds each of bob's messages exactly once.
+//
+// Each point of the sign-in fetch at which the program dies is a suite of its own, on a service
+// of its own, so that they run side by side.
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -28,6 +30,11 @@ constexpr std::int32_t kBob = 1002;
 constexpr const char* kAliceAccount = "alice@demo.pelquardo";
 constexpr int kReadyMs = 120000;
 constexpr int kAnswerMs = 60000;
+// The messages that wait for alice at her sign-in, numbered from 0.
+constexpr int kWaiting = 3000;
+// The messages that come live amid the answer that brings them, numbered from kAmidFirst.
+constexpr int kAmid = 300;
+constexpr int kAmidFirst = 10000;
 
 class WaitingMessages : public ::testing::Test {
  protected:
@@ -37,13 +44,13 @@ class WaitingMessages : public ::testing::Test {
     ASSERT_TRUE(service->Started());
   }
 
-  // bob's messages first ... first + count - 1 to alice: kept for her, and with live also sent
-  // to her sessions.
-  bool ChatFromBob(int first, int count, bool live) const {
-    return HookCommand(service->PhonePort(), "chat-from bob@demo.pelquardo " +
-                                                 std::string(kAliceAccount) + ' ' +
-                                                 std::to_string(first) + ' ' +
-                                                 std::to_string(count) + (live ? " live" : " kept"))
+  // bob's messages first ... first + count - 1 to alice: kept for her, and sent to her sessions
+  // as the way says: "live" at once, "kept" not, "amid-missed" amid the answer to her next
+  // request for missed messages.
+  bool ChatFromBob(int first, int count, const char* way) const {
+    return HookCommand(service->PhonePort(),
+                       "chat-from bob@demo.pelquardo " + std::string(kAliceAccount) + ' ' +
+                           std::to_string(first) + ' ' + std::to_string(count) + ' ' + way)
                .rfind("ok", 0) == 0;
   }
 
@@ -60,20 +67,24 @@ class WaitingMessages : public ::testing::Test {
   }
   QString AliceFolder() const { return root.filePath(QStringLiteral("alice")); }
 
-  // Reads what the client shows until it has shown message n or a later one; false when it
-  // ended or went quiet first.
-  static bool ShownFrom(ClientProcess& client, int n) {
+  // Reads what the client shows until it has shown one of the messages n ... end - 1; false
+  // when it ended or went quiet first.
+  static bool ShownFrom(ClientProcess& client, int n, int end) {
     while (const auto shown = client.WaitFor("shown", -1, kAnswerMs)) {
-      if (shown->value(0).toInt() >= n) return true;
+      const int number = shown->value(0).toInt();
+      if (number >= n && number < end) return true;
     }
     return false;
   }
 
-  // How many rows of the conversation with bob hold each message number.
-  static std::map<int, int> StoredNumbers(ClientProcess& client) {
+  // How many rows of the conversation with bob hold each message number (only message n when
+  // it is not below 0).
+  static std::map<int, int> StoredNumbers(ClientProcess& client, int n = -1) {
     std::map<int, int> counts;
     static const QRegularExpression marker(QStringLiteral("^#(\\d+)#$"));
-    const auto rows = client.Ask("singlelog " + QByteArray::number(kBob), "row", kAnswerMs);
+    QByteArray command = "singlelog " + QByteArray::number(kBob);
+    if (n >= 0) command += " %23" + QByteArray::number(n) + "%23";
+    const auto rows = client.Ask(command, "row", kAnswerMs);
     if (!rows) {
       ADD_FAILURE() << "no chat log: " << qPrintable(client.LastFailure());
       return counts;
@@ -91,7 +102,7 @@ class WaitingMessages : public ::testing::Test {
   std::map<int, int> KillAndRestart(std::unique_ptr<ClientProcess>& client, int sentinel) const {
     client->Kill();
     client.reset();
-    if (!ChatFromBob(sentinel, 1, false)) {
+    if (!ChatFromBob(sentinel, 1, "kept")) {
       ADD_FAILURE() << "the service kept no sentinel";
       return {};
     }
@@ -100,14 +111,12 @@ class WaitingMessages : public ::testing::Test {
       ADD_FAILURE() << "alice did not sign in again; see " << qPrintable(root.path());
       return {};
     }
-    std::map<int, int> counts;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          counts = StoredNumbers(*client);
-          return counts.contains(sentinel);
-        },
-        kAnswerMs));
-    return counts;
+    if (!WaitUntil([&] { return StoredNumbers(*client, sentinel).contains(sentinel); },
+                   kAnswerMs)) {
+      ADD_FAILURE() << "the sentinel was not stored";
+      return {};
+    }
+    return StoredNumbers(*client);
   }
 
   // Every number from first on to last stored exactly once; the first few that are not, as
@@ -135,28 +144,54 @@ class LiveMessages : public WaitingMessages {};
 // Messages kept for alice wait in her message box when she signs in; a suite of its own.
 class BoxedMessages : public WaitingMessages {};
 
-}  // namespace
+// kWaiting messages wait for alice, and with amid kAmid more come live amid the answer that
+// brings them, spread evenly; she signs in and the program dies once the window has shown
+// waiting message point or a later one. Everything is stored once after the restart.
+class KilledDuringTheFetch : public WaitingMessages {
+ public:
+  KilledDuringTheFetch(int point, bool amid) : m_point(point), m_amid(amid) {}
 
-// 3,000 messages wait for alice; she signs in and the program dies at one of ten points of
-// taking them in (once the window has shown message 0, 300, ... 2700 or a later one). Each
-// point starts from an empty data folder.
-TEST_F(WaitingMessages, KilledDuringTheSignInFetchAllAreStoredOnceAfterTheRestart) {
-  constexpr int kWaiting = 3000;
-  ASSERT_TRUE(ChatFromBob(0, kWaiting, false));
-  for (int point = 0; point < kWaiting; point += kWaiting / 10) {
-    SCOPED_TRACE("killed once message " + std::to_string(point) + " was shown");
+  void TestBody() override {
+    ASSERT_TRUE(ChatFromBob(0, kWaiting, "kept"));
+    if (m_amid) {
+      ASSERT_TRUE(ChatFromBob(kAmidFirst, kAmid, "amid-missed"));
+    }
     auto alice = StartAlice();
     ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
-    ASSERT_TRUE(ShownFrom(*alice, point));
-    const int sentinel = kWaiting + point;
+    ASSERT_TRUE(ShownFrom(*alice, m_point, kWaiting));
+    const int sentinel = kAmidFirst + kAmid;
     const std::map<int, int> counts = KillAndRestart(alice, sentinel);
     EXPECT_EQ(Faults(counts, 0, kWaiting - 1), "");
+    if (m_amid) {
+      EXPECT_EQ(Faults(counts, kAmidFirst, kAmidFirst + kAmid - 1), "");
+    }
     EXPECT_EQ(Faults(counts, sentinel, sentinel), "");
-    ASSERT_TRUE(alice);
-    alice->Kill();
-    ASSERT_TRUE(QDir(AliceFolder()).removeRecursively());
   }
+
+ private:
+  const int m_point;
+  const bool m_amid;
+};
+
+// One suite for each point: the prefix and the number of the message shown before the kill.
+void RegisterKillPoint(const std::string& prefix, int point, bool amid) {
+  ::testing::RegisterTest(
+      (prefix + std::to_string(point)).c_str(), "AllAreStoredOnceAfterTheRestart", nullptr, nullptr,
+      __FILE__, __LINE__,
+      [point, amid]() -> WaitingMessages* { return new KilledDuringTheFetch(point, amid); });
 }
+
+// Ten points of the fetch of waiting messages alone (once message 0, 300, ... 2700 or a later
+// one was shown), and five of the fetch with live messages amid its answer (300, 900, ... 2700).
+[[maybe_unused]] const bool kKillPointsRegistered = [] {
+  for (int point = 0; point < kWaiting; point += kWaiting / 10)
+    RegisterKillPoint("WaitingMessagesKilledAt", point, false);
+  for (int point = kWaiting / 10; point < kWaiting; point += kWaiting / 5)
+    RegisterKillPoint("LiveAmidWaitingKilledAt", point, true);
+  return true;
+}();
+
+}  // namespace
 
 // alice is signed in when bob's messages come live, 2,000 at a time; the program dies in the
 // middle of each burst, signs in again and fetches what it missed.
@@ -169,8 +204,8 @@ TEST_F(LiveMessages, KilledInTheMiddleOfABurstEachIsStoredOnceAfterTheRestart) {
     const int first = round * 10000;
     const int point = first + (round + 1) * kBurst / (kRounds + 1);
     SCOPED_TRACE("killed once message " + std::to_string(point) + " was shown");
-    ASSERT_TRUE(ChatFromBob(first, kBurst, true));
-    ASSERT_TRUE(ShownFrom(*alice, point));
+    ASSERT_TRUE(ChatFromBob(first, kBurst, "live"));
+    ASSERT_TRUE(ShownFrom(*alice, point, first + kBurst));
     const int sentinel = first + kBurst;
     const std::map<int, int> counts = KillAndRestart(alice, sentinel);
     EXPECT_EQ(Faults(counts, first, sentinel), "");
@@ -201,7 +236,7 @@ TEST_F(LiveMessages, AMessageSentAgainUnderANewPacketNumberIsShownAndStoredOnce)
   ASSERT_TRUE(alice->WaitFor("shown", kRepeated, kAnswerMs));
   ASSERT_EQ(HookCommand(service->PhonePort(), push), "ok 1");
   // A message behind the repeated one: once it is shown, the repeat has been handled.
-  ASSERT_TRUE(ChatFromBob(kRepeated + 1, 1, true));
+  ASSERT_TRUE(ChatFromBob(kRepeated + 1, 1, "live"));
   ASSERT_TRUE(alice->WaitFor("shown", kRepeated + 1, kAnswerMs));
 
   const auto lines = alice->Ask("lines", "line", kAnswerMs);
@@ -226,7 +261,7 @@ TEST_F(BoxedMessages, AConversationOpenedFromTheBoxIsScrolledToItsNewestLine) {
   ASSERT_TRUE(alice->Ask("send 1", "none", kAnswerMs));
   alice->Tell("quit");
   alice.reset();
-  ASSERT_TRUE(ChatFromBob(0, kWaiting, false));
+  ASSERT_TRUE(ChatFromBob(0, kWaiting, "kept"));
   alice = StartAlice(kCarol);  // carol's conversation open: bob's messages go to the box
   ASSERT_TRUE(alice) << "alice did not sign in; see " << qPrintable(root.path());
   // The box holds bob's messages once the log holds the last of them.

@@ -493,7 +493,17 @@ TEST_F(ChatMessages, MissedMessagesAreCheckedForDuplicatesFirst) {
   EXPECT_TRUE(Run(missed(1, 777, 777, 1, chat)).empty());    // announced: the user's own
   EXPECT_TRUE(Run(missed(1, 5100, 5100, 0, chat)).empty());  // among the newest 200
   EXPECT_TRUE(Run(missed(1, 5000, 5000, 0, chat)).empty());  // older, found in the table
-  EXPECT_TRUE(Run(Message(CMDG_MISSED_MESSAGE, Bytes(32, 0))).empty());  // no inner data at all
+  EXPECT_TRUE(Run(missed(1, 9000, 9000, 0, {})).empty());    // no inner data at all
+  // 32 zero bytes carry no message: the answer has ended, and the main window hears of it.
+  const auto end = Run(Message(CMDG_MISSED_MESSAGE, Bytes(32, 0)));
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].message, kMsgServerNotice);
+  EXPECT_EQ(end[0].wParam, kNoticeCatchUpEnd);
+  // Zero bytes with one byte of inner data, or with a message type, are no end.
+  EXPECT_TRUE(Run(Message(CMDG_MISSED_MESSAGE, Bytes(33, 0))).empty());
+  Bytes typed(32, 0);
+  typed[7] = 1;
+  EXPECT_TRUE(Run(Message(CMDG_MISSED_MESSAGE, typed)).empty());
 
   const auto posted = Run(missed(1, 9001, 9001, 0, chat));
   ASSERT_EQ(posted.size(), 2u);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -68,6 +70,18 @@ Bytes BodyOf(const InboundPacket& message) {
 Bytes Relayed(const InboundPacket& message) {
   const Bytes body = BodyOf(message);
   return body.size() < 12 ? Bytes{} : Bytes(body.begin() + 12, body.end());
+}
+
+// The messages of one answer to 209 (210 bodies, 74 bodies among them in arrival order), up to
+// the 210 of 32 zero bytes that ends it; nothing when the end did not come.
+std::optional<std::vector<Bytes>> MissedAnswer(RawSession& session) {
+  std::vector<Bytes> messages;
+  while (auto message = session.Receive(CMDG_MISSED_MESSAGE)) {
+    Bytes body = BodyOf(*message);
+    if (body == Bytes(32, 0)) return messages;
+    messages.push_back(std::move(body));
+  }
+  return std::nullopt;
 }
 
 constexpr std::uint32_t kKey = 0x5A5A1234;
@@ -244,9 +258,10 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
     alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1008}, "two", false));
     alice.Send(CMDG_CHAT, ChatBody(7, 1001, {3}, "to my phone"));
     alice.Send(CMDG_MESSAGES_SINCE, U32s({1001, 0, 0}));
-    const auto own = alice.Receive(CMDG_MISSED_MESSAGE);
+    const auto own = MissedAnswer(alice);
     ASSERT_TRUE(own);
-    const Bytes body = BodyOf(*own);
+    ASSERT_EQ(own->size(), 1u);
+    const Bytes& body = own->front();
     EXPECT_EQ(LoadU32BE(body.data() + 4), 18u);  // data line kind 7
     EXPECT_EQ(LoadU32BE(body.data() + 28), 1u);  // the user's own message
     EXPECT_EQ(Bytes(body.begin() + 32, body.end()), ChatBody(7, 1001, {3}, "to my phone"));
@@ -254,9 +269,9 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   RawSession heidi = Member("heidi");
   ASSERT_TRUE(heidi.SignedIn());
   heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, 0, 0}));
-  std::vector<Bytes> missed;
-  while (auto message = heidi.Receive(CMDG_MISSED_MESSAGE, 1000))
-    missed.push_back(BodyOf(*message));
+  const auto answer = MissedAnswer(heidi);
+  ASSERT_TRUE(answer);
+  const std::vector<Bytes>& missed = *answer;
   ASSERT_EQ(missed.size(), 2u);
   EXPECT_EQ(LoadU32BE(missed[0].data() + 4), 1u);
   EXPECT_EQ(LoadU32BE(missed[1].data() + 4), 8u);
@@ -267,18 +282,60 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   EXPECT_EQ(Bytes(missed[0].begin() + 32, missed[0].end()), ChatBody(1, 1001, {1008}, "one"));
   EXPECT_EQ(Bytes(missed[1].begin() + 32, missed[1].end()),
             ChatBody(3, 1001, {1008}, "two", false));
-  // Asking again with the newest id held: nothing; with the first: only the second.
+  // Asking again with the newest id held: only the end; with the first: only the second.
   const std::uint64_t firstId = LittleEndian64(missed[0].data() + 16);
   const std::uint64_t secondId = LittleEndian64(missed[1].data() + 16);
   ASSERT_GT(secondId, firstId);
   heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, static_cast<std::uint32_t>(secondId >> 32),
                                         static_cast<std::uint32_t>(secondId)}));
-  EXPECT_TRUE(heidi.Silent(CMDG_MISSED_MESSAGE));
+  const auto none = MissedAnswer(heidi);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
   heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, static_cast<std::uint32_t>(firstId >> 32),
                                         static_cast<std::uint32_t>(firstId)}));
-  const auto again = heidi.Receive(CMDG_MISSED_MESSAGE);
+  const auto again = MissedAnswer(heidi);
   ASSERT_TRUE(again);
-  EXPECT_EQ(LittleEndian64(again->Body() + 16), secondId);
+  ASSERT_EQ(again->size(), 1u);
+  EXPECT_EQ(LittleEndian64(again->front().data() + 16), secondId);
+}
+
+// Messages made to arrive amid an answer: kept at once, their live copies held for the
+// receiver's next 209 and sent to the asking session spread among the answer's messages,
+// before its end.
+TEST_F(ChatRelayTest, LiveCopiesHeldForTheNextAnswerComeAmidItsMessages) {
+  ASSERT_EQ(service.Hook("chat-from alice@demo.pelquardo heidi@demo.pelquardo 0 6 kept"), "ok 0");
+  ASSERT_EQ(service.Hook("chat-from alice@demo.pelquardo heidi@demo.pelquardo 100 2 amid-missed"),
+            "ok 0");
+  RawSession heidi = Member("heidi");
+  ASSERT_TRUE(heidi.SignedIn());
+  EXPECT_TRUE(heidi.Silent(CMDG_CHAT));  // held, not sent at once
+  heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, 0, 0}));
+  // 8 kept (the 2 held among them, newest): a live copy after the 2nd and after the 4th.
+  std::vector<std::uint16_t> commands;
+  std::vector<std::uint64_t> answered;
+  std::vector<std::uint64_t> live;
+  while (true) {
+    const auto message = heidi.ReceiveOneOf({CMDG_MISSED_MESSAGE, CMDG_CHAT});
+    ASSERT_TRUE(message) << "the answer did not end";
+    const Bytes body = BodyOf(*message);
+    if (message->Command() == CMDG_MISSED_MESSAGE && body == Bytes(32, 0)) break;
+    commands.push_back(message->Command());
+    ASSERT_GE(body.size(), 24u);
+    (message->Command() == CMDG_CHAT ? live : answered)
+        .push_back(LittleEndian64(body.data() + (message->Command() == CMDG_CHAT ? 0 : 16)));
+  }
+  const std::uint16_t m = CMDG_MISSED_MESSAGE;
+  EXPECT_EQ(commands, (std::vector<std::uint16_t>{m, m, CMDG_CHAT, m, m, CMDG_CHAT, m, m, m, m}));
+  ASSERT_EQ(answered.size(), 8u);
+  EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+  // The live copies are those of the two newest kept messages.
+  EXPECT_EQ(live, (std::vector<std::uint64_t>{answered[6], answered[7]}));
+  // They were held for one answer only.
+  heidi.Send(CMDG_MESSAGES_SINCE, U32s({1008, 0, 0}));
+  const auto again = MissedAnswer(heidi);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->size(), 8u);
+  EXPECT_TRUE(heidi.Silent(CMDG_CHAT));
 }
 
 TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {

@@ -47,9 +47,13 @@ void RawSession::Send(std::uint16_t command, std::span<const std::uint8_t> body,
   m_tcp.SendPacket(BuildPacket(command, m_counter ^ m_loginKey, userId, body));
 }
 
-std::optional<InboundPacket> RawSession::Receive(std::uint16_t command, int timeoutMs) {
+std::optional<InboundPacket> RawSession::ReceiveOneOf(std::initializer_list<std::uint16_t> commands,
+                                                      int timeoutMs) {
+  const auto wanted = [&commands](const InboundPacket& message) {
+    return std::find(commands.begin(), commands.end(), message.Command()) != commands.end();
+  };
   for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-    if (it->Command() != command) continue;
+    if (!wanted(*it)) continue;
     InboundPacket found = std::move(*it);
     m_kept.erase(it);
     return found;
@@ -62,7 +66,7 @@ std::optional<InboundPacket> RawSession::Receive(std::uint16_t command, int time
     if (left <= 0) return std::nullopt;
     auto message = ReadMessage(static_cast<int>(left));
     if (!message) return std::nullopt;
-    if (message->Command() == command) return message;
+    if (wanted(*message)) return message;
     m_kept.push_back(std::move(*message));
   }
 }

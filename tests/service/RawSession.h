@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +33,12 @@ class RawSession {
   void Send(std::uint16_t command, std::span<const std::uint8_t> body,
             std::uint32_t claimedUserId = 0);
   // The next message of this command within the time, or nothing.
-  std::optional<InboundPacket> Receive(std::uint16_t command, int timeoutMs = 3000);
+  std::optional<InboundPacket> Receive(std::uint16_t command, int timeoutMs = 3000) {
+    return ReceiveOneOf({command}, timeoutMs);
+  }
+  // The next message of any of these commands within the time, or nothing.
+  std::optional<InboundPacket> ReceiveOneOf(std::initializer_list<std::uint16_t> commands,
+                                            int timeoutMs = 3000);
   // True when no message of this command arrived within the time (kept ones count).
   bool Silent(std::uint16_t command, int timeoutMs = 300) {
     return !Receive(command, timeoutMs).has_value();

@@ -31,6 +31,9 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
   // The quit routine, before the database files close: the received messages still waiting are
   // presented and stored.
   virtual void FinishWaitingMessages() {}
+  // A request for the missed messages (209) goes out: until its answer has ended, a message
+  // that comes live does not move the id the next request names (IncomingQueue.h).
+  virtual void BeginCatchUp() {}
   // The message box window (mode 0), the friend verification list (mode 1) or the
   // account-binding guide (mode 2).
   virtual void OpenMessageBox(int /*mode*/) {}

@@ -1,16 +1,22 @@
 #include "StoredMessages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ByteOrder.h"
 #include "ChatReading.h"
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
+#include "ConnectionMessages.h"
 #include "KeptMessageHandlers.h"
+#include "PostQueue.h"
 #include "ReceivedIds.h"
 #include "SystemNotice.h"
 
 namespace {
+
+// The body of the 210 that ends the answer to a request 209: all zero.
+constexpr std::size_t kCatchUpEndSize = 32;
 
 // A system notice kept whole (header included): handed to the handler of command 126.
 void HandStoredNotice(std::span<const std::uint8_t> inner) {
@@ -145,9 +151,15 @@ void OnStoredMessage(const InboundPacket& message, int /*origin*/) {
 }
 
 void OnMissedMessages(const InboundPacket& message, int /*origin*/) {
+  const std::uint8_t* body = message.Body();
+  // The answer's end: a 210 of 32 zero bytes, behind its last message.
+  if (message.BodySize() == kCatchUpEndSize &&
+      std::all_of(body, body + kCatchUpEndSize, [](std::uint8_t b) { return b == 0; })) {
+    PostToWindow(GetMainWindowHandle(), kMsgServerNotice, kNoticeCatchUpEnd, 0);
+    return;
+  }
   // Below 49 bytes in all there is not even one byte of inner data.
   if (message.Size() < 49 || message.BodySize() < 32) return;
-  const std::uint8_t* body = message.Body();
   KeptMessage kept;
   kept.command = message.Command();
   kept.innerType = LoadU32BE(body + 4);

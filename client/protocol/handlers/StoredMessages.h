@@ -3,7 +3,9 @@
 // 210, the answer to request 209) wrap one inner message each. Chat, broadcasts and system
 // notices are read here; the inner messages of other families (files, conversations, calls,
 // friends, data line, public groups) go to that family's handler of kept messages
-// (KeptMessageHandlers.h). Inner commands and message types without one are ignored.
+// (KeptMessageHandlers.h). Inner commands and message types without one are ignored. A 210
+// whose 32 bytes of body are all zero carries no message: it ends the answer, and the main
+// window hears of it (sub-code 27 of the server notice, behind the answer's messages).
 
 #include <array>
 #include <cstdint>

@@ -141,6 +141,8 @@ inline constexpr WPARAM kNoticeVisitorSeen = 3177;   // kMsgVisitorNotice "<send
 inline constexpr WPARAM kNoticeFriendState = 19;     // lparam the contact id (no heap object)
 inline constexpr WPARAM kNoticeSleepTimeout = 22;    // lparam 0
 inline constexpr WPARAM kNoticeShownDepartments = 23;  // kMsgShownDepartmentsNotice
+// The answer to 209 has ended (a 210 of 32 zero bytes); lparam 0.
+inline constexpr WPARAM kNoticeCatchUpEnd = 27;
 // Voice calls and meetings (kMsgVoiceNotice), remote assistance (kMsgRemoteAssistNotice).
 inline constexpr WPARAM kNoticeVoiceInvite = 4;         // command 155
 inline constexpr WPARAM kNoticeVoiceControl = 5;        // command 156

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -275,7 +276,10 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "lines") {
     PrintLines();
   } else if (command == "singlelog") {
-    PrintSingleLog(argument.toInt());
+    const QList<QByteArray> words = argument.split(' ');
+    PrintSingleLog(words.value(0).toInt(), words.size() > 1
+                                               ? std::optional<QString>(Decoded(words.value(1)))
+                                               : std::nullopt);
   } else if (command == "activate") {
     m_window->ShowAndActivate();
     Activate(m_window, "activate");
@@ -408,14 +412,17 @@ void ScriptedClient::PrintScroll(std::int32_t peerId) {
   Say("done scroll");
 }
 
-void ScriptedClient::PrintSingleLog(std::int32_t peerId) {
+void ScriptedClient::PrintSingleLog(std::int32_t peerId, const std::optional<QString>& text) {
   const std::int32_t own = ContactModelCalls::Current().OwnRecord().m_nId;
+  std::vector<SqlValue> params{own, peerId, peerId, own};
+  if (text) params.emplace_back(*text);
   CSqlite db;
   if (db.Open(UserFolders::MainDbPath()) != 0 ||
       db.ExecuteQuery(QStringLiteral("SELECT sender,recver,chat_type,content FROM singlelog "
-                                     "WHERE (sender=? AND recver=?) OR (sender=? AND recver=?) "
-                                     "ORDER BY id"),
-                      {own, peerId, peerId, own}) != 0) {
+                                     "WHERE ((sender=? AND recver=?) OR (sender=? AND recver=?))") +
+                          (text ? QStringLiteral(" AND content=?") : QString()) +
+                          QStringLiteral(" ORDER BY id"),
+                      params) != 0) {
     Say("failed singlelog");
     return;
   }

@@ -22,8 +22,9 @@
 //   still              once the current window's shake (sent or received) has ended: "done still"
 //   lines              "line <text>" for each paragraph of the message view (an embedded
 //                      picture or emoticon as "[obj]"), then "done lines"
-//   singlelog <id>     "row <sender> <receiver> <chat type> <text>" for each chat-log row of the
-//                      conversation with the contact, oldest first, then "done singlelog"
+//   singlelog <id> [<text>]  "row <sender> <receiver> <chat type> <text>" for each chat-log row
+//                      of the conversation with the contact (only those with this text when
+//                      one is given), oldest first, then "done singlelog"
 //   activate           the current window in front: "done activate"
 //   deactivate         a window of another program in front: "done deactivate"
 //   away <text>        the user away with the automatic reply on and this text: "done away"
@@ -65,6 +66,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 
 class CChatDlg;
@@ -97,7 +99,8 @@ class ScriptedClient : public QObject {
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
-  void PrintSingleLog(std::int32_t peerId);
+  // Every row when text is null.
+  void PrintSingleLog(std::int32_t peerId, const std::optional<QString>& text);
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
   void OpenFromMessageBox();
