@@ -1,0 +1,333 @@
+// Two whole programs, alice's and bob's, each started as a user starts it, on an X server of
+// the test's own, signed in on the stand-in service and driven only through their windows: the
+// pointer and the keys go through XTest, what the windows show is read from the screen, and
+// what a program keeps from its own files (bob's chat log, read with the sqlcipher tool).
+// Where an element lies comes from the layouts the programs place their windows with, for the
+// window's size as the X server gives it. The programs and the server are started once for
+// the suite; the cases run in order, each from the windows the one before left. A screenshot
+// of each state goes to the screenshots folder (TwoProgramsOnX-<nn>-<state>.png).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <X11/keysym.h>
+
+#include <memory>
+#include <optional>
+
+#include "ChatElementIds.h"
+#include "ChatLayout.h"
+#include "MainWindowLayout.h"
+#include "ProgramProcess.h"
+#include "SkinTestSupport.h"
+#include "StandinProcess.h"
+#include "TestSupport.h"
+#include "XServer.h"
+
+namespace {
+
+constexpr std::int32_t kAlice = 1001;
+// A whole sanitized program signs in within seconds; the bound only catches one that hangs.
+constexpr int kSignInMs = 60000;
+// A window or a change that follows a click or a key.
+constexpr int kShownMs = 20000;
+// The stand-in keeps the demo organisation's password for every account.
+const QString kPassword = QStringLiteral("demo1234");
+// The built-in pass phrase that the databases keep without a keyring.
+const QString kPassPhrase = QStringLiteral("hvqtn+47519362.");
+
+// The colleagues list (the main window's second tab) shows one row of 46 pixels per colleague
+// with small avatars, ordered by account: alice, bob, carol...
+constexpr int kColleagueRowHeight = 46;
+constexpr int kServiceTab = 48;
+constexpr int kBobsRow = 1;
+constexpr int kCarolsRow = 2;
+constexpr int kAlicesRow = 0;
+
+// Where each program's windows are put, so that none hides another; a main window against the
+// top edge of the screen would slide up out of view.
+const QPoint kAliceMainAt(0, 20);
+const QPoint kAliceChatAt(320, 20);
+const QPoint kBobMainAt(1290, 20);
+const QPoint kBobChatAt(640, 620);
+
+const QRect kScreen(0, 0, 1600, 1200);
+
+// The pixels of the image that differ from its most frequent colour.
+int Ink(const QImage& image) {
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ++counts[image.pixel(x, y)];
+  int most = 0;
+  for (const int count : counts)
+    most = std::max(most, count);
+  return image.width() * image.height() - most;
+}
+
+// The blinking caret of an input inks up to this many pixels; a typed word many more.
+constexpr int kCaretInk = 40;
+bool HoldsText(const QImage& input) {
+  return Ink(input) > 4 * kCaretInk;
+}
+
+// The bands of rows of the image that hold ink (a line of text is one band).
+int InkBands(const QImage& image) {
+  const QRgb background = image.pixel(0, 0);
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x)
+      ink = image.pixel(x, y) != background;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
+}
+
+struct Program {
+  std::unique_ptr<ProgramProcess> process;
+  std::optional<XServer::Window> main;
+  bool colleaguesShown = false;
+};
+
+struct Desk {
+  QTemporaryDir root;
+  XServer x;
+  std::unique_ptr<StandinProcess> service;
+  Program alice;
+  Program bob;
+  int shots = 0;
+};
+
+class TwoProgramsOnX : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_desk = new Desk;
+    Desk& d = *s_desk;
+    if (!d.x.Started()) return;
+    d.service = std::make_unique<StandinProcess>(
+        d.root.filePath(QStringLiteral("directory.db")).toStdString());
+    if (!d.service->Started()) return;
+    // Bob first, so that alice finds him online.
+    SignIn(d.bob, "bob", kBobMainAt);
+    if (d.bob.main) SignIn(d.alice, "alice", kAliceMainAt);
+  }
+  static void TearDownTestSuite() {
+    delete s_desk;
+    s_desk = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_desk->x.Started()) << qPrintable(s_desk->x.Failure());
+    ASSERT_TRUE(s_desk->service && s_desk->service->Started()) << "the stand-in did not start";
+    ASSERT_TRUE(s_desk->bob.main) << "bob's program showed no main window:\n"
+                                  << qPrintable(Output(s_desk->bob));
+    ASSERT_TRUE(s_desk->alice.main) << "alice's program showed no main window:\n"
+                                    << qPrintable(Output(s_desk->alice));
+  }
+
+  static QString Output(const Program& program) {
+    return program.process ? program.process->Output() : QString();
+  }
+
+  // Starts the program of the account (its name before "@demo.pelquardo") and waits for its
+  // main window, which then goes to the place.
+  static void SignIn(Program& program, const char* name, QPoint place) {
+    Desk& d = *s_desk;
+    const QString account = QString::fromLatin1(name) + QStringLiteral("@demo.pelquardo");
+    program.process =
+        std::make_unique<ProgramProcess>(d.root.filePath(QString::fromLatin1(name)), account,
+                                         kPassword, d.x.DisplayName(), d.service->RoutePort());
+    if (!program.process->Started()) return;
+    // The main window is the program's tall window; the sign-in form is smaller.
+    program.main = d.x.WaitForWindow(
+        program.process->Pid(),
+        [](const XServer::Window& w) { return !w.popup && w.rect.height() >= 600; }, kSignInMs);
+    if (!program.main) return;
+    if (!Drawn(*program.main)) {
+      program.main.reset();
+      return;
+    }
+    d.x.Move(program.main->id, place);
+    program.main->rect.moveTopLeft(place);
+    if (!Drawn(*program.main)) {
+      program.main.reset();
+    }
+  }
+
+  // Waits until the window shows more than one colour where it lies.
+  static bool Drawn(const XServer::Window& window) {
+    const int area = window.rect.width() * window.rect.height();
+    return s_desk->x.WaitUntil([&] { return Ink(s_desk->x.Grab(window.rect)) > area / 4; },
+                               kShownMs);
+  }
+
+  // Saves what the screen shows of the windows' rectangles, side by side.
+  static void Shoot(const char* state, std::initializer_list<QRect> rects) {
+    Desk& d = *s_desk;
+    QRect all;
+    for (const QRect& rect : rects)
+      all = all.united(rect);
+    SaveScreenshot(d.x.Grab(all), QStringLiteral("TwoProgramsOnX-%1-%2")
+                                      .arg(++d.shots, 2, 10, QLatin1Char('0'))
+                                      .arg(QLatin1String(state)));
+  }
+
+  // The row of the colleagues list in the program's main window, on the screen.
+  static QRect ColleagueRow(const Program& program, int row) {
+    const QRect window = program.main->rect;
+    MainLayoutInput input;
+    input.width = window.width();
+    input.height = window.height();
+    const QRect list = LayoutMainWindow(input).staffPane.translated(window.topLeft());
+    return QRect(list.left(), list.top() + row * kColleagueRowHeight, list.width(),
+                 kColleagueRowHeight);
+  }
+
+  // Shows the colleagues list of the program's main window (the first time, until the list
+  // has replaced the pane before it) and double-clicks the row; the conversation window that
+  // opens with the title, moved to the place.
+  static std::optional<XServer::Window> OpenConversation(Program& program, int row,
+                                                         const QString& title, QPoint place) {
+    Desk& d = *s_desk;
+    const QRect window = program.main->rect;
+    const QRect rowRect = ColleagueRow(program, row);
+    if (!program.colleaguesShown) {
+      const QImage before = d.x.Grab(rowRect);
+      d.x.Click(window.topLeft() +
+                LayoutTabRowPlaces(window.width(), false).elements.at(kServiceTab).center());
+      program.colleaguesShown = d.x.WaitUntil(
+          [&] {
+            const QImage now = d.x.Grab(rowRect);
+            return now != before && Ink(now) > rowRect.width() * rowRect.height() / 20;
+          },
+          kShownMs);
+      if (!program.colleaguesShown) return std::nullopt;
+    }
+    d.x.Click(rowRect.center(), 2);
+    std::optional<XServer::Window> chat = d.x.WaitForWindow(
+        program.process->Pid(), [&](const XServer::Window& w) { return w.title == title; },
+        kShownMs);
+    if (!chat) {
+      Shoot("no-conversation", {kScreen});
+      return chat;
+    }
+    d.x.Move(chat->id, place);
+    chat->rect.moveTopLeft(place);
+    return Drawn(*chat) ? chat : std::nullopt;
+  }
+
+  // Where the layout puts everything of a conversation window of the kind and its size.
+  static ChatLayout::Result Placed(ChatKind kind, const XServer::Window& window) {
+    ChatLayout::Input input;
+    input.kind = kind;
+    input.client = window.rect.size();
+    return ChatLayout::Layout(input);
+  }
+  static QRect OnScreen(const XServer::Window& window, const QRect& rect) {
+    return rect.translated(window.rect.topLeft());
+  }
+  static QRect ElementOf(ChatKind kind, const XServer::Window& window, int element) {
+    return OnScreen(window, Placed(kind, window).elements.at(element).rect);
+  }
+
+  // The contents of bob's one-to-one log rows from alice, as stored.
+  static QStringList BobsRowsFromAlice() {
+    const QString out = RunSqlcipher(
+        s_desk->bob.process->UserFolder() + QStringLiteral("/kiv_new.db"),
+        QStringLiteral("PRAGMA key='%1';\nSELECT hex(content) FROM singlelog WHERE sender=%2;\n")
+            .arg(kPassPhrase)
+            .arg(kAlice));
+    QStringList rows;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
+      rows << QString::fromUtf8(QByteArray::fromHex(line.trimmed().toLatin1()));
+    return rows;
+  }
+  static int CountBobsRowsWith(const QString& text) {
+    int count = 0;
+    for (const QString& row : BobsRowsFromAlice())
+      count += row.contains(text) ? 1 : 0;
+    return count;
+  }
+
+  struct Places {
+    QRect aliceView, aliceInput, bobView;
+  };
+  static Places ChatPlaces() {
+    return {OnScreen(*s_aliceChat, Placed(ChatKind::OneToOne, *s_aliceChat).view),
+            OnScreen(*s_aliceChat, Placed(ChatKind::OneToOne, *s_aliceChat).input),
+            OnScreen(*s_bobChat, Placed(ChatKind::OneToOne, *s_bobChat).view)};
+  }
+
+  // Types the lines into alice's input with the key (and its modifiers) between them; true
+  // once the input shows as many lines of text.
+  static bool TypeInAlicesInput(const QStringList& lines, unsigned long breakKey,
+                                const std::vector<unsigned long>& modifiers) {
+    Desk& d = *s_desk;
+    const QRect input = ChatPlaces().aliceInput;
+    d.x.Focus(s_aliceChat->id);
+    d.x.Click(input.center());
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0) d.x.Key(breakKey, modifiers);
+      d.x.Type(lines[i]);
+    }
+    return d.x.WaitUntil(
+        [&] {
+          const QImage shown = d.x.Grab(input);
+          return HoldsText(shown) && InkBands(shown) == lines.size();
+        },
+        kShownMs);
+  }
+
+  // Sends what alice's input holds with the key and checks that it leaves her input for her
+  // view, reaches bob's open window and lies once in bob's log, the lines kept.
+  static void ExpectSentToBob(const QString& text, unsigned long key,
+                              const std::vector<unsigned long>& modifiers) {
+    Desk& d = *s_desk;
+    const Places places = ChatPlaces();
+    const QImage alicesView = d.x.Grab(places.aliceView);
+    const QImage bobsView = d.x.Grab(places.bobView);
+    d.x.WatchFolder(d.bob.process->UserFolder());
+    d.x.Key(key, modifiers);
+    EXPECT_TRUE(d.x.WaitUntil([&] { return !HoldsText(d.x.Grab(places.aliceInput)); }, kShownMs))
+        << "the key did not send alice's text";
+    EXPECT_TRUE(d.x.WaitUntil([&] { return d.x.Grab(places.aliceView) != alicesView; }, kShownMs))
+        << "alice's view does not show what she sent";
+    EXPECT_TRUE(d.x.WaitUntil([&] { return d.x.Grab(places.bobView) != bobsView; }, kShownMs))
+        << "bob's open window does not show what alice sent";
+    EXPECT_TRUE(d.x.WaitUntil([&] { return CountBobsRowsWith(text) == 1; }, kShownMs))
+        << "bob's log rows from alice: " << qPrintable(BobsRowsFromAlice().join(u'|'));
+  }
+
+  static Desk* s_desk;
+  // The conversation windows the cases share: alice's with bob, bob's with alice.
+  static std::optional<XServer::Window> s_aliceChat;
+  static std::optional<XServer::Window> s_bobChat;
+};
+
+Desk* TwoProgramsOnX::s_desk = nullptr;
+std::optional<XServer::Window> TwoProgramsOnX::s_aliceChat;
+std::optional<XServer::Window> TwoProgramsOnX::s_bobChat;
+
+TEST_F(TwoProgramsOnX, AlicesLineReachesBobsOpenWindowAndHisLogOnce) {
+  Desk& d = *s_desk;
+  s_bobChat = OpenConversation(d.bob, kAlicesRow, QStringLiteral("alice"), kBobChatAt);
+  ASSERT_TRUE(s_bobChat) << "bob's double click on alice opened no conversation window";
+  s_aliceChat = OpenConversation(d.alice, kBobsRow, QStringLiteral("bob"), kAliceChatAt);
+  ASSERT_TRUE(s_aliceChat) << "alice's double click on bob opened no conversation window";
+  Shoot("conversations-open", {d.alice.main->rect, s_aliceChat->rect, s_bobChat->rect});
+
+  // A new account sends with Ctrl+Enter.
+  const QString line = QStringLiteral("Hello Bob, the build is green 42");
+  ASSERT_TRUE(TypeInAlicesInput({line}, XK_Return, {XK_Control_L}));
+  Shoot("alice-typed", {s_aliceChat->rect});
+  EXPECT_EQ(CountBobsRowsWith(line), 0);
+  ExpectSentToBob(line, XK_Return, {XK_Control_L});
+  Shoot("line-received", {s_aliceChat->rect, s_bobChat->rect});
+}
+
+}  // namespace
