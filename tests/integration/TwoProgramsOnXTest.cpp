@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -147,23 +148,18 @@ class TwoProgramsOnX : public ::testing::Test {
     program.main = d.x.WaitForWindow(
         program.process->Pid(),
         [](const XServer::Window& w) { return !w.popup && w.rect.height() >= 600; }, kSignInMs);
-    if (!program.main) return;
-    if (!Drawn(*program.main)) {
-      program.main.reset();
-      return;
-    }
-    d.x.Move(program.main->id, place);
-    program.main->rect.moveTopLeft(place);
-    if (!Drawn(*program.main)) {
-      program.main.reset();
-    }
+    if (program.main && !MoveDrawn(*program.main, place)) program.main.reset();
   }
 
-  // Waits until the window shows more than one colour where it lies.
-  static bool Drawn(const XServer::Window& window) {
+  // Moves the window to the place and waits until its program has drawn it there.
+  static bool MoveDrawn(XServer::Window& window, QPoint place) {
+    Desk& d = *s_desk;
+    const std::size_t before = d.x.DrawCount();
+    d.x.Move(window.id, place);
+    window.rect.moveTopLeft(place);
     const int area = window.rect.width() * window.rect.height();
-    return s_desk->x.WaitUntil([&] { return Ink(s_desk->x.Grab(window.rect)) > area / 4; },
-                               kShownMs);
+    return d.x.WaitForDrawn(before, window.rect, kShownMs) &&
+           d.x.WaitUntil([&] { return Ink(d.x.Grab(window.rect)) > area / 4; }, kShownMs);
   }
 
   // Saves what the screen shows of the windows' rectangles, side by side.
@@ -216,9 +212,7 @@ class TwoProgramsOnX : public ::testing::Test {
       Shoot("no-conversation", {kScreen});
       return chat;
     }
-    d.x.Move(chat->id, place);
-    chat->rect.moveTopLeft(place);
-    return Drawn(*chat) ? chat : std::nullopt;
+    return MoveDrawn(*chat, place) ? chat : std::nullopt;
   }
 
   // Where the layout puts everything of a conversation window of the kind and its size.
@@ -235,10 +229,18 @@ class TwoProgramsOnX : public ::testing::Test {
     return OnScreen(window, Placed(kind, window).elements.at(element).rect);
   }
 
-  // The contents of bob's one-to-one log rows from alice, as stored.
+  // The contents of bob's one-to-one log rows from alice, as stored. The tool reads a copy
+  // of the database with its journals, taken without a lock: a reader's lock on the file
+  // itself would make the program's own writes wait or fail.
   static QStringList BobsRowsFromAlice() {
+    const QString copy = s_desk->root.filePath(QStringLiteral("bob-log.db"));
+    const QString file = s_desk->bob.process->UserFolder() + QStringLiteral("/kiv_new.db");
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+      QFile::remove(copy + suffix);
+      if (QFile::exists(file + suffix)) QFile::copy(file + suffix, copy + suffix);
+    }
     const QString out = RunSqlcipher(
-        s_desk->bob.process->UserFolder() + QStringLiteral("/kiv_new.db"),
+        copy,
         QStringLiteral("PRAGMA key='%1';\nSELECT hex(content) FROM singlelog WHERE sender=%2;\n")
             .arg(kPassPhrase)
             .arg(kAlice));
@@ -328,6 +330,66 @@ TEST_F(TwoProgramsOnX, AlicesLineReachesBobsOpenWindowAndHisLogOnce) {
   EXPECT_EQ(CountBobsRowsWith(line), 0);
   ExpectSentToBob(line, XK_Return, {XK_Control_L});
   Shoot("line-received", {s_aliceChat->rect, s_bobChat->rect});
+}
+
+TEST_F(TwoProgramsOnX, TheSendKeyMenuSwitchesBetweenEnterAndCtrlEnter) {
+  ASSERT_TRUE(s_aliceChat && s_bobChat) << "the conversation windows did not open";
+  Desk& d = *s_desk;
+  const struct {
+    const char* state;
+    int entry;  // of the menu: 1 "按Enter键发送", 2 "按Ctrl+Enter键发送"
+    unsigned long breakKey;
+    std::vector<unsigned long> breakModifiers;
+    std::vector<unsigned long> sendModifiers;
+  } keys[] = {
+      {"enter-sends", 1, XK_Return, {XK_Control_L}, {}},
+      {"ctrl-enter-sends", 2, XK_Return, {}, {XK_Control_L}},
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.state);
+    const QRect arrow = ElementOf(ChatKind::OneToOne, *s_aliceChat, ChatElement::kSendKey);
+    const std::size_t before = d.x.DrawCount();
+    d.x.Click(arrow.center());
+    const std::optional<XServer::Window> menu = d.x.WaitForWindow(
+        d.alice.process->Pid(), [](const XServer::Window& w) { return w.popup; }, kShownMs);
+    ASSERT_TRUE(menu) << "the send-key arrow opened no menu";
+    ASSERT_TRUE(d.x.WaitForDrawn(before, menu->rect, kShownMs));
+    Shoot((QByteArray("send-key-menu-") + key.state).constData(), {s_aliceChat->rect, menu->rect});
+    for (int i = 0; i < key.entry; ++i)
+      d.x.Key(XK_Down);
+    d.x.Key(XK_Return);
+    ASSERT_TRUE(d.x.WaitForWindowGone(menu->id, kShownMs));
+
+    // The other key breaks the line: two lines wait in the input, and nothing was sent.
+    const QImage alicesView = d.x.Grab(ChatPlaces().aliceView);
+    const QStringList lines = {QStringLiteral("first line %1").arg(key.entry),
+                               QStringLiteral("second line %1").arg(key.entry)};
+    ASSERT_TRUE(TypeInAlicesInput(lines, key.breakKey, key.breakModifiers))
+        << "the key did not break the line in alice's input";
+    Shoot((QByteArray("two-lines-") + key.state).constData(), {s_aliceChat->rect});
+    EXPECT_EQ(d.x.Grab(ChatPlaces().aliceView), alicesView);
+    EXPECT_EQ(CountBobsRowsWith(lines[0]), 0);
+    // The chosen key sends both lines as one message.
+    ExpectSentToBob(lines[0], XK_Return, key.sendModifiers);
+    EXPECT_EQ(CountBobsRowsWith(lines[1]), 1);
+    Shoot((QByteArray("sent-") + key.state).constData(), {s_aliceChat->rect, s_bobChat->rect});
+  }
+  EXPECT_EQ(CountBobsRowsWith(QStringLiteral("Hello Bob, the build is green 42")), 1);
+}
+
+TEST_F(TwoProgramsOnX, ClearScreenEmptiesAlicesView) {
+  ASSERT_TRUE(s_aliceChat && s_bobChat) << "the conversation windows did not open";
+  Desk& d = *s_desk;
+  const QRect view = ChatPlaces().aliceView;
+  ASSERT_GT(Ink(d.x.Grab(view)), 0) << "alice's view shows nothing to clear";
+  const QImage bobsView = d.x.Grab(ChatPlaces().bobView);
+  d.x.Click(ElementOf(ChatKind::OneToOne, *s_aliceChat, ChatElement::kClearScreen).center());
+  EXPECT_TRUE(d.x.WaitUntil([&] { return Ink(d.x.Grab(view)) == 0; }, kShownMs))
+      << "alice's view still shows the conversation";
+  Shoot("alice-cleared", {s_aliceChat->rect, s_bobChat->rect});
+  // Bob's window and log keep what was said.
+  EXPECT_EQ(d.x.Grab(ChatPlaces().bobView), bobsView);
+  EXPECT_EQ(CountBobsRowsWith(QStringLiteral("Hello Bob, the build is green 42")), 1);
 }
 
 }  // namespace

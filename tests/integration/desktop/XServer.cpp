@@ -6,9 +6,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <set>
 
 // Xlib's macros (None, Bool, Status, KeyPress...) stay in this file.
@@ -22,7 +22,8 @@
 struct XServer::Watches {
   int inotify = -1;
   std::set<::Window> followed;
-  std::map<::Window, Damage> damages;
+  // Every rectangle drawn on the screen, numbered from 1 on.
+  std::vector<QRect> drawn;
   ~Watches() {
     if (inotify >= 0) close(inotify);
   }
@@ -56,6 +57,8 @@ XServer::XServer() : m_watches(std::make_unique<Watches>()) {
   // passed over (the asking functions then return nothing).
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  // Drawing anywhere on the screen, the windows' included, reports its rectangle.
+  XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
   m_watches->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   m_display = display;
 }
@@ -138,7 +141,6 @@ void XServer::FollowWindows() {
     const ::Window child = children[i];
     if (!m_watches->followed.insert(child).second) continue;
     XSelectInput(m_display, child, PropertyChangeMask | StructureNotifyMask);
-    m_watches->damages[child] = XDamageCreate(m_display, child, XDamageReportNonEmpty);
   }
   if (children) XFree(children);
 }
@@ -150,11 +152,10 @@ bool XServer::DrainEvents() {
     XNextEvent(m_display, &event);
     any = true;
     if (event.type == m_damageEvent + XDamageNotify) {
-      XDamageSubtract(m_display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None, None);
+      const XRectangle& area = reinterpret_cast<XDamageNotifyEvent*>(&event)->area;
+      m_watches->drawn.emplace_back(area.x, area.y, area.width, area.height);
     } else if (event.type == DestroyNotify) {
-      const ::Window gone = event.xdestroywindow.window;
-      m_watches->followed.erase(gone);
-      m_watches->damages.erase(gone);
+      m_watches->followed.erase(event.xdestroywindow.window);
     }
   }
   if (m_watches->inotify >= 0) {
@@ -186,6 +187,22 @@ bool XServer::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     pollfd ready[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_watches->inotify, POLLIN, 0}};
     poll(ready, m_watches->inotify >= 0 ? 2 : 1, static_cast<int>(left));
   }
+}
+
+std::size_t XServer::DrawCount() {
+  XSync(m_display, False);
+  DrainEvents();
+  return m_watches->drawn.size();
+}
+
+bool XServer::WaitForDrawn(std::size_t since, const QRect& rect, int timeoutMs) {
+  return WaitUntil(
+      [&] {
+        const std::vector<QRect>& drawn = m_watches->drawn;
+        return std::any_of(drawn.begin() + static_cast<std::ptrdiff_t>(since), drawn.end(),
+                           [&](const QRect& area) { return area.intersects(rect); });
+      },
+      timeoutMs);
 }
 
 std::optional<XServer::Window> XServer::WaitForWindow(

@@ -63,6 +63,11 @@ class XServer {
   // Looks at the condition now and after every X event and every change in a watched folder
   // until it holds or the time runs out.
   bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+  // How many drawings the screen has seen so far, everything sent until now included.
+  std::size_t DrawCount();
+  // Waits until a drawing after the first since ones touched the rectangle (screen
+  // coordinates): a window mapped shows what lay beneath it until its program draws it.
+  bool WaitForDrawn(std::size_t since, const QRect& rect, int timeoutMs);
   // Folders whose changes (a file written, made or renamed into it) wake WaitUntil.
   bool WatchFolder(const QString& folder);
 
@@ -88,7 +93,7 @@ class XServer {
   struct Watches;
   // Handles the events that arrived; true when there was one.
   bool DrainEvents();
-  // Damage and property events of the top-level windows not followed yet.
+  // Property and structure events of the top-level windows not followed yet.
   void FollowWindows();
   std::optional<Window> Describe(unsigned long id);
   QString TextProperty(unsigned long id, const char* name, bool utf8);
