@@ -21,12 +21,14 @@
 
 #include "ChatElementIds.h"
 #include "ChatLayout.h"
+#include "MainPanelElements.h"
 #include "MainWindowLayout.h"
 #include "ProgramProcess.h"
 #include "SkinTestSupport.h"
 #include "StandinProcess.h"
 #include "TestSupport.h"
 #include "XServer.h"
+#include "contactviews/dialogs/UserSelDlg.h"
 
 namespace {
 
@@ -40,13 +42,16 @@ const QString kPassword = QStringLiteral("demo1234");
 // The built-in pass phrase that the databases keep without a keyring.
 const QString kPassPhrase = QStringLiteral("hvqtn+47519362.");
 
-// The colleagues list (the main window's second tab) shows one row of 46 pixels per colleague
+// The colleagues list (the main window's service tab) shows one row of 46 pixels per colleague
 // with small avatars, ordered by account: alice, bob, carol...
 constexpr int kColleagueRowHeight = 46;
-constexpr int kServiceTab = 48;
 constexpr int kBobsRow = 1;
 constexpr int kCarolsRow = 2;
 constexpr int kAlicesRow = 0;
+// The rows of a conversation window's participants tree.
+constexpr int kParticipantRowHeight = 20;
+// The rows of the participant picker's lists.
+constexpr int kPickerRowHeight = 30;
 
 // Where each program's windows are put, so that none hides another; a main window against the
 // top edge of the screen would slide up out of view.
@@ -54,6 +59,7 @@ const QPoint kAliceMainAt(0, 20);
 const QPoint kAliceChatAt(320, 20);
 const QPoint kBobMainAt(1290, 20);
 const QPoint kBobChatAt(640, 620);
+const QPoint kCarolChatAt(0, 620);
 
 const QRect kScreen(0, 0, 1600, 1200);
 
@@ -194,8 +200,9 @@ class TwoProgramsOnX : public ::testing::Test {
     const QRect rowRect = ColleagueRow(program, row);
     if (!program.colleaguesShown) {
       const QImage before = d.x.Grab(rowRect);
-      d.x.Click(window.topLeft() +
-                LayoutTabRowPlaces(window.width(), false).elements.at(kServiceTab).center());
+      d.x.Click(
+          window.topLeft() +
+          LayoutTabRowPlaces(window.width(), false).elements.at(MainElement::kServiceTab).center());
       program.colleaguesShown = d.x.WaitUntil(
           [&] {
             const QImage now = d.x.Grab(rowRect);
@@ -305,15 +312,81 @@ class TwoProgramsOnX : public ::testing::Test {
         << "bob's log rows from alice: " << qPrintable(BobsRowsFromAlice().join(u'|'));
   }
 
+  // Alice makes her conversation with bob a multi-person one with carol: the participants
+  // button opens the picker, the search finds carol, a double click chooses her and OK starts
+  // the conversation, whose window goes where her one-to-one window was.
+  static bool OpenMultiPersonConversation() {
+    Desk& d = *s_desk;
+    const pid_t alice = d.alice.process->Pid();
+    const std::size_t before = d.x.DrawCount();
+    d.x.Click(ElementOf(ChatKind::OneToOne, *s_aliceChat, ChatElement::kParticipants).center());
+    const std::optional<XServer::Window> picker = d.x.WaitForWindow(
+        alice,
+        [](const XServer::Window& w) {
+          return !w.popup && w.rect.size() == QSize(CUserSelDlg::kWidth, CUserSelDlg::kHeight);
+        },
+        kShownMs);
+    // A step that does not come leaves the screen as it was for the report.
+    const auto stopped = [](const char* step) {
+      Shoot(step, {kScreen});
+      ADD_FAILURE() << step;
+      return false;
+    };
+    if (!picker || !d.x.WaitForDrawn(before, picker->rect, kShownMs)) return stopped("no-picker");
+    // The picker's search box, the list of what it found and the list of the chosen people.
+    const QPoint at = picker->rect.topLeft();
+    const QRect search = QRect(23, 65, 194, 19).translated(at);
+    const QRect found = QRect(22, 96, 194, 223).translated(at);
+    const QRect chosen = QRect(261, 96, 237, 223).translated(at);
+    d.x.Focus(picker->id);
+    d.x.Click(search.center());
+    const QImage foundBefore = d.x.Grab(found);
+    d.x.Type(QStringLiteral("carol"));
+    if (!d.x.WaitUntil([&] { return d.x.Grab(found) != foundBefore; }, kShownMs))
+      return stopped("picker-found-nobody");
+    const QImage chosenBefore = d.x.Grab(chosen);
+    // The organisation's row, then carol's.
+    d.x.Click(found.topLeft() + QPoint(found.width() / 2, kPickerRowHeight * 3 / 2), 2);
+    if (!d.x.WaitUntil([&] { return d.x.Grab(chosen) != chosenBefore; }, kShownMs))
+      return stopped("picker-chose-nobody");
+    Shoot("picker-carol-chosen", {picker->rect});
+    d.x.Click(at + QPoint(CUserSelDlg::kWidth - 178 + 37, CUserSelDlg::kHeight - 42 + 13));
+    s_multiChat = d.x.WaitForWindow(
+        alice, [](const XServer::Window& w) { return w.title.startsWith(u"多人对话"); }, kShownMs);
+    if (!s_multiChat || !MoveDrawn(*s_multiChat, kAliceChatAt))
+      return stopped("no-multi-person-window");
+    Shoot("multi-person", {kScreen});
+    return true;
+  }
+
+  // The participants tree's row of alice's multi-person window, on the screen.
+  static QRect ParticipantRow(int row) {
+    const QRect tree =
+        OnScreen(*s_multiChat, Placed(ChatKind::MultiPerson, *s_multiChat).memberTree);
+    return QRect(tree.left(), tree.top() + row * kParticipantRowHeight, tree.width(),
+                 kParticipantRowHeight);
+  }
+
+  // Alice's program log (UTF-16 text).
+  static QString AlicesLog() {
+    const QByteArray bytes =
+        ReadFileBytes(s_desk->alice.process->UserFolder() + QStringLiteral("/exe_log.txt"));
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2);
+  }
+
   static Desk* s_desk;
   // The conversation windows the cases share: alice's with bob, bob's with alice.
   static std::optional<XServer::Window> s_aliceChat;
   static std::optional<XServer::Window> s_bobChat;
+  // Alice's multi-person conversation with bob and carol.
+  static std::optional<XServer::Window> s_multiChat;
 };
 
 Desk* TwoProgramsOnX::s_desk = nullptr;
 std::optional<XServer::Window> TwoProgramsOnX::s_aliceChat;
 std::optional<XServer::Window> TwoProgramsOnX::s_bobChat;
+std::optional<XServer::Window> TwoProgramsOnX::s_multiChat;
 
 TEST_F(TwoProgramsOnX, AlicesLineReachesBobsOpenWindowAndHisLogOnce) {
   Desk& d = *s_desk;
@@ -390,6 +463,80 @@ TEST_F(TwoProgramsOnX, ClearScreenEmptiesAlicesView) {
   // Bob's window and log keep what was said.
   EXPECT_EQ(d.x.Grab(ChatPlaces().bobView), bobsView);
   EXPECT_EQ(CountBobsRowsWith(QStringLiteral("Hello Bob, the build is green 42")), 1);
+}
+
+TEST_F(TwoProgramsOnX, AParticipantsDoubleClickOpensThatPersonsConversation) {
+  ASSERT_TRUE(s_aliceChat && s_bobChat) << "the conversation windows did not open";
+  ASSERT_TRUE(OpenMultiPersonConversation()) << "no multi-person conversation opened";
+  Desk& d = *s_desk;
+  // The participants by presence: bob and alice online, carol offline last.
+  d.x.Click(ParticipantRow(2).center(), 2);
+  const std::optional<XServer::Window> carols = d.x.WaitForWindow(
+      d.alice.process->Pid(), [](const XServer::Window& w) { return w.title == u"carol"; },
+      kShownMs);
+  Shoot("participant-double-clicked", {kScreen});
+  ASSERT_TRUE(carols) << "a double click on carol among the participants opened no "
+                         "conversation with her";
+  // Her window goes where it hides none of the others.
+  XServer::Window window = *carols;
+  EXPECT_TRUE(MoveDrawn(window, kCarolChatAt));
+  Shoot("carols-conversation", {window.rect});
+}
+
+TEST_F(TwoProgramsOnX, SendingWithoutReceiversAsksToInviteAndOpensTheInvitation) {
+  ASSERT_TRUE(s_multiChat) << "no multi-person conversation opened";
+  Desk& d = *s_desk;
+  const pid_t alice = d.alice.process->Pid();
+  // Alice removes every participant but herself through each one's menu ("删除参与人", its
+  // last entry); the caption counts the people left.
+  for (const int left : {2, 1}) {
+    SCOPED_TRACE(left);
+    d.x.Focus(s_multiChat->id);
+    const std::size_t before = d.x.DrawCount();
+    // Whoever is first of the others: bob, then carol below alice.
+    d.x.Click(ParticipantRow(left == 2 ? 0 : 1).center(), 1, 3);
+    const std::optional<XServer::Window> menu = d.x.WaitForWindow(
+        alice, [](const XServer::Window& w) { return w.popup && w.rect.height() > 60; }, kShownMs);
+    ASSERT_TRUE(menu && d.x.WaitForDrawn(before, menu->rect, kShownMs))
+        << "a right click on a participant opened no menu";
+    d.x.Key(XK_Up);
+    Shoot("participant-menu", {s_multiChat->rect, menu->rect});
+    d.x.Key(XK_Return);
+    const QString title = QStringLiteral("多人对话(%1人)").arg(left);
+    EXPECT_TRUE(d.x.WaitForWindow(
+        alice,
+        [&](const XServer::Window& w) { return w.id == s_multiChat->id && w.title == title; },
+        kShownMs))
+        << "the conversation's caption does not count " << left << " people";
+  }
+  Shoot("participants-removed", {s_multiChat->rect});
+
+  const ChatLayout::Result placed = Placed(ChatKind::MultiPerson, *s_multiChat);
+  d.x.Focus(s_multiChat->id);
+  d.x.Click(OnScreen(*s_multiChat, placed.input).center());
+  d.x.Type(QStringLiteral("anyone there"));
+  const std::size_t before = d.x.DrawCount();
+  d.x.Click(OnScreen(*s_multiChat, placed.elements.at(ChatElement::kSend).rect).center());
+  // The question "当前无接收者，是否邀请会话人？" in the program's message box.
+  const std::optional<XServer::Window> question = d.x.WaitForWindow(
+      alice, [](const XServer::Window& w) { return !w.popup && w.title == u"提示"; }, kShownMs);
+  ASSERT_TRUE(question && d.x.WaitForDrawn(before, question->rect, kShownMs))
+      << "sending with nobody to receive asked nothing";
+  Shoot("invitation-question", {s_multiChat->rect, question->rect});
+  // Yes (the box's first button, its default) opens the invitation's picker.
+  d.x.Focus(question->id);
+  d.x.Key(XK_Return);
+  const std::optional<XServer::Window> picker = d.x.WaitForWindow(
+      alice,
+      [](const XServer::Window& w) {
+        return !w.popup && w.rect.size() == QSize(CUserSelDlg::kWidth, CUserSelDlg::kHeight);
+      },
+      kShownMs);
+  Shoot("invitation-answered", {kScreen});
+  EXPECT_TRUE(picker) << "answering yes to the question opened no invitation; alice's log "
+                      << (AlicesLog().contains(u"invite people into the conversation")
+                              ? "records the invitation instead"
+                              : "says nothing of it");
 }
 
 }  // namespace
