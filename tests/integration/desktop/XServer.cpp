@@ -122,10 +122,7 @@ std::vector<XServer::Window> XServer::Windows(pid_t pid) {
     return found;
   for (unsigned i = 0; i < count; ++i) {
     std::optional<Window> window = Describe(children[i]);
-    // A pop-up menu names no process: it belongs to whoever holds the pointer, here the one
-    // program that was just driven.
-    if (window && (window->pid == pid || (window->popup && window->pid == 0)))
-      found.push_back(*window);
+    if (window && window->pid == pid) found.push_back(*window);
   }
   if (children) XFree(children);
   return found;
@@ -286,8 +283,4 @@ void XServer::Type(const QString& text) {
     const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != keysym;
     Key(keysym, shifted ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
   }
-}
-
-void XServer::Sync() {
-  XSync(m_display, False);
 }

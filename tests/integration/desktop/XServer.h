@@ -52,7 +52,8 @@ class XServer {
   // ":<n>", for the DISPLAY of the programs started on it.
   std::string DisplayName() const { return ':' + m_server->Line(); }
 
-  // The mapped top-level windows of the process, in stacking order (bottom first).
+  // The mapped top-level windows of the process (its menus included), in stacking order
+  // (bottom first).
   std::vector<Window> Windows(pid_t pid);
   // Waits until a mapped top-level window of the process satisfies match; nothing when none
   // did within the time.
@@ -86,8 +87,6 @@ class XServer {
   void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
   // Types printable ASCII text key by key (Shift where the character needs it).
   void Type(const QString& text);
-  // Everything sent has reached the server and it has handled it.
-  void Sync();
 
  private:
   struct Watches;
