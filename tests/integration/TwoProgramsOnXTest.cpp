@@ -46,7 +46,6 @@ const QString kPassPhrase = QStringLiteral("hvqtn+47519362.");
 // with small avatars, ordered by account: alice, bob, carol...
 constexpr int kColleagueRowHeight = 46;
 constexpr int kBobsRow = 1;
-constexpr int kCarolsRow = 2;
 constexpr int kAlicesRow = 0;
 // The rows of a conversation window's participants tree.
 constexpr int kParticipantRowHeight = 20;
@@ -60,8 +59,6 @@ const QPoint kAliceChatAt(320, 20);
 const QPoint kBobMainAt(1290, 20);
 const QPoint kBobChatAt(640, 620);
 const QPoint kCarolChatAt(0, 620);
-
-const QRect kScreen(0, 0, 1600, 1200);
 
 // The pixels of the image that differ from its most frequent colour.
 int Ink(const QImage& image) {
@@ -122,7 +119,10 @@ class TwoProgramsOnX : public ::testing::Test {
     if (!d.service->Started()) return;
     // Bob first, so that alice finds him online.
     SignIn(d.bob, "bob", kBobMainAt);
-    if (d.bob.main) SignIn(d.alice, "alice", kAliceMainAt);
+    if (!d.bob.main) return;
+    // Bob's log is looked at again whenever his program writes a file of his folder.
+    d.x.WatchFolder(d.bob.process->UserFolder());
+    SignIn(d.alice, "alice", kAliceMainAt);
   }
   static void TearDownTestSuite() {
     delete s_desk;
@@ -216,7 +216,7 @@ class TwoProgramsOnX : public ::testing::Test {
         program.process->Pid(), [&](const XServer::Window& w) { return w.title == title; },
         kShownMs);
     if (!chat) {
-      Shoot("no-conversation", {kScreen});
+      Shoot("no-conversation", {d.x.Screen()});
       return chat;
     }
     return MoveDrawn(*chat, place) ? chat : std::nullopt;
@@ -300,7 +300,6 @@ class TwoProgramsOnX : public ::testing::Test {
     const Places places = ChatPlaces();
     const QImage alicesView = d.x.Grab(places.aliceView);
     const QImage bobsView = d.x.Grab(places.bobView);
-    d.x.WatchFolder(d.bob.process->UserFolder());
     d.x.Key(key, modifiers);
     EXPECT_TRUE(d.x.WaitUntil([&] { return !HoldsText(d.x.Grab(places.aliceInput)); }, kShownMs))
         << "the key did not send alice's text";
@@ -327,8 +326,8 @@ class TwoProgramsOnX : public ::testing::Test {
         },
         kShownMs);
     // A step that does not come leaves the screen as it was for the report.
-    const auto stopped = [](const char* step) {
-      Shoot(step, {kScreen});
+    const auto stopped = [&d](const char* step) {
+      Shoot(step, {d.x.Screen()});
       ADD_FAILURE() << step;
       return false;
     };
@@ -355,7 +354,7 @@ class TwoProgramsOnX : public ::testing::Test {
         alice, [](const XServer::Window& w) { return w.title.startsWith(u"多人对话"); }, kShownMs);
     if (!s_multiChat || !MoveDrawn(*s_multiChat, kAliceChatAt))
       return stopped("no-multi-person-window");
-    Shoot("multi-person", {kScreen});
+    Shoot("multi-person", {d.x.Screen()});
     return true;
   }
 
@@ -474,7 +473,7 @@ TEST_F(TwoProgramsOnX, AParticipantsDoubleClickOpensThatPersonsConversation) {
   const std::optional<XServer::Window> carols = d.x.WaitForWindow(
       d.alice.process->Pid(), [](const XServer::Window& w) { return w.title == u"carol"; },
       kShownMs);
-  Shoot("participant-double-clicked", {kScreen});
+  Shoot("participant-double-clicked", {d.x.Screen()});
   ASSERT_TRUE(carols) << "a double click on carol among the participants opened no "
                          "conversation with her";
   // Her window goes where it hides none of the others.
@@ -532,7 +531,7 @@ TEST_F(TwoProgramsOnX, SendingWithoutReceiversAsksToInviteAndOpensTheInvitation)
         return !w.popup && w.rect.size() == QSize(CUserSelDlg::kWidth, CUserSelDlg::kHeight);
       },
       kShownMs);
-  Shoot("invitation-answered", {kScreen});
+  Shoot("invitation-answered", {d.x.Screen()});
   EXPECT_TRUE(picker) << "answering yes to the question opened no invitation; alice's log "
                       << (AlicesLog().contains(u"invite people into the conversation")
                               ? "records the invitation instead"

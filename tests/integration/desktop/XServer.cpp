@@ -31,7 +31,9 @@ struct XServer::Watches {
 
 XServer::XServer() : m_watches(std::make_unique<Watches>()) {
   m_server = std::make_unique<ReadyHelper>(std::vector<std::string>{
-      "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+      "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+      std::to_string(kScreenSize.width()) + 'x' + std::to_string(kScreenSize.height()) + "x24",
+      "-nolisten", "tcp"});
   if (m_server->Line().empty()) {
     m_failure = QStringLiteral("Xvfb did not start (tools/install-deps.sh installs it)");
     return;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ class XServer {
     bool popup = false;  // override-redirect (menus, tool tips)
   };
 
+  static constexpr QSize kScreenSize{1600, 1200};
+
   XServer();
   ~XServer();
   XServer(const XServer&) = delete;
@@ -51,6 +54,9 @@ class XServer {
   const QString& Failure() const { return m_failure; }
   // ":<n>", for the DISPLAY of the programs started on it.
   std::string DisplayName() const { return ':' + m_server->Line(); }
+
+  // The whole screen.
+  QRect Screen() const { return QRect(QPoint(0, 0), kScreenSize); }
 
   // The mapped top-level windows of the process (its menus included), in stacking order
   // (bottom first).
