@@ -96,12 +96,6 @@ std::optional<XServer::Window> XServer::Describe(unsigned long id) {
   window.popup = attributes.override_redirect;
   window.title = TextProperty(id, "_NET_WM_NAME", true);
   if (window.title.isEmpty()) window.title = TextProperty(id, "WM_NAME", false);
-  XClassHint hint{};
-  if (XGetClassHint(m_display, id, &hint)) {
-    window.className = QString::fromLatin1(hint.res_class);
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-  }
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -238,13 +232,8 @@ QImage XServer::Grab(const QRect& rect) {
   return shot;
 }
 
-void XServer::MovePointer(QPoint at) {
-  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
-  XSync(m_display, False);
-}
-
 void XServer::Click(QPoint at, int count, unsigned button) {
-  MovePointer(at);
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
   for (int i = 0; i < count; ++i) {
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);

@@ -31,12 +31,11 @@ struct _XDisplay;
 class XServer {
  public:
   // A top-level window as the server knows it: screen rectangle, title (_NET_WM_NAME, else
-  // WM_NAME), the class part of WM_CLASS and the process of _NET_WM_PID.
+  // WM_NAME) and the process of _NET_WM_PID.
   struct Window {
     unsigned long id = 0;
     QRect rect;
     QString title;
-    QString className;
     pid_t pid = 0;
     bool popup = false;  // override-redirect (menus, tool tips)
   };
@@ -84,7 +83,6 @@ class XServer {
   // The pointer to the point and one click (count 2: a double click) of the button (1 left,
   // 3 right) there.
   void Click(QPoint at, int count = 1, unsigned button = 1);
-  void MovePointer(QPoint at);
   // Moves the top-level window, as the user drags it by its caption.
   void Move(unsigned long window, QPoint to);
   // The keyboard focus to the window.
