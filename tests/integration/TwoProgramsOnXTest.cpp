@@ -524,6 +524,7 @@ TEST_F(TwoProgramsOnX, SendingWithoutReceiversAsksToInviteAndOpensTheInvitation)
   Shoot("invitation-question", {s_multiChat->rect, question->rect});
   // Yes (the box's first button, its default) opens the invitation's picker.
   d.x.Focus(question->id);
+  const std::size_t answered = d.x.DrawCount();
   d.x.Key(XK_Return);
   const std::optional<XServer::Window> picker = d.x.WaitForWindow(
       alice,
@@ -531,11 +532,20 @@ TEST_F(TwoProgramsOnX, SendingWithoutReceiversAsksToInviteAndOpensTheInvitation)
         return !w.popup && w.rect.size() == QSize(CUserSelDlg::kWidth, CUserSelDlg::kHeight);
       },
       kShownMs);
+  // Drawn, the picker shows its two lists white inside, where alice's main window beneath it
+  // shows its light list.
+  const auto listsShown = [&] {
+    const QImage shown = d.x.Grab(picker->rect);
+    return shown.pixel(27, 296) == qRgb(255, 255, 255) &&
+           shown.pixel(266, 296) == qRgb(255, 255, 255);
+  };
+  const bool shown = picker && d.x.WaitForDrawn(answered, picker->rect, kShownMs) &&
+                     d.x.WaitUntil(listsShown, kShownMs);
   Shoot("invitation-answered", {d.x.Screen()});
-  EXPECT_TRUE(picker) << "answering yes to the question opened no invitation; alice's log "
-                      << (AlicesLog().contains(u"invite people into the conversation")
-                              ? "records the invitation instead"
-                              : "says nothing of it");
+  EXPECT_TRUE(shown) << "answering yes to the question opened no invitation; alice's log "
+                     << (AlicesLog().contains(u"invite people into the conversation")
+                             ? "records the invitation instead"
+                             : "says nothing of it");
 }
 
 }  // namespace
