@@ -15,7 +15,8 @@
 extern char** environ;
 
 pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd,
-                 int descriptorLimit, std::vector<std::string>* environment, bool ownSession) {
+                 int descriptorLimit, std::vector<std::string>* environment, bool ownSession,
+                 int stdinFd) {
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
@@ -32,6 +33,7 @@ pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd, int stderrFd,
   // In the child only calls that are safe after fork() in a threaded process.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   if (ownSession && setsid() < 0) _exit(127);
+  if (stdinFd >= 0 && dup2(stdinFd, STDIN_FILENO) < 0) _exit(127);
   if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) _exit(127);
   if (stderrFd >= 0 && dup2(stderrFd, STDERR_FILENO) < 0) _exit(127);
   if (descriptorLimit > 0) {

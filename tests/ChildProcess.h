@@ -12,11 +12,11 @@
 // descriptors (-1 keeps the test's own). A descriptorLimit above 0 becomes the child's
 // RLIMIT_NOFILE. With environment ("NAME=value" entries) the child has that environment
 // instead of the test's; with ownSession it leads a session of its own, whose id is its pid,
-// so that what it starts can be found after it ended (SessionProcesses). The child's pid, or
-// -1 when it could not be started.
+// so that what it starts can be found after it ended (SessionProcesses). A stdinFd (not -1)
+// becomes its standard input. The child's pid, or -1 when it could not be started.
 pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stderrFd = -1,
                  int descriptorLimit = 0, std::vector<std::string>* environment = nullptr,
-                 bool ownSession = false);
+                 bool ownSession = false, int stdinFd = -1);
 
 // Sends SIGTERM and waits for the child: its exit status as waitpid gives it.
 int StopChild(pid_t pid);

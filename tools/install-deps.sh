@@ -36,6 +36,9 @@ packages=(
   dante-server tinyproxy
   # the X server and the session bus the start-up test starts the whole program beside
   xvfb dbus-daemon
+  # the tests that drive whole programs on that server: input through XTest, drawing through
+  # Damage, windows and the screen through Xlib
+  libx11-dev libxtst-dev libxdamage-dev
   # the browser control (Qt WebEngine)
   qt6-webengine-dev
   # the idle time of an X11 desktop (screen-saver extension through xcb)

@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,11 +24,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ReadyHelper.h"
 #include "TestSupport.h"
 
 namespace {
@@ -41,86 +39,6 @@ constexpr int kStartsPerKind = 4;
 // A start that has not drawn its login window by then hangs; a sound start takes about a
 // second on a loaded machine.
 constexpr auto kLoginWindowDeadline = std::chrono::seconds(20);
-constexpr auto kHelperDeadline = std::chrono::seconds(10);
-
-// A pipe whose ends are closed with it.
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  Pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-      read = ends[0];
-      write = ends[1];
-    }
-  }
-  ~Pipe() {
-    CloseWrite();
-    if (read >= 0) close(read);
-  }
-  void CloseWrite() {
-    if (write >= 0) close(write);
-    write = -1;
-  }
-};
-
-// Reads from fd into text until done(text), the writer closes its end or the deadline passes.
-// True when done.
-bool ReadUntil(int fd, Clock::time_point deadline, std::string& text,
-               const std::function<bool(const std::string&)>& done) {
-  while (!done(text)) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) < 0) return false;
-    if (ready.revents == 0) continue;
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return true;
-}
-
-bool HasLineStarting(const std::string& text, const std::string& marker) {
-  for (std::size_t start = 0; start < text.size();) {
-    if (text.compare(start, marker.size(), marker) == 0) return true;
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-  return false;
-}
-
-// A helper program that prints one line when it is ready (Xvfb its display number, the bus
-// daemon its address), stopped with the test however it ends.
-class ReadyHelper {
- public:
-  explicit ReadyHelper(std::vector<std::string> arguments) {
-    Pipe out;
-    m_pid = SpawnChild(std::move(arguments), out.write);
-    out.CloseWrite();
-    const auto lineEnded = [](const std::string& text) {
-      return text.find('\n') != std::string::npos;
-    };
-    if (m_pid > 0 && ReadUntil(out.read, Clock::now() + kHelperDeadline, m_line, lineEnded))
-      m_line.resize(m_line.find('\n'));
-    else
-      m_line.clear();
-  }
-  ~ReadyHelper() {
-    if (m_pid > 0) StopChild(m_pid);
-  }
-  ReadyHelper(const ReadyHelper&) = delete;
-  ReadyHelper& operator=(const ReadyHelper&) = delete;
-
-  // The line it printed; empty when it did not start.
-  const std::string& Line() const { return m_line; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_line;
-};
 
 std::string BuildPath(const char* relative) {
   return qEnvironmentVariable("PQ_TEST_BINARY_DIR").toStdString() + '/' + relative;
