@@ -1,4 +1,4 @@
-// The AddressSanitizer defaults of every program built with the sanitizers (the environment's
+// The AddressSanitizer and LeakSanitizer defaults of every program built with the sanitizers (the environment's
 // ASAN_OPTIONS still decide over them). A program that needs other defaults defines its own
 // __asan_default_options, which takes the place of this weak one and must repeat these.
 //
@@ -10,4 +10,13 @@
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() {
   return "intercept_tls_get_addr=0";
+}
+
+// Every program adds its font rules to fontconfig's configuration (platform/FontRules), and
+// fontconfig keeps what it parses and the patterns it builds for Qt's font fallback until exit,
+// which is none of the program's code: leaks whose allocation passes through fontconfig are not
+// reported, every other is. A program that needs other suppressions defines its own
+// __lsan_default_suppressions, which must repeat this one.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
 }
