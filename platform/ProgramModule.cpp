@@ -11,6 +11,8 @@ struct LoadState {
   QString folder;  // set by SetFolder; empty: the executable's
   // By path: the module's root object (owned by Qt's loader), or null when it failed.
   QHash<QString, QObject*> roots;
+  // By path: why a module failed to load.
+  QHash<QString, QString> failures;
 };
 
 LoadState& State() {
@@ -45,7 +47,12 @@ void* ProgramModule::Interface(const QString& fileName, const char* iid, const c
     root = nullptr;
   }
   roots.insert(path, root);
+  if (!root) State().failures.insert(path, *failure);
   return root ? root->qt_metacast(iid) : nullptr;
+}
+
+QString ProgramModule::Failure(const QString& fileName) {
+  return State().failures.value(Path(fileName));
 }
 
 QString ProgramModule::Path(const QString& fileName) {

@@ -20,6 +20,9 @@ class ProgramModule {
   static T* Get(const QString& fileName, const char* what, QString* failure) {
     return static_cast<T*>(Interface(fileName, qobject_interface_iid<T*>(), what, failure));
   }
+  // Why the module fileName could not be loaded, as its first load described it: empty when it
+  // loaded or has not been tried.
+  static QString Failure(const QString& fileName);
   // Where the module is looked for: in the executable's folder unless another was set.
   static QString Path(const QString& fileName);
   // Looks for modules in this folder from now on (empty: the executable's); programs and tests

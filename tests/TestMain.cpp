@@ -9,14 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "FontRules.h"
 #include "OpenCheck.h"
 #include "WebEngineSetup.h"
 
 namespace {
 
 // Every test process runs on the offscreen platform and knows where the build's program folder
-// is. Its data, config, cache, runtime and temporary folders lie in a fresh folder of its own (never
-// the developer's, never another test process's), removed when the process ends.
+// is. Its data, config, cache, runtime and temporary folders lie in a fresh folder of its own
+// (never the developer's, never another test process's), removed when the process ends.
 void SetTestEnvironment(const QTemporaryDir& home) {
   const QByteArray binaryDir = PQ_TEST_BINARY_DIR;
   const QByteArray root = QFile::encodeName(home.path());
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new OpenCheck::Listener);
   // The pages the tests show are files they wrote themselves.
   PrepareWebEngine(ChromiumSandbox::Off);
+  // Text is drawn with the program's font rules, as the program draws it.
+  if (!ApplyProgramFontRules()) {
+    std::fprintf(stderr, "the program's font rules could not be applied\n");
+    return EXIT_FAILURE;
+  }
   QApplication app(argc, argv);
   int result = RUN_ALL_TESTS();
   // Opens outside a test (a suite's set-up or tear-down, the start) fail the run.

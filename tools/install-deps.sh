@@ -24,6 +24,8 @@ packages=(
   libcurl4-openssl-dev
   # CJK font for the skins' Chinese faces
   fonts-wqy-zenhei fontconfig
+  # the emoji font the system emoticons are drawn from at build time (OFL)
+  fonts-noto-color-emoji
   # the font configuration read on a worker at the start (its interface)
   libfontconfig-dev
   # the file-type icons where the desktop's theme has none

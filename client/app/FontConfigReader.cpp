@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "FontRules.h"
 #include "Log.h"
 
 namespace {
@@ -13,7 +14,7 @@ FontConfigReader* g_running = nullptr;
 }  // namespace
 
 FontConfigReader::FontConfigReader(std::function<bool()> read) {
-  if (!read) read = [] { return FcInit() == FcTrue; };
+  if (!read) read = [] { return FcInit() == FcTrue && ApplyProgramFontRules(); };
   m_worker = std::jthread([read = std::move(read)] {
     if (!read()) LogError(__FILE__, __LINE__, u"the font configuration could not be read\r\n");
   });

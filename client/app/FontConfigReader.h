@@ -11,8 +11,9 @@
 
 class FontConfigReader {
  public:
-  // Starts the worker on read (fontconfig's own start unless a test gives another); a read
-  // that fails is logged. One reader runs at a time, made and ended on the window's thread.
+  // Starts the worker on read (fontconfig's own start with the program's font rules,
+  // FontRules.h, unless a test gives another); a read that fails is logged. One reader runs at a
+  // time, made and ended on the window's thread.
   explicit FontConfigReader(std::function<bool()> read = {});
   FontConfigReader(const FontConfigReader&) = delete;
   FontConfigReader& operator=(const FontConfigReader&) = delete;

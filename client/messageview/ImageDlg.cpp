@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "ImageManageDlg.h"
 #include "ImagePicker.h"
@@ -30,8 +31,8 @@ QRect CellRect(int index) {
   const int onPage = index % CImageDlg::kPerPage;
   const int column = onPage % CImageDlg::kCols;
   const int row = onPage / CImageDlg::kCols;
-  return QRect(column * CImageDlg::kCell + 2, row * CImageDlg::kCell + 2,
-               CImageDlg::kCell - 4, CImageDlg::kCell - 4);
+  return QRect(column * CImageDlg::kCell + 2, row * CImageDlg::kCell + 2, CImageDlg::kCell - 4,
+               CImageDlg::kCell - 4);
 }
 
 // The tool tip of a cell: code and name, none when both are empty.
@@ -193,10 +194,9 @@ void CImageDlg::LoadSet(int mode) {
     const QString path = entry.file.isEmpty() ? QString() : paths.pictureFolder + entry.file;
     files << path;
     if (mode == kSystem) m_systemCodes << entry.code;
-    const QString thumbnail =
-        entry.file.isEmpty()
-            ? QString()
-            : (mode == kSystem ? paths.thumbnailFolder + entry.file : path);
+    const QString thumbnail = entry.file.isEmpty()
+                                  ? QString()
+                                  : (mode == kSystem ? paths.thumbnailFolder + entry.file : path);
     SetCell(mode, i, thumbnail, CellTip(entry.code, entry.name));
   }
   Set& set = SetOf(mode);
@@ -230,6 +230,14 @@ void CImageDlg::ShowPage(int mode) {
         if (!picture.isNull()) cell.element->SetGdiObject(StretchBitmap(picture, 20, 20));
       }
     }
+  }
+  // The page buttons read as disabled where they cannot turn: previous on the first page,
+  // next on the last.
+  const Set& shown = SetOf(mode);
+  for (const auto& [id, turns] :
+       {std::pair{kPreviousPage, shown.page > 1}, std::pair{kNextPage, shown.page < shown.pages}}) {
+    m_elements[id].m_bEnabled = turns;
+    m_elements[id].m_bHandCursor = turns;
   }
   ClearHover();
   update();
@@ -302,8 +310,7 @@ void CImageDlg::HideAndNotify(int result) {
   if (result != kPickedSystem && result != kPickedCustom) return;
   handle->m_bSystem = result == kPickedSystem;
   handle->m_bPicked = true;
-  ::PostMessage(handle->m_hOwner, WM_CONTROL_CLICK, 0,
-                static_cast<LPARAM>(handle->m_nButtonId));
+  ::PostMessage(handle->m_hOwner, WM_CONTROL_CLICK, 0, static_cast<LPARAM>(handle->m_nButtonId));
 }
 
 void CImageDlg::hideEvent(QHideEvent* event) {
@@ -341,7 +348,8 @@ void CImageDlg::ShowFor(CImagePicker* handle, int x, int y) {
   move(x, y - kHeight);
   if (handle && handle->m_pOpener) {
     winId();
-    if (QWindow* window = windowHandle()) window->setTransientParent(handle->m_pOpener->window()->windowHandle());
+    if (QWindow* window = windowHandle())
+      window->setTransientParent(handle->m_pOpener->window()->windowHandle());
   }
   show();
   raise();

@@ -13,6 +13,7 @@
 #include "GeneratedSkin.h"
 #include "SignInValues.h"
 #include "SkinTestSupport.h"
+#include "StartupSettings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -36,9 +37,13 @@ class AboutdlgTest : public ::testing::Test {
     QFile::link(AppPaths::ProgramPath(QStringLiteral("skin")),
                 m_dir.filePath(QStringLiteral("skin")));
     AppPaths::SetProgramFolder(m_dir.path());
-    SignInValues::SetProductDisplayName(QStringLiteral("Pelquardo Work"));
+    // The program's name as start-up reads it from the program folder (no OEMSet yet).
+    ApplyOemSettings(ReadOemSettings());
   }
-  ~AboutdlgTest() override { SignInValues::SetProductDisplayName({}); }
+  ~AboutdlgTest() override {
+    ApplyOemSettings({});
+    SignInValues::SetProductDisplayName({});
+  }
 
   void Write(const char* name, const QByteArray& bytes) {
     ASSERT_TRUE(WriteFileBytes(m_dir.filePath(QString::fromLatin1(name)), bytes));
@@ -65,7 +70,7 @@ TEST_F(AboutdlgTest, ShowsTheProgramFolderTextsOrTheDefaults) {
       d.EndDialogEx(1);
     });
   }
-  EXPECT_EQ(missing.title, QStringLiteral("关于Pelquardo Work"));
+  EXPECT_EQ(missing.title, QStringLiteral("关于Pelquardo"));
   EXPECT_EQ(missing.version, QStringLiteral("版本"));
   EXPECT_EQ(missing.mailbox,
             QStringLiteral("支持邮箱：") + QString::fromUtf16(kDefaultSupportMailbox));
@@ -73,13 +78,15 @@ TEST_F(AboutdlgTest, ShowsTheProgramFolderTextsOrTheDefaults) {
 
   Write("version.txt", "3.2.1\r\n" + QByteArray(300, 'x'));
   Write("SysConfig.ini", "[FEEDBACKMAILBOX]\nmailbox=" + QByteArray(600, 'm') + "\n");
-  Write("OEMSet", "[OEM]\nCopyRight=版权所有 Example\n");
+  Write("OEMSet", "[OEM]\nExeTitleName=Example Messenger\nCopyRight=版权所有 Example\n");
+  ApplyOemSettings(ReadOemSettings());
   Texts present;
   CAboutdlg dlg(nullptr);
   RunDialog(dlg, [&](CAboutdlg& d) {
     present = shown(d);
     d.EndDialogEx(1);
   });
+  EXPECT_EQ(present.title, QStringLiteral("关于Example Messenger"));
   EXPECT_EQ(present.version, QStringLiteral("版本3.2.1"));
   EXPECT_EQ(present.mailbox, QStringLiteral("支持邮箱：") + QString(511, QLatin1Char('m')));
   EXPECT_EQ(present.copyright, QStringLiteral("版权所有 Example"));

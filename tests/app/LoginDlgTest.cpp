@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QTimer>
 #include <QTimerEvent>
@@ -19,7 +20,9 @@
 #include <functional>
 #include <memory>
 
+#include "Aboutdlg.h"
 #include "AccountDatabaseKey.h"
+#include "AppGlobals.h"
 #include "AppPaths.h"
 #include "CipherKeys.h"
 #include "ComboxDlg.h"
@@ -50,6 +53,7 @@
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 #include "StartSettings.h"
+#include "StartupSettings.h"
 #include "TcpRecvThread.h"
 #include "UserFolders.h"
 #include "UserPrompt.h"
@@ -169,6 +173,50 @@ TEST_F(LoginWindowTest, TheRememberedOrganisationReplacesTheWordMark) {
     }
     m_window.reset();
   }
+}
+
+// The word mark of the generated skin as it would read a word: white letters of the mark's
+// face on a clear picture of the mark's size.
+QImage WordMarkReading(const QString& word) {
+  QImage image(150, 30, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(20);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(8, 0, 142, 30), Qt::AlignLeft | Qt::AlignVCenter, word);
+  p.end();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The program names itself alike everywhere: the title that start-up reads from the program
+// folder (no OEMSet: "Pelquardo") is the login window's title, its word mark reads it, and the
+// about box and the connection settings say it.
+TEST_F(LoginWindowTest, TheWindowsNameTheProgramAlike) {
+  const QString before = SignInValues::ProductDisplayName();
+  ApplyOemSettings(ReadOemSettings());
+  const QString name = QStringLiteral("Pelquardo");
+  ASSERT_EQ(g_strTitleName, name);
+  CLoginDlg& window = Open();
+  EXPECT_EQ(window.windowTitle(), name);
+  const CExControl& mark = window.Element(10);
+  EXPECT_TRUE(mark.m_bVisible);
+  ASSERT_NE(mark.m_pImage, nullptr);
+  const QImage shown = mark.m_pImage->convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(shown, WordMarkReading(name));
+  EXPECT_NE(shown, WordMarkReading(QStringLiteral("Vantorix")));
+  Screenshot(QStringLiteral("login-product-name"));
+  m_window.reset();
+  CAboutdlg about(nullptr);
+  about.Create();
+  EXPECT_EQ(about.ElementAt(CAboutdlg::kTitle).m_strText, QStringLiteral("关于") + name);
+  CLoginSetupDlg setup(nullptr);
+  setup.Create();
+  EXPECT_EQ(setup.windowTitle(), name);
+  EXPECT_EQ(setup.ElementAt(CLoginSetupDlg::kTitle).m_strText, name);
+  SignInValues::SetProductDisplayName(before);
 }
 
 TEST_F(LoginWindowTest, TheCheckBoxesAreCoupled) {

@@ -12,37 +12,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
-#include <QStringDecoder>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
-#include "ComboxDlg.h"
-#include "DatetimeEx.h"
 #include "BrowserControl.h"
 #include "BrowserModule.h"
-#include "ProgramModule.h"
+#include "ComboxDlg.h"
+#include "DatetimeEx.h"
 #include "FileCardZones.h"
 #include "GeneratedSkin.h"
-#include "HistoryTransfer.h"
 #include "HistoryFixture.h"
 #include "HistoryKind.h"
+#include "HistoryTransfer.h"
 #include "HistoryViewModes.h"
 #include "Log.h"
 #include "MessageManagerHost.h"
 #include "MonthCalendarEx.h"
 #include "MsgRecordDlg.h"
+#include "ProgramModule.h"
 #include "RecordingFileCardShell.h"
 #include "RichEditEx.h"
-#include "ShowFileControl.h"
 #include "SearchCount.h"
 #include "SelectTimeDlg.h"
 #include "SessionPaths.h"
+#include "ShowFileControl.h"
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "TestSupport.h"
@@ -118,8 +119,10 @@ class MsgRecordDlgTest : public HistoryFixture {
     Exec(contact, {kErin, u"Erin"_qs});
     Exec(contact, {kFay, u"Fay"_qs});
     std::int64_t time = kBaseTime + 50000;
-    for (int i = 0; i < 13; ++i) AddSingle(kOwn, kErin, 1, u"erin %1"_qs.arg(i), time += 10);
-    for (int i = 0; i < 12; ++i) AddSingle(kFay, kOwn, 1, u"fay %1"_qs.arg(i), time += 10);
+    for (int i = 0; i < 13; ++i)
+      AddSingle(kOwn, kErin, 1, u"erin %1"_qs.arg(i), time += 10);
+    for (int i = 0; i < 12; ++i)
+      AddSingle(kFay, kOwn, 1, u"fay %1"_qs.arg(i), time += 10);
     // Dave: search characters among 30 more messages.
     const QString texts[] = {u"a_b%"_qs, u"axb%"_qs, u"a_bx"_qs, u"xa_b%y"_qs, u"A_B%"_qs};
     for (int i = 0; i < 30; ++i)
@@ -140,17 +143,20 @@ class MsgRecordDlgTest : public HistoryFixture {
   QString NodeText() { return W().SelectedNode().data().toString(); }
   QString RootText() {
     QModelIndex node = W().SelectedNode();
-    while (node.parent().isValid()) node = node.parent();
+    while (node.parent().isValid())
+      node = node.parent();
     return node.data().toString();
   }
   QStringList PageTexts() {
     QStringList texts;
-    for (const HistoryMessage& message : W().PageMessages()) texts << message.content.trimmed();
+    for (const HistoryMessage& message : W().PageMessages())
+      texts << message.content.trimmed();
     return texts;
   }
   std::vector<std::int32_t> ListIds() {
     std::vector<std::int32_t> ids;
-    for (int row = 0; row < W().ListModel().Count(); ++row) ids.push_back(W().ListModel().Record(row)->id);
+    for (int row = 0; row < W().ListModel().Count(); ++row)
+      ids.push_back(W().ListModel().Record(row)->id);
     return ids;
   }
   void SelectRoot(int kind) { W().SelectNode(W().TreeModel().RootOf(kind)); }
@@ -207,7 +213,8 @@ class MsgRecordDlgTest : public HistoryFixture {
 };
 
 TEST_F(MsgRecordDlgTest, TheTreeHasItsSevenCategoriesInOrder) {
-  const QStringList all = {"客服会话消息", "多人会话", "微信粉丝", "移动网站", "企业APP", "文件收发", "广播消息"};
+  const QStringList all = {"客服会话消息", "多人会话", "微信粉丝", "移动网站",
+                           "企业APP",      "文件收发", "广播消息"};
   for (const QString& product : {QStringLiteral("Pelquardo"), QStringLiteral("Tindrel")}) {
     m_host.product = product;
     Open();
@@ -394,9 +401,11 @@ TEST_F(MsgRecordDlgTest, AHitShownInItsContextLeadsBackToTheSearch) {
   });
   EXPECT_EQ(W().Pages().RecordCount(), static_cast<int>(dave.size()));
   int position = 0;
-  while (dave[position].id != hit) ++position;
+  while (dave[position].id != hit)
+    ++position;
   EXPECT_EQ(W().Pages().CurrentPage(), position / 12);
-  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(), [&](const HistoryMessage& m) { return m.id == hit; }));
+  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(),
+                                  [&](const HistoryMessage& m) { return m.id == hit; }));
   EXPECT_GT(PageTexts().size(), 3);
   // Back: the row, the filters and the page as they were.
   W().OnReturnFromHit();
@@ -479,13 +488,13 @@ TEST_F(MsgRecordDlgTest, ThePageViewsRequestsAndReturnButtonReachTheWindowAsItsM
   m_host.answer = 2;
   follow("delete");
   EXPECT_EQ(m_host.asked, QStringList{"确定要删除选中的记录吗？"});
-  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
-                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM singlelog WHERE id=?"_qs,
+                             {message}),
             1);
   m_host.answer = 1;
   follow("delete");
-  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(),
-                             u"SELECT count(*) FROM singlelog WHERE id=?"_qs, {message}),
+  EXPECT_EQ(QueryInt64OnPath(MainDatabasePath(), u"SELECT count(*) FROM singlelog WHERE id=?"_qs,
+                             {message}),
             0);
 }
 
@@ -511,7 +520,8 @@ TEST_F(MsgRecordDlgTest, ARangeDeleteRemovesAnEmptiedPartnerAndSelectsTheNext) {
   const QModelIndex root = W().TreeModel().RootOf(HistoryKind::kSingle);
   const QModelIndex erin = W().TreeModel().FindPartner(HistoryKind::kSingle, kErin);
   ASSERT_TRUE(erin.isValid());
-  const std::int32_t next = HistoryTreeModel::NodeId(W().TreeModel().index(erin.row() + 1, 0, root));
+  const std::int32_t next =
+      HistoryTreeModel::NodeId(W().TreeModel().index(erin.row() + 1, 0, root));
   W().SelectNode(erin);
   m_host.range.reset();
   W().DeleteByRange();
@@ -565,7 +575,8 @@ class MsgRecordDlgCountTest : public MsgRecordDlgTest {
   bool Enabled(int id) { return W().Element(id).m_bEnabled; }
   static QStringList Erins(int from, int to) {
     QStringList texts;
-    for (int i = from; i <= to; ++i) texts << u"erin %1"_qs.arg(i);
+    for (int i = from; i <= to; ++i)
+      texts << u"erin %1"_qs.arg(i);
     return texts;
   }
 };
@@ -615,7 +626,8 @@ TEST_F(MsgRecordDlgCountTest, TheNewestPageComesFirstAndTheCountFollows) {
 TEST_F(MsgRecordDlgCountTest, ThePageReadStaysThroughADeleteAndAReturnFromAHit) {
   const auto daves = [](int from, int to) {
     QStringList texts;
-    for (int i = from; i <= to; ++i) texts << u"dave %1"_qs.arg(i);
+    for (int i = from; i <= to; ++i)
+      texts << u"dave %1"_qs.arg(i);
     return texts;
   };
   Open();
@@ -633,7 +645,8 @@ TEST_F(MsgRecordDlgCountTest, ThePageReadStaysThroughADeleteAndAReturnFromAHit) 
   const std::int32_t hit = W().PageMessages()[3].id;
   W().OnLocateMessage({HistoryKind::kSingle, hit, kDave});
   EXPECT_FALSE(W().SearchCountPending());
-  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(), [&](const HistoryMessage& m) { return m.id == hit; }));
+  EXPECT_TRUE(std::ranges::any_of(W().PageMessages(),
+                                  [&](const HistoryMessage& m) { return m.id == hit; }));
   EXPECT_EQ(W().Pages().RecordCount(), 30);  // the whole conversation, one message deleted
   W().OnReturnFromHit();
   EXPECT_TRUE(W().SearchCountPending());
@@ -689,7 +702,8 @@ TEST_F(MsgRecordDlgTest, ConversationsStartFromRowsAndNodes) {
     QString asked;
   };
   QStringList many;
-  for (int i = 0; i < 200; ++i) many << QString::number(2000 + i);
+  for (int i = 0; i < 200; ++i)
+    many << QString::number(2000 + i);
   const Case cases[] = {
       {u"1000,1001"_qs, u"chat 1001"_qs, {}},
       {u"1004,1000"_qs, u"chat 1004"_qs, {}},
@@ -703,7 +717,8 @@ TEST_F(MsgRecordDlgTest, ConversationsStartFromRowsAndNodes) {
     file.members = c.members;
     W().ListModel().UpdateRecord(0, file);
     W().StartConversationFromRow();
-    EXPECT_EQ(m_host.calls, c.call.isEmpty() ? QStringList{} : QStringList{c.call}) << c.members.left(20).toStdString();
+    EXPECT_EQ(m_host.calls, c.call.isEmpty() ? QStringList{} : QStringList{c.call})
+        << c.members.left(20).toStdString();
     EXPECT_EQ(m_host.asked, c.asked.isEmpty() ? QStringList{} : QStringList{c.asked});
   }
   // A multi-person row opens its stored conversation when it was opened before, else starts
@@ -712,9 +727,11 @@ TEST_F(MsgRecordDlgTest, ConversationsStartFromRowsAndNodes) {
   W().SelectRows({W().ListModel().FindRecord(kMultiLog)});
   m_host.calls.clear();
   W().OnControlClick(L::kConversation);
-  Exec(u"INSERT INTO recentgroup (createid,chatid,member) VALUES (?,?,?)"_qs, {kOwn, 55, u"1001,1004"_qs});
+  Exec(u"INSERT INTO recentgroup (createid,chatid,member) VALUES (?,?,?)"_qs,
+       {kOwn, 55, u"1001,1004"_qs});
   W().StartMultiChatFromRow();
-  EXPECT_EQ(m_host.calls, (QStringList{"multi chat of 3 from 1000", "stored chat 1000/55 with 1001,1004"}));
+  EXPECT_EQ(m_host.calls,
+            (QStringList{"multi chat of 3 from 1000", "stored chat 1000/55 with 1001,1004"}));
   // A partner node: its chat and its card from the tree's menu.
   SelectPartner(HistoryKind::kSingle, kBob);
   m_host.calls.clear();
@@ -809,7 +826,11 @@ TEST_F(MsgRecordDlgTest, TheOwnAvatarAndAVisitorsRemarkAreShownAnew) {
 
   SelectPartner(HistoryKind::kVisitorWeChat, kWeChatVisitor);
   const auto visitorName = [&] {
-    return W().TreeModel().FindPartner(HistoryKind::kVisitorWeChat, kWeChatVisitor).data().toString();
+    return W()
+        .TreeModel()
+        .FindPartner(HistoryKind::kVisitorWeChat, kWeChatVisitor)
+        .data()
+        .toString();
   };
   EXPECT_TRUE(visitorName().startsWith(u"VIP"_qs)) << visitorName().toStdString();
   Exec(u"UPDATE visitor SET remark='常客' WHERE id=?"_qs, {kWeChatVisitor});
@@ -823,7 +844,7 @@ TEST_F(MsgRecordDlgTest, Screenshots) {
   Open();
   ShowActive(m_window.get());
   const std::pair<int, const char*> categories[] = {
-      {HistoryKind::kSingle, "single"},       {HistoryKind::kMultiPerson, "multi"},
+      {HistoryKind::kSingle, "single"},          {HistoryKind::kMultiPerson, "multi"},
       {HistoryKind::kVisitorWeb, "visitor-web"}, {HistoryKind::kVisitorWeChat, "visitor-mobile"},
       {HistoryKind::kVisitorApp, "visitor-app"}, {HistoryKind::kFile, "files"},
       {HistoryKind::kBroadcast, "broadcasts"}};
@@ -872,9 +893,22 @@ TEST_F(MsgRecordDlgTest, QtWebEngineComesWithTheFirstPageView) {
   WaitForPage();
 }
 
-// Without a usable browser module the manager works and shows its window, the page area
-// white; the log says why.
-TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
+// The bands of rows in the area that hold ink of the colour: the lines of a text.
+int InkBands(const QImage& image, const QRect& area, const QColor& ink) {
+  int bands = 0;
+  bool inBand = false;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const bool inked = HasInk(image, QRect(area.left(), y, area.width(), 1), ink);
+    if (inked && !inBand) ++bands;
+    inBand = inked;
+  }
+  return bands;
+}
+
+// Without a usable browser module the manager works and shows its window; its page area says
+// what is wrong (the module's file, its folder and why it did not load), at every opening, and
+// the log says why.
+TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleThePageAreaSaysWhatIsWrong) {
   // In place of the module: nothing, a file that is no library, and a plug-in of Qt's own (of
   // another kind).
   const QTemporaryDir folder;
@@ -883,50 +917,73 @@ TEST_F(MsgRecordDlgTest, WithoutItsBrowserModuleTheManagerShowsNoPage) {
   const QString otherPlugin = folder.filePath(QStringLiteral("other"));
   ASSERT_TRUE(QDir().mkpath(notALibrary) && QDir().mkpath(otherPlugin));
   ASSERT_TRUE(WriteFileBytes(notALibrary + QStringLiteral("/pqbrowser.so"), "not a library"));
-  ASSERT_TRUE(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                              QStringLiteral("/imageformats/libqgif.so"),
-                          otherPlugin + QStringLiteral("/pqbrowser.so")));
+  ASSERT_TRUE(QFile::copy(
+      QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so"),
+      otherPlugin + QStringLiteral("/pqbrowser.so")));
   struct Case {
     QString folder;
-    const char* logged;
+    const char* reason;  // what the view and the log say
   };
   const Case cases[] = {
-      {missing, "browser module not loaded"},
-      {notALibrary, "browser module not loaded"},
+      {missing, "module not loaded"},
+      {notALibrary, "module not loaded"},
       {otherPlugin, "offers no browser control"},
-      {QStringLiteral("relative"), "browser module path is not absolute"},
+      {QStringLiteral("relative"), "module path is not absolute"},
   };
+  const QColor ink(0x33, 0x33, 0x33);
   OpenLogFile();
   for (const Case& c : cases) {
     const QString path = c.folder + QStringLiteral("/pqbrowser.so");
     ProgramModule::SetFolder(c.folder);
-    Open();
-    ShowActive(m_window.get());
-    W().ShowPartner(false, kErin, HistoryKind::kSingle);
-    ProcessEvents();
-    EXPECT_EQ(W().PageView().Browser(), nullptr) << path.toStdString();
-    EXPECT_EQ(PageTexts().back(), QStringLiteral("erin 12"));
-    EXPECT_TRUE(W().PageView().isVisible());
-    EXPECT_EQ(W().PageView().GetCurrentUrl(), W().PageFile());
-    const QImage window = Grab(m_window.get());
-    const QRect area = W().PageView().geometry();
-    ASSERT_FALSE(area.isEmpty());
-    EXPECT_FALSE(HasInk(window, area, Qt::black)) << path.toStdString();
-    EXPECT_EQ(window.pixelColor(area.center()), QColor(Qt::white));
+    // The first opening loads the module; the second finds the answer of the first.
+    for (int opening = 1; opening <= 2; ++opening) {
+      SCOPED_TRACE(path.toStdString() + " opening " + std::to_string(opening));
+      Open();
+      ShowActive(m_window.get());
+      W().ShowPartner(false, kErin, HistoryKind::kSingle);
+      ProcessEvents();
+      EXPECT_EQ(W().PageView().Browser(), nullptr);
+      EXPECT_EQ(PageTexts().back(), QStringLiteral("erin 12"));
+      EXPECT_TRUE(W().PageView().isVisible());
+      EXPECT_EQ(W().PageView().GetCurrentUrl(), W().PageFile());
+      const QLabel* notice = W().PageView().Unavailable();
+      ASSERT_NE(notice, nullptr);
+      EXPECT_TRUE(notice->isVisible());
+      const QString said = notice->text();
+      EXPECT_TRUE(said.startsWith(QStringLiteral("无法显示消息页面：浏览器模块未能载入。")));
+      EXPECT_TRUE(said.contains(QStringLiteral("模块：pqbrowser.so\n")));
+      EXPECT_TRUE(said.contains(QStringLiteral("文件夹：") + c.folder + u'\n'));
+      EXPECT_TRUE(said.contains(QStringLiteral("\n原因：")) &&
+                  said.contains(QLatin1String(c.reason)))
+          << said.toStdString();
+      // The text is drawn in the page area, its lines under each other.
+      const QImage window = Grab(m_window.get());
+      const QRect area = W().PageView().geometry();
+      ASSERT_FALSE(area.isEmpty());
+      const QRect drawn(notice->mapTo(m_window.get(), QPoint(0, 0)), notice->size());
+      EXPECT_TRUE(area.contains(drawn));
+      EXPECT_GE(InkBands(window, drawn, ink), 4);
+      EXPECT_EQ(window.pixelColor(area.bottomRight() - QPoint(4, 4)), QColor(Qt::white));
+      if (opening == 1 && c.folder == missing)
+        SaveScreenshot(window, QStringLiteral("history-manager-without-browser"));
+    }
     const QString log = ReadLog();
-    EXPECT_TRUE(log.contains(QLatin1String(c.logged)) && log.contains(path))
-        << path.toStdString() << '\n' << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("browser module ")) &&
+                log.contains(QLatin1String(c.reason)) && log.contains(path))
+        << path.toStdString() << '\n'
+        << log.toStdString();
   }
-  SaveScreenshot(Grab(m_window.get()), QStringLiteral("history-manager-without-browser"));
   CloseLogFile();
   ProgramModule::SetFolder(ProgramFolder());
   Open();
   EXPECT_NE(W().PageView().Browser(), nullptr);
+  EXPECT_EQ(W().PageView().Unavailable(), nullptr);
 }
 
 // The chooser's own ends: OK applies the option, Escape, the close button and 取消 cancel.
 TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
-  const std::int64_t now = QDateTime(QDate(2024, 3, 10), QTime(14, 0), QTimeZone::utc()).toSecsSinceEpoch();
+  const std::int64_t now =
+      QDateTime(QDate(2024, 3, 10), QTime(14, 0), QTimeZone::utc()).toSecsSinceEpoch();
   struct Case {
     const char* what;
     std::function<void(CSelectTimeDlg&)> act;
@@ -935,18 +992,27 @@ TEST_F(MsgRecordDlgTest, TheChooserEndsWithItsChoiceOrCancels) {
   };
   const Case cases[] = {
       {"OK on 全部", [](CSelectTimeDlg& d) { d.OnControlClick(CSelectTimeDlg::kOk); }, IDOK, {}},
-      {"OK on 今天", [](CSelectTimeDlg& d) {
+      {"OK on 今天",
+       [](CSelectTimeDlg& d) {
          d.OnControlClick(CSelectTimeDlg::kOptionBefore);
          d.OnControlClick(CSelectTimeDlg::kOk);
-       }, IDOK, {std::nullopt, now - 14 * 3600 - 1}},
-      {"Enter on a span", [](CSelectTimeDlg& d) {
+       },
+       IDOK,
+       {std::nullopt, now - 14 * 3600 - 1}},
+      {"Enter on a span",
+       [](CSelectTimeDlg& d) {
          d.OnControlClick(CSelectTimeDlg::kOptionSpan);
          d.DateFrom().SetDate(QDate(2024, 3, 9));
          d.DateTo().SetDate(QDate(2024, 3, 8));
          PressKey(&d, Qt::Key_Return);
-       }, IDOK, {now - 86400 - 14 * 3600, now - 2 * 86400 + 10 * 3600 - 1}},
+       },
+       IDOK,
+       {now - 86400 - 14 * 3600, now - 2 * 86400 + 10 * 3600 - 1}},
       {"Escape", [](CSelectTimeDlg& d) { PressKey(&d, Qt::Key_Escape); }, IDCANCEL, {}},
-      {"close button", [](CSelectTimeDlg& d) { d.OnControlClick(CSelectTimeDlg::kCloseButton); }, IDCANCEL, {}},
+      {"close button",
+       [](CSelectTimeDlg& d) { d.OnControlClick(CSelectTimeDlg::kCloseButton); },
+       IDCANCEL,
+       {}},
       {"取消", [](CSelectTimeDlg& d) { d.OnControlClick(CSelectTimeDlg::kCancel); }, IDCANCEL, {}},
   };
   for (const Case& c : cases) {
@@ -1051,7 +1117,8 @@ TEST_F(MsgRecordDlgTest, ANodeExportedFromTheTreeImportsBackOnceThroughTheButton
   W().OnCommand(HistoryMenus::kExportNode);
   EXPECT_EQ(m_host.calls, QStringList{u"chooser 1"_qs});
   ASSERT_EQ(asked.size(), 1);
-  EXPECT_TRUE(asked[0].startsWith(u"save:"_qs) && asked[0].contains(u"Erin"_qs)) << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].startsWith(u"save:"_qs) && asked[0].contains(u"Erin"_qs))
+      << asked[0].toStdString();
   EXPECT_EQ(boxes, QStringList{u"提示|成功导出到 %1"_qs.arg(path)});
   ASSERT_TRUE(QFileInfo::exists(path));
 

@@ -34,6 +34,20 @@ class ImagePickerTest : public EmoticonFixture {
       picks += posted.message == WM_CONTROL_CLICK && posted.lParam == 24 ? 1 : 0;
     return picks;
   }
+  // Whether the page button's text is drawn black (it turns the page) rather than grey.
+  static bool DrawnBlack(CImageDlg* picker, int id) {
+    return HasInk(Grab(picker), picker->ElementAt(id)->ClientRect(), Qt::black);
+  }
+  // The page buttons' looks: previous and next drawn as able to turn.
+  static void ExpectPageButtons(CImageDlg* picker, bool previous, bool next) {
+    EXPECT_EQ(picker->ElementAt(CImageDlg::kPreviousPage)->m_bEnabled, previous);
+    EXPECT_EQ(picker->ElementAt(CImageDlg::kNextPage)->m_bEnabled, next);
+    EXPECT_EQ(DrawnBlack(picker, CImageDlg::kPreviousPage), previous);
+    EXPECT_EQ(DrawnBlack(picker, CImageDlg::kNextPage), next);
+    // The text is there either way.
+    EXPECT_TRUE(HasInk(Grab(picker), picker->ElementAt(CImageDlg::kPreviousPage)->ClientRect(),
+                       QColor(129, 129, 129)));
+  }
   QWidget m_opener;
 };
 
@@ -51,14 +65,19 @@ TEST_F(ImagePickerTest, PagesOfFiftyTurnOnlyWithinTheSet) {
     CImageDlg* picker = OpenFor(handle, owner);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->PageLabel(), QStringLiteral("1/%1").arg(c.pages));
-    // Previous on page 1 does nothing.
+    // Previous reads as disabled on page 1 and does nothing; next, as disabled on the last.
+    ExpectPageButtons(picker, false, c.pages > 1);
     Click(picker, QPoint(164, 138));
     EXPECT_EQ(picker->CurrentPage(), 1);
-    for (int page = 2; page <= c.pages; ++page)
+    if (c.count == 51) SaveScreenshot(Grab(picker), QStringLiteral("emoticon-picker-page-1"));
+    for (int page = 2; page <= c.pages; ++page) {
       Click(picker, QPoint(214, 138));
+      ExpectPageButtons(picker, true, page < c.pages);
+    }
     EXPECT_EQ(picker->CurrentPage(), c.pages);
     Click(picker, QPoint(214, 138));  // next on the last page does nothing
     EXPECT_EQ(picker->PageLabel(), QStringLiteral("%1/%1").arg(c.pages));
+    ExpectPageButtons(picker, c.pages > 1, false);
     // Exactly the last page's cells show, from the top left.
     int visible = 0;
     for (int i = 0; i < c.count; ++i) {
@@ -101,7 +120,8 @@ TEST_F(ImagePickerTest, APickReachesOnlyTheHandleThatShowedThePickerLast) {
       second.OnOwnerClick(&m_opener, QRect(300, 400, 25, 25), false);
   ASSERT_TRUE(pick.has_value());
   EXPECT_TRUE(pick->system);
-  EXPECT_TRUE(pick->file.endsWith(QStringLiteral("/skin/emoticons/e03.png"))) << pick->file.toStdString();
+  EXPECT_TRUE(pick->file.endsWith(QStringLiteral("/skin/emoticons/e03.png")))
+      << pick->file.toStdString();
   EXPECT_EQ(pick->code, QStringLiteral("[/:c3]"));
   EXPECT_FALSE(second.m_bPicked);
 

@@ -29,7 +29,8 @@ namespace {
 const QColor kRed(220, 30, 30);
 const QColor kGreen(30, 170, 60);
 const QColor kBlue(30, 60, 220);
-const QColor kEmoticonYellow(255, 204, 77);
+// The face of the first system emoticon (the emoji font's yellow).
+const QColor kEmoticonYellow(250, 205, 45);
 
 bool RecordedLine(const QString& part) {
   for (const QString& line : CallRecorder::Lines())

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "ProfileIni.h"
 #include "SkinTestSupport.h"
@@ -356,6 +357,73 @@ TEST(SkinGenerator, EverySystemEmoticonHasItsPictures) {
     codes.insert(code);
   }
   EXPECT_GE(animated, 3);
+}
+
+// What a picture draws whatever its tint: its outline (the visible pixels) and its dark
+// strokes (eyes, mouths, edges) in two masks side by side.
+QImage Drawing(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  const int w = argb.width();
+  QImage drawing(2 * w, argb.height(), QImage::Format_Mono);
+  for (int y = 0; y < argb.height(); ++y) {
+    for (int x = 0; x < w; ++x) {
+      const QColor c = argb.pixelColor(x, y);
+      drawing.setPixel(x, y, c.alpha() > 128 ? 1 : 0);
+      drawing.setPixel(w + x, y, c.alpha() > 128 && c.lightness() < 110 ? 1 : 0);
+    }
+  }
+  return drawing;
+}
+
+int Differing(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      differing += a.pixelIndex(x, y) != b.pixelIndex(x, y) ? 1 : 0;
+  return differing;
+}
+
+// Every system emoticon is a picture of its own, told apart by its drawing and not by its
+// colour alone: no two of the set share their outline and dark strokes, in the full size nor
+// the small one.
+// The emoji font's licence lies beside them.
+TEST(SkinGenerator, EverySystemEmoticonIsAPictureOfItsOwn) {
+  const QString list =
+      qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Pelquardo/kivtpl/emoticon.ini");
+  const int count = ProfileIni::GetInt(list, QStringLiteral("General"), QStringLiteral("Count"), 0);
+  ASSERT_GT(count, 50);
+  QStringList names;
+  std::vector<QImage> full, small;
+  QImage sheet(10 * 30, ((count + 9) / 10) * 30, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  for (int i = 1; i <= count; ++i) {
+    const QString file = ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                               QStringLiteral("Emoticon%1").arg(i));
+    names << ProfileIni::GetString(list, QStringLiteral("Emoticons"),
+                                   QStringLiteral("Meaning%1").arg(i));
+    full.push_back(QImage(SkinRoot() + QStringLiteral("/emoticons/") + file));
+    small.push_back(QImage(SkinRoot() + QStringLiteral("/emoticons/small/") + file));
+    ASSERT_FALSE(full.back().isNull() || small.back().isNull()) << i;
+    painter.drawImage(((i - 1) % 10) * 30 + 3, ((i - 1) / 10) * 30 + 3, full.back());
+  }
+  painter.end();
+  SaveScreenshot(sheet, QStringLiteral("system-emoticons"));
+  for (const std::vector<QImage>* size : {&full, &small}) {
+    std::vector<QImage> strokes;
+    for (const QImage& picture : *size)
+      strokes.push_back(Drawing(picture));
+    for (int a = 0; a < count; ++a) {
+      for (int b = a + 1; b < count; ++b) {
+        EXPECT_GE(Differing(strokes[a], strokes[b]), 3)
+            << names[a].toStdString() << " and " << names[b].toStdString() << " at "
+            << (*size)[a].width() << " px";
+      }
+    }
+  }
+  QFile licence(SkinRoot() + QStringLiteral("/emoticons/NotoColorEmoji-LICENSE.txt"));
+  ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(licence.readAll().contains("SIL OPEN FONT LICENSE Version 1.1"));
 }
 
 // The built-in avatar pictures: head.ini names them in the order of their numbers, so that the

@@ -198,7 +198,8 @@ TEST(HyperLink, HoverUnderlinesItInTheSkinsLinkColourUntilTheMouseLeaves) {
   EXPECT_FALSE(HasInk(hovered, link.rect(), kRed));
   EXPECT_TRUE(link.CurrentFont().underline());
   EXPECT_GT(LongestInkRow(hovered, kLink), link.width() * 9 / 10);  // the underline
-  EXPECT_LT(LongestInkRow(normal, kLink), link.width() / 2);
+  // Without it no row comes near: the characters' own strokes span only parts of a row.
+  EXPECT_LT(LongestInkRow(normal, kLink), link.width() * 2 / 3);
   // The mouse moves on while the cursor stays over the link: still hovered.
   MoveMouse(&link, QPoint(10, 5));
   EXPECT_TRUE(link.IsHovered());
@@ -207,7 +208,7 @@ TEST(HyperLink, HoverUnderlinesItInTheSkinsLinkColourUntilTheMouseLeaves) {
   ASSERT_TRUE(WaitUntil([&] { return !link.IsHovered(); }));
   EXPECT_FALSE(link.CurrentFont().underline());
   EXPECT_TRUE(HasInk(Grab(&link), link.rect(), kLink));
-  EXPECT_LT(LongestInkRow(Grab(&link), kLink), link.width() / 2);
+  EXPECT_LT(LongestInkRow(Grab(&link), kLink), link.width() * 2 / 3);
 }
 
 TEST(HyperLink, UnderlineModesAndTheVisitedColour) {

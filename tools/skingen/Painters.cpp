@@ -1,9 +1,12 @@
 #include "Painters.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cstdio>
 
 namespace {
 
@@ -81,8 +84,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       if (row.glyph != Glyph::None) {
         const QRectF part(cell.right() - 15, cell.top(), 15, cell.height());
         p.fillRect(QRectF(part.left(), cell.top() + 5, 1, cell.height() - 10), borders[state]);
-        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent,
-                  1.4);
+        DrawGlyph(p, row.glyph, GlyphBox(part, 7), state == 3 ? Palette::Line() : pal.accent, 1.4);
       }
       break;
     }
@@ -531,10 +533,10 @@ void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& pal, i
 void PaintColourSwatches(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   // The editor's palette in swatch order.
   static const QColor kColours[20] = {
-      {255, 255, 255}, {195, 195, 195}, {185, 122, 87}, {255, 174, 201}, {255, 201, 14},
+      {255, 255, 255}, {195, 195, 195}, {185, 122, 87},  {255, 174, 201}, {255, 201, 14},
       {239, 228, 176}, {181, 230, 29},  {153, 217, 234}, {112, 146, 190}, {200, 191, 231},
-      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},   {237, 28, 36},   {255, 127, 39},
-      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},  {63, 72, 204},   {155, 58, 157}};
+      {0, 0, 0},       {127, 127, 127}, {136, 0, 21},    {237, 28, 36},   {255, 127, 39},
+      {255, 242, 0},   {34, 177, 76},   {0, 162, 232},   {63, 72, 204},   {155, 58, 157}};
   const int cell = image.width / 2;
   for (int k = 0; k < 20 && k * cell < image.height; ++k) {
     for (int frame = 0; frame < 2; ++frame) {
@@ -652,8 +654,13 @@ void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& pal, int f
 }
 
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette&, int) {
+  // The default mark carries the program's own name; another client type's mark is named
+  // after its file.
   QString word = image.path.section(u'_', 0, 0);
-  if (!word.isEmpty()) word[0] = word[0].toUpper();
+  if (word == u"vantorix")
+    word = QStringLiteral("Pelquardo");
+  else if (!word.isEmpty())
+    word[0] = word[0].toUpper();
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(image.height * 2 / 3);
   font.setBold(true);
@@ -682,69 +689,85 @@ QImage RenderImage(const SkinImage& image, const Palette& palette, int frame, in
   return out.convertToFormat(QImage::Format_ARGB32);
 }
 
+namespace {
+
+// The system emoticons by their names in the emoticon file, in its order, and the emoji that
+// stands for each.
+struct EmoticonPicture {
+  const char* name;
+  char32_t emoji;
+};
+constexpr EmoticonPicture kEmoticonPictures[kSystemEmoticonFaces] = {
+    {"微笑", 0x1F642}, {"大笑", 0x1F604}, {"难过", 0x1F61E}, {"眨眼", 0x1F609}, {"惊讶", 0x1F62E},
+    {"生气", 0x1F620}, {"调皮", 0x1F61C}, {"无语", 0x1F611}, {"偷笑", 0x1F92D}, {"害羞", 0x1F60A},
+    {"流泪", 0x1F622}, {"鼓掌", 0x1F44F}, {"点赞", 0x1F44D}, {"再见", 0x1F44B}, {"拥抱", 0x1F917},
+    {"握手", 0x1F91D}, {"爱心", 0x2764},  {"玫瑰", 0x1F339}, {"咖啡", 0x2615},  {"蛋糕", 0x1F382},
+    {"礼物", 0x1F381}, {"太阳", 0x2600},  {"月亮", 0x1F319}, {"晚安", 0x1F634}, {"奋斗", 0x1F4AA},
+    {"疑问", 0x1F914}, {"嘘", 0x1F92B},   {"晕", 0x1F635},   {"衰", 0x1F629},   {"敲打", 0x1F528},
+    {"得意", 0x1F60F}, {"酷", 0x1F60E},   {"冷汗", 0x1F630}, {"抓狂", 0x1F92F}, {"可爱", 0x1F970},
+    {"白眼", 0x1F644}, {"傲慢", 0x1F624}, {"饥饿", 0x1F924}, {"困", 0x1F971},   {"惊恐", 0x1F631},
+    {"流汗", 0x1F613}, {"憨笑", 0x1F601}, {"悠闲", 0x1F60C}, {"委屈", 0x1F623}, {"快哭了", 0x1F625},
+    {"阴险", 0x1F608}, {"亲亲", 0x1F618}, {"吓", 0x1F628},   {"可怜", 0x1F97A}, {"西瓜", 0x1F349},
+    {"啤酒", 0x1F37A}, {"篮球", 0x1F3C0}, {"加油", 0x1F64C}, {"胜利", 0x270C},  {"抱拳", 0x1F64F},
+    {"憧憬", 0x1F929},
+};
+
+// The emoji font draws its pictures at this size (its one strike, 136 x 128); they are drawn
+// there and scaled down smoothly.
+constexpr int kEmojiPixels = 109;
+constexpr int kEmojiCanvas = 136;
+
+QFont EmojiFont() {
+  QFont font(QStringLiteral("Noto Color Emoji"));
+  font.setPixelSize(kEmojiPixels);
+  return font;
+}
+
+// The emoji as text: a character of the first plane asks for its picture presentation.
+QString EmojiText(char32_t emoji) {
+  QString text = QString::fromUcs4(&emoji, 1);
+  if (emoji < 0x10000) text += QChar(0xFE0F);
+  return text;
+}
+
+}  // namespace
+
+bool EmoticonFontReady() {
+  const QFont font = EmojiFont();
+  if (QFontInfo(font).family() != font.family()) {
+    std::fprintf(stderr, "skingen: the emoji font %s is not installed (fonts-noto-color-emoji)\n",
+                 qPrintable(font.family()));
+    return false;
+  }
+  const QFontMetricsF metrics(font);
+  bool ready = true;
+  for (const EmoticonPicture& picture : kEmoticonPictures) {
+    if (!metrics.inFontUcs4(picture.emoji)) {
+      std::fprintf(stderr, "skingen: the emoji font has no picture for %s (U+%X)\n", picture.name,
+                   static_cast<unsigned>(picture.emoji));
+      ready = false;
+    }
+  }
+  return ready;
+}
+
 void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette&, int frame) {
-  // The face is named by the file's number: "emoticons/e05.png" is face 5.
   const QString base = image.path.section(u'/', -1).section(u'.', 0, 0);
   const int number = base.mid(1).toInt();
-  const int face = (number - 1) % 8 + 1;
-  const double s = image.width;
-  const QColor first = face == 6 ? QColor(250, 150, 90) : QColor(255, 204, 77);
-  const QColor skin =
-      number <= 8 ? first : QColor::fromHsv((number * 37) % 360, 120, 250);
-  const QColor ink(92, 58, 20);
+  if (number < 1 || number > kSystemEmoticonFaces) return;
+  QImage drawn(kEmojiCanvas, kEmojiCanvas, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  QPainter canvas(&drawn);
+  canvas.setFont(EmojiFont());
+  canvas.drawText(drawn.rect(), Qt::AlignCenter, EmojiText(kEmoticonPictures[number - 1].emoji));
+  canvas.end();
+  const int s = image.width;
   p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  // An animated face nods: one pixel down on every other frame.
-  if (frame % 2 == 1) p.translate(0, std::max(1.0, s / 20));
-  p.setPen(QPen(skin.darker(130), std::max(1.0, s / 24)));
-  p.setBrush(skin);
-  p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
-  const QPen line(ink, std::max(1.2, s / 16), Qt::SolidLine, Qt::RoundCap);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ink);
-  const double eyeY = s * 0.40, eye = s * 0.10;
-  const QRectF leftEye(s * 0.33 - eye / 2, eyeY - eye / 2, eye, eye);
-  const QRectF rightEye(s * 0.67 - eye / 2, eyeY - eye / 2, eye, eye);
-  p.drawEllipse(leftEye);
-  if (face == 4) {  // a wink
-    p.setPen(line);
-    p.drawLine(QPointF(rightEye.left(), eyeY), QPointF(rightEye.right(), eyeY));
-    p.setPen(Qt::NoPen);
-  } else {
-    p.drawEllipse(rightEye);
-  }
-  const QRectF mouth(s * 0.30, s * 0.50, s * 0.40, s * 0.24);
-  p.setPen(line);
-  p.setBrush(Qt::NoBrush);
-  switch (face) {
-    case 2:  // laughing: an open mouth
-      p.setBrush(QColor(170, 50, 40));
-      p.drawChord(mouth, 0, -180 * 16);
-      break;
-    case 3:  // sad
-      p.drawArc(mouth.translated(0, s * 0.14), 20 * 16, 140 * 16);
-      break;
-    case 5:  // surprised
-      p.drawEllipse(QRectF(s * 0.42, s * 0.58, s * 0.16, s * 0.18));
-      break;
-    case 6:  // angry: frown and brows
-      p.drawArc(mouth.translated(0, s * 0.14), 30 * 16, 120 * 16);
-      p.drawLine(QPointF(s * 0.24, s * 0.26), QPointF(s * 0.42, s * 0.33));
-      p.drawLine(QPointF(s * 0.76, s * 0.26), QPointF(s * 0.58, s * 0.33));
-      break;
-    case 7:  // tongue out
-      p.drawArc(mouth, -20 * 16, -140 * 16);
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(235, 90, 110));
-      p.drawEllipse(QRectF(s * 0.45, s * 0.66, s * 0.14, s * 0.16));
-      break;
-    case 8:  // speechless
-      p.drawLine(QPointF(s * 0.36, s * 0.68), QPointF(s * 0.64, s * 0.68));
-      break;
-    default:  // smiling
-      p.drawArc(mouth, -20 * 16, -140 * 16);
-      break;
-  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // An animated emoticon nods: one pixel down on every other frame.
+  if (frame % 2 == 1) p.translate(0, std::max(1, s / 20));
+  p.drawImage(QRect(0, 0, s, image.height),
+              drawn.scaled(s, image.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   p.restore();
 }
 

@@ -26,7 +26,8 @@ void PaintMainForm(QPainter& p, const SkinImage& image, const Palette& palette, 
 void PaintChatForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The message box window's background: two panels of 320 columns at 0 and 480.
 void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+void PaintMessageManagerForm(QPainter& p, const SkinImage& image, const Palette& palette,
+                             int frame);
 // The 9 x 3 cell scroll-bar sprite.
 void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // A report-list header background column.
@@ -53,19 +54,25 @@ void PaintChatPictureRing(QPainter& p, const SkinImage& image, const Palette& pa
 void PaintListRing(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The busy animation: an arc turning one step per frame.
 void PaintSpinner(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// The product word mark in white, named after the file ("vantorix_text.png": "Vantorix").
+// The product word mark in white: the program's name "Pelquardo" on the default mark
+// ("vantorix_text.png"), the other client type's named after its file ("calventa_text.png":
+// "Calventa").
 void PaintWordmark(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The small product logo in the centre of the QR code.
 void PaintLogo(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
-// The system emoticon set: faces e01 ... e56; the first eight are the set every client knows.
+// The system emoticon set: e01 ... e56, in the order of the emoticon file's names.
 inline constexpr int kSystemEmoticonFaces = 56;
 // Every sixth face from the ninth on is an animated GIF.
 constexpr bool IsAnimatedEmoticon(int face) {
   return face > 8 && face % 6 == 0;
 }
-// A system emoticon face, chosen by the number in the file name ("emoticons/e05.png": 5):
-// faces past the eighth repeat the eight expressions on other colours; an animated face nods.
+// A system emoticon, chosen by the number in the file name ("emoticons/e05.png": 5): the
+// picture of the emoji font that fits its name in the emoticon file, one of its own for each;
+// an animated one nods.
 void PaintEmoticon(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// Whether the emoji font is installed with a picture for every system emoticon; names the
+// ones missing on stderr.
+bool EmoticonFontReady();
 // How many built-in avatar pictures the avatar chooser offers; the pictures after them are
 // those of visitors.
 inline constexpr int kChooserAvatars = 68;

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "DragCursors.h"
+#include "FontRules.h"
 #include "ImageFiles.h"
 #include "Painters.h"
 #include "SkinImage.h"
@@ -132,11 +133,16 @@ bool WriteColors(const QString& folder, const Palette& palette) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!ApplyProgramFontRules()) {
+    std::fprintf(stderr, "skingen: the program's font rules could not be applied\n");
+    return 1;
+  }
   QGuiApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: skingen <output skin folder>\n");
     return 2;
   }
+  if (!EmoticonFontReady()) return 1;
   const QString out = QString::fromLocal8Bit(argv[1]);
   const std::vector<Palette>& skins = Palette::Skins();
   bool ok = true;

@@ -8,8 +8,8 @@
 
 IBrowserControlFactory* BrowserModule::Factory() {
   QString failure;
-  auto* factory = ProgramModule::Get<IBrowserControlFactory>(
-      QStringLiteral(PQ_BROWSER_MODULE_FILE), "browser control", &failure);
+  auto* factory = ProgramModule::Get<IBrowserControlFactory>(QStringLiteral(PQ_BROWSER_MODULE_FILE),
+                                                             "browser control", &failure);
   if (!failure.isEmpty()) LogError(__FILE__, __LINE__, u"browser %s\r\n", failure);
   return factory;
 }
@@ -25,4 +25,8 @@ IBrowserControl* BrowserModule::CreateControl(QWidget* parent, BrowserHooks hook
 
 QString BrowserModule::Path() {
   return ProgramModule::Path(QStringLiteral(PQ_BROWSER_MODULE_FILE));
+}
+
+QString BrowserModule::Failure() {
+  return ProgramModule::Failure(QStringLiteral(PQ_BROWSER_MODULE_FILE));
 }

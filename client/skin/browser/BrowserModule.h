@@ -18,4 +18,6 @@ class BrowserModule {
   static IBrowserControlFactory* Factory();
   // Where the module is looked for (ProgramModule::Path of its file).
   static QString Path();
+  // Why the module could not be loaded; empty when it loaded or was not tried yet.
+  static QString Failure();
 };

@@ -1,6 +1,8 @@
 #include "ShowHtml.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -11,12 +13,25 @@
 
 #include "BrowserModule.h"
 #include "Log.h"
+#include "SharedFonts.h"
 #include "ShellHelpers.h"
 
 namespace {
 
 constexpr char kHistoryScheme[] = "pqhistory";
 const QColor kReturnRowColour(255, 255, 225);
+constexpr int kNoticeMargin = 16;
+
+// What the view says without the browser control: which module is missing, where it was
+// looked for and why it did not load.
+QString UnavailableText() {
+  const QFileInfo module(BrowserModule::Path());
+  QString text = QStringLiteral("无法显示消息页面：浏览器模块未能载入。\n模块：%1\n文件夹：%2")
+                     .arg(module.fileName(), module.path());
+  const QString failure = BrowserModule::Failure();
+  if (!failure.isEmpty()) text += QStringLiteral("\n原因：") + failure;
+  return text;
+}
 
 }  // namespace
 
@@ -27,6 +42,16 @@ CShowHtml::CShowHtml(QWidget* parent) : CExDialog(parent) {
   BrowserHooks hooks;
   hooks.ownLink = [this](const QUrl& url) { return TakeHistoryLink(url); };
   m_browser = BrowserModule::CreateControl(this, std::move(hooks), {.scripts = false});
+  if (!m_browser) {
+    m_unavailable = new QLabel(UnavailableText(), this);
+    m_unavailable->setFont(MakeSkinFont(12, 400, false, QStringLiteral("宋体")));
+    m_unavailable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_unavailable->setWordWrap(true);
+    m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette ink = m_unavailable->palette();
+    ink.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    m_unavailable->setPalette(ink);
+  }
   m_returnLine = new QFrame(this);
   m_returnLine->setAutoFillBackground(true);
   QPalette pale = m_returnLine->palette();
@@ -70,6 +95,12 @@ void CShowHtml::LayoutBrowser(bool showReturnRow) {
     PlaceBrowser(QRect(-2, -2, w + 2, h + 4));
   }
   if (m_address == u"about:blank") PlaceBrowser(QRect(-2, -2, 0, 0));
+  if (m_unavailable) {
+    const int top = showReturnRow ? kReturnRowHeight + 2 : 0;
+    m_unavailable->setGeometry(
+        QRect(0, top, w, h - top)
+            .adjusted(kNoticeMargin, kNoticeMargin, -kNoticeMargin, -kNoticeMargin));
+  }
   update();
 }
 

@@ -8,7 +8,8 @@
 // owner to go back. Scripts and loads from the network are off for the pages it shows.
 //
 // The browser control comes from the browser module (BrowserModule.h), loaded when the first
-// view is made; without the module the view stays a white area that shows no page.
+// view is made; without the module the view shows no page but says what is wrong: the module's
+// file, its folder and why it did not load.
 
 #include <QUrl>
 
@@ -20,8 +21,9 @@
 #include "Msg.h"
 
 class IBrowserControl;
-class QPushButton;
 class QFrame;
+class QLabel;
+class QPushButton;
 class QTimer;
 
 // What a history page's link asks for: the message's kind, id and conversation.
@@ -38,7 +40,7 @@ struct HistoryLinkRequest {
 inline constexpr Msg<HistoryLinkRequest> kMsgHistoryReply{WM_USER + 2072};   // 3096
 inline constexpr Msg<HistoryLinkRequest> kMsgHistoryDelete{WM_USER + 2073};  // 3097
 inline constexpr Msg<HistoryLinkRequest> kMsgHistoryLocate{WM_USER + 2074};  // 3098
-inline constexpr UINT kMsgHistoryBack = WM_USER + 2075;                       // 3099
+inline constexpr UINT kMsgHistoryBack = WM_USER + 2075;                      // 3099
 
 class CShowHtml : public CExDialog {
  public:
@@ -66,6 +68,8 @@ class CShowHtml : public CExDialog {
   const QString& HighlightedWords() const { return m_highlighted; }
   // The browser control; nullptr when the browser module could not be loaded.
   IBrowserControl* Browser() { return m_browser; }
+  // What the view says in place of pages without the browser control; nullptr with it.
+  QLabel* Unavailable() { return m_unavailable; }
   QPushButton& ReturnButton() { return *m_returnButton; }
 
   // Posts a history link's request to the parent.
@@ -87,6 +91,7 @@ class CShowHtml : public CExDialog {
   void PostToParent(UINT message, WPARAM wParam, std::unique_ptr<HistoryLinkRequest> request);
 
   IBrowserControl* m_browser = nullptr;  // a child widget, owned by this view
+  QLabel* m_unavailable = nullptr;       // a child widget, made only without the control
   QPushButton* m_returnButton = nullptr;
   QFrame* m_returnLine = nullptr;
   QTimer* m_highlightTimer = nullptr;
