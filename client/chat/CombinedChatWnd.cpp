@@ -9,6 +9,7 @@
 
 #include "ChatDlg.h"
 #include "RichEditCtrlEx.h"
+#include "RoundPicture.h"
 #include "SharedFonts.h"
 #include "WindowAttention.h"
 
@@ -383,7 +384,11 @@ void CCombinedChatWnd::DrawDialog(QPainter* dc) {
     dc->setBrush(face);
     dc->drawRoundedRect(rect, 3, 3);
     const QIcon icon = tab->windowIcon();
-    if (!icon.isNull()) icon.paint(dc, QRect(rect.x() + 6, 10, 16, 16));
+    // The conversation's picture, round as everywhere else.
+    const QRect picture(rect.x() + 6, 10, 16, 16);
+    if (!icon.isNull())
+      DrawRoundPicture(dc, picture,
+                       icon.pixmap(picture.size(), dc->device()->devicePixelRatioF()).toImage());
     dc->setPen(Qt::black);
     const QRect text(rect.x() + 25, 10, rect.width() - kTabPadding, 16);
     // Measured as the tab widths were: a title its tab fits is drawn whole.

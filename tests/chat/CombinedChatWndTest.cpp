@@ -211,6 +211,13 @@ TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
     EXPECT_LE(placed.x() + 25 + markRight, placed.right() - 3) << "the mark leaves the tab";
     EXPECT_TRUE(container->TabCloseRect(i).contains(placed.x() + 25 + markLeft, 18));
     EXPECT_TRUE(placed.contains(container->TabCloseRect(i)));
+    // The conversation's picture is round: the corners of its square show the tab's face,
+    // its middle the picture.
+    const QRect picture(placed.x() + 6, 10, 16, 16);
+    for (const QPoint corner :
+         {picture.topLeft(), picture.topRight(), picture.bottomLeft(), picture.bottomRight()})
+      EXPECT_EQ(shot.pixelColor(corner).name(), face.name()) << corner.x() << "," << corner.y();
+    EXPECT_NE(shot.pixelColor(picture.center()), face);
   }
   container->SelectTabByIndex(0);
   EXPECT_FALSE(container->TabFlashing(0));
