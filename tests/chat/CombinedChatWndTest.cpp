@@ -216,7 +216,8 @@ TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
     const QRect picture(placed.x() + 6, 10, 16, 16);
     for (const QPoint corner :
          {picture.topLeft(), picture.topRight(), picture.bottomLeft(), picture.bottomRight()})
-      EXPECT_EQ(shot.pixelColor(corner).name(), face.name()) << corner.x() << "," << corner.y();
+      EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), face.name().toStdString())
+          << corner.x() << "," << corner.y();
     EXPECT_NE(shot.pixelColor(picture.center()), face);
   }
   container->SelectTabByIndex(0);

@@ -649,7 +649,7 @@ void CUserList::DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const
     const QImage picture =
         unknown ? AvatarPicture(ContactInfo{}, true) : AvatarPicture(person, layout.grey);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull()) dc.drawImage(layout.avatar, picture);
+    DrawRoundPicture(&dc, layout.avatar, picture);
     if (m_pPictures) {
       DrawCell(dc, m_pPictures->ringLarge, layout.ring, layout.ringSourceX);
       if (layout.mark == PresenceMark::kAway && m_pPictures->treeImages.size() > 2) {
@@ -669,7 +669,13 @@ void CUserList::DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const
       dc.drawImage(layout.badgeMiddle, back, QRect(10, 0, 1, 18));
       dc.drawImage(layout.badgeRight, back, QRect(11, 0, 10, 18));
     } else {
-      dc.fillRect(layout.badgeFallback, QColor(245, 112, 82));
+      // Without the picture the badge is a pill of the same red, its white count legible.
+      dc.setRenderHint(QPainter::Antialiasing);
+      dc.setPen(Qt::NoPen);
+      dc.setBrush(QColor(212, 48, 40));
+      const QRectF pill(layout.badgeFallback);
+      dc.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+      dc.setRenderHint(QPainter::Antialiasing, false);
     }
     DrawRowText(dc, layout.badgeText, font12);
   }
