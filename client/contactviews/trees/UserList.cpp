@@ -120,11 +120,10 @@ void CUserList::ShowInfoTip() {
     }
   }
   UserInfoCard card = CardOf(info, m_pInfoTip->Card().presence);
-  if (card.kind == 0) {
-    const QImage picture = AvatarPicture(info, false);
-    if (!picture.isNull())
-      card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+  // A person's or a visitor's picture, as the row shows it.
+  const QImage picture = AvatarPicture(info, false);
+  if (!picture.isNull())
+    card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   m_pInfoTip->FillContactFields(card);
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const int left = origin.x() + 5 + (m_nAvatarOffset != 0 ? m_nAvatarOffset + 7 : 0);
