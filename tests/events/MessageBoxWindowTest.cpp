@@ -114,8 +114,8 @@ class RecordingWindowHost final : public MessageBoxWindowHost {
 class MessageBoxWindowTest : public ::testing::Test {
  protected:
   void Open(int splitter = 300) {
-    m_window = std::make_unique<CMessageBoxExDlg>(m_host, splitter,
-                                                  std::make_unique<ManualTick>(m_fire));
+    m_window =
+        std::make_unique<CMessageBoxExDlg>(m_host, splitter, std::make_unique<ManualTick>(m_fire));
     m_window->Open();
     ProcessEvents();
   }
@@ -348,8 +348,7 @@ bool SamePixels(const QImage& a, const QImage& b, const QRect& area) {
   return true;
 }
 
-TEST_F(MessageBoxWindowTest,
-       ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
+TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGivesItWhole) {
   ASSERT_TRUE(m_account.Ready());
   constexpr std::uint32_t kTime = 1700000100;
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("广播未送达"), kTime,
@@ -357,11 +356,11 @@ TEST_F(MessageBoxWindowTest,
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("发送失败"), kTime + 20);
   struct Case {
     int splitter;
-    bool mustCut;  // the list is too narrow for either name
+    bool timeShown;  // false: the list is too narrow for four characters beside the time
     const char* screenshot;
   };
-  for (const Case c : {Case{300, false, "MessageBoxWindow-names-default"},
-                       Case{240, true, "MessageBoxWindow-names-narrow"}}) {
+  for (const Case c : {Case{300, true, "MessageBoxWindow-names-default"},
+                       Case{240, false, "MessageBoxWindow-names-narrow"}}) {
     SCOPED_TRACE(c.splitter);
     Open(c.splitter);
     CMsgBoxListEx& list = m_window->RecentList();
@@ -378,7 +377,11 @@ TEST_F(MessageBoxWindowTest,
       const QRect rowRect = list.visualRect(list.Model().index(row));
       const EntryRowLayout layout = LayOutEntryRow(
           rowRect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count);
-      if (c.mustCut) EXPECT_TRUE(layout.nameCut);
+      // The name keeps at least four characters, the time giving way where it must.
+      EXPECT_EQ(layout.timeShown, c.timeShown);
+      EXPECT_GE(layout.name.width(),
+                std::min(metrics.horizontalAdvance(entry.name),
+                         metrics.horizontalAdvance(QStringLiteral("名名名名"))));
       // What the row shows from the name's left edge up to its time is the name alone: the
       // whole name, or where it is cut, the name up to "…" within its room.
       const QString expected =
@@ -468,8 +471,8 @@ TEST_F(MessageBoxWindowTest, ListsAndPreviewsScrollWithTheSkinsBars) {
   Open();
   Tick();
   const std::pair<const char*, QAbstractScrollArea*> views[] = {
-      {"recent list", &m_window->RecentList()},   {"chat preview", &m_window->ChatPreview()},
-      {"plain preview", &m_window->PlainPreview()}, {"request list", &m_window->RequestList()},
+      {"recent list", &m_window->RecentList()},         {"chat preview", &m_window->ChatPreview()},
+      {"plain preview", &m_window->PlainPreview()},     {"request list", &m_window->RequestList()},
       {"request preview", &m_window->RequestPreview()},
   };
   for (const auto& [name, view] : views)
