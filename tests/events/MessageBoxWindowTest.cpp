@@ -400,7 +400,16 @@ TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGi
       EXPECT_EQ(list.Model().data(list.Model().index(row), Qt::ToolTipRole).toString(),
                 entry.name + u'\n' + FormatMessageTime(0, entry.lastTime));
     }
-    SaveScreenshot(Grab(m_window.get()), QString::fromLatin1(c.screenshot));
+    // The divider runs in the gap between the list and the preview, clear of the preview's
+    // buttons: a darker column right after the list, then bare band up to "打开".
+    const QImage face = Grab(m_window.get());
+    const int open = m_window->Element(Layout::kThirdAction).ClientRect().left();
+    const int band = m_window->Element(Layout::kThirdAction).ClientRect().center().y();
+    const QColor paper = face.pixelColor(open - 1, band);
+    EXPECT_LT(face.pixelColor(c.splitter + 3, band).lightness(), paper.lightness());
+    for (int x = c.splitter + 5; x < open; ++x)
+      EXPECT_EQ(face.pixelColor(x, band).name().toStdString(), paper.name().toStdString()) << x;
+    SaveScreenshot(face, QString::fromLatin1(c.screenshot));
     m_window.reset();
   }
 }
