@@ -9,6 +9,7 @@
 
 #include "ChatDlg.h"
 #include "RichEditCtrlEx.h"
+#include "RoundPicture.h"
 #include "SharedFonts.h"
 #include "WindowAttention.h"
 
@@ -16,8 +17,13 @@ namespace {
 
 constexpr int kRegularFont = 2;  // the program's 12-pixel regular font
 constexpr int kNarrowTitle = 76;
-constexpr int kTabPadding = 28;
-constexpr int kWideTab = 105;
+// A tab holds its icon and title (28 pixels beside the title) and, after a gap, its close mark
+// 6 pixels from its right end: the mark never touches the title or leaves the tab.
+constexpr int kCloseMarkInk = 8;
+constexpr int kCloseMarkMargin = 6;
+constexpr int kCloseRoom = 16;
+constexpr int kTabPadding = 28 + kCloseRoom;
+constexpr int kWideTab = 105 + kCloseRoom;
 constexpr int kTabGap = 7;
 constexpr int kFirstTabX = 5;
 constexpr int kStripReserve = 160;  // the caption buttons and margins
@@ -195,9 +201,10 @@ QRect CCombinedChatWnd::TabRect(int index) const {
 QRect CCombinedChatWnd::TabCloseRect(int index) const {
   const QRect tab = TabRect(index);
   if (tab.isEmpty()) return {};
-  // The close mark sits on the tab's right end and the gap after it.
-  return QRect(tab.x() + tab.width() - kTabGap, (kStripHeight - kCloseMark) / 2 + 2, kCloseMark,
-               kCloseMark);
+  // The mark's ink and three pixels around it, inside the tab's right end.
+  const int inkLeft = tab.x() + tab.width() - kCloseMarkMargin - kCloseMarkInk;
+  return QRect(inkLeft - (kCloseMark - kCloseMarkInk) / 2, (kStripHeight - kCloseMark) / 2 + 2,
+               kCloseMark, kCloseMark);
 }
 
 void CCombinedChatWnd::LayoutControls() {
@@ -370,16 +377,20 @@ void CCombinedChatWnd::DrawDialog(QPainter* dc) {
     CChatDlg* tab = TabWindow(i);
     if (!tab) continue;
     const QRect rect = TabRect(i).adjusted(0, 5, 0, 0);
-    const QColor face = i == m_selected          ? QColor(Qt::white)
+    const QColor face = i == m_selected                           ? QColor(Qt::white)
                         : m_flashing[static_cast<std::size_t>(i)] ? QColor(0xFF, 0xB3, 0x47)
-                                                                 : QColor(0xD6, 0xE6, 0xF7);
+                                                                  : QColor(0xD6, 0xE6, 0xF7);
     dc->setPen(Qt::NoPen);
     dc->setBrush(face);
     dc->drawRoundedRect(rect, 3, 3);
     const QIcon icon = tab->windowIcon();
-    if (!icon.isNull()) icon.paint(dc, QRect(rect.x() + 6, 10, 16, 16));
+    // The conversation's picture, round as everywhere else.
+    const QRect picture(rect.x() + 6, 10, 16, 16);
+    if (!icon.isNull())
+      DrawRoundPicture(dc, picture,
+                       icon.pixmap(picture.size(), dc->device()->devicePixelRatioF()).toImage());
     dc->setPen(Qt::black);
-    const QRect text(rect.x() + 25, 10, rect.width() - 28, 16);
+    const QRect text(rect.x() + 25, 10, rect.width() - kTabPadding, 16);
     // Measured as the tab widths were: a title its tab fits is drawn whole.
     const QFontMetrics metrics(TabFont());
     const QString& title = tab->Caption().title;
@@ -389,7 +400,8 @@ void CCombinedChatWnd::DrawDialog(QPainter* dc) {
                      : metrics.elidedText(title, Qt::ElideRight, text.width()));
     const QRect close = TabCloseRect(i);
     dc->setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
-    const QRect mark = close.adjusted(7, 3, -1, -3);
+    const int inset = (kCloseMark - kCloseMarkInk) / 2;
+    const QRect mark = close.adjusted(inset, inset, -inset - 1, -inset - 1);
     dc->drawLine(mark.topLeft(), mark.bottomRight());
     dc->drawLine(mark.topRight(), mark.bottomLeft());
   }

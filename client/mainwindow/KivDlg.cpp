@@ -916,8 +916,8 @@ LRESULT CKivDlg::OnActivateRequest(WPARAM wParam, LPARAM) {
 // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
 
 CLastLoginDlg::Identity CKivDlg::SignedInIdentity() {
-  // The own avatar joins when the main window holds it.
-  return {OwnRecord().m_strName, SignInValues::SignInAccount(), QImage()};
+  // The own picture as the main window's header shows it.
+  return {OwnRecord().m_strName, SignInValues::SignInAccount(), m_desktop->OwnPresence().Avatar()};
 }
 
 void CKivDlg::CreateLastLoginNotice() {

@@ -236,12 +236,11 @@ void CImageItem::DecodeInBackground(QSize drawn) {
   watcher->setFuture(promise->future());
   // The worker has copies of everything it reads; an item that goes first only stops
   // listening.
-  QThreadPool::globalInstance()->start(
-      [promise, path = m_path, limits = Limits(), drawn] {
-        promise->start();
-        promise->addResult(LoadBoundedPicture(path, limits, drawn).firstFrame);
-        promise->finish();
-      });
+  QThreadPool::globalInstance()->start([promise, path = m_path, limits = Limits(), drawn] {
+    promise->start();
+    promise->addResult(LoadBoundedPicture(path, limits, drawn).firstFrame);
+    promise->finish();
+  });
 }
 
 void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
@@ -291,7 +290,10 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
   painter.restore();
 }
 
-void CImageItem::DrawVoice(QPainter& painter, const QRectF& rect) const {
+void CImageItem::DrawVoice(QPainter& painter, const QRectF& item) const {
+  // The box stands 4 pixels after the text before it and 2 pixels from the lines above and
+  // below, so that neither a label nor the next clip touches it.
+  const QRectF rect = item.adjusted(4, 2, 0, -2);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPainterPath box;

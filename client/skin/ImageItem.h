@@ -102,7 +102,7 @@ class CImageItem {
   void ReleaseAnimation();
   void UpdateShownSize();
   void ResetTo(Kind kind, QSize size);
-  void DrawVoice(QPainter& painter, const QRectF& rect) const;
+  void DrawVoice(QPainter& painter, const QRectF& item) const;
   void DrawFileCard(QPainter& painter, const QRectF& rect) const;
 
   Kind m_kind = Kind::Empty;

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -30,14 +32,15 @@ TEST(CombinedChatWndTabs, TabWidthsFollowTheirTitles) {
     std::vector<int> widths;
   };
   const Case cases[] = {
-      {"a 76-pixel title", 1000, {76}, {104}},
-      {"a 77-pixel title before widening", 105, {77}, {105}},
-      {"a 77-pixel title never wider than it needs", 1000, {77}, {105}},
-      {"no spare width: the wide tabs stay at 105", 270, {200, 300, 40}, {105, 105, 68}},
-      // Share (440 - 315) / 3 = 41: the 77 title needs no more, its 41 carry to the next.
-      {"the carry goes to the longer titles", 440, {300, 77, 200}, {146, 105, 187}},
+      // A tab is its title and 44 pixels: the icon, the margins and the close mark.
+      {"a 76-pixel title", 1000, {76}, {120}},
+      {"a 77-pixel title before widening", 121, {77}, {121}},
+      {"a 77-pixel title never wider than it needs", 1000, {77}, {121}},
+      {"no spare width: the wide tabs stay at 121", 270, {200, 300, 40}, {121, 121, 84}},
+      // Share (488 - 363) / 3 = 41: the 77 title needs no more, its 41 carry to the next.
+      {"the carry goes to the longer titles", 488, {300, 77, 200}, {162, 121, 203}},
       {"equal titles keep their order", 330, {150, 150}, {165, 165}},
-      {"narrow tabs take nothing", 1000, {10, 300}, {38, 328}},
+      {"narrow tabs take nothing", 1000, {10, 300}, {54, 344}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +185,41 @@ TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
   EXPECT_EQ(shot.pixelColor(container->TabRect(1).x() + 3, tab.bottom() - 3), QColor(Qt::white));
   EXPECT_TRUE(HasInk(shot, QRect(tab.x() + 25, 10, tab.width() - 30, 16), Qt::black,
                      QColor(0xFF, 0xB3, 0x47)));
+  // Each tab's close mark lies inside the tab, apart from its title: the columns beside the
+  // title hold the title's ink, then a gap of bare face, then the mark's ink, then the face to
+  // the tab's end; the gap to the next tab is bare strip.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const QRect placed = container->TabRect(i);
+    const QColor face = shot.pixelColor(placed.x() + 3, placed.bottom() - 3);
+    std::vector<bool> inked;
+    for (int x = placed.x() + 25; x <= placed.right() + 7; ++x)
+      inked.push_back(HasInk(shot, QRect(x, 10, 1, 16), Qt::black, face) ||
+                      HasInk(shot, QRect(x, 10, 1, 16), QColor(0x55, 0x55, 0x55), face));
+    std::vector<std::pair<int, int>> runs;  // [first, last] inked columns from the title's left
+    for (int x = 0; x < static_cast<int>(inked.size()); ++x) {
+      if (!inked[static_cast<std::size_t>(x)]) continue;
+      if (!runs.empty() && runs.back().second >= x - 2)
+        runs.back().second = x;
+      else
+        runs.emplace_back(x, x);
+    }
+    ASSERT_GE(runs.size(), 2u);
+    const int markLeft = runs.back().first, markRight = runs.back().second;
+    const int titleRight = runs[runs.size() - 2].second;
+    EXPECT_GE(markLeft - titleRight - 1, 4) << "title and close mark touch";
+    EXPECT_LE(placed.x() + 25 + markRight, placed.right() - 3) << "the mark leaves the tab";
+    EXPECT_TRUE(container->TabCloseRect(i).contains(placed.x() + 25 + markLeft, 18));
+    EXPECT_TRUE(placed.contains(container->TabCloseRect(i)));
+    // The conversation's picture is round: the corners of its square show the tab's face,
+    // its middle the picture.
+    const QRect picture(placed.x() + 6, 10, 16, 16);
+    for (const QPoint corner :
+         {picture.topLeft(), picture.topRight(), picture.bottomLeft(), picture.bottomRight()})
+      EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), face.name().toStdString())
+          << corner.x() << "," << corner.y();
+    EXPECT_NE(shot.pixelColor(picture.center()), face);
+  }
   container->SelectTabByIndex(0);
   EXPECT_FALSE(container->TabFlashing(0));
   EXPECT_TRUE(bob->isVisible());

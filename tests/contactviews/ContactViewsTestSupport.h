@@ -42,7 +42,7 @@ class RecordingOwner : public CWnd {
 
 // Picture colours the pixel tests look for.
 inline const QColor kAvatarColour(30, 160, 60);
-inline const QColor kBadgeColour(245, 112, 82);
+inline const QColor kBadgeColour(212, 48, 40);
 // Built-in avatars 0 to 3 in kAvatarColour (grey ones made by the list), rings with a
 // transparent middle, arrows and marks of 16 x 16.
 ContactListPictures MakeTestPictures();

@@ -153,6 +153,14 @@ TEST_F(FriendDialog, EveryTypeShowsItsElementsAtItsSize) {
         EXPECT_TRUE(dialog->rect().contains(dialog->ElementAt(id).ClientRect())) << id;
       }
     }
+    // The person's picture is round: its square's corners show the dialog's ground.
+    const QRect picture = dialog->ElementAt(kContactAvatar).ClientRect();
+    const QColor ground = shot.pixelColor(picture.left() - 3, picture.top());
+    for (const QPoint corner :
+         {picture.topLeft(), picture.topRight(), picture.bottomLeft(), picture.bottomRight()})
+      EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), ground.name().toStdString())
+          << corner.x() << "," << corner.y();
+    EXPECT_NE(shot.pixelColor(picture.center()), ground);
     SaveScreenshot(shot, QStringLiteral("contactviews-friend-dialog-%1").arg(type));
     delete dialog.data();
   }

@@ -204,3 +204,34 @@ TEST_F(TransterStaffDlgTest, TheSearchShowsItsOwnListAndOkFollowsIt) {
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->StaffId(), -1);
 }
+
+TEST_F(TransterStaffDlgTest, ASearchKeepsTheVisitorAndOkWaitsForAFoundColleague) {
+  const VisitorInfo visitor =
+      VisitorOf(900001, QStringLiteral("老客户"), QStringLiteral("浙江"), QStringLiteral("杭州"));
+  auto dlg = Open(&visitor);
+  ASSERT_TRUE(ClickRow(dlg->StaffTree(), 1));
+  CExControl& ok = dlg->ElementAt(CTransterStaffDlg::kOk);
+  ASSERT_TRUE(ok.m_bEnabled);
+  const QRect visitorArea = dlg->VisitorTree().geometry();
+
+  dlg->SearchBox().setFocus();
+  ProcessEvents();
+  TypeText(QStringLiteral("abc"));
+  ProcessEvents();
+  // The visitor stays listed and drawn; the colleague chosen before the search is not what the
+  // found list shows, so nothing is chosen until a found colleague is.
+  EXPECT_EQ(Rows(dlg->VisitorTree()), QStringList{"老客户"});
+  EXPECT_TRUE(dlg->VisitorTree().isVisible());
+  const QImage searching = Grab(dlg.get());
+  SaveScreenshot(searching, QStringLiteral("visitor-transfer-search-visitor"));
+  const TextColours row =
+      MeasureText(searching, QRect(visitorArea.left() + 45, visitorArea.top() + 2, 100, 26));
+  EXPECT_GE(row.Contrast(), 4.5) << qPrintable(row.ink.name()) << " on "
+                                 << qPrintable(row.paper.name());
+  EXPECT_FALSE(ok.m_bEnabled);
+  ClickElement(*dlg, ok);
+  EXPECT_TRUE(dlg->isVisible());
+  ASSERT_TRUE(ClickRow(dlg->SearchTree(), 0));
+  EXPECT_TRUE(ok.m_bEnabled);
+  EXPECT_EQ(Rows(dlg->VisitorTree()), QStringList{"老客户"});
+}

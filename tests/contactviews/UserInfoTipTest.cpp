@@ -29,9 +29,8 @@ TEST(UserInfoCard, PresenceTextsFollowBothPresences) {
     std::optional<QString> text;
   };
   const Case cases[] = {
-      {2, 0, u"在线"_qs},   {2, 2, u"在线"_qs},     {1, 0, u"离开"_qs},
-      {0, 0, u"离线"_qs},   {0, 2, u"手机在线"_qs}, {0, 1, std::nullopt},
-      {-1, 0, std::nullopt},
+      {2, 0, u"在线"_qs},     {2, 2, u"在线"_qs},   {1, 0, u"离开"_qs},    {0, 0, u"离线"_qs},
+      {0, 2, u"手机在线"_qs}, {0, 1, std::nullopt}, {-1, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.state << "/" << c.phone);
@@ -165,8 +164,9 @@ class HoverCard : public PaneFixture {
   HoverCard() {
     AddContact({.id = 1002, .nickname = u"王小明"_qs, .description = u"出差中"_qs});
     AddContact({.id = 1003, .nickname = u"李娜"_qs});
-    Exec(u"UPDATE contact SET account='wangxm@example.com',name='王晓明',tel=' 010-6543 ',"
-         u"mobile='13800001111' WHERE id=1002"_qs);
+    Exec(
+        u"UPDATE contact SET account='wangxm@example.com',name='王晓明',tel=' 010-6543 ',"
+        u"mobile='13800001111' WHERE id=1002"_qs);
     RebuildStore();
     m_store.ApplyPresence(1002, 0, 2);
   }
@@ -182,6 +182,16 @@ class HoverCard : public PaneFixture {
     return WaitUntil([card] { return card->isVisible(); });
   }
 };
+
+// A picture drawn round in its square: the card's white in the square's corners, the picture
+// in its middle.
+void ExpectRoundPicture(const QImage& shot, const QRect& square) {
+  for (const QPoint corner :
+       {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()})
+    EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), "#ffffff")
+        << corner.x() << "," << corner.y();
+  EXPECT_NE(shot.pixelColor(square.center()), QColor(Qt::white));
+}
 
 }  // namespace
 
@@ -208,8 +218,8 @@ TEST_F(HoverCard, RestingOnAPersonShowsTheCardAndAnotherRowOrAPressHidesIt) {
 
   const QImage picture = Grab(card);
   SaveScreenshot(picture, u"hover_card_person"_qs);
-  // The picture stands at (21, 21) and the details link is drawn in the link colour.
-  EXPECT_NE(picture.pixelColor(51, 51), QColor(Qt::white));
+  // The picture stands round at (21, 21) and the details link is drawn in the link colour.
+  ExpectRoundPicture(picture, QRect(21, 21, 60, 60));
   EXPECT_TRUE(HasInk(picture, card->DetailsLinkRect(), ColorFromRef(LinkColour())));
   EXPECT_TRUE(HasInk(picture, {91, 20, 186, 16}, QColor(6, 36, 60)));  // the account
 
@@ -328,6 +338,8 @@ TEST_F(HoverCard, AVisitorsRemarkIsChangedFromTheCardsEditButton) {
     if (!shot) {
       const QImage picture = Grab(card);
       SaveScreenshot(picture, u"hover_card_visitor_pane"_qs);
+      // The visitor's picture, round, where a person's card shows the person's.
+      ExpectRoundPicture(picture, QRect(21, 21, 60, 60));
       // The male icon's blue disc beside the name; the edit button after "老客户".
       EXPECT_TRUE(HasInk(picture, layout.sexIcon, QColor(38, 120, 208)));
       // The pencil in the skin's muted glyph grey.

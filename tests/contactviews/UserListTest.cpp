@@ -16,6 +16,7 @@
 #include "ContactViewsTestSupport.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 #include "contactviews/trees/ContactViewMessages.h"
 
 namespace {
@@ -263,6 +264,22 @@ TEST(UserListRecent, TheBadgeShowsTheCountOrNinetyNinePlus) {
   EXPECT_TRUE(HasColour(shot, badgeArea, kBadgeColour));
   EXPECT_TRUE(HasColour(shot, badgeArea, Qt::white, 20));
   EXPECT_FALSE(HasColour(shot, badgeArea.translated(0, quiet.top() - busy.top()), kBadgeColour));
+  {
+    // Without its picture the badge is still a pill whose white count reads on its red.
+    RecentRowInput drawn;
+    drawn.entry = &recent.entries[1];
+    drawn.unread = 100;
+    const RecentRowLayout shown = LayOutRecentRow(drawn, busy, 0, QFontMetrics(recent.list.font()));
+    const QRect pill = shown.badgeFallback;
+    const QColor row = shot.pixelColor(pill.left() - 3, pill.center().y());
+    for (const QPoint corner :
+         {pill.topLeft(), pill.topRight(), pill.bottomLeft(), pill.bottomRight()})
+      EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), row.name().toStdString())
+          << corner.x() << "," << corner.y();
+    const TextColours count = MeasureText(shot, pill.adjusted(4, 0, -4, 0));
+    EXPECT_EQ(count.paper, kBadgeColour);
+    EXPECT_GE(count.Contrast(), 4.5) << qPrintable(count.ink.name());
+  }
 
   // The badge reaches 7 pixels before and 5 pixels after its text.
   RecentRowInput input;
@@ -277,6 +294,22 @@ TEST(UserListRecent, TheBadgeShowsTheCountOrNinetyNinePlus) {
   EXPECT_EQ(textLeft - layout.badgeLeft.left(), 7);
   EXPECT_EQ(layout.badgeRight.right() + 1 - textRight, 5);
   EXPECT_EQ(layout.badgeFallback.right() + 1 - textRight, 5);
+}
+
+TEST(UserListRecent, APersonsPictureIsRound) {
+  RecentList recent({Entry(0, QStringLiteral("Bob"), 0)});
+  const QImage shot = recent.list.viewport()->grab().toImage();
+  QRect row;
+  ASSERT_TRUE(recent.list.GetItemRect(recent.items[0], &row, false));
+  // The picture's square (10, top + 9, 49 x 49): the row's ground in its corners, the picture in
+  // its middle.
+  const QRect picture(10, row.top() + 9, 49, 49);
+  const QColor ground = shot.pixelColor(3, row.top() + 3);
+  for (const QPoint corner :
+       {picture.topLeft(), picture.topRight(), picture.bottomLeft(), picture.bottomRight()})
+    EXPECT_EQ(shot.pixelColor(corner).name().toStdString(), ground.name().toStdString())
+        << corner.x() << "," << corner.y();
+  EXPECT_NE(shot.pixelColor(picture.center()), ground);
 }
 
 TEST(UserListRecent, TheLoadMoreLinkSendsItsMessageWhenPressedAndReleasedOnIt) {

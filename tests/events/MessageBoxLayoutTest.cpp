@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QRegion>
 
+#include <algorithm>
+
 #include "EntryRowLayout.h"
 #include "MessageBoxExLayout.h"
 
@@ -18,11 +20,11 @@ TEST(MessageBoxLayout, TheSplitterKeepsTheListAndThePreviewWideEnough) {
     int splitter;
     int expected;
   };
-  for (const Case c : {Case{{800, 510}, 300, 300}, Case{{800, 510}, 100, 240},
-                       Case{{800, 510}, 240, 240}, Case{{800, 510}, 545, 545},
-                       // Too wide for the preview: client width - 255 - 30.
-                       Case{{800, 510}, 546, 515}, Case{{1200, 700}, 900, 900},
-                       Case{{1200, 700}, 946, 915}}) {
+  for (const Case c :
+       {Case{{800, 510}, 300, 300}, Case{{800, 510}, 100, 240}, Case{{800, 510}, 240, 240},
+        Case{{800, 510}, 545, 545},
+        // Too wide for the preview: client width - 255 - 30.
+        Case{{800, 510}, 546, 515}, Case{{1200, 700}, 900, 900}, Case{{1200, 700}, 946, 915}}) {
     SCOPED_TRACE(testing::Message() << c.client.width() << " " << c.splitter);
     const Layout::Geometry g = Layout::LayOut(c.client, c.splitter);
     EXPECT_EQ(g.splitter, c.expected);
@@ -38,15 +40,13 @@ TEST(MessageBoxLayout, ElementsFollowTheWidthAndTheSplitter) {
     int id;
     QRect place;
   };
-  for (const Case c : {Case{Layout::kMinimise, {880, 0, 40, 40}},
-                       Case{Layout::kMaximise, {920, 0, 40, 40}},
-                       Case{Layout::kClose, {960, 0, 40, 40}},
-                       Case{Layout::kFirstAction, {10, 85, 82, 29}},
-                       Case{Layout::kSecondAction, {97, 85, 82, 29}},
-                       Case{Layout::kThirdAction, {362, 85, 65, 29}},
-                       Case{Layout::kFourthAction, {432, 85, 65, 29}},
-                       Case{Layout::kRecentTab, {1, 40, 89, 36}},
-                       Case{Layout::kRequestTab, {91, 40, 89, 36}}}) {
+  for (const Case c :
+       {Case{Layout::kMinimise, {880, 0, 40, 40}}, Case{Layout::kMaximise, {920, 0, 40, 40}},
+        Case{Layout::kClose, {960, 0, 40, 40}}, Case{Layout::kFirstAction, {10, 85, 82, 29}},
+        Case{Layout::kSecondAction, {97, 85, 82, 29}},
+        Case{Layout::kThirdAction, {362, 85, 65, 29}},
+        Case{Layout::kFourthAction, {432, 85, 65, 29}}, Case{Layout::kRecentTab, {1, 40, 89, 36}},
+        Case{Layout::kRequestTab, {91, 40, 89, 36}}}) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(g.elements[static_cast<std::size_t>(c.id)], c.place);
   }
@@ -66,8 +66,8 @@ TEST(MessageBoxLayout, TheSplitterDragStopsAt240And255) {
     int x;
     int limited;
   };
-  for (const Case c : {Case{0, 242}, Case{241, 242}, Case{242, 242}, Case{400, 400},
-                       Case{544, 544}, Case{545, 544}, Case{790, 544}}) {
+  for (const Case c : {Case{0, 242}, Case{241, 242}, Case{242, 242}, Case{400, 400}, Case{544, 544},
+                       Case{545, 544}, Case{790, 544}}) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(Layout::LimitDrag(c.x, g.listFrame, g.previewFrame), c.limited);
   }
@@ -123,15 +123,21 @@ TEST(MessageBoxEntryRow, TheNameTakesTheRoomTheTimeAndTheCountLeave) {
     QString time;
     std::int32_t count;
     bool cut;
+    bool timeShown;
   };
-  for (const Case& c : {// The list's default width: a long notice name beside today's time.
-                        Case{300, notice, QStringLiteral("08:07"), 3, false},
-                        Case{300, QStringLiteral("名42"), QStringLiteral("2013-03-05"), 1, false},
-                        Case{240, notice, QStringLiteral("2013-03-05"), 1, true},
-                        Case{240, notice, QStringLiteral("08:07"), 120, true},
-                        Case{600, notice, QStringLiteral("2013-03-05"), 9999, false},
-                        // Narrower than the icon and the texts: the name gets no room at all.
-                        Case{90, notice, QStringLiteral("2013-03-05"), 1, true}}) {
+  const int fourCharacters = metrics.horizontalAdvance(QStringLiteral("名名名名"));
+  for (const Case& c :
+       {// The list's default width: a long notice name beside today's time.
+        Case{300, notice, QStringLiteral("08:07"), 3, false, true},
+        Case{300, QStringLiteral("名42"), QStringLiteral("2013-03-05"), 1, false, true},
+        Case{240, notice, QStringLiteral("2013-03-05"), 1, true, true},
+        Case{240, notice, QStringLiteral("08:07"), 120, true, true},
+        Case{600, notice, QStringLiteral("2013-03-05"), 9999, false, true},
+        // Too narrow for four characters beside the date: the date gives way to the name.
+        Case{200, notice, QStringLiteral("2013-03-05"), 1, true, false},
+        Case{200, QStringLiteral("bob"), QStringLiteral("2013-03-05"), 1, false, true},
+        // Narrower than the icon and the texts: the name gets no room at all.
+        Case{90, notice, QStringLiteral("2013-03-05"), 1, true, false}}) {
     SCOPED_TRACE(testing::Message() << c.width << " " << c.time.toStdString() << " " << c.count);
     const QRect row(5, 62, c.width, 31);
     const EntryRowLayout layout = LayOutEntryRow(row, metrics, c.name, c.time, c.count);
@@ -139,11 +145,16 @@ TEST(MessageBoxEntryRow, TheNameTakesTheRoomTheTimeAndTheCountLeave) {
     EXPECT_EQ(layout.countText, QStringLiteral("(%1)").arg(c.count));
     EXPECT_EQ(layout.count.right(), row.right() - 10);
     EXPECT_GE(layout.count.width(), metrics.horizontalAdvance(layout.countText));
-    EXPECT_EQ(layout.time.width(), metrics.horizontalAdvance(c.time));
-    EXPECT_EQ(layout.time.right() + 9, layout.count.left());
+    EXPECT_EQ(layout.timeShown, c.timeShown);
+    EXPECT_EQ(layout.time.width(), c.timeShown ? metrics.horizontalAdvance(c.time) : 0);
+    EXPECT_EQ(layout.time.left() + layout.time.width() + 8, layout.count.left());
     EXPECT_EQ(layout.name.left(), row.left() + 40);
     EXPECT_GE(layout.name.width(), 0);
-    if (layout.name.width() > 0) EXPECT_LE(layout.name.right() + 12, layout.time.left());
+    if (layout.name.width() > 0)
+      EXPECT_LE(layout.name.right() + (c.timeShown ? 12 : 0), layout.time.left());
+    // Where the time is shown, it leaves the name four characters or all of it.
+    if (c.timeShown)
+      EXPECT_GE(layout.name.width(), std::min(fourCharacters, metrics.horizontalAdvance(c.name)));
     EXPECT_EQ(layout.nameCut, c.cut);
     if (c.cut) {
       EXPECT_TRUE(layout.nameText.isEmpty() || layout.nameText.endsWith(u'…'));

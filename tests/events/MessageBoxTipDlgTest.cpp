@@ -13,6 +13,7 @@
 #include "MessageBoxTipDlg.h"
 #include "MessageBoxTipHost.h"
 #include "MsgBoxList.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TipRows.h"
 
@@ -70,15 +71,25 @@ class RecordingTipHost final : public MessageBoxTipHost {
   void RemoveMessageBoxEntry(std::int32_t type, std::int32_t sender, std::int32_t creator,
                              std::int32_t chat, std::int64_t time) override {
     calls << QStringLiteral("remove entry %1 %2 %3 %4 %5")
-                 .arg(type).arg(sender).arg(creator).arg(chat).arg(time);
+                 .arg(type)
+                 .arg(sender)
+                 .arg(creator)
+                 .arg(chat)
+                 .arg(time);
   }
   void RemoveUnreadSessionKey(const QString& key, bool contacts, bool sessions, bool notices_,
                               bool windows_) override {
     calls << QStringLiteral("unread %1 %2%3%4%5")
-                 .arg(key).arg(int(contacts)).arg(int(sessions)).arg(int(notices_)).arg(int(windows_));
+                 .arg(key)
+                 .arg(int(contacts))
+                 .arg(int(sessions))
+                 .arg(int(notices_))
+                 .arg(int(windows_));
   }
   void ClearUnreadSessions() override { calls << QStringLiteral("clear sessions"); }
-  void HideFileTipOf(const QString& key) override { calls << QStringLiteral("hide file tip ") + key; }
+  void HideFileTipOf(const QString& key) override {
+    calls << QStringLiteral("hide file tip ") + key;
+  }
 
   std::deque<PendingNotice> notices;
   QHash<QString, OpenWindowKind> windows;
@@ -108,7 +119,8 @@ class MessageBoxTipDlgTest : public ::testing::Test {
   void Fill(int n) {
     m_host.notices.clear();
     for (int i = 0; i < n; ++i)
-      m_host.notices.push_back(Notice(1, 100 + i, 1700000000 - i, QStringLiteral("key%1").arg(i), i + 1));
+      m_host.notices.push_back(
+          Notice(1, 100 + i, 1700000000 - i, QStringLiteral("key%1").arg(i), i + 1));
   }
   void Tick() {
     ASSERT_NE(m_fire, nullptr);
@@ -152,12 +164,14 @@ TEST_F(MessageBoxTipDlgTest, ElevenNoticesShowTenRowsInAFramedList) {
   EXPECT_TRUE(m_tip->testAttribute(Qt::WA_ShowWithoutActivating));
   const QImage picture = Grab(m_tip.get());
   SaveScreenshot(picture, QStringLiteral("MessageBoxTip-11-notices"));
-  const QColor frame = ColorFromRef(CMessageBoxTipDlg::kFrameColour);
-  // The 2-pixel frame around the list on all four sides.
-  for (QPoint p : {QPoint(18, 100), QPoint(19, 100), QPoint(290, 100), QPoint(291, 100),
-                   QPoint(150, 38), QPoint(150, 39), QPoint(150, 280), QPoint(150, 281)})
-    EXPECT_EQ(picture.pixelColor(p), frame) << p.x() << "," << p.y();
-  EXPECT_NE(picture.pixelColor(17, 100), frame);
+  const QColor frame = ColorFromRef(g_skinColors.qcolor[8]);
+  // A light one-pixel frame around the list on all four sides, the pop-up's white outside it.
+  for (QPoint p : {QPoint(19, 100), QPoint(290, 100), QPoint(150, 39), QPoint(150, 280)})
+    EXPECT_EQ(picture.pixelColor(p).name().toStdString(), frame.name().toStdString())
+        << p.x() << "," << p.y();
+  for (QPoint p : {QPoint(18, 100), QPoint(291, 100), QPoint(150, 38), QPoint(150, 281)})
+    EXPECT_EQ(picture.pixelColor(p).name().toStdString(), "#ffffff") << p.x() << "," << p.y();
+  EXPECT_GT(frame.lightness(), 160);
   // The title in its grey, the links in the link colour.
   EXPECT_TRUE(HasInk(picture, QRect(40, 15, 100, 15), ColorFromRef(CMessageBoxTipDlg::kTitleColour),
                      picture.pixelColor(39, 14)));
@@ -227,7 +241,8 @@ TEST_F(MessageBoxTipDlgTest, TheTickFollowsTheNoticesReusingRowsByPosition) {
   Tick();
   EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(0)"));
   EXPECT_EQ(m_tip->List().Model().Count(), 0);
-  m_host.notices = {Notice(1, 42, 100, QStringLiteral("a")), Notice(4, 43, 300, QStringLiteral("好友验证消息")),
+  m_host.notices = {Notice(1, 42, 100, QStringLiteral("a")),
+                    Notice(4, 43, 300, QStringLiteral("好友验证消息")),
                     Notice(1, 44, 100, QStringLiteral("c"), 5)};
   Tick();
   EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(3)"));
@@ -249,15 +264,26 @@ TEST_F(MessageBoxTipDlgTest, ARowClickOpensWhatItsKeyStandsFor) {
     OpenWindowKind window;
     QStringList calls;
   } cases[] = {
-      {"friend verification", Notice(4, 42, 5, QStringLiteral("好友验证消息")), OpenWindowKind::None,
-       {"friend list", "activate 好友验证消息", "unread 好友验证消息 1110", "hide file tip 好友验证消息"}},
-      {"group verification", Notice(11, 42, 5, QStringLiteral("群验证消息")), OpenWindowKind::None,
+      {"friend verification",
+       Notice(4, 42, 5, QStringLiteral("好友验证消息")),
+       OpenWindowKind::None,
+       {"friend list", "activate 好友验证消息", "unread 好友验证消息 1110",
+        "hide file tip 好友验证消息"}},
+      {"group verification",
+       Notice(11, 42, 5, QStringLiteral("群验证消息")),
+       OpenWindowKind::None,
        {"group list", "activate 群验证消息", "unread 群验证消息 1110", "hide file tip 群验证消息"}},
-      {"binding reminder", Notice(1, 42, 5, QStringLiteral("绑定提醒")), OpenWindowKind::None,
+      {"binding reminder",
+       Notice(1, 42, 5, QStringLiteral("绑定提醒")),
+       OpenWindowKind::None,
        {"message box 2", "activate 绑定提醒", "unread 绑定提醒 1110", "hide file tip 绑定提醒"}},
-      {"chat", Notice(1, 42, 5, QStringLiteral("7_1_2")), OpenWindowKind::Chat,
+      {"chat",
+       Notice(1, 42, 5, QStringLiteral("7_1_2")),
+       OpenWindowKind::Chat,
        {"activate 7_1_2", "unread 7_1_2 1110", "hide file tip 7_1_2"}},
-      {"broadcast", Notice(3, 42, 5, QStringLiteral("7_3_4")), OpenWindowKind::Broadcast,
+      {"broadcast",
+       Notice(3, 42, 5, QStringLiteral("7_3_4")),
+       OpenWindowKind::Broadcast,
        {"activate 7_3_4", "remove entry 3 42 0 0 5", "unread 7_3_4 1110", "hide file tip 7_3_4"}},
   };
   for (const Case& c : cases) {
@@ -281,34 +307,36 @@ TEST_F(MessageBoxTipDlgTest, ARowClickOpensWhatItsKeyStandsFor) {
 }
 
 TEST_F(MessageBoxTipDlgTest, StopFlashingDropsTheNoticesAndTheHiddenBroadcastWindows) {
-  m_host.notices = {Notice(1, 42, 5, QStringLiteral("chat")), Notice(3, 43, 6, QStringLiteral("cast")),
+  m_host.notices = {Notice(1, 42, 5, QStringLiteral("chat")),
+                    Notice(3, 43, 6, QStringLiteral("cast")),
                     Notice(4, 44, 7, QStringLiteral("好友验证消息"))};
   m_host.windows = {{QStringLiteral("chat"), OpenWindowKind::Chat},
                     {QStringLiteral("cast"), OpenWindowKind::Broadcast}};
   m_tip->UpdateAndPlace(false);
   m_host.calls.clear();
   m_tip->OnControlClick(CMessageBoxTipDlg::kStopFlashing);
-  EXPECT_EQ(m_host.calls, QStringList({"clear notices", "unread chat 1000", "destroy cast",
-                                       "unread cast 1001"}));
+  EXPECT_EQ(m_host.calls,
+            QStringList({"clear notices", "unread chat 1000", "destroy cast", "unread cast 1001"}));
   EXPECT_TRUE(m_host.notices.empty());
   EXPECT_TRUE(m_tip->IsHidden());
 }
 
 TEST_F(MessageBoxTipDlgTest, ViewAllOpensEveryNotice) {
-  m_host.notices = {Notice(11, 41, 9, QStringLiteral("群验证消息")),
-                    Notice(1, 42, 8, QStringLiteral("chat")), Notice(3, 43, 7, QStringLiteral("cast")),
-                    Notice(4, 44, 6, QStringLiteral("好友验证消息")),
-                    Notice(1, 45, 5, QStringLiteral("绑定提醒"))};
+  m_host.notices = {
+      Notice(11, 41, 9, QStringLiteral("群验证消息")), Notice(1, 42, 8, QStringLiteral("chat")),
+      Notice(3, 43, 7, QStringLiteral("cast")), Notice(4, 44, 6, QStringLiteral("好友验证消息")),
+      Notice(1, 45, 5, QStringLiteral("绑定提醒"))};
   m_host.windows = {{QStringLiteral("chat"), OpenWindowKind::Chat},
                     {QStringLiteral("cast"), OpenWindowKind::Broadcast}};
   m_tip->UpdateAndPlace(false);
   m_host.calls.clear();
   m_tip->OnControlClick(CMessageBoxTipDlg::kViewAll);
-  EXPECT_EQ(m_host.calls,
-            QStringList({"group list", "clear notices", "unread 群验证消息 1000", "unread chat 1000",
-                         "unread cast 1000", "unread 好友验证消息 1000", "unread 绑定提醒 1000",
-                         "clear sessions", "activate 群验证消息", "activate chat", "activate cast",
-                         "remove entry 3 43 0 0 7", "friend list", "message box 2"}));
+  EXPECT_EQ(
+      m_host.calls,
+      QStringList({"group list", "clear notices", "unread 群验证消息 1000", "unread chat 1000",
+                   "unread cast 1000", "unread 好友验证消息 1000", "unread 绑定提醒 1000",
+                   "clear sessions", "activate 群验证消息", "activate chat", "activate cast",
+                   "remove entry 3 43 0 0 7", "friend list", "message box 2"}));
   EXPECT_TRUE(m_tip->IsHidden());
 }
 

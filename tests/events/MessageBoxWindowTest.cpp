@@ -359,11 +359,11 @@ TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGi
   Store(3, kOwnId, QStringLiteral("42"), QStringLiteral("发送失败"), kTime + 20);
   struct Case {
     int splitter;
-    bool mustCut;  // the list is too narrow for either name
+    bool timeShown;  // false: the list is too narrow for four characters beside the time
     const char* screenshot;
   };
-  for (const Case c : {Case{300, false, "MessageBoxWindow-names-default"},
-                       Case{240, true, "MessageBoxWindow-names-narrow"}}) {
+  for (const Case c : {Case{300, true, "MessageBoxWindow-names-default"},
+                       Case{240, false, "MessageBoxWindow-names-narrow"}}) {
     SCOPED_TRACE(c.splitter);
     Open(c.splitter);
     CMsgBoxListEx& list = m_window->RecentList();
@@ -380,7 +380,11 @@ TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGi
       const QRect rowRect = list.visualRect(list.Model().index(row));
       const EntryRowLayout layout = LayOutEntryRow(
           rowRect, metrics, entry.name, FormatMessageTime(0, entry.lastTime), entry.count);
-      if (c.mustCut) EXPECT_TRUE(layout.nameCut);
+      // The name keeps at least four characters, the time giving way where it must.
+      EXPECT_EQ(layout.timeShown, c.timeShown);
+      EXPECT_GE(layout.name.width(),
+                std::min(metrics.horizontalAdvance(entry.name),
+                         metrics.horizontalAdvance(QStringLiteral("名名名名"))));
       // What the row shows from the name's left edge up to its time is the name alone: the
       // whole name, or where it is cut, the name up to "…" within its room.
       const QString expected =
@@ -399,7 +403,16 @@ TEST_F(MessageBoxWindowTest, ARowShowsItsNameWholeOrCutWithAnEllipsisAndItsTipGi
       EXPECT_EQ(list.Model().data(list.Model().index(row), Qt::ToolTipRole).toString(),
                 entry.name + u'\n' + FormatMessageTime(0, entry.lastTime));
     }
-    SaveScreenshot(Grab(m_window.get()), QString::fromLatin1(c.screenshot));
+    // The divider runs in the gap between the list and the preview, clear of the preview's
+    // buttons: a darker column right after the list, then bare band up to "打开".
+    const QImage face = Grab(m_window.get());
+    const int open = m_window->Element(Layout::kThirdAction).ClientRect().left();
+    const int band = m_window->Element(Layout::kThirdAction).ClientRect().center().y();
+    const QColor paper = face.pixelColor(open - 1, band);
+    EXPECT_LT(face.pixelColor(c.splitter + 3, band).lightness(), paper.lightness());
+    for (int x = c.splitter + 5; x < open; ++x)
+      EXPECT_EQ(face.pixelColor(x, band).name().toStdString(), paper.name().toStdString()) << x;
+    SaveScreenshot(face, QString::fromLatin1(c.screenshot));
     m_window.reset();
   }
 }

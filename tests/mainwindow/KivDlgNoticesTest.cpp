@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "ChatWindowCalls.h"
@@ -12,8 +13,12 @@
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
 #include "KnownContacts.h"
+#include "LastLoginDlg.h"
+#include "MainWindowDesktop.h"
 #include "MainWindowStandIns.h"
+#include "OwnPresence.h"
 #include "SignInValues.h"
+#include "SkinTestSupport.h"
 #include "TerminalRecords.h"
 #include "TestSupport.h"
 
@@ -71,10 +76,26 @@ TEST_F(KivDlgNoticesTest, TheLastSignInIsShownOnlyWhenThereWasOne) {
   before.address = 0x0A000001;
   before.currentAddress = 0x0A000001;
   SignInValues::SetLastLoginInfo(before);
+  m_window.OwnRecord().m_nAvatar = 3;
+  m_window.OwnRecord().m_nState = 2;
+  ASSERT_TRUE(m_window.Desktop().OwnPresence().UpdateOwnAvatar());
+  const QImage own = m_window.Desktop().OwnPresence().Avatar();
+  ASSERT_FALSE(own.isNull());
   EXPECT_TRUE(m_window.ShowLastLoginNotice());
-  ASSERT_NE(m_window.LastLoginNotice(), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return m_window.LastLoginNotice()->isVisible(); }));
-  EXPECT_EQ(m_window.LastLoginNotice()->Notice().CurrentMode(), LastLoginNotice::kLastLogin);
+  CLastLoginDlg* notice = m_window.LastLoginNotice();
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return notice->isVisible(); }));
+  EXPECT_EQ(notice->Notice().CurrentMode(), LastLoginNotice::kLastLogin);
+  // The notice shows the own picture in its ring: the ring's middle is the picture's middle.
+  const QImage shot = notice->grab().toImage();
+  const QColor shown = shot.pixelColor(
+      notice->ElementAt(CLastLoginDlg::kAvatar).ClientRect().center() * shot.devicePixelRatio());
+  const QColor middle = own.pixelColor(own.width() / 2, own.height() / 2);
+  EXPECT_LE(std::abs(shown.red() - middle.red()) + std::abs(shown.green() - middle.green()) +
+                std::abs(shown.blue() - middle.blue()),
+            24)
+      << shown.name().toStdString() << " " << middle.name().toStdString();
+  SaveScreenshot(shot, QStringLiteral("last-login-notice-own-picture"));
 }
 
 TEST_F(KivDlgNoticesTest, TheLoginManagerExistsOnce) {

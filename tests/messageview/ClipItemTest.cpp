@@ -167,6 +167,21 @@ TEST_F(ClipItems, WorkerNoticesTurnEveryWaitingItemPlayableOrFailed) {
   SaveViewScreenshot(shot, QStringLiteral("messageview-clips-ready"));
   // Two voice boxes and the red failure badge.
   EXPECT_GE(CountPixels(shot, QColor(222, 236, 252), 6), 2 * 100 * 15);
+  // Each box stands apart: bare paper in the item's first columns, after the label, and in its
+  // top and bottom rows, towards the box above and below; the box's face inside.
+  const QImage face = view->viewport()->grab().toImage();
+  const QColor paper = face.pixelColor(face.width() - 5, face.height() - 5);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ItemBox item = Box(*view, PositionOf(*view, i));
+    const int middle = (item.top + item.bottom) / 2;
+    for (const QPoint bare :
+         {QPoint(item.left, middle), QPoint(item.left + 2, middle),
+          QPoint(item.left + 60, item.top), QPoint(item.left + 60, item.bottom - 1)})
+      EXPECT_EQ(face.pixelColor(bare).name().toStdString(), paper.name().toStdString())
+          << bare.x() << "," << bare.y();
+    EXPECT_EQ(face.pixelColor(item.left + 90, middle), QColor(222, 236, 252));
+  }
 
   // A clip that turns out not to be a WAV file fails.
   const QString brokenBase = UserFile(QStringLiteral("recvpic/9_9"));

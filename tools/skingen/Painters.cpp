@@ -412,7 +412,8 @@ void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& pal
   // Two panels side by side (columns 0-320 behind the lists, 480-800 behind the previews; the
   // window stretches columns 50-52 and 530-532 and rows 200-230): the accent caption band, the
   // white tab and button bands, a light surface under the lists and previews, a darker edge all
-  // round and a divider at the preview panel's left edge.
+  // round and a divider in column 311, which the window draws in the gap between the list and
+  // the preview (9 pixels left of the panels' join, where the preview's buttons begin).
   const int w = image.width;
   const int h = image.height;
   p.fillRect(0, 0, w, h, pal.Light(0.95));
@@ -420,7 +421,7 @@ void PaintMessageBoxForm(QPainter& p, const SkinImage& image, const Palette& pal
   p.fillRect(0, 40, w, 80, Palette::Surface());
   p.fillRect(0, 76, w, 1, pal.Light(0.80));
   p.fillRect(0, 120, w, 1, pal.Light(0.80));
-  p.fillRect(480, 40, 1, h - 40, pal.Light(0.70));
+  p.fillRect(311, 40, 1, h - 40, pal.Light(0.70));
   p.fillRect(0, 0, 1, h, pal.Dark(0.20));
   p.fillRect(w - 1, 0, 1, h, pal.Dark(0.20));
   p.fillRect(0, h - 1, w, 1, pal.Dark(0.20));

@@ -22,6 +22,7 @@
 #include "ContactInfo.h"
 #include "DialogForm.h"
 #include "DialogKeys.h"
+#include "RoundPicture.h"
 #include "SkinFiles.h"
 #include "TextColours.h"
 #include "contactviews/dialogs/PopupClock.h"
@@ -125,11 +126,9 @@ void CContactDlg::CreateElements() {
   m_elements[kContactMessage].m_bMultiLine = true;
   m_elements[kContactMessage].m_bWrapText = true;
   m_elements[kContactCheck].SetCheckState(1);
-  m_elements[kContactAvatar].m_nFrameWidth = m_avatar.width();
-  m_elements[kContactAvatar].m_nFrameHeight = m_avatar.height();
-  m_elements[kContactAvatar].m_bStretchImage = true;
+  // The picture is drawn round by the dialog and takes clicks inside its circle.
   m_elements[kContactAvatar].m_bHandCursor = true;
-  m_elements[kContactAvatar].SetGdiObject(m_avatar);
+  m_elements[kContactAvatar].m_bRound = true;
   for (int id : {kContactName, kContactSettings})
     m_elements[id].m_bHandCursor = true;
 
@@ -274,6 +273,8 @@ void CContactDlg::DrawDialog(QPainter* dc) {
     DrawWindowBorder(m_edit, dc, 4, 4, 4, 4, border, RGB(255, 255, 255));
   }
   DrawControls(dc);
+  const CExControl& avatar = m_elements[kContactAvatar];
+  if (avatar.m_bVisible) DrawRoundPicture(dc, avatar.ClientRect(), m_avatar);
 }
 
 bool CContactDlg::OnControlClick(int id) {

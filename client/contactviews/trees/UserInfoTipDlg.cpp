@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "RoleColours.h"
+#include "RoundPicture.h"
 #include "SharedFonts.h"
 #include "TextColours.h"
 #include "contactviews/dialogs/GroupPromptLayout.h"
@@ -122,6 +123,8 @@ void CUserInfoTipDlg::paintEvent(QPaintEvent*) {
   dc.fillRect(rect(), Qt::white);
   dc.setPen(kBorder);
   dc.drawRect(rect().adjusted(0, 0, -1, -1));
+  // The contact's picture, round as everywhere else.
+  DrawRoundPicture(&dc, QRect(21, 21, 60, 60), m_card.avatar);
   if (m_card.kind == 0)
     DrawPerson(dc);
   else
@@ -132,9 +135,6 @@ void CUserInfoTipDlg::paintEvent(QPaintEvent*) {
 }
 
 void CUserInfoTipDlg::DrawPerson(QPainter& dc) {
-  if (!m_card.avatar.isNull()) {
-    dc.drawImage(QRect(21, 21, 60, 60), m_card.avatar);
-  }
   DrawLabel(dc, {91, 20, 186, 16}, QStringLiteral("帐号："), m_card.account);
   DrawLabel(dc, {91, 42, 186, 16}, QStringLiteral("姓名："), m_card.name, true);
   DrawLabel(dc, {91, 64, 186, 16}, QStringLiteral("昵称："), m_card.nickname);
@@ -163,8 +163,7 @@ void CUserInfoTipDlg::DrawVisitor(QPainter& dc) {
     if (!sex.isNull()) dc.drawImage(layout.sexIcon, sex);
   } else {
     dc.setFont(CardFont(true));
-    DrawLine(dc, QRect(QPoint(91, 21), QPoint(width() - 10, 41)), m_card.visitorName,
-             kNameValue);
+    DrawLine(dc, QRect(QPoint(91, 21), QPoint(width() - 10, 41)), m_card.visitorName, kNameValue);
   }
   dc.setFont(CardFont(false));
   const QFontMetrics metrics = dc.fontMetrics();
@@ -179,8 +178,7 @@ void CUserInfoTipDlg::DrawVisitor(QPainter& dc) {
   const std::vector<QString> address = WrapPromptText(m_card.address, metrics, kTextWidth);
   for (std::size_t i = 0; i < layout.addressLines.size(); ++i)
     DrawLine(dc, layout.addressLines[i], address[i], kValue);
-  if (!layout.locationPin.isEmpty() && !m_pin.isNull())
-    dc.drawImage(layout.locationPin, m_pin);
+  if (!layout.locationPin.isEmpty() && !m_pin.isNull()) dc.drawImage(layout.locationPin, m_pin);
 }
 
 void CUserInfoTipDlg::HideForClick() {
@@ -215,8 +213,7 @@ void CUserInfoTipDlg::mouseMoveEvent(QMouseEvent* event) {
     m_bEditHover = overEdit;
     update(VisitorLayout().editButton);
   }
-  setCursor(DetailsLinkRect().contains(at) || overEdit ? Qt::PointingHandCursor
-                                                       : Qt::ArrowCursor);
+  setCursor(DetailsLinkRect().contains(at) || overEdit ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void CUserInfoTipDlg::leaveEvent(QEvent*) {

@@ -120,11 +120,10 @@ void CUserList::ShowInfoTip() {
     }
   }
   UserInfoCard card = CardOf(info, m_pInfoTip->Card().presence);
-  if (card.kind == 0) {
-    const QImage picture = AvatarPicture(info, false);
-    if (!picture.isNull())
-      card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+  // A person's or a visitor's picture, as the row shows it.
+  const QImage picture = AvatarPicture(info, false);
+  if (!picture.isNull())
+    card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   m_pInfoTip->FillContactFields(card);
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const int left = origin.x() + 5 + (m_nAvatarOffset != 0 ? m_nAvatarOffset + 7 : 0);
@@ -649,7 +648,7 @@ void CUserList::DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const
     const QImage picture =
         unknown ? AvatarPicture(ContactInfo{}, true) : AvatarPicture(person, layout.grey);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull()) dc.drawImage(layout.avatar, picture);
+    DrawRoundPicture(&dc, layout.avatar, picture);
     if (m_pPictures) {
       DrawCell(dc, m_pPictures->ringLarge, layout.ring, layout.ringSourceX);
       if (layout.mark == PresenceMark::kAway && m_pPictures->treeImages.size() > 2) {
@@ -669,7 +668,13 @@ void CUserList::DrawRecentRow(QPainter& dc, const RecentChatRecord& entry, const
       dc.drawImage(layout.badgeMiddle, back, QRect(10, 0, 1, 18));
       dc.drawImage(layout.badgeRight, back, QRect(11, 0, 10, 18));
     } else {
-      dc.fillRect(layout.badgeFallback, QColor(245, 112, 82));
+      // Without the picture the badge is a pill of the same red, its white count legible.
+      dc.setRenderHint(QPainter::Antialiasing);
+      dc.setPen(Qt::NoPen);
+      dc.setBrush(QColor(212, 48, 40));
+      const QRectF pill(layout.badgeFallback);
+      dc.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+      dc.setRenderHint(QPainter::Antialiasing, false);
     }
     DrawRowText(dc, layout.badgeText, font12);
   }

@@ -272,7 +272,8 @@ RecentRowLayout LayOutRecentRow(const RecentRowInput& input, const QRect& row, i
     out.badgeLeft = QRect(right - w - 30, b, 10, 18);
     out.badgeMiddle = QRect(right - w - 20, b, std::max(0, w - 8), 18);
     out.badgeRight = QRect(right - 28, b, 10, 18);
-    out.badgeFallback = Span(right - w - 23, bottom - 30, right - 18, bottom - 17);
+    // Without the picture the badge fills the place of its three slices.
+    out.badgeFallback = Span(right - w - 30, b, right - 18, b + 18);
     out.badgeText = Text(out.badge, Span(right - 100, top + 8, right - 23, bottom - 17), Qt::white,
                          Qt::AlignRight | Qt::AlignBottom);
     out.badgeText.elide = false;

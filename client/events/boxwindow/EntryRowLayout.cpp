@@ -24,11 +24,19 @@ EntryRowLayout LayOutEntryRow(const QRect& row, const QFontMetrics& metrics, con
   const int countWidth = std::max(metrics.horizontalAdvance(QStringLiteral("(99)")),
                                   metrics.horizontalAdvance(layout.countText));
   layout.count = QRect(right - kRightMargin - countWidth, row.top(), countWidth, row.height());
-  const int timeWidth = metrics.horizontalAdvance(time);
-  layout.time =
-      QRect(layout.count.left() - kTimeToCount - timeWidth, row.top(), timeWidth, row.height());
   const int nameLeft = left + kNameLeft;
-  const int nameWidth = std::max(0, layout.time.left() - kNameToTime - nameLeft);
+  const int timeWidth = metrics.horizontalAdvance(time);
+  const int timeLeft = layout.count.left() - kTimeToCount - timeWidth;
+  // The name keeps the room of four characters (all of it when shorter); where the time would
+  // take that room the time is left out and the name has its place too.
+  const int nameMinimum = std::min(metrics.horizontalAdvance(name),
+                                   metrics.horizontalAdvance(QStringLiteral("名名名名")));
+  layout.timeShown = timeLeft - kNameToTime - nameLeft >= nameMinimum;
+  layout.time = layout.timeShown
+                    ? QRect(timeLeft, row.top(), timeWidth, row.height())
+                    : QRect(layout.count.left() - kTimeToCount, row.top(), 0, row.height());
+  const int nameRight = layout.timeShown ? timeLeft - kNameToTime : layout.time.left();
+  const int nameWidth = std::max(0, nameRight - nameLeft);
   layout.name = QRect(nameLeft, row.top(), nameWidth, row.height());
   layout.nameCut = metrics.horizontalAdvance(name) > nameWidth;
   layout.nameText = layout.nameCut ? metrics.elidedText(name, Qt::ElideRight, nameWidth) : name;

@@ -2,8 +2,9 @@
 // Where a row of waiting entries puts its texts: the icon at the left, the count "(n)" at the
 // right edge, the time left of the count and the name in all the room between icon and time,
 // each text as wide as it is measured. Counts below 100 share one column, so the times of
-// the rows end at one edge. A name wider than its room is cut with "…" (the row's tip shows it
-// whole). Pure function.
+// the rows end at one edge. The name keeps the room of four characters: a row too narrow for
+// that beside the time leaves the time out. A name wider than its room is cut with "…" (the
+// row's tip shows it whole). Pure function.
 
 #include <QFontMetrics>
 #include <QRect>
@@ -16,7 +17,8 @@ struct EntryRowLayout {
   QRect name;
   QString nameText;  // the name as drawn: whole, or cut with "…"
   bool nameCut = false;
-  QRect time;
+  QRect time;  // empty where the time is left out
+  bool timeShown = true;
   QRect count;
   QString countText;
 };

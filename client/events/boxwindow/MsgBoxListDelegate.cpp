@@ -5,8 +5,8 @@
 #include "EntryRowLayout.h"
 #include "MsgBoxListEx.h"
 #include "NoticeRow.h"
-#include "RtfText.h"
 #include "RoundPicture.h"
+#include "RtfText.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "TextColours.h"
@@ -42,15 +42,24 @@ struct VerifyTexts {
 
 VerifyTexts TextsOf(std::int32_t type) {
   switch (type) {
-    case 31: return {u"%1邀请您加入群 %2", u"同意", u"忽略", nullptr};
-    case 32: return {u"%1申请加入您所在的群 %2", u"同意", u"拒绝", nullptr};
-    case 33: return {u"%1%2了您的加群申请", nullptr, nullptr, nullptr};
-    case 34: return {u"%1已加入 %2", nullptr, nullptr, nullptr};
-    case 35: return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已忽略"};
-    case 36: return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已加入"};
-    case 37: return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已拒绝"};
-    case 38: return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已加入"};
-    default: return {nullptr, nullptr, nullptr, nullptr};
+    case 31:
+      return {u"%1邀请您加入群 %2", u"同意", u"忽略", nullptr};
+    case 32:
+      return {u"%1申请加入您所在的群 %2", u"同意", u"拒绝", nullptr};
+    case 33:
+      return {u"%1%2了您的加群申请", nullptr, nullptr, nullptr};
+    case 34:
+      return {u"%1已加入 %2", nullptr, nullptr, nullptr};
+    case 35:
+      return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已忽略"};
+    case 36:
+      return {u"%1邀请您加入群 %2", nullptr, nullptr, u"已加入"};
+    case 37:
+      return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已拒绝"};
+    case 38:
+      return {u"%1申请加入您所在的群 %2", nullptr, nullptr, u"已加入"};
+    default:
+      return {nullptr, nullptr, nullptr, nullptr};
   }
 }
 
@@ -107,9 +116,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString time = FormatMessageTime(0, entry->lastTime);
     const EntryRowLayout layout =
         LayOutEntryRow(r, painter->fontMetrics(), entry->name, time, entry->count);
-    const QImage icon =
-        m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId, entry->avatarIndex,
-                           m_list.m_shownOffline);
+    const QImage icon = m_list.m_icons.For(entry->type, entry->creatorId, entry->peerId,
+                                           entry->avatarIndex, m_list.m_shownOffline);
     DrawRoundPicture(painter, layout.icon, icon);
     const std::vector<QImage>& marks = g_sharedPictures.smallTerminalIcons;
     if ((entry->type == 1 || entry->type == 3) && !marks.empty() && m_list.m_onlyOnPhone &&
@@ -119,7 +127,7 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
     painter->drawText(layout.name, flags | Qt::AlignLeft, layout.nameText);
     painter->setPen(Colour(kTimeText));
-    painter->drawText(layout.time, flags | Qt::AlignRight, time);
+    if (layout.timeShown) painter->drawText(layout.time, flags | Qt::AlignRight, time);
     painter->setPen(Colour(kText));
     painter->drawText(layout.count, flags | Qt::AlignRight, layout.countText);
   } else if (const auto* record = std::get_if<VerifyMessage>(&row)) {
@@ -169,7 +177,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QString heading = notice.title;
     if (notice.kind == 0) {
       heading = (notice.partner == u"系统提示：禁止发送消息！" ? QStringLiteral("系统")
-                                                               : m_list.m_senderName ? m_list.m_senderName(notice.sender) : QString()) +
+                 : m_list.m_senderName                         ? m_list.m_senderName(notice.sender)
+                                                               : QString()) +
                 QStringLiteral("：");
     } else if (notice.kind == 1) {
       heading = QStringLiteral("主题：");
@@ -186,8 +195,8 @@ void MsgBoxListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int width = painter->fontMetrics().horizontalAdvance(heading);
     painter->setFont(m_list.m_font);
     if (width < R - 40)
-      DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12), Qt::AlignLeft | Qt::AlignBottom,
-               NoticeRowText(notice));
+      DrawText(painter, Edges(L + width + 20, T + 20, R - 20, B - 12),
+               Qt::AlignLeft | Qt::AlignBottom, NoticeRowText(notice));
   }
   painter->restore();
 }

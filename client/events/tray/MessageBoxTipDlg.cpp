@@ -58,9 +58,9 @@ bool CMessageBoxTipDlg::OnInitDialog() {
   m_list->m_onlyOnPhone = [this](std::int32_t id) { return m_host.OnlyOnPhone(id); };
   m_list->m_shownOffline = [this](std::int32_t id) { return m_host.ShownOffline(id); };
   m_list->m_onRowClicked = [this] { OnRowClicked(); };
-  m_headerIcon = ExtractIconFromPack(QStringLiteral("kiv_msgbox.ico"), g_strIconIndexPath,
-                                     g_strIconDataPath)
-                     .pixmap(16, 16);
+  m_headerIcon =
+      ExtractIconFromPack(QStringLiteral("kiv_msgbox.ico"), g_strIconIndexPath, g_strIconDataPath)
+          .pixmap(16, 16);
   LoadSkin();
   m_tick->Start(kTickMs, [this] { OnTick(); });
   return false;
@@ -123,9 +123,9 @@ void CMessageBoxTipDlg::OnTick() {
 
 void CMessageBoxTipDlg::OnRowClicked() {
   const int row = m_list->SelectedRow();
-  const auto* record =
-      row >= 0 && row < m_list->Model().Count() ? std::get_if<PendingNotice>(&m_list->Model().Row(row))
-                                                : nullptr;
+  const auto* record = row >= 0 && row < m_list->Model().Count()
+                           ? std::get_if<PendingNotice>(&m_list->Model().Row(row))
+                           : nullptr;
   if (!record) {
     HideTip();
     return;
@@ -242,14 +242,11 @@ void CMessageBoxTipDlg::DrawDialog(QPainter* dc) {
   }
   DrawControls(dc);
   if (m_noticeCount > TipPlacement::kMaxRows) {
-    const QRect list = m_placement.list;
-    dc->setPen(Qt::NoPen);
-    dc->setBrush(ColorFromRef(kFrameColour));
-    const QRect outer = list.adjusted(-2, -2, 2, 2);
-    dc->drawRect(QRect(outer.left(), outer.top(), outer.width(), 2));
-    dc->drawRect(QRect(outer.left(), list.bottom() + 1, outer.width(), 2));
-    dc->drawRect(QRect(outer.left(), list.top(), 2, list.height()));
-    dc->drawRect(QRect(list.right() + 1, list.top(), 2, list.height()));
+    // A scrolling list stands in a light one-pixel frame in the skin's edge colour.
+    const QRect outer = m_placement.list.adjusted(-1, -1, 1, 1);
+    dc->setPen(ColorFromRef(g_skinColors.qcolor[8]));
+    dc->setBrush(Qt::NoBrush);
+    dc->drawRect(outer.adjusted(0, 0, -1, -1));
   }
   if (!m_headerIcon.isNull()) dc->drawPixmap(QRect(20, 13, 16, 16), m_headerIcon);
   QFont font(QStringLiteral("宋体"));

@@ -29,11 +29,10 @@ class CMessageBoxTipDlg : public CExDialog {
   enum Element { kStopFlashing = 1, kViewAll = 2 };
   static constexpr COLORREF kTitleColour = RGB(65, 65, 65);
   static constexpr COLORREF kLinkColour = RGB(0, 106, 180);
-  static constexpr COLORREF kFrameColour = RGB(119, 119, 119);
   static constexpr COLORREF kHoverColour = RGB(209, 229, 255);
 
-  explicit CMessageBoxTipDlg(MessageBoxTipHost& host,
-                             std::unique_ptr<RepeatingTick> tick = std::make_unique<QtRepeatingTick>());
+  explicit CMessageBoxTipDlg(MessageBoxTipHost& host, std::unique_ptr<RepeatingTick> tick =
+                                                          std::make_unique<QtRepeatingTick>());
   ~CMessageBoxTipDlg() override;
 
   // Builds the pop-up hidden and starts its tick.
