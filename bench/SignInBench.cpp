@@ -137,6 +137,17 @@
 //   with the main window 968-1,076 ms (before 1,061-1,182), the receive thread 218-292 ms of
 //   processor time (before 229-324), the connection alone 615-677 ms (before 647-760).
 //
+// - the re-logins (Release, real shape, pinned to 4 processors of a machine at load 23-31, three
+//   runs): before, a re-login received 1,479,909 bytes with update times a minute apart and
+//   21,729,065 with one for all (the first sign-in 21,324,641), asked for the presence list
+//   twice, took 0.50-0.87 and 1.33-1.78 times the first sign-in's processor time and raised
+//   the peak from 113-121 MB to 153-190 and 220-232 MB: the first request after the whole list
+//   overlapped its ten minutes, which a bulk import's one time fills, the same domains asked
+//   for the presence again, and every answer made the store's records anew beside its own. Now
+//   both receive 1,070,934 bytes and one presence list, take 0.16-0.21 times the first sign-in's
+//   processor time (152-184 ms against 859-1,050 ms), and leave the peak where the first
+//   sign-in left it (in one run of six 4.4 MB above it).
+//
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
 //                [--org-second-department PERCENT]
@@ -181,8 +192,11 @@
 #include "ReloginRequests.h"
 #include "SignInRequests.h"
 #include "SkinFiles.h"
+#include "Sqlite.h"
 #include "StandinProcess.h"
 #include "SyncSince.h"
+#include "UserFolders.h"
+#include "WalCheckpoint.h"
 #include "Wnd.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -381,6 +395,7 @@ struct SignInCost {
   double cpuMs = -1;
   double peakMb = -1;
   int presenceLists = 0;
+  ThreadTimes threads;  // cpuMs by thread
 };
 std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, int people,
                                                         int departments) {
@@ -410,6 +425,7 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
   };
   const auto cost = [](SignInCost& sign, const ThreadTimes& times, int lists) {
     sign.cpuMs = times.uiMs + times.receiveMs + times.othersMs;
+    sign.threads = times;
     sign.peakMb = StatusMb("VmHWM");
     sign.presenceLists = lists;
   };
@@ -424,6 +440,14 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
                                    .done = done,
                                    .receivedBytes = &first.bytes,
                                    .threadTimes = &firstTimes});
+  // The first sign-in's write copies its journal into the file after the store took its
+  // records: the re-login starts once that copy has ended, as it would long after it.
+  {
+    CSqlite main;
+    if (main.OpenOwnConnection(UserFolders::MainDbPath()) != 0 ||
+        CheckpointWal(main.Handle()) != SQLITE_OK)
+      std::fprintf(stderr, "the first sign-in's journal could not be copied\n");
+  }
   cost(first, firstTimes, presenceLists);
   presenceLists = 0;
   answeredSignals = 0;
@@ -457,8 +481,10 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
   } else if (kind == QStringLiteral("relogin")) {
     const auto [first, relogin] = FirstSignInAndRelogin(account, people, departments);
     for (const SignInCost& sign : {first, relogin}) {
-      std::printf("%.1f %llu %.1f %.1f %d ", sign.ms, static_cast<unsigned long long>(sign.bytes),
-                  sign.cpuMs, sign.peakMb, sign.presenceLists);
+      std::printf("%.1f %llu %.1f %.1f %d %.1f %.1f %.1f ", sign.ms,
+                  static_cast<unsigned long long>(sign.bytes), sign.cpuMs, sign.peakMb,
+                  sign.presenceLists, sign.threads.uiMs, sign.threads.receiveMs,
+                  sign.threads.othersMs);
     }
     std::printf("\n");
     return first.ms < 0 || relogin.ms < 0 ? 2 : 0;
@@ -556,12 +582,17 @@ struct ReloginFigures {
   SignInCost relogin;
 };
 std::optional<ReloginFigures> ReadRelogin(const QList<QByteArray>& words) {
-  if (words.size() != 10) return std::nullopt;
+  if (words.size() != 16) return std::nullopt;
   const auto read = [&](int at) {
-    return SignInCost{words[at].toDouble(), words[at + 1].toULongLong(), words[at + 2].toDouble(),
-                      words[at + 3].toDouble(), words[at + 4].toInt()};
+    return SignInCost{
+        words[at].toDouble(),
+        words[at + 1].toULongLong(),
+        words[at + 2].toDouble(),
+        words[at + 3].toDouble(),
+        words[at + 4].toInt(),
+        {words[at + 5].toDouble(), words[at + 6].toDouble(), words[at + 7].toDouble()}};
   };
-  return ReloginFigures{read(0), read(5)};
+  return ReloginFigures{read(0), read(8)};
 }
 
 // Prints a re-login beside the first sign-in of its run, with its aims: the requests of the
@@ -576,6 +607,8 @@ bool PrintRelogin(const char* times, const ReloginFigures& run) {
         "%.1f MB, %d presence list(s)\n",
         what, sign.ms, static_cast<unsigned long long>(sign.bytes), sign.cpuMs, sign.peakMb,
         sign.presenceLists);
+    std::printf("  ");
+    PrintThreadTimes(sign.threads);
   }
   const bool aims[] = {
       Aim("a re-login asks for the presence list once", run.relogin.presenceLists, 2, "lists"),
