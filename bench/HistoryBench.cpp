@@ -70,6 +70,25 @@
 //   of the whole set each): the slowest count and newest page of this text 108-115 ms against
 //   189-228; the other searches within the noise of the build before.
 
+// Notes on the search of one character and on the import (Release, pinned to 4 processors of a
+// machine at load 23-31 while other builds ran, three runs each unless said):
+// - "好" in the large conversation is counted by reading every message: its count took 929 ms
+//   on one connection (its LIKE reference 862 ms); read in slices of the conversation's time
+//   span on a connection per processor at once it takes 258-390 ms against 776-851 ms (the
+//   newest page, walked newest-first, 0.6-4.7 ms). Over the 150 ms aim: the bound is the rows'
+//   reading divided among the processors (four here; the count runs eight parts). Over the
+//   whole log the index alone counts "好" by LIKE in 486-687 ms (the LIKE scan 424-539 ms),
+//   "你好" in 631-1,735 ms and the long text in 705-1,074 ms: missed, no caller counts the
+//   whole log, and the lists that search it have their own aims (BM_ConversationListSearch).
+// - The import of every message: before, 117 s against 3.9 s for the plain copy (29.7 times;
+//   the bound 40 s, 10.2 times) with a write of the user-interface thread waiting 1,110 ms: a
+//   write of the shared handle that came after a slice's commit copied the journal the import
+//   left. Now the import copies it itself, before each slice (two runs): 73.7 and 81.9 s (18.4
+//   and 16.2 times the plain copy of 4.0 and 5.1 s; the bound 35.8 s, 7.1 times, of which the
+//   import reaches 44 %), the longest write waiting 610 and 557 ms, over the aim of 50 ms: a
+//   slice's own commit took up to 485 ms where the full-text engine writes the slice's terms
+//   (and, now and then, merges its segments), while it holds the write lock.
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
