@@ -146,7 +146,7 @@
 //   for the presence again, and every answer made the store's records anew beside its own. Now
 //   both receive 1,070,934 bytes and one presence list, take 0.16-0.21 times the first sign-in's
 //   processor time (152-184 ms against 859-1,050 ms), and leave the peak where the first
-//   sign-in left it (in one run of six 4.4 MB above it).
+//   sign-in left it (in two runs of eight 2.6 and 4.4 MB above it).
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
