@@ -70,6 +70,25 @@
 //   of the whole set each): the slowest count and newest page of this text 108-115 ms against
 //   189-228; the other searches within the noise of the build before.
 
+// Notes on the search of one character and on the import (Release, pinned to 4 processors of a
+// machine at load 23-31 while other builds ran, three runs each unless said):
+// - "好" in the large conversation is counted by reading every message: its count took 929 ms
+//   on one connection (its LIKE reference 862 ms); read in slices of the conversation's time
+//   span on a connection per processor at once it takes 258-390 ms against 776-851 ms (the
+//   newest page, walked newest-first, 0.6-4.7 ms). Over the 150 ms aim: the bound is the rows'
+//   reading divided among the processors (four here; the count runs eight parts). Over the
+//   whole log the index alone counts "好" by LIKE in 486-687 ms (the LIKE scan 424-539 ms),
+//   "你好" in 631-1,735 ms and the long text in 705-1,074 ms: missed, no caller counts the
+//   whole log, and the lists that search it have their own aims (BM_ConversationListSearch).
+// - The import of every message: before, 117 s against 3.9 s for the plain copy (29.7 times;
+//   the bound 40 s, 10.2 times) with a write of the user-interface thread waiting 1,110 ms: a
+//   write of the shared handle that came after a slice's commit copied the journal the import
+//   left. Now the import copies it itself, before each slice (two runs): 73.7 and 81.9 s (18.4
+//   and 16.2 times the plain copy of 4.0 and 5.1 s; the bound 35.8 s, 7.1 times, of which the
+//   import reaches 44 %), the longest write waiting 610 and 557 ms, over the aim of 50 ms: a
+//   slice's own commit took up to 485 ms where the full-text engine writes the slice's terms
+//   (and, now and then, merges its segments), while it holds the write lock.
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -110,31 +129,40 @@ std::int64_t Count(const QString& sql, const SqlParams& params) {
 }
 
 const QString kSearches[] = {
-    u"你好"_qs,      u"稀有词"_qs, u"数据库消息"_qs, u"会议明天文件项目"_qs,
-    u"he"_qs,        u"th"_qs,     u"zyxwvut"_qs,    u"meeting tomorrow"_qs,
-    u"Hello Wor"_qs, u"好"_qs,     u"e"_qs,          u"meetingtomorrow"_qs,
-    u"谢谢明天数据库问题"_qs};
+    u"你好"_qs, u"稀有词"_qs,          u"数据库消息"_qs,        u"会议明天文件项目"_qs, u"he"_qs,
+    u"th"_qs,   u"zyxwvut"_qs,         u"meeting tomorrow"_qs,  u"Hello Wor"_qs,        u"好"_qs,
+    u"e"_qs,    u"meetingtomorrow"_qs, u"谢谢明天数据库问题"_qs};
 
-// The search index alone, not an aim: the content search's clause over every message, a count
-// and the newest twelve, with the logs' samples loaded as the manager loads them when it opens.
-// No caller of the program counts or pages the whole log; the manager's searches over all
-// conversations are its lists (BM_ConversationListSearch, BM_GroupListSearch).
+// Over every message of the log: the content search's clause, a count and the newest twelve,
+// each timed from the start of the search (slowest of the runs), with the logs' samples loaded as
+// the manager loads them when it opens; the label says of each whether it met the aim of
+// 150 ms. BM_SearchLikeScan is the plain reference.
 void BM_SearchThroughIndex(benchmark::State& state) {
+  constexpr double kAimMs = 150;
   const QString text = kSearches[state.range(0)];
-  state.SetLabel(text.toStdString() + " index alone, not an aim");
   CMsgDB(kOwn).LoadContactNameMap();
   const SqlClause clause = MakeContentSearch(u"singlelog"_qs, text);
   std::int64_t count = 0;
+  double countMs = 0;
+  double pageMs = 0;
   for (auto _ : state) {
+    const auto start = BenchMeasures::Clock::now();
     count = Count(u"SELECT count(*) FROM singlelog WHERE 1"_qs + clause.text, clause.params);
+    countMs = std::max(countMs, BenchMeasures::Seconds(start) * 1000.0);
+    const auto pageStart = BenchMeasures::Clock::now();
     std::vector<std::int64_t> page;
     ForEachRow(MainDatabasePath(),
                u"SELECT id FROM singlelog WHERE 1"_qs + clause.text +
                    u" ORDER BY logtime DESC,id DESC LIMIT 12"_qs,
                clause.params, [&](const CSqlite& db) { page.push_back(db.GetInt64At(0)); });
+    pageMs = std::max(pageMs, BenchMeasures::Seconds(pageStart) * 1000.0);
     benchmark::DoNotOptimize(page);
   }
   state.counters["rows"] = static_cast<double>(count);
+  state.counters["count_ms"] = countMs;
+  state.counters["page_ms"] = pageMs;
+  state.SetLabel(text.toStdString() + " whole log: count " + (countMs < kAimMs ? "met" : "MISSED") +
+                 ", newest page " + (pageMs < kAimMs ? "met" : "MISSED"));
 }
 
 void BM_SearchLikeScan(benchmark::State& state) {
@@ -284,14 +312,17 @@ void BM_ConversationSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(page);
   }
   state.counters["rows"] = count;
+  const auto verdict = [](double ms) { return ms < kAimMs ? "met" : "MISSED"; };
   if (countFollows) {
+    // The page comes first; the count is judged apart, from the same start.
     state.counters["page_ms"] = slowestMs;
     state.counters["count_ms"] = slowestCountMs;
+    state.SetLabel(text.toStdString() + " newest page " + verdict(slowestMs) + ", count " +
+                   verdict(slowestCountMs));
   } else {
     state.counters["slowest_ms"] = slowestMs;
+    state.SetLabel(text.toStdString() + " count and newest page " + verdict(slowestMs));
   }
-  state.SetLabel(text.toStdString() + (countFollows ? " newest page" : "") +
-                 (slowestMs < kAimMs ? " met" : " MISSED"));
 }
 
 void BM_ConversationSearchLikeScan(benchmark::State& state) {
@@ -314,8 +345,8 @@ void BM_ConversationSearchLikeScan(benchmark::State& state) {
 void BM_ConversationSearchReadBound(benchmark::State& state) {
   const QString text = kSearches[state.range(0)];
   const auto parts = static_cast<std::size_t>(state.range(2));
-  state.SetLabel(text.toStdString() + " its matches read by id, bound on " +
-                 std::to_string(parts) + " processor(s)");
+  state.SetLabel(text.toStdString() + " its matches read by id, bound on " + std::to_string(parts) +
+                 " processor(s)");
   std::vector<std::int64_t> ids;
   ForEachRow(MainDatabasePath(),
              u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND content LIKE ? ESCAPE "
@@ -343,9 +374,11 @@ void BM_ConversationSearchReadBound(benchmark::State& state) {
       }
     };
     std::vector<std::thread> threads;
-    for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(read, part);
+    for (std::size_t part = 1; part < parts; ++part)
+      threads.emplace_back(read, part);
     read(0);
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+      thread.join();
     confirmed = found;
   }
   state.counters["rows"] = static_cast<double>(confirmed);
@@ -512,9 +545,9 @@ TransferFigures g_figures;
 class Watcher {
  public:
   Watcher() : m_startRss(BenchMeasures::RssKb()) {
-    ExecuteOnPath(MainDatabasePath(),
-                  u"CREATE TABLE IF NOT EXISTS bench_ui_write (id INTEGER PRIMARY KEY, n INTEGER)"_qs,
-                  {});
+    ExecuteOnPath(
+        MainDatabasePath(),
+        u"CREATE TABLE IF NOT EXISTS bench_ui_write (id INTEGER PRIMARY KEY, n INTEGER)"_qs, {});
     m_thread = std::thread([this] { Run(); });
   }
   ~Watcher() { Stop(); }
@@ -646,8 +679,7 @@ void BM_ImportBoundOneTransaction(benchmark::State& state) {
     std::int64_t rows = 0;
     if (MsrExportFile::OpenForImport(file, ExportPath()) != 0 ||
         target.OpenOwnConnection(MainDatabasePath()) != 0 ||
-        target.Execute(u"PRAGMA cache_size = -32768"_qs) != 0 ||
-        target.Execute(u"BEGIN"_qs) != 0 ||
+        target.Execute(u"PRAGMA cache_size = -32768"_qs) != 0 || target.Execute(u"BEGIN"_qs) != 0 ||
         file.ExecuteQuery(u"SELECT sender,recver,chat_type,message_type,style,content,logtime "
                           u"FROM singlelog ORDER BY rowid"_qs) != 0) {
       state.SkipWithError("no export file: run BM_ExportToMsr first");
@@ -656,11 +688,11 @@ void BM_ImportBoundOneTransaction(benchmark::State& state) {
     {
       SearchIndexBulk search(target, u"singlelog"_qs);
       while (file.NextRow() == 0) {
-        if (target.Execute(u"insert into singlelog (sender,recver,chat_type,message_type,style,"
-                           u"content,logtime) values(?,?,?,?,?,?,?)"_qs,
-                           {file.GetInt64At(0), file.GetInt64At(1), file.GetInt64At(2),
-                            file.GetInt64At(3), file.GetTextAt(4), file.GetTextAt(5),
-                            file.GetInt64At(6)}) != 0) {
+        if (target.Execute(
+                u"insert into singlelog (sender,recver,chat_type,message_type,style,"
+                u"content,logtime) values(?,?,?,?,?,?,?)"_qs,
+                {file.GetInt64At(0), file.GetInt64At(1), file.GetInt64At(2), file.GetInt64At(3),
+                 file.GetTextAt(4), file.GetTextAt(5), file.GetInt64At(6)}) != 0) {
           state.SkipWithError("insert");
           break;
         }
@@ -709,14 +741,16 @@ void PrintImportAims() {
   std::printf("import %.0f ms / plain copy %.0f ms = %.2fx (aim 3x: %s)\n", f.importMs,
               f.plainCopyMs, ratio, verdict(ratio <= 3.0));
   if (f.boundMs > 0) {
-    std::printf("bound: one transaction into the same schema %.0f ms = %.2fx the plain copy; the "
-                "import reaches %.0f%% of its speed\n",
-                f.boundMs, f.boundMs / f.plainCopyMs, 100.0 * f.boundMs / f.importMs);
+    std::printf(
+        "bound: one transaction into the same schema %.0f ms = %.2fx the plain copy; the "
+        "import reaches %.0f%% of its speed\n",
+        f.boundMs, f.boundMs / f.plainCopyMs, 100.0 * f.boundMs / f.importMs);
   }
   const double wait = std::max(f.importReadWaitMs, f.importWriteWaitMs);
-  std::printf("longest user-interface wait during the import: read %.1f ms, write %.1f ms (aim "
-              "50 ms: %s)\n",
-              f.importReadWaitMs, f.importWriteWaitMs, verdict(wait < 50.0));
+  std::printf(
+      "longest user-interface wait during the import: read %.1f ms, write %.1f ms (aim "
+      "50 ms: %s)\n",
+      f.importReadWaitMs, f.importWriteWaitMs, verdict(wait < 50.0));
 }
 
 BENCHMARK(BM_ExportToMsr)->Unit(benchmark::kMillisecond)->Iterations(1);

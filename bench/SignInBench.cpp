@@ -25,10 +25,14 @@
 //   notices behind it), beside the store's own ApplyPresence of a change (aim: under 1 ms).
 // - a re-login: an account signs in with every request the main window sends as it opens, the
 //   contact model behind it, then signs in again and sends what the main window sends after a
-//   re-login; the time and the bytes received of each, until the contact list and the presence
-//   list are stored and the store rebuilt, are printed side by side. The generated people's
-//   update times are set a minute apart (as a real organisation's changes spread out), so the
-//   re-login asks from the newest stored change and gets only the departments with no person.
+//   re-login; each runs until the contact list and the presence list are stored, the store is
+//   rebuilt and every answer to what it asked has come, and the time, the bytes received, the
+//   processor time of all threads, the peak resident memory at its end and the presence lists
+//   received of each are printed side by side. Twice: with the generated people's update times
+//   a minute apart (as a real organisation's changes spread out), then, another account, with
+//   one update time for all (as a bulk import leaves them). Aims of each re-login with nothing
+//   changed: one presence list, under 0.3 times the first sign-in's processor time, and the
+//   peak not raised above the first sign-in's. SIGNIN_BENCH_RELOGIN_ONLY set runs only these.
 // - the exchange alone: the bytes of that first sign-in sent one datagram at a time between two
 //   threads of the bench, each acknowledged before the next leaves, as the service sends: the
 //   bound the exchange sets on any connection, beside the connection alone.
@@ -133,6 +137,17 @@
 //   with the main window 968-1,076 ms (before 1,061-1,182), the receive thread 218-292 ms of
 //   processor time (before 229-324), the connection alone 615-677 ms (before 647-760).
 //
+// - the re-logins (Release, real shape, pinned to 4 processors of a machine at load 23-31, three
+//   runs): before, a re-login received 1,479,909 bytes with update times a minute apart and
+//   21,729,065 with one for all (the first sign-in 21,324,641), asked for the presence list
+//   twice, took 0.50-0.87 and 1.33-1.78 times the first sign-in's processor time and raised
+//   the peak from 113-121 MB to 153-190 and 220-232 MB: the first request after the whole list
+//   overlapped its ten minutes, which a bulk import's one time fills, the same domains asked
+//   for the presence again, and every answer made the store's records anew beside its own. Now
+//   both receive 1,070,934 bytes and one presence list, take 0.16-0.21 times the first sign-in's
+//   processor time (152-184 ms against 859-1,050 ms), and leave the peak where the first
+//   sign-in left it (in two runs of eight 2.6 and 4.4 MB above it).
+//
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
 //                [--org-second-department PERCENT]
@@ -151,6 +166,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -176,8 +192,11 @@
 #include "ReloginRequests.h"
 #include "SignInRequests.h"
 #include "SkinFiles.h"
+#include "Sqlite.h"
 #include "StandinProcess.h"
 #include "SyncSince.h"
+#include "UserFolders.h"
+#include "WalCheckpoint.h"
 #include "Wnd.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -365,29 +384,53 @@ double WithMainWindow(const QString& account, int people, int departments, Windo
 
 // A first sign-in with the requests the main window sends as it opens, then a re-login with
 // those it sends after one, the contact model behind both: each ends when its contact list and
-// presence list are stored and the store is rebuilt with the whole organisation. The
-// milliseconds and bytes received of each.
+// presence list are stored, the store is rebuilt with the whole organisation, and every answer
+// to what it asked meanwhile has come (a last request 63 is sent then, whose answer follows
+// every answer asked for before it: a presence list asked for twice is counted twice). The
+// milliseconds, bytes received, processor time of every thread, the peak resident memory at
+// its end and the presence lists received of each.
 struct SignInCost {
   double ms = -1;
   std::uint64_t bytes = 0;
+  double cpuMs = -1;
+  double peakMb = -1;
+  int presenceLists = 0;
+  ThreadTimes threads;  // cpuMs by thread
 };
 std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, int people,
                                                         int departments) {
   CContactModel model;
-  bool presence = false;
   bool listDone = false;
+  int presenceLists = 0;
+  int answeredSignals = 0;
+  // The signal (63 -> 64) the last request is answered with: the sign-in's requests and the
+  // re-login's hold one 63 each, the run's last request is the second.
+  constexpr int kSignalsAtTheEnd = 2;
+  bool lastAsked = false;
   // The model takes every record through the main window's routes; the run only notes them.
-  const auto handler = [&](UINT message, WPARAM, LPARAM) {
-    if (message == kMsgPresenceList) presence = true;
+  const auto handler = [&](UINT message, WPARAM wParam, LPARAM) {
+    if (message == kMsgPresenceList) ++presenceLists;
     if (message == kMsgContactListDone) listDone = true;
+    if (message == kMsgServerNotice && wParam == kNoticeSignal) ++answeredSignals;
     return false;
   };
   const auto done = [&] {
-    return presence && listDone && model.Store().PersonCount() == people &&
-           static_cast<int>(model.Store().Departments().size()) == departments &&
-           !model.Sync().RebuildPending();
+    if (!lastAsked) {
+      lastAsked = presenceLists > 0 && listDone && model.Store().PersonCount() == people &&
+                  static_cast<int>(model.Store().Departments().size()) == departments &&
+                  !model.Sync().RebuildPending();
+      if (lastAsked) RequestCmd63();
+    }
+    return lastAsked && answeredSignals >= kSignalsAtTheEnd && !model.Sync().RebuildPending();
+  };
+  const auto cost = [](SignInCost& sign, const ThreadTimes& times, int lists) {
+    sign.cpuMs = times.uiMs + times.receiveMs + times.othersMs;
+    sign.threads = times;
+    sign.peakMb = StatusMb("VmHWM");
+    sign.presenceLists = lists;
   };
   SignInCost first;
+  ThreadTimes firstTimes;
   first.ms = TimedSignIn(account, {.handler = handler,
                                    .signedIn =
                                        [] {
@@ -395,16 +438,31 @@ std::pair<SignInCost, SignInCost> FirstSignInAndRelogin(const QString& account, 
                                          SendSignInRequests();
                                        },
                                    .done = done,
-                                   .receivedBytes = &first.bytes});
-  presence = false;
+                                   .receivedBytes = &first.bytes,
+                                   .threadTimes = &firstTimes});
+  // The first sign-in's write copies its journal into the file after the store took its
+  // records: the re-login starts once that copy has ended, as it would long after it.
+  {
+    CSqlite main;
+    if (main.OpenOwnConnection(UserFolders::MainDbPath()) != 0 ||
+        CheckpointWal(main.Handle()) != SQLITE_OK)
+      std::fprintf(stderr, "the first sign-in's journal could not be copied\n");
+  }
+  cost(first, firstTimes, presenceLists);
+  presenceLists = 0;
+  answeredSignals = 0;
   listDone = false;
+  lastAsked = false;
   SignInCost relogin;
+  ThreadTimes reloginTimes;
   RecordingConnectionCalls calls;
-  relogin.ms = TimedSignIn(
-      account, {.handler = handler,
-                .signedIn = [&] { SendReloginRequests(ReadSyncSince(), calls); },
-                .done = done,
-                .receivedBytes = &relogin.bytes});
+  relogin.ms =
+      TimedSignIn(account, {.handler = handler,
+                            .signedIn = [&] { SendReloginRequests(ReadSyncSince(), calls); },
+                            .done = done,
+                            .receivedBytes = &relogin.bytes,
+                            .threadTimes = &reloginTimes});
+  cost(relogin, reloginTimes, presenceLists);
   return {first, relogin};
 }
 
@@ -422,8 +480,13 @@ int RunOne(const QString& kind, const QString& account, int people, int departme
     ms = StoredAndBuilt(account, people, departments, times);
   } else if (kind == QStringLiteral("relogin")) {
     const auto [first, relogin] = FirstSignInAndRelogin(account, people, departments);
-    std::printf("%.1f %llu %.1f %llu\n", first.ms, static_cast<unsigned long long>(first.bytes),
-                relogin.ms, static_cast<unsigned long long>(relogin.bytes));
+    for (const SignInCost& sign : {first, relogin}) {
+      std::printf("%.1f %llu %.1f %.1f %d %.1f %.1f %.1f ", sign.ms,
+                  static_cast<unsigned long long>(sign.bytes), sign.cpuMs, sign.peakMb,
+                  sign.presenceLists, sign.threads.uiMs, sign.threads.receiveMs,
+                  sign.threads.othersMs);
+    }
+    std::printf("\n");
     return first.ms < 0 || relogin.ms < 0 ? 2 : 0;
   } else if (kind == QStringLiteral("window")) {
     SetSkinFolder(QStringLiteral("default"));
@@ -464,9 +527,9 @@ QList<QByteArray> ChildWords(const char* kind, int account, OrganisationSize siz
                              const QString& folder) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QStringList arguments{QStringLiteral("--run"), QString::fromLatin1(kind), Account(account),
-                        QString::number(size.people), QString::number(size.departments),
-                        folder};
+  QStringList arguments{
+      QStringLiteral("--run"),      QString::fromLatin1(kind),         Account(account),
+      QString::number(size.people), QString::number(size.departments), folder};
   // A profiler may run each sign-in: SIGNIN_BENCH_WRAPPER names a program that is given the
   // bench's own path and these arguments (e.g. a script that runs them under heaptrack).
   QString program = QCoreApplication::applicationFilePath();
@@ -512,6 +575,66 @@ bool Aim(const char* what, double figure, double limit, const char* unit) {
   return met;
 }
 
+// The re-login figures of one child (ChildWords "relogin"): the first sign-in's, then the
+// re-login's.
+struct ReloginFigures {
+  SignInCost first;
+  SignInCost relogin;
+};
+std::optional<ReloginFigures> ReadRelogin(const QList<QByteArray>& words) {
+  if (words.size() != 16) return std::nullopt;
+  const auto read = [&](int at) {
+    return SignInCost{
+        words[at].toDouble(),
+        words[at + 1].toULongLong(),
+        words[at + 2].toDouble(),
+        words[at + 3].toDouble(),
+        words[at + 4].toInt(),
+        {words[at + 5].toDouble(), words[at + 6].toDouble(), words[at + 7].toDouble()}};
+  };
+  return ReloginFigures{read(0), read(8)};
+}
+
+// Prints a re-login beside the first sign-in of its run, with its aims: the requests of the
+// re-login sent once each (one presence list), its processor time under 0.3 times the first
+// sign-in's, and the peak resident memory not raised above the first sign-in's.
+bool PrintRelogin(const char* times, const ReloginFigures& run) {
+  std::printf("re-login with %s:\n", times);
+  for (const auto& [what, sign] : {std::pair{"first sign-in's requests", run.first},
+                                   std::pair{"then a re-login's requests", run.relogin}}) {
+    std::printf(
+        "  %-26s %8.1f ms, %llu bytes received, processor time %.1f ms, peak resident "
+        "%.1f MB, %d presence list(s)\n",
+        what, sign.ms, static_cast<unsigned long long>(sign.bytes), sign.cpuMs, sign.peakMb,
+        sign.presenceLists);
+    std::printf("  ");
+    PrintThreadTimes(sign.threads);
+  }
+  const bool aims[] = {
+      Aim("a re-login asks for the presence list once", run.relogin.presenceLists, 2, "lists"),
+      Aim("a re-login's processor time under 0.3 times the first sign-in's",
+          run.relogin.cpuMs / run.first.cpuMs, 0.3, "times"),
+      // Within a tenth of a megabyte: the peak is read in kilobytes.
+      Aim("a re-login raises the peak resident memory by nothing",
+          run.relogin.peakMb - run.first.peakMb, 0.1, "MB"),
+  };
+  return std::all_of(std::begin(aims), std::end(aims), [](bool met) { return met; });
+}
+
+// Gives every person of the directory the update time: one for all, as a bulk import leaves
+// them, or (spread) a minute apart, as a real organisation's changes spread out.
+bool SetUpdateTimes(const std::string& directory, bool spread) {
+  sqlite3* plain = nullptr;
+  const bool set = sqlite3_open(directory.c_str(), &plain) == SQLITE_OK &&
+                   sqlite3_exec(plain,
+                                spread ? "UPDATE person SET update_time=1600000000+60*id"
+                                       : "UPDATE person SET update_time=1600000000",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(plain);
+  if (!set) std::fprintf(stderr, "the organisation's update times could not be set\n");
+  return set;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -549,18 +672,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The people changed over the past months, a minute apart, as in a real organisation: a
-  // re-login asks from the newest change it stores.
+  // re-login asks from the newest change it stores. The last re-login finds them as a bulk
+  // import leaves them, every one with the same update time.
+  if (!SetUpdateTimes(directory, true)) return 2;
   sqlite3* plain = nullptr;
   sqlite3_stmt* counted = nullptr;
   if (sqlite3_open(directory.c_str(), &plain) != SQLITE_OK ||
-      sqlite3_exec(plain, "UPDATE person SET update_time=1600000000+60*id", nullptr, nullptr,
-                   nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(plain,
                          "SELECT (SELECT count(*) FROM department), "
                          "(SELECT count(*) FROM person_department)",
                          -1, &counted, nullptr) != SQLITE_OK ||
       sqlite3_step(counted) != SQLITE_ROW) {
-    std::fprintf(stderr, "the organisation's update times could not be set\n");
+    std::fprintf(stderr, "the organisation could not be counted\n");
     sqlite3_finalize(counted);
     sqlite3_close(plain);
     return 2;
@@ -589,11 +712,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the warming sign-in did not finish\n");
     return 2;
   }
+  // The re-logins of both shapes of update times, each in a process of its own with an account
+  // of its own; SIGNIN_BENCH_RELOGIN_ONLY runs nothing else.
+  const auto relogins = [&](const std::optional<ReloginFigures>& spread) {
+    if (!spread) std::fprintf(stderr, "the re-login run did not finish\n");
+    const std::optional<ReloginFigures> bulk =
+        SetUpdateTimes(directory, false) ? ReadRelogin(ChildWords("relogin", 7, size, data.path()))
+                                         : std::nullopt;
+    if (!bulk) std::fprintf(stderr, "the re-login run with one update time did not finish\n");
+    const bool spreadMet = spread && PrintRelogin("update times a minute apart", *spread);
+    const bool bulkMet = bulk && PrintRelogin("one update time for all (a bulk import)", *bulk);
+    return spreadMet && bulkMet;
+  };
+  if (qEnvironmentVariableIsSet("SIGNIN_BENCH_RELOGIN_ONLY"))
+    return relogins(ReadRelogin(ChildWords("relogin", 6, size, data.path()))) ? 0 : 1;
   const Run first = RunChild("reference", 2, size, data.path());
   const Run measured = RunChild("measured", 1, size, data.path());
   const Run withWindow = RunChild("window", 5, size, data.path());
   const Run second = RunChild("reference", 3, size, data.path());
-  const QList<QByteArray> relogin = ChildWords("relogin", 6, size, data.path());
+  const std::optional<ReloginFigures> relogin =
+      ReadRelogin(ChildWords("relogin", 6, size, data.path()));
   if (first.ms < 0 || measured.ms < 0 || withWindow.ms < 0 || second.ms < 0) {
     std::fprintf(stderr,
                  "a sign-in did not finish (reference %.0f, measured %.0f, with the main window "
@@ -632,25 +770,20 @@ int main(int argc, char** argv) {
               reference, first.ms, second.ms, std::max(first.peakMb, second.peakMb));
   PrintThreadTimes(first.threads);
   PrintThreadTimes(second.threads);
-  if (relogin.size() == 4) {
-    std::printf("first sign-in's requests:    %8.1f ms, %s bytes received\n", relogin[0].toDouble(),
-                relogin[1].constData());
-    std::printf("then a re-login's requests:  %8.1f ms, %s bytes received\n", relogin[2].toDouble(),
-                relogin[3].constData());
+  if (relogin) {
     // The bound the exchange sets: the first sign-in's bytes sent one datagram at a time.
     const BenchExchange::Figures exchange =
-        BenchExchange::StopAndWait(relogin[1].toULongLong(), kPartHeaderSize + kMaxPartData);
+        BenchExchange::StopAndWait(relogin->first.bytes, kPartHeaderSize + kMaxPartData);
     if (exchange.ms > 0) {
       std::printf(
-          "the exchange alone (those bytes in %zu datagrams, each acknowledged before the next, "
-          "between two threads): %.1f ms, receiving thread %.1f ms of processor time; the "
-          "connection alone takes %.2f times it\n",
-          exchange.datagrams, exchange.ms, exchange.receiverCpuMs, reference / exchange.ms);
+          "the exchange alone (the first sign-in's %llu bytes in %zu datagrams, each "
+          "acknowledged before the next, between two threads): %.1f ms, receiving thread %.1f ms "
+          "of processor time; the connection alone takes %.2f times it\n",
+          static_cast<unsigned long long>(relogin->first.bytes), exchange.datagrams, exchange.ms,
+          exchange.receiverCpuMs, reference / exchange.ms);
     } else {
       std::fprintf(stderr, "the exchange alone could not be measured\n");
     }
-  } else {
-    std::fprintf(stderr, "the re-login run did not finish\n");
   }
   std::printf("ratio %.2f, with the main window %.2f\n", measured.ms / reference,
               withWindow.ms / reference);
@@ -660,6 +793,7 @@ int main(int argc, char** argv) {
       Aim("within 2 times the connection alone", withWindow.ms / reference, 2, "times"),
       Aim("peak resident under 200 MB", withWindow.peakMb, 200, "MB"),
       Aim("a presence change under 1 ms", withWindow.presenceNoticeMs, 1, "ms"),
+      relogins(relogin),
   };
   return std::all_of(std::begin(aims), std::end(aims), [](bool met) { return met; }) ? 0 : 1;
 }

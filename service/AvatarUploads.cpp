@@ -30,13 +30,15 @@ void AvatarUploads::OnUpload(ServiceHub& hub, std::uint32_t senderId,
   const std::span picture(request.Body() + 4, size);
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
   // A first picture changes the person's contact row (its avatar index): the row's new
-  // update time brings it to the contact lists asked for since.
+  // update time, above every update time of the organisation, brings it to the contact lists
+  // asked for since any time a client holds.
   const bool first = !HasAvatar(m_directory.Database(), senderId);
   StoreAvatar(m_directory.Database(), senderId, command == CMDG_AVATAR_UPLOAD ? 0 : 1, picture,
               now);
   if (first) {
     SqlStatement touch(m_directory.Database(),
-                       "UPDATE person SET update_time=MAX(update_time+1,?) WHERE id=?");
+                       "UPDATE person SET update_time=MAX(?,(SELECT MAX(p.update_time)+1 FROM "
+                       "person p WHERE p.org_id=person.org_id)) WHERE id=?");
     touch.Bind(1, std::int64_t{now});
     touch.Bind(2, std::int64_t{senderId});
     touch.Step();

@@ -106,9 +106,8 @@ bool ReadEveryRow(CSqlite& db, int builtInAvatars, std::vector<ContactInfo>& row
   while ((rc = db.NextRow()) == 0)
     ReadContactColumns(db, rows.emplace_back(), builtInAvatars, &domains);
   db.Finalize();
-  std::stable_sort(rows.begin(), rows.end(), [](const ContactInfo& a, const ContactInfo& b) {
-    return a.m_nId < b.m_nId;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ContactInfo& a, const ContactInfo& b) { return a.m_nId < b.m_nId; });
   return rc == SQLITE_DONE;
 }
 
@@ -190,6 +189,8 @@ bool OpenContactWriter(CSqlite& db, const QString& path) {
 void HandOverWrite(CSqlite& db, ContactTableWrite write,
                    const std::function<void(ContactTableWrite)>& handOver) {
   if (write.written) std::vector<std::vector<ContactUpdateRecord>>().swap(write.batches);
+  // A row written in a transaction that was rolled back changed nothing.
+  if (!write.written) write.changed = false;
   const bool written = write.written;
   handOver(std::move(write));
   if (written && CheckpointWal(db.Handle()) != SQLITE_OK)

@@ -1,5 +1,7 @@
 #include "ContactTableStream.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QSet>
 
 #include <algorithm>
@@ -38,21 +40,11 @@ class TreeWriter {
       return false;
     }
     // Read inside the transaction, so that no other writer changes them before the writing.
-    std::vector<ContactInfo> stored;
-    if (!ReadEveryRow(m_db, m_write.builtInAvatars, stored)) {
+    if (!(m_write.buildRecords ? BeginRecords() : ReadStoredIds())) {
       LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
                m_db.GetErrorMessage());
       return false;
     }
-    m_storedIds.reserve(stored.size());
-    for (const ContactInfo& info : stored)
-      m_storedIds.push_back(info.m_nId);
-    m_builder = std::make_unique<CContactRecordsBuilder>(std::move(stored), m_write.ownId,
-                                                         m_write.skipOwnRow, m_write.builtInAvatars);
-    std::size_t waitingRows = 0;
-    for (std::size_t b = 0; b < m_waitingBatches; ++b)
-      waitingRows += m_write.batches[b].size();
-    m_builder->Reserve(waitingRows);
     for (std::size_t b = 0; b < m_waitingBatches; ++b) {
       for (const ContactUpdateRecord& row : m_write.batches[b])
         m_waiting.push_back(&row);
@@ -61,10 +53,9 @@ class TreeWriter {
     m_waitingById.resize(m_waiting.size());
     for (std::uint32_t i = 0; i < m_waitingById.size(); ++i)
       m_waitingById[i] = i;
-    std::stable_sort(m_waitingById.begin(), m_waitingById.end(),
-                     [&](std::uint32_t a, std::uint32_t b) {
-                       return m_waiting[a]->nId < m_waiting[b]->nId;
-                     });
+    std::stable_sort(
+        m_waitingById.begin(), m_waitingById.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return m_waiting[a]->nId < m_waiting[b]->nId; });
     m_waitingWritten.assign(m_waiting.size(), false);
     m_written.reserve(m_waiting.size() + m_storedIds.size());
     return true;
@@ -106,8 +97,8 @@ class TreeWriter {
     }
     m_write.ownRowSkipped = m_write.skipOwnRow && !m_skipOwnRow;
     std::sort(m_removePictures.begin(), m_removePictures.end());
-    m_write.removePictures.assign(
-        m_removePictures.begin(), std::unique(m_removePictures.begin(), m_removePictures.end()));
+    m_write.removePictures.assign(m_removePictures.begin(),
+                                  std::unique(m_removePictures.begin(), m_removePictures.end()));
     // The records, built meanwhile; without them the store reads the table.
     m_records.Stop();
     if (m_recordsBuilt) {
@@ -125,6 +116,33 @@ class TreeWriter {
   CSqlite& Db() { return m_db; }
 
  private:
+  // Every stored row, for the builder of the records (on their thread from then on).
+  bool BeginRecords() {
+    std::vector<ContactInfo> stored;
+    if (!ReadEveryRow(m_db, m_write.builtInAvatars, stored)) return false;
+    m_storedIds.reserve(stored.size());
+    for (const ContactInfo& info : stored)
+      m_storedIds.push_back(info.m_nId);
+    m_builder = std::make_unique<CContactRecordsBuilder>(
+        std::move(stored), m_write.ownId, m_write.skipOwnRow, m_write.builtInAvatars);
+    std::size_t waitingRows = 0;
+    for (std::size_t b = 0; b < m_waitingBatches; ++b)
+      waitingRows += m_write.batches[b].size();
+    m_builder->Reserve(waitingRows);
+    return true;
+  }
+
+  // The stored ids alone, where no records are built.
+  bool ReadStoredIds() {
+    m_recordsBuilt = false;
+    if (m_db.ExecuteQuery(QStringLiteral("SELECT id FROM contact ORDER BY id")) != 0) return false;
+    int rc = 0;
+    while ((rc = m_db.NextRow()) == 0)
+      m_storedIds.push_back(m_db.GetIntAt(0));
+    m_db.Finalize();
+    return rc == SQLITE_DONE;
+  }
+
   bool StoredBefore(std::int32_t id) const {
     return std::binary_search(m_storedIds.begin(), m_storedIds.end(), id);
   }
@@ -159,6 +177,7 @@ class TreeWriter {
       if (merged.RemovesPictureFiles()) m_removePictures.push_back(merged.id);
       m_written.insert(merged.id);
       if (merged.unchanged) continue;
+      m_write.changed = true;
       const QString* sql = nullptr;
       if (WriteMergedRow(m_db, merged, sql) != 0) {
         LogStatementFailure(*sql, m_db);
@@ -175,7 +194,7 @@ class TreeWriter {
   std::unique_ptr<SqlTransaction> m_transaction;
   std::vector<std::int32_t> m_storedIds;  // the ids stored before, in order
   std::unique_ptr<CContactRecordsBuilder> m_builder;
-  bool m_recordsBuilt = true;  // every batch went to the builder
+  bool m_recordsBuilt = true;           // every batch went to the builder
   CWorkerQueue m_records{kRecordJobs};  // the builder's thread
   // The rows that waited, in arrival order, their places by contact, and which were written.
   RowList m_waiting;
@@ -241,6 +260,7 @@ void CContactTableStream::Run(const HandOver& handOver) {
       if (writer) writer->RollBack();
       m_write.batches.resize(waitingBatches);
       m_write.cut = true;
+      m_write.changed = false;
       handOver(std::move(m_write));
       return;
     }
@@ -248,6 +268,7 @@ void CContactTableStream::Run(const HandOver& handOver) {
       // The transaction goes with the writer (posted once), and the table's write lock with it;
       // the rows written so far stay in the batches.
       writer.reset();
+      m_write.changed = false;
       m_held = true;
       LogError(__FILE__, __LINE__, u"organisation tree paused: its rows held to its end\r\n");
       continue;

@@ -3,12 +3,12 @@
 // come, on a worker thread with a connection of its own: one transaction, begun with the rows
 // that wait for the tree (the contact list before it), each batch of tree rows written when it
 // is taken, committed once the last rows are written, and the store's records then built as
-// ContactTableWrite.h builds them. The table then holds what the rows written one after the
-// other in arrival order would leave: a waiting row is written with the first tree rows of its
-// contact, or at the end when the tree has none. Nothing is committed before the last rows: a
-// tree that is cut off is rolled back whole and its waiting rows are handed back to be written
-// alone; a write that fails hands back every row, unwritten. A tree whose parts pause gives up
-// its transaction, so that other writers of the database do not wait for the rest: its rows are
+// ContactTableWrite.h builds them, when the write asks for them. The table then holds what the rows
+// written one after the other in arrival order would leave: a waiting row is written with the first
+// tree rows of its contact, or at the end when the tree has none. Nothing is committed before the
+// last rows: a tree that is cut off is rolled back whole and its waiting rows are handed back to be
+// written alone; a write that fails hands back every row, unwritten. A tree whose parts pause gives
+// up its transaction, so that other writers of the database do not wait for the rest: its rows are
 // then held, and all of them, those that waited first, written at once with the last rows, as a
 // whole tree is (ContactTableWrite.h).
 //
@@ -61,7 +61,7 @@ class CContactTableStream {
 
   std::mutex m_mutex;
   std::condition_variable m_posted;
-  std::deque<Job> m_jobs;  // guarded by m_mutex
+  std::deque<Job> m_jobs;     // guarded by m_mutex
   ContactTableWrite m_write;  // the worker's from Run on
   std::size_t m_takenRows = 0;
   bool m_ended = false;   // Finish or Cut was called

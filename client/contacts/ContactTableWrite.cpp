@@ -11,7 +11,8 @@
 namespace {
 
 // The merged rows written in one transaction; false, with nothing written, when any fails.
-// Once written, the records of the table are built from the stored rows and the merged ones.
+// Once written, the records of the table are built from the stored rows and the merged ones
+// when the write asks for them.
 bool WriteRows(CSqlite& db, ContactTableWrite& write) {
   bool skipOwnRow = write.skipOwnRow;
   std::vector<MergedContactWrite> writes = MergeContactRows(write.batches, write.ownId, skipOwnRow);
@@ -23,13 +24,15 @@ bool WriteRows(CSqlite& db, ContactTableWrite& write) {
     return false;
   }
   std::vector<ContactInfo> stored;
-  if (!ReadStoredContactRows(db, writes) || !ReadEveryRow(db, write.builtInAvatars, stored)) {
+  if (!ReadStoredContactRows(db, writes) ||
+      (write.buildRecords && !ReadEveryRow(db, write.builtInAvatars, stored))) {
     LogError(__FILE__, __LINE__, u"contact sql log :\r\n  stored contacts \r\n  Err:%s \r\n",
              db.GetErrorMessage());
     return false;
   }
   for (const MergedContactWrite& merged : writes) {
     if (merged.unchanged) continue;
+    write.changed = true;
     const QString* sql = nullptr;
     if (WriteMergedRow(db, merged, sql) != 0) {
       LogStatementFailure(*sql, db);
@@ -44,6 +47,7 @@ bool WriteRows(CSqlite& db, ContactTableWrite& write) {
   for (const MergedContactWrite& merged : writes) {
     if (merged.RemovesPictureFiles()) write.removePictures.push_back(merged.id);
   }
+  if (!write.buildRecords) return true;
   ReleaseUnreferencedRows(write.batches, writes);
   BuildRecords(stored, writes, write);
   write.built = true;

@@ -23,14 +23,20 @@ struct ContactTableWrite {
   std::int32_t ownId = 0;
   bool skipOwnRow = false;  // the own profile was saved here: its next row is left out
   int builtInAvatars = 0;   // for the records built
+  // Whether the store's records are built (it holds none yet); else the store keeps its own
+  // and reads the table again only when the write changed a row, and no copy of the table is
+  // made beside them.
+  bool buildRecords = true;
 
   // What came of it.
-  bool written = false;      // committed; else nothing was written and batches are kept
+  bool written = false;  // committed; else nothing was written and batches are kept
   // A tree taken as its parts came was cut off: batches hold only the rows that waited for it.
   bool cut = false;
   bool ownRowSkipped = false;  // the write took the skip of the own row
+  bool changed = false;        // a row was inserted or updated (else the table is as it was)
   std::vector<std::int32_t> removePictures;  // ids whose picture files are to be deleted
-  // Once written: the persons and departments of the table, each in table order.
+  // Once written, when asked for: the persons and departments of the table, each in table
+  // order.
   bool built = false;
   std::vector<ContactInfo> persons;
   std::vector<ContactInfo> departments;

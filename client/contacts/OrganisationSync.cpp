@@ -11,6 +11,7 @@
 #include "ContactListFunctions.h"
 #include "ContactPaneCalls.h"
 #include "ContactRequests.h"
+#include "ContactStatements.h"
 #include "ContactStore.h"
 #include "ContactTableStream.h"
 #include "Log.h"
@@ -72,7 +73,9 @@ void COrganisationSync::OnContactRows(std::unique_ptr<ContactUpdateRows> rows) {
 }
 
 void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
-  if (wParam == 0) ContactListAnswered();
+  // The answer to a request for the whole list: once its rows are stored, the next request
+  // asks from the newest of them.
+  if (wParam == 0 && ContactListAnswered() == 0u && count > 0) m_wholeListWaiting = true;
   bool avatars = true;
   if (count < 1) {
     // An empty answer refreshes only after the contact-id answer or a change notice; after
@@ -80,6 +83,10 @@ void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
     const bool idsAnswered = !ContactIdSet::Current().empty();
     if (idsAnswered && wParam == 1) avatars = false;
     if (idsAnswered || m_contactsChanged) {
+      // The deletion handler marked rows, or the server said the contacts changed: the table
+      // changed apart from the rows written here, and the store reads it again. (The
+      // connection's empty answer after the contact ids follows the deletion handler's call.)
+      if (wParam == 1 || m_contactsChanged) m_storeCurrent = false;
       ReleaseStaged();
       ScheduleRebuild();
     }
@@ -93,6 +100,7 @@ void COrganisationSync::OnFullContactList(WPARAM wParam, LPARAM count) {
 }
 
 void COrganisationSync::OnPresenceList() {
+  PresenceListAnswered();
   // The first presence list since the request refreshes the lists once, unless the contact
   // list already did: after a sign-in whose contact list brought nothing new the store is
   // still built from the table.
@@ -162,13 +170,14 @@ void COrganisationSync::StartTreeParts(std::vector<ContactUpdateRecord>& rows) {
   m_stream->Add(std::move(rows));
   std::promise<ContactTableWrite> handed;
   m_write = handed.get_future();
-  m_worker = std::async(std::launch::async, [this, stream = m_stream,
-                                             handed = std::move(handed)]() mutable {
-    stream->Run([&](ContactTableWrite done) {
-      handed.set_value(std::move(done));
-      QMetaObject::invokeMethod(&m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
-    });
-  });
+  m_worker = std::async(std::launch::async,
+                        [this, stream = m_stream, handed = std::move(handed)]() mutable {
+                          stream->Run([&](ContactTableWrite done) {
+                            handed.set_value(std::move(done));
+                            QMetaObject::invokeMethod(
+                                &m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
+                          });
+                        });
 }
 
 void COrganisationSync::TakeTreeRows(std::vector<ContactUpdateRecord>& rows, bool last) {
@@ -228,6 +237,8 @@ ContactTableWrite COrganisationSync::TakePending() {
   write.ownId = static_cast<std::int32_t>(OwnUserId.load());
   write.skipOwnRow = m_skipOwnRowOnce;
   write.builtInAvatars = m_store.BuiltInAvatarCount();
+  // A store that holds the table already is not made again beside itself.
+  write.buildRecords = !m_storeCurrent;
   return write;
 }
 
@@ -242,13 +253,14 @@ void COrganisationSync::StartWrite() {
   // model waits for the worker before it goes, so the worker never outlives the context.
   std::promise<ContactTableWrite> handed;
   m_write = handed.get_future();
-  m_worker = std::async(std::launch::async, [this, write = TakePending(),
-                                             handed = std::move(handed)]() mutable {
-    WriteContactTable(std::move(write), [&](ContactTableWrite done) {
-      handed.set_value(std::move(done));
-      QMetaObject::invokeMethod(&m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
-    });
-  });
+  m_worker = std::async(std::launch::async,
+                        [this, write = TakePending(), handed = std::move(handed)]() mutable {
+                          WriteContactTable(std::move(write), [&](ContactTableWrite done) {
+                            handed.set_value(std::move(done));
+                            QMetaObject::invokeMethod(
+                                &m_writeDone, [this] { FinishWrite(); }, Qt::QueuedConnection);
+                          });
+                        });
 }
 
 void COrganisationSync::FinishWrite() {
@@ -260,6 +272,10 @@ void COrganisationSync::FinishWrite() {
                      std::make_move_iterator(write.batches.end()));
   } else if (write.written) {
     ApplyWritten(write);
+    if (m_wholeListWaiting && m_staged.empty() && m_pending.empty()) {
+      m_wholeListWaiting = false;
+      NoteWholeContactListStored(write.path);
+    }
   } else {
     // Kept before the rows still staged: the next contact-list packet writes them again.
     std::vector<ContactUpdateRecord> kept;
@@ -315,10 +331,13 @@ void COrganisationSync::RunRebuild() {
 void COrganisationSync::BuildStore(ContactTableWrite* written) {
   m_readAfterWrite = false;
   m_store.LoadOwnContact(static_cast<std::int32_t>(OwnUserId.load()));
-  if (written && written->built)
+  if (written && written->built) {
     m_store.Install(std::move(written->persons), std::move(written->departments));
-  else
-    m_store.Rebuild();
+    m_storeCurrent = true;
+  } else if (!m_storeCurrent || (written && written->changed)) {
+    // Read in place of the records it holds: no second copy of the organisation is made.
+    m_storeCurrent = m_store.Rebuild();
+  }
   if (m_store.OwnRecord().m_nId == -1) {
     LogError(__FILE__, __LINE__, u"登陆帐号资料未下载\r\n");
   }
@@ -386,7 +405,9 @@ void COrganisationSync::OnMultiDomainList(LPARAM count) {
   m_stagedDomainGroups.clear();
   if (!newDomain) {
     ScheduleRebuild();
-    RequestPresenceList();
+    // A presence list already asked for (the sign-in and the re-login ask for it right after
+    // the domains) serves the refresh: the organisation's presences cross once.
+    if (!PresenceListAsked()) RequestPresenceList();
   }
 }
 

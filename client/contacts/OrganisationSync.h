@@ -8,10 +8,13 @@
 // not written again); a batch that fails is rolled back whole and kept for the next answer.
 // The write, its commit and the building of the store's records run on a worker with a
 // connection of its own (ContactTableWrite.h); rows that arrive meanwhile wait for it. The
-// store then takes the records once. The service follows every contact list with the
-// organisation tree, so a list's rows wait for the tree (for a bounded time) and both are
-// written and listed together. A tree that arrives in parts is written as its rows come
-// (ContactTableStream.h), in one transaction committed with its last rows; when its rows stop
+// store then takes the records once. Once the store holds the table, a write makes no records:
+// the store reads the table again only when the write changed a row, and a refresh with
+// nothing written (the domains, the presence list) reads nothing, so that a re-login that
+// brings nothing new neither copies the organisation nor reads it. The service follows every
+// contact list with the organisation tree, so a list's rows wait for the tree (for a bounded time)
+// and both are written and listed together. A tree that arrives in parts is written as its rows
+// come (ContactTableStream.h), in one transaction committed with its last rows; when its rows stop
 // coming for a while the transaction is given up (other writers of the database would wait for
 // it) and the rows are held, to be written whole with the last ones. Only a tree the connection
 // cuts off, or a whole tree that replaces it, is void and leaves the table as it was. UI thread.
@@ -40,7 +43,8 @@ class COrganisationSync {
   COrganisationSync(const COrganisationSync&) = delete;
   COrganisationSync& operator=(const COrganisationSync&) = delete;
 
-  // The presence list arrived (after the store took its presences).
+  // The presence list arrived (after the store took its presences): the oldest open request
+  // for it is answered.
   void OnPresenceList();
   // WM_USER+2011: the rows of one contact-list packet, staged.
   void OnContactRows(std::unique_ptr<ContactUpdateRows> rows);
@@ -58,7 +62,8 @@ class COrganisationSync {
 
   // WM_USER+2087 / 2088: a domain / the domain group, staged; 2089: the list is complete (a
   // domain not stored yet asks for the whole contact list and the presence, unless a request
-  // for the whole list is still open); 2090: the organisation has no domain group.
+  // for the whole list is still open; the same domains ask for the presence, unless a request
+  // for it is still open); 2090: the organisation has no domain group.
   void OnDomainRecord(std::unique_ptr<MultiDomainRecord> domain);
   void OnDomainGroupRecord(std::unique_ptr<MultiDomainRecord> group);
   void OnMultiDomainList(LPARAM count);
@@ -90,6 +95,10 @@ class COrganisationSync {
   bool TreeHeld() const;
   // A server notice said the contacts changed.
   void SetContactsChanged(bool changed) { m_contactsChanged = changed; }
+  // Whether the store holds what the contact table holds, as far as this model changed the
+  // table: a refresh with nothing written, or a write that changed no row, then neither reads
+  // the table nor makes the records again.
+  bool StoreCurrent() const { return m_storeCurrent; }
   // Rows that wait for a successful write (a failed batch stays here).
   std::size_t StagedRowCount() const;
   // Whether a write and rebuild wait for the event loop or a write runs.
@@ -137,6 +146,9 @@ class COrganisationSync {
   bool m_bFullListRefreshed = false;
   bool m_bAvatarsRefreshed = false;
   bool m_avatarRefreshAfterRebuild = false;
+  bool m_storeCurrent = false;
+  // The rows of an answer to a request for the whole list wait to be written.
+  bool m_wholeListWaiting = false;
   int m_treeWaitMs = kDefaultTreeWaitMs;
   std::function<bool()> m_startAvatarRefresh;
   QTimer m_rebuildTimer;
@@ -148,7 +160,7 @@ class COrganisationSync {
   QTimer m_treePause;  // pauses the write of a tree in parts whose rows stopped coming
   std::shared_ptr<CContactTableStream> m_stream;  // its write, until handed over
   std::vector<ContactUpdateRecord> m_heldTree;    // its rows, while held
-  std::future<ContactTableWrite> m_write;  // the write under way, if any
-  std::future<void> m_worker;              // its thread, which may still copy the journal
-  QObject m_writeDone;                     // where the worker's hand-over is told
+  std::future<ContactTableWrite> m_write;         // the write under way, if any
+  std::future<void> m_worker;                     // its thread, which may still copy the journal
+  QObject m_writeDone;                            // where the worker's hand-over is told
 };

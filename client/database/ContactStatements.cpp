@@ -22,6 +22,19 @@ QString OffsetKey(std::int32_t kind) {
   return u"offset_time0"_qs;
 }
 
+// The newest update time of the contacts of the kind (1 present, 2 removed, else all).
+std::uint32_t NewestContactTime(const QString& path, std::int32_t kind) {
+  QString sql = u"SELECT MAX(update_time) FROM contact;"_qs;
+  if (kind == 1) sql = u"SELECT MAX(update_time) FROM contact where type<>0;"_qs;
+  if (kind == 2) sql = u"SELECT MAX(update_time) FROM contact where type=0;"_qs;
+  return Max32(path, sql);
+}
+
+// The user's settings file that keeps the contact times seen.
+QString ContactSetupFile() {
+  return UserFolderPath() + u"/setup.ini"_qs;
+}
+
 // One group by a key column; a miss is logged like a failure.
 bool GetPublicGroupBy(const QString& sql, std::int32_t key, PublicGroupInfo& group) {
   CSqlite db;
@@ -38,12 +51,9 @@ bool GetPublicGroupBy(const QString& sql, std::int32_t key, PublicGroupInfo& gro
 }  // namespace
 
 std::uint32_t GetContactMaxUpdateTime(const QString& path, std::int32_t kind) {
-  QString sql = u"SELECT MAX(update_time) FROM contact;"_qs;
-  if (kind == 1) sql = u"SELECT MAX(update_time) FROM contact where type<>0;"_qs;
-  if (kind == 2) sql = u"SELECT MAX(update_time) FROM contact where type=0;"_qs;
-  std::uint32_t since = Max32(path, sql);
+  std::uint32_t since = NewestContactTime(path, kind);
 
-  const QString setup = UserFolderPath() + u"/setup.ini"_qs;
+  const QString setup = ContactSetupFile();
   const QString section = u"contact"_qs;
   if (since == 0) {
     if (kind != 2) return 0;
@@ -54,6 +64,12 @@ std::uint32_t GetContactMaxUpdateTime(const QString& path, std::int32_t kind) {
   if (ProfileIni::GetString(setup, section, key, u"0"_qs).toUInt() == since) return since;
   ProfileIni::WriteString(setup, section, key, QString::number(since));
   return since - kSinceOverlap;
+}
+
+void NoteWholeContactListStored(const QString& path) {
+  const std::uint32_t newest = NewestContactTime(path, 1);
+  if (newest <= kSinceOverlap) return;
+  ProfileIni::WriteString(ContactSetupFile(), u"contact"_qs, OffsetKey(1), QString::number(newest));
 }
 
 std::uint32_t GetGroupingMaxUpdateTime(const QString& path) {

@@ -18,6 +18,10 @@ class CSqlite;
 // kind 1 present contacts, 2 removed contacts, other kinds all contacts. The first request
 // after a change overlaps the previous state by ten minutes (setup.ini [contact]).
 std::uint32_t GetContactMaxUpdateTime(const QString& path, std::int32_t kind);
+// The answer to a request for the whole contact list (time 0) is stored: nothing was held
+// before it to overlap, so the next request for present contacts (kind 1) asks from the newest
+// update time it brought.
+void NoteWholeContactListStored(const QString& path);
 std::uint32_t GetGroupingMaxUpdateTime(const QString& path);
 std::uint32_t GetFriendMaxUpdateTime(const QString& path);
 std::uint32_t GetGroupingMaxOrder(const QString& path);

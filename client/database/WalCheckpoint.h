@@ -24,3 +24,31 @@ int CheckpointWal(sqlite3* db);
 
 // How many threads wait in CheckpointWal for another checkpoint of their file now.
 int ThreadsWaitingForCheckpoints();
+
+// A writer that commits many transactions one after the other (the history import) copies the
+// journal itself while this lives: the commits of every other connection of the file, the
+// shared handle's among them, then run no checkpoint, so that the user-interface thread's next
+// write never copies the pages the writer left. The writer copies it before each of its
+// transactions once its last commit left the given number of pages (CopyIfDue), what the others
+// wrote meanwhile included, so that the transaction starts the journal afresh and the journal
+// does not grow. The connection's commits are counted from here on; the automatic checkpoint is
+// put back at the end, and what the last commits left copied. On the writer's thread, for a
+// connection of its own.
+class WalCheckpointTurn {
+ public:
+  WalCheckpointTurn(sqlite3* db, int pages);
+  ~WalCheckpointTurn();
+  WalCheckpointTurn(const WalCheckpointTurn&) = delete;
+  WalCheckpointTurn& operator=(const WalCheckpointTurn&) = delete;
+
+  // Copies the journal (CheckpointWal) once the connection's last commit left the number of
+  // pages in it. The engine's code; SQLITE_OK when nothing was copied.
+  int CopyIfDue();
+
+ private:
+  static int CountPages(void* turn, sqlite3* db, const char* schema, int pages);
+
+  sqlite3* m_db;
+  int m_threshold;
+  int m_pages = 0;
+};

@@ -92,8 +92,7 @@ std::optional<ConversationLog> ConversationLog::For(const HistoryQuery& query, b
     if (window) {
       const std::optional<std::pair<QString, int>> pair =
           SearchGramSample::RarestWindow(table, query.contentFilter, 2);
-      if (pair && pair->second * 100 <= window->second * kPairOverWindowPercent)
-        window = pair;
+      if (pair && pair->second * 100 <= window->second * kPairOverWindowPercent) window = pair;
     }
     const QString asked = window ? window->first : query.contentFilter;
     log.m_matchPhrase = SearchMatchPhrase(asked);
@@ -280,7 +279,8 @@ std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
     SqlClause extra{QStringLiteral(" and id IN (%1)")
                         .arg(SqlPlaceholders(static_cast<std::int32_t>(end - first))),
                     {}};
-    for (std::size_t i = first; i < end; ++i) extra.params.emplace_back(candidates[i]);
+    for (std::size_t i = first; i < end; ++i)
+      extra.params.emplace_back(candidates[i]);
     if (!m_phraseDecides)
       extra.Append({QStringLiteral(" and content like ? ESCAPE '\\'"), {m_likePattern}});
     for (const Side& side : m_unsearchedSides) {
@@ -292,7 +292,8 @@ std::optional<ConversationLog::Counted> ConversationLog::ReadCandidates(
                     params))
         return std::nullopt;
       int rc = 0;
-      while ((rc = db.NextRow()) == 0) keys->push_back({db.GetInt64At(0), db.GetIntAt(1)});
+      while ((rc = db.NextRow()) == 0)
+        keys->push_back({db.GetInt64At(0), db.GetIntAt(1)});
       db.Finalize();
       if (rc != 101) return std::nullopt;
     }
@@ -427,7 +428,8 @@ std::optional<std::vector<LogKey>> ConversationLog::Confirmed(
   };
   if (!ReadInParts(db, parts, confirm)) return std::nullopt;
   std::vector<LogKey> all;
-  for (const std::vector<LogKey>& part : kept) all.insert(all.end(), part.begin(), part.end());
+  for (const std::vector<LogKey>& part : kept)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
@@ -448,10 +450,55 @@ std::optional<ConversationLog::Counted> ConversationLog::GatherKeys(
   return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
 }
 
+std::optional<ConversationLog::Counted> ConversationLog::GatherKeysInParts(
+    CSqlite& db, const std::vector<Side>& sides) const {
+  const int parts = ConfirmParts();
+  if (parts <= 1 || !CanReadInParts(db)) return GatherKeys(db, sides);
+  const std::optional<std::pair<std::int64_t, std::int64_t>> span = TimeSpan(db);
+  if (!span) return std::nullopt;
+  const auto [oldest, newest] = *span;
+  // Each side in slices of its time span, (low, high], the first from below the oldest.
+  const std::int64_t slices = std::int64_t{parts} * kSlicesPerPart;
+  std::vector<Side> pieces;
+  for (const Side& side : sides) {
+    for (std::int64_t slice = 0; oldest <= newest && slice < slices; ++slice) {
+      const std::int64_t low = oldest - 1 + (newest - oldest + 1) * slice / slices;
+      const std::int64_t high = oldest - 1 + (newest - oldest + 1) * (slice + 1) / slices;
+      if (high <= low) continue;
+      Side piece{side.where + QStringLiteral(" and logtime>? and logtime<=?"), side.params};
+      piece.params.emplace_back(low);
+      piece.params.emplace_back(high);
+      pieces.push_back(std::move(piece));
+    }
+  }
+  // The parts take the slices in turn; a part that fails (or whose count was stopped) stops
+  // the others at their next slice.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> going{true};
+  std::vector<std::vector<LogKey>> kept(static_cast<std::size_t>(parts));
+  const auto read = [&](CSqlite& connection, int part) {
+    for (std::size_t piece = next++; going && piece < pieces.size(); piece = next++) {
+      if (!ReadPlaces(connection, going, pieces[piece], kept[static_cast<std::size_t>(part)])) {
+        going = false;
+        return false;
+      }
+    }
+    return going.load();
+  };
+  if (!ReadInParts(db, parts, read)) return std::nullopt;
+  auto keys = std::make_shared<std::vector<LogKey>>();
+  for (const std::vector<LogKey>& part : kept)
+    keys->insert(keys->end(), part.begin(), part.end());
+  std::sort(keys->begin(), keys->end());
+  return Counted{static_cast<std::int32_t>(keys->size()), std::move(keys)};
+}
+
 std::optional<ConversationLog::Counted> ConversationLog::CountWithKeys(CSqlite& db) const {
   if (!m_readSides.empty()) {
     const std::vector<Side>& sides = SidesFor(db);
     if (m_matchPhrase && &sides == &m_sides) return CountCandidates(db);
+    // A long conversation whose search reads every row is read on several processors at once.
+    if (m_countReadsEachRow && &sides == &m_sides) return GatherKeysInParts(db, sides);
     return GatherKeys(db, sides);
   }
   const std::optional<std::int64_t> count = OverSides(db, Combine::kCount, {});

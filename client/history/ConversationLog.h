@@ -13,8 +13,9 @@
 // otherwise the listed ids that are the conversation's are read to confirm their text, on
 // several processors at once, while the index still lists. Where it lists few, its candidates are
 // read; a small conversation is read row by row. A search that the index cannot narrow (no pair of
-// characters) reads every message to count; its pages are walked newest-first instead, each
-// stopping when it is full. Every value is bound.
+// characters) reads every message to count, a long conversation in slices of its time span on
+// several processors at once; its pages are walked newest-first instead, each stopping when it
+// is full. Every value is bound.
 
 #include <QString>
 
@@ -118,6 +119,10 @@ class ConversationLog {
   // to kMostConfirmParts, each on a connection of its own.
   static constexpr std::size_t kConfirmInPartsFrom = 4000;
   static constexpr int kMostConfirmParts = 8;
+  // The slices of a conversation's time span per part that reads each row of a long one: the
+  // parts take them in turn, so that a span whose messages crowd in places still keeps every
+  // part busy until the end.
+  static constexpr std::int64_t kSlicesPerPart = 4;
   // The processors a count that confirms while the index lists leaves to the list's thread and
   // the rest of the machine.
   static constexpr int kProcessorsLeft = 2;
@@ -192,6 +197,9 @@ class ConversationLog {
   std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(CSqlite& db) const;
   // The places of the sides' messages, in ascending time order.
   std::optional<Counted> GatherKeys(CSqlite& db, const std::vector<Side>& sides) const;
+  // The same on one connection per processor at once (up to kMostConfirmParts), each side cut
+  // into kSlicesPerPart slices of its time span per part, which the parts take in turn.
+  std::optional<Counted> GatherKeysInParts(CSqlite& db, const std::vector<Side>& sides) const;
 
   QString m_table;
   QString m_columns;

@@ -20,12 +20,16 @@
 #include "SqlTransaction.h"
 #include "StatementSupport.h"
 #include "TextHelpers.h"
+#include "WalCheckpoint.h"
 
 namespace {
 
 constexpr const char* kLogSource = "HistoryImport";
 // The page cache of the import's connection to the main database, in KiB.
 constexpr int kCacheKib = 32768;
+// The journal's pages from which the import copies it into the file before its next
+// transaction: the engine's automatic point.
+constexpr int kCheckpointPages = 1000;
 
 using IdMap = std::map<std::int32_t, std::int32_t>;
 
@@ -168,8 +172,10 @@ class Importer {
       after = rows.back().rowid;
       std::size_t next = 0;
       while (next < rows.size()) {
-        // A statement of the user-interface thread waiting for the database goes first.
+        // A statement of the user-interface thread waiting for the database goes first; then the
+        // journal is copied, what it wrote included, so that the transaction starts it afresh.
         CSqlite::LetWaitersFirst();
+        CopyJournal();
         SqlTransaction transaction(m_main);
         if (!transaction.IsOpen()) return Fail(m_main.GetErrorMessage());
         const Clock::time_point start = Clock::now();
@@ -197,7 +203,8 @@ class Importer {
   }
 
   // The import's own connection to the main database, opened once, with a page cache that keeps
-  // the pages of the tables' indexes from one transaction to the next.
+  // the pages of the tables' indexes from one transaction to the next; it copies the journal
+  // into the file itself, so that no write of the user-interface thread does it.
   bool OpenMain() {
     if (m_main.Handle()) return true;
     if (m_main.OpenOwnConnection(MainDatabasePath()) != 0 ||
@@ -205,7 +212,15 @@ class Importer {
       m_main.Close();
       return Fail(QStringLiteral("main database: open"));
     }
+    m_checkpoints.emplace(m_main.Handle(), kCheckpointPages);
     return true;
+  }
+
+  // Before a transaction: the journal copied into the file once the last commit left
+  // kCheckpointPages in it (a failure is logged; the next copy takes its pages).
+  void CopyJournal() {
+    if (m_checkpoints->CopyIfDue() != 0)
+      LogError(kLogSource, __LINE__, u"import checkpoint: %s\r\n", m_main.GetErrorMessage());
   }
 
   // True when the query finds a row that the database held before the import.
@@ -240,6 +255,7 @@ class Importer {
       std::sort(ids.begin(), ids.end());
       for (std::size_t first = 0; first < ids.size();) {
         CSqlite::LetWaitersFirst();
+        CopyJournal();
         SqlTransaction transaction(m_main);
         if (!transaction.IsOpen()) return UndoFailed(table, m_main);
         const std::size_t end = std::min(ids.size(), first + HistoryImport::kBatchRows);
@@ -471,6 +487,7 @@ class Importer {
   TransferOutcome& m_outcome;
   CSqlite m_file;
   CSqlite m_main;
+  std::optional<WalCheckpointTurn> m_checkpoints;  // goes before the connection closes
   IdMap m_ids;
   std::map<QString, std::int64_t> m_before;
   // The ids each table got from the committed transactions.

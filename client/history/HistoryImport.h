@@ -10,7 +10,9 @@
 // before the import (looked up through the tables' indexes) and inserts the others with bound
 // values; the messages of a transaction enter the search index together at its end. The main
 // database writes through the write-ahead journal: the shared handle's reads never wait for the
-// import, its writes for at most one of its transactions. Ids of a file of the earlier format are
+// import, its writes for at most one of its transactions; the import copies the journal into the
+// file itself, before its transactions (WalCheckpointTurn), so that no write of the shared handle
+// copies what the import wrote. Ids of a file of the earlier format are
 // translated (an id without a translation keeps its value); picture references are pointed at
 // the user's picture folders, and the pictures the file carries are written there once some row
 // was new: one plain file name each, never over an existing file, at most the bytes the blob

@@ -15,6 +15,7 @@
 #include "ConnectionValues.h"
 #include "ContactIdSet.h"
 #include "ContactRequests.h"
+#include "ContactStatements.h"
 #include "ContactsTestSupport.h"
 #include "OrganisationSync.h"
 #include "Sqlite.h"
@@ -456,9 +457,9 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
          Exec(
              u"CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.id=3 "
              u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
-         sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs),
-                                       TreeRow(3, 1, 1, u"North"_qs),
-                                       TreeRow(1002, 3, 2, u"Bobby"_qs)}));
+         sync.OnOrganisationRows(
+             tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(3, 1, 1, u"North"_qs),
+                   TreeRow(1002, 3, 2, u"Bobby"_qs)}));
        },
        u"Bob"_qs, 3},
       {"the connection ends before the tree",
@@ -501,9 +502,9 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     COrganisationSync sync(m_store);
-    sync.OnOrganisationRows(tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(2, 1, 1, u"Sales"_qs),
-                                  TreeRow(1002, 2, 2, u"Bob"_qs),
-                                  TreeRow(1003, 1, 2, u"Carol"_qs)}));
+    sync.OnOrganisationRows(
+        tree({TreeRow(1, 0, 1, u"Company"_qs), TreeRow(2, 1, 1, u"Sales"_qs),
+              TreeRow(1002, 2, 2, u"Bob"_qs), TreeRow(1003, 1, 2, u"Carol"_qs)}));
     ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
     c.arrive(sync);
     ASSERT_TRUE(WaitUntil([&] { return !sync.RebuildPending(); }));
@@ -513,8 +514,7 @@ TEST_F(OrganisationSync, AnOrganisationNotStoredWholeLeavesThePreviousOne) {
     EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1002"_qs), c.nameOf1002);
     ASSERT_EQ(m_store.Departments().size(), 2u);
     ASSERT_NE(m_store.FindCached(1002), nullptr);
-    EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId),
-              u"Company->Sales"_qs);
+    EXPECT_EQ(m_store.DepartmentPath(m_store.FindCached(1002)->m_nParentId), u"Company->Sales"_qs);
     EXPECT_EQ(m_store.FindCached(1002)->m_strName, c.nameOf1002);
     EXPECT_EQ(m_store.PersonCount(), 2);
     Exec(u"DROP TRIGGER IF EXISTS refuse"_qs);
@@ -625,4 +625,169 @@ TEST_F(OrganisationSync, ATreeWhosePartsPauseHoldsNoLockAndIsStoredWhole) {
   EXPECT_EQ(m_store.FindCached(1003)->m_nParentId, 1);
   EXPECT_EQ(m_store.FindCached(1003)->m_strName, u"Caroline"_qs);
   EXPECT_EQ(QueryText(u"SELECT nickname FROM contact WHERE id=1003"_qs), u"Caroline"_qs);
+}
+
+// The same domains ask for the presence list, which refreshes the own entry, unless a request
+// for it is still open: the sign-in and the re-login ask for it right after the domains, and
+// the organisation's presences cross the connection once.
+TEST_F(OrganisationSync, TheSameDomainsAskForThePresenceUnlessARequestForItIsOpen) {
+  const std::vector<int> asks = {CMDG_PRESENCE_LIST_REQUEST};
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::vector<int> queued;  // by the domain list
+  } cases[] = {
+      {"nothing asked", [] {}, asks},
+      {"the presence asked (a sign-in or a re-login)", [] { RequestPresenceList(); }, {}},
+      {"the presence asked and answered",
+       [&] {
+         RequestPresenceList();
+         m_sync.OnPresenceList();
+       },
+       asks},
+      {"asked twice, answered once",
+       [&] {
+         RequestPresenceList();
+         RequestPresenceList();
+         m_sync.OnPresenceList();
+       },
+       {}},
+      {"the presence asked on an earlier connection",
+       [] {
+         RequestPresenceList();
+         ForgetContactListRequests();
+       },
+       asks},
+  };
+  Exec(
+      u"INSERT INTO multi_domain (g_id,domain_name,show_name) VALUES (9,'demo.pelquardo','Demo')"_qs);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetContactListRequests();
+    c.before();
+    ASSERT_TRUE(WaitForRebuild());
+    SendQueue.Clear();
+    m_sync.OnDomainRecord(std::make_unique<MultiDomainRecord>(
+        MultiDomainRecord{9, u"demo.pelquardo"_qs, u"Demo"_qs}));
+    m_sync.OnMultiDomainList(1);
+    EXPECT_EQ(TakeQueuedCommands(), c.queued);
+    EXPECT_TRUE(m_sync.RebuildPending());  // the panes are refreshed either way
+    ASSERT_TRUE(WaitForRebuild());
+  }
+}
+
+// Once the store holds the table, the answers of a re-login that bring nothing new (the domains,
+// the presence list, an unchanged organisation tree) neither read the table again nor make the
+// store's records anew beside the ones it holds: the store keeps its records and tells no
+// rebuild. A row that changed, or rows the deletion handler marked, are read into it.
+TEST_F(OrganisationSync, AStoreThatHoldsTheTableIsNotMadeAgainForNothingNew) {
+  const auto tree = [] {
+    return std::make_unique<ContactUpdateRows>(std::vector{TreeRow(1, 0, 1, u"Company"_qs),
+                                                           TreeRow(1002, 1, 2, u"Bob"_qs),
+                                                           TreeRow(1003, 1, 2, u"Carol"_qs)});
+  };
+  m_sync.OnOrganisationRows(tree());
+  ASSERT_TRUE(WaitForRebuild());
+  ASSERT_TRUE(m_sync.StoreCurrent());
+  ASSERT_EQ(m_store.PersonCount(), 2);
+  const auto domains = [&] {
+    m_sync.OnDomainRecord(std::make_unique<MultiDomainRecord>(
+        MultiDomainRecord{9, u"demo.pelquardo"_qs, u"Demo"_qs}));
+    m_sync.OnMultiDomainList(1);
+  };
+  domains();  // stores the domain
+  ASSERT_TRUE(WaitForRebuild());
+  const struct {
+    const char* what;
+    std::function<void()> arrive;
+    bool rebuilt;      // the store read the table again (or took new records)
+    QString bobsName;  // in the store afterwards
+  } cases[] = {
+      {"the same domains", domains, false, u"Bob"_qs},
+      {"the presence list",
+       [&] {
+         m_sync.ClearFullListRefreshed();
+         m_sync.OnPresenceList();
+       },
+       false, u"Bob"_qs},
+      {"the same tree", [&] { m_sync.OnOrganisationRows(tree()); }, false, u"Bob"_qs},
+      {"the same tree in parts",
+       [&] {
+         std::unique_ptr<ContactUpdateRows> rows = tree();
+         m_sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(std::vector{(*rows)[0]}),
+                                   kTreeFirstRows);
+         m_sync.OnOrganisationRows(
+             std::make_unique<ContactUpdateRows>(std::vector{(*rows)[1], (*rows)[2]}),
+             kTreeLastRows);
+       },
+       false, u"Bob"_qs},
+      {"the same list", [&] { DeliverList({ListRow(1002, u"Bob"_qs)}); }, false, u"Bob"_qs},
+      {"a changed list row", [&] { DeliverList({ListRow(1002, u"Bobby"_qs)}); }, true, u"Bobby"_qs},
+      {"a changed tree row in parts",
+       [&] {
+         m_sync.OnOrganisationRows(
+             std::make_unique<ContactUpdateRows>(std::vector{TreeRow(1, 0, 1, u"Company"_qs)}),
+             kTreeFirstRows);
+         m_sync.OnOrganisationRows(
+             std::make_unique<ContactUpdateRows>(std::vector{TreeRow(1002, 1, 2, u"Robert"_qs)}),
+             kTreeLastRows);
+       },
+       true, u"Robert"_qs},
+      {"the empty answer after the contact ids",
+       [&] {
+         ContactIdSet::Replace({1, 1002, 1003});
+         m_sync.OnFullContactList(0, 0);
+         ContactIdSet::Replace({});
+       },
+       false, u"Robert"_qs},
+      {"rows the deletion handler marked",
+       [&] {
+         Exec(u"UPDATE contact SET type=0 WHERE id=1003"_qs);
+         ContactIdSet::Replace({1, 1002});
+         m_sync.OnFullContactList(1, 0);
+       },
+       true, u"Robert"_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int rebuiltBefore = m_heard.rebuilt;
+    const ContactInfo* recordsBefore = m_store.PersonsInTableOrder().data();
+    c.arrive();
+    ASSERT_TRUE(WaitForRebuild());
+    EXPECT_EQ(m_heard.rebuilt, rebuiltBefore + (c.rebuilt ? 1 : 0));
+    if (!c.rebuilt) EXPECT_EQ(m_store.PersonsInTableOrder().data(), recordsBefore);
+    ASSERT_NE(m_store.FindCached(1002), nullptr);
+    EXPECT_EQ(m_store.FindCached(1002)->m_strName, c.bobsName);
+    EXPECT_TRUE(m_sync.StoreCurrent());
+  }
+  EXPECT_EQ(m_store.PersonCount(), 1);  // 1003 removed
+}
+
+// The answer to a request for the whole list leaves nothing stored before it to overlap: the
+// next request asks from the newest time it brought. An answer to a request from a time keeps
+// the ten minutes' overlap of the first request after a change.
+TEST_F(OrganisationSync, TheWholeListIsContinuedFromItsNewestTime) {
+  const auto rows = [](std::uint32_t time) {
+    std::vector<ContactUpdateRecord> list{ListRow(1002, u"Bob"_qs), ListRow(1003, u"Carol"_qs)};
+    for (ContactUpdateRecord& row : list)
+      row.nUpdateTime = static_cast<std::int32_t>(time);
+    return list;
+  };
+  const struct {
+    const char* what;
+    std::uint32_t asked;
+    std::uint32_t time;  // of every row
+    std::uint32_t next;  // the next request's time
+  } cases[] = {
+      {"the whole list", 0, 1700000000, 1700000000},
+      {"the list since a time", 1700000000, 1700000100, 1700000100 - 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RequestContactList(c.asked);
+    DeliverList(rows(c.time));
+    ASSERT_TRUE(WaitForRebuild());
+    EXPECT_EQ(GetContactMaxUpdateTime(MainDb(), 1), c.next);
+    EXPECT_EQ(GetContactMaxUpdateTime(MainDb(), 1), c.time);  // then from the time itself
+  }
 }

@@ -1,7 +1,8 @@
 // Message searches through the chat logs' pair index give exactly the rows that SQLite's LIKE
-// gives (a long text asking the index for its rarest part): over the fixture history, over 40,000 generated messages (CJK, Latin, signs, emoji),
-// for rows written, changed and deleted after the index was built, and after the one-time
-// indexing of a database that had messages before the index existed.
+// gives (a long text asking the index for its rarest part): over the fixture history, over 40,000
+// generated messages (CJK, Latin, signs, emoji), for rows written, changed and deleted after the
+// index was built, and after the one-time indexing of a database that had messages before the index
+// existed.
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,34 @@
 
 namespace {
 
-const QString kSearches[] = {
-    u"你好"_qs,     u"世界你"_qs,    u"好"_qs,     u"hello"_qs, u"HeLLo"_qs,
-    u"world 你"_qs, u"'"_qs,         u"it's"_qs,   u"_"_qs,     u"%"_qs,
-    u"50%"_qs,      u"\\"_qs,        u"\\_"_qs,    u"a\\_b"_qs, u"%_"_qs,
-    u"😀"_qs,        u"😀 s"_qs,       u"e"_qs,      u" "_qs,     u"!?"_qs,
-    u"ab"_qs,       u"the quick"_qs, u"数据库"_qs, u"0"_qs,     u"no such text anywhere"_qs,
-    u"\n"_qs,      u"helloworld"_qs, u"你好世界数据库消息"_qs};
+const QString kSearches[] = {u"你好"_qs,
+                             u"世界你"_qs,
+                             u"好"_qs,
+                             u"hello"_qs,
+                             u"HeLLo"_qs,
+                             u"world 你"_qs,
+                             u"'"_qs,
+                             u"it's"_qs,
+                             u"_"_qs,
+                             u"%"_qs,
+                             u"50%"_qs,
+                             u"\\"_qs,
+                             u"\\_"_qs,
+                             u"a\\_b"_qs,
+                             u"%_"_qs,
+                             u"😀"_qs,
+                             u"😀 s"_qs,
+                             u"e"_qs,
+                             u" "_qs,
+                             u"!?"_qs,
+                             u"ab"_qs,
+                             u"the quick"_qs,
+                             u"数据库"_qs,
+                             u"0"_qs,
+                             u"no such text anywhere"_qs,
+                             u"\n"_qs,
+                             u"helloworld"_qs,
+                             u"你好世界数据库消息"_qs};
 
 std::vector<std::int64_t> Ids(const QString& sql, const SqlParams& params) {
   std::vector<std::int64_t> ids;
@@ -204,7 +226,7 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
   // log (the whole phrase) and with one (the rarest part, confirmed by LIKE); texts whose every
   // pair the messages hold but which no message holds whole among them.
   const std::vector<QString> longExact = {
-      u"你好QUICK😀世界brown"_qs, u"好quick😀世界"_qs, u"QUICK😀世界bro"_qs, u"abHello"_qs,
+      u"你好QUICK😀世界brown"_qs,     u"好quick😀世界"_qs,        u"QUICK😀世界bro"_qs, u"abHello"_qs,
       u"你好quick😀世界brown50库"_qs, u"brownQUICK😀世界你好"_qs, u"helloabhello"_qs};
   EXPECT_GE(ExpectSearchEqualsLike(u"singlelog"_qs, true, longExact), 5);
   CSqlite db;
@@ -231,6 +253,55 @@ TEST_F(HistorySearchLargeTest, SearchEqualsLikeOverFortyThousandMessages) {
   }
 }
 
+// A search of one character in a long conversation reads every message, in slices of the
+// conversation's time span on several connections at once: it counts and places exactly what
+// LIKE finds, for CJK, Latin in either case, signs LIKE treats apart, emoji, the characters of
+// emoticon codes, within a time span and over the whole conversation, a message that is the
+// character alone and messages at the span's ends included.
+TEST_F(HistorySearchLargeTest, OneCharacterInALongConversationCountsWhatLikeFinds) {
+  InsertGenerated(24000, 31, 1);
+  Exec(
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<400) INSERT INTO "
+      u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT 1000,1,1,1,"
+      u"CASE i%5 WHEN 0 THEN '[/:微笑]好' WHEN 1 THEN '好' WHEN 2 THEN 'E[/:02]' WHEN 3 THEN "
+      u"'😀' ELSE 'x:/y' END,1764990000+i*40 FROM c"_qs);
+  const CMsgDB reader(1000);
+  const std::optional<std::int64_t> spanFrom = 1765002000;
+  const std::optional<std::int64_t> spanTo = 1765009000;
+  for (const bool withinSpan : {false, true}) {
+    for (const QString& search : {u"好"_qs, u"e"_qs, u"E"_qs, u"_"_qs, u"%"_qs, u"\\"_qs, u"😀"_qs,
+                                  u"["_qs, u"/"_qs, u":"_qs, u"库"_qs, u"微"_qs}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(search).arg(withinSpan).toStdString());
+      HistoryQuery query;
+      query.kind = HistoryKind::kSingle;
+      query.id = 1;
+      query.contentFilter = search;
+      QString span;
+      SqlParams params{1, 1, LikeContainsPattern(search)};
+      if (withinSpan) {
+        query.time.from = spanFrom;
+        query.time.to = spanTo;
+        span = u" AND logtime>=? AND logtime<=?"_qs;
+        params.insert(params.end(), {*spanFrom, *spanTo});
+      }
+      const auto like =
+          Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND content "
+              u"LIKE ? ESCAPE '\\'"_qs +
+                  span + u" ORDER BY logtime,id"_qs,
+              params);
+      ASSERT_TRUE(reader.SearchCountFollows(query));
+      const std::optional<ConversationLog::Counted> counted =
+          reader.CountOnOwnConnection(query, [](CSqlite*) {});
+      ASSERT_TRUE(counted && counted->keys);
+      std::vector<std::int64_t> places;
+      for (const LogKey& key : *counted->keys)
+        places.push_back(key.id);
+      EXPECT_EQ(places, like);
+      EXPECT_EQ(reader.CountHistory(query), static_cast<std::int32_t>(like.size()));
+    }
+  }
+}
+
 // A conversation's search reads the rows that LIKE finds whichever way it goes: its matches'
 // places gathered from the conversation's index and the search index's ids in a long
 // conversation, its candidates read, or each row read in a small one; its pages cut from the
@@ -246,10 +317,10 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
   int countsApart = 0;
   const auto expectLike = [&] {
     for (const std::int32_t partner : {1, 2}) {
-      for (const QString& search : {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs,
-                                    u"好"_qs, u"e"_qs, u"_"_qs, u"数据库"_qs,
-                                    u"no such text anywhere"_qs, u"你好QUICK😀世界brown"_qs,
-                                    u"好quick😀世界"_qs, u"abHello"_qs, u"helloabhello"_qs}) {
+      for (const QString& search :
+           {u"你好"_qs, u"HeLLo"_qs, u"世界你"_qs, u"😀 s"_qs, u"\\_"_qs, u"好"_qs, u"e"_qs, u"_"_qs,
+            u"数据库"_qs, u"no such text anywhere"_qs, u"你好QUICK😀世界brown"_qs,
+            u"好quick😀世界"_qs, u"abHello"_qs, u"helloabhello"_qs}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(partner).arg(search).toStdString());
         const auto like =
             Ids(u"SELECT id FROM singlelog WHERE (sender=? OR recver=?) AND "
@@ -286,7 +357,8 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
             reader.CountOnOwnConnection(query, [](CSqlite*) {});
         ASSERT_TRUE(counted && counted->keys);
         std::vector<std::int64_t> places;
-        for (const LogKey& key : *counted->keys) places.push_back(key.id);
+        for (const LogKey& key : *counted->keys)
+          places.push_back(key.id);
         EXPECT_EQ(places, like);
         const auto newestEnd = [&](int fromNewest) {
           const auto end = like.end() - fromNewest * CMsgDB::kPageSize;
@@ -295,7 +367,8 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
         };
         const auto ids = [](const std::vector<HistoryMessage>& messages) {
           std::vector<std::int64_t> ids;
-          for (const HistoryMessage& message : messages) ids.push_back(message.id);
+          for (const HistoryMessage& message : messages)
+            ids.push_back(message.id);
           return ids;
         };
         const int pages = (count + CMsgDB::kPageSize - 1) / CMsgDB::kPageSize;
@@ -312,11 +385,10 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
           below = LogKey{messages.front().time, messages.front().id};
           std::vector<HistoryMessage> fromPlaces;
           const auto start = std::max(count - (fromNewest + 1) * CMsgDB::kPageSize, 0);
-          reader.GetSingleLogPage(
-              query,
-              PageRows::Places(counted->keys, start,
-                               count - fromNewest * CMsgDB::kPageSize - start),
-              fromPlaces);
+          reader.GetSingleLogPage(query,
+                                  PageRows::Places(counted->keys, start,
+                                                   count - fromNewest * CMsgDB::kPageSize - start),
+                                  fromPlaces);
           EXPECT_EQ(fromPlaces, messages);
         }
       }
@@ -347,9 +419,9 @@ TEST_F(HistorySearchLargeTest, AConversationsSearchCountsAndPagesWhatLikeFinds) 
 void InsertDense(int count, int seed) {
   const QString cjkWords[] = {u"你好"_qs, u"世界"_qs, u"数据库"_qs, u"消息"_qs, u"会议"_qs,
                               u"明天"_qs, u"文件"_qs, u"项目"_qs,   u"谢谢"_qs, u"问题"_qs};
-  const QString latinWords[] = {u"hello "_qs, u"world "_qs,   u"Meeting "_qs, u"tomorrow "_qs,
+  const QString latinWords[] = {u"hello "_qs,   u"world "_qs, u"Meeting "_qs, u"tomorrow "_qs,
                                 u"project "_qs, u"the "_qs,   u"file "_qs,    u"thanks "_qs,
-                                u"issue "_qs, u"review "_qs};
+                                u"issue "_qs,   u"review "_qs};
   QString cjk;
   QString latin;
   for (int i = 0; i < 3000; ++i) {
@@ -364,8 +436,7 @@ void InsertDense(int count, int seed) {
       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?1) INSERT INTO "
       u"singlelog (sender,recver,chat_type,message_type,content,logtime) SELECT "
       u"CASE WHEN i%2 THEN p ELSE ?2 END,CASE WHEN i%2 THEN ?2 ELSE p END,1,1,"_qs +
-          text +
-          u",1766000000+i FROM (SELECT i,CASE WHEN i%4 THEN 11 ELSE 12 END AS p FROM c)"_qs,
+          text + u",1766000000+i FROM (SELECT i,CASE WHEN i%4 THEN 11 ELSE 12 END AS p FROM c)"_qs,
       {count, 1000, cjk, latin, seed}));
   ASSERT_TRUE(ExecuteOnPath(
       MainDatabasePath(),
@@ -404,12 +475,12 @@ void ExpectCountedAndPagedAsLike(const std::vector<QString>& searches, int minim
                            .arg(search)
                            .arg(span.from.value_or(0))
                            .toStdString());
-          const auto like = Ids(
-              QStringLiteral("SELECT id FROM %1 WHERE %2 AND logtime>=?2 AND logtime<=?3 AND "
-                             "content LIKE ?4 ESCAPE '\\' ORDER BY logtime,id")
-                  .arg(log.table, log.conversation),
-              {conversation, span.from.value_or(0), span.to.value_or(INT64_MAX),
-               LikeContainsPattern(search)});
+          const auto like =
+              Ids(QStringLiteral("SELECT id FROM %1 WHERE %2 AND logtime>=?2 AND logtime<=?3 AND "
+                                 "content LIKE ?4 ESCAPE '\\' ORDER BY logtime,id")
+                      .arg(log.table, log.conversation),
+                  {conversation, span.from.value_or(0), span.to.value_or(INT64_MAX),
+                   LikeContainsPattern(search)});
           HistoryQuery query;
           query.kind = log.kind;
           query.id = conversation;
@@ -427,9 +498,10 @@ void ExpectCountedAndPagedAsLike(const std::vector<QString>& searches, int minim
             else
               reader.GetMultiLogAttPage(query, page, messages, false);
             std::vector<std::int64_t> ids;
-            for (const HistoryMessage& message : messages) ids.push_back(message.id);
-            const auto from = like.begin() + std::min<std::ptrdiff_t>(
-                                                 page * CMsgDB::kPageSize, like.size());
+            for (const HistoryMessage& message : messages)
+              ids.push_back(message.id);
+            const auto from =
+                like.begin() + std::min<std::ptrdiff_t>(page * CMsgDB::kPageSize, like.size());
             EXPECT_EQ(ids, std::vector<std::int64_t>(
                                from, from + std::min<std::ptrdiff_t>(CMsgDB::kPageSize,
                                                                      like.end() - from)));
@@ -468,10 +540,10 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
   }
   // Held whole by many (CJK whose pairs decide alone; Latin with blanks and either case),
   // by none though every part is, a short one with a blank, and rare ones.
-  const std::vector<QString> searches = {u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs,
-                                         u"ISSUE the meeting REVIEW"_qs, u"问题谢谢明天数据"_qs,
-                                         u"数据库数据库"_qs, u"he "_qs,
-                                         u"稀罕字句甲乙"_qs, u"稀罕 字句甲"_qs};
+  const std::vector<QString> searches = {
+      u"谢谢明天数据库问题"_qs, u"明天数据库问题"_qs, u"ISSUE the meeting REVIEW"_qs,
+      u"问题谢谢明天数据"_qs,   u"数据库数据库"_qs,   u"he "_qs,
+      u"稀罕字句甲乙"_qs,       u"稀罕 字句甲"_qs};
   ExpectCountedAndPagedAsLike(searches, 16);
   // The index lists far more of the log than one in fifty of the conversation's messages for
   // the part a long text asks for, so the count narrows them by the conversation.
@@ -480,12 +552,13 @@ TEST_F(HistorySearchLargeTest, ADenseLongSearchInALongConversationCountsAsLikeFi
     const std::optional<std::pair<QString, int>> window =
         SearchIndexWindow(log.table, u"谢谢明天数据库问题"_qs);
     ASSERT_TRUE(window);
-    EXPECT_GT(QueryInt64OnPath(MainDatabasePath(),
-                               QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?")
-                                   .arg(log.table),
-                               {*SearchMatchPhrase(window->first)}) *
-                  50,
-              24000);
+    EXPECT_GT(
+        QueryInt64OnPath(
+            MainDatabasePath(),
+            QStringLiteral("SELECT count(*) FROM %1_search WHERE grams MATCH ?").arg(log.table),
+            {*SearchMatchPhrase(window->first)}) *
+            50,
+        24000);
   }
   ExpectCountedAndPagedAsLike(searches, 16);
   // Rows written, changed and deleted afterwards, some in the span.
@@ -543,7 +616,8 @@ TEST_F(HistorySearchLargeTest, ATextTheNewestMessagesHoldButTheLogRarelyCountsAs
   ASSERT_EQ(db.Open(MainDatabasePath()), 0);
   SqlTransaction transaction(db);
   ASSERT_TRUE(transaction.IsOpen());
-  for (int i = 0; i < 40; ++i) AddSingle(11, 1000, 1, recent[i % 4], 1766050000 + i);
+  for (int i = 0; i < 40; ++i)
+    AddSingle(11, 1000, 1, recent[i % 4], 1766050000 + i);
   ExpectCountedAndPagedAsLike(searches, 4);
 }
 
@@ -555,7 +629,8 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
   constexpr std::int64_t kNewest = 1800000000;
   std::vector<std::int64_t> matches;  // ascending
   for (const std::int64_t back : {900, 420, 420, 181, 180, 179, 60, 59, 0}) {
-    matches.push_back(AddSingle(kPartner, HistoryIds::kOwn, 1, u"x %1"_qs.arg(back), kNewest - back));
+    matches.push_back(
+        AddSingle(kPartner, HistoryIds::kOwn, 1, u"x %1"_qs.arg(back), kNewest - back));
     AddSingle(HistoryIds::kOwn, kPartner, 1, u"o"_qs, kNewest - back);
   }
   const CMsgDB reader(HistoryIds::kOwn);
@@ -568,7 +643,8 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
     std::vector<HistoryMessage> messages;
     more = reader.GetSingleLogPage(query, PageRows::Walk(below), messages);
     std::vector<std::int64_t> ids;
-    for (const HistoryMessage& message : messages) ids.push_back(message.id);
+    for (const HistoryMessage& message : messages)
+      ids.push_back(message.id);
     return ids;
   };
   bool more = true;
@@ -581,7 +657,8 @@ TEST_F(HistorySearchTest, AWalkNewestFirstFindsEachMatchOnceInTimeOrder) {
   const std::optional<std::vector<LogKey>> places = reader.NewestPlaces(query, 5);
   ASSERT_TRUE(places);
   std::vector<std::int64_t> ids;
-  for (const LogKey& key : *places) ids.push_back(key.id);
+  for (const LogKey& key : *places)
+    ids.push_back(key.id);
   EXPECT_EQ(ids, std::vector<std::int64_t>(matches.end() - 5, matches.end()));
 }
 
@@ -645,14 +722,10 @@ TEST_F(HistorySearchTest, ALongSearchAsksTheIndexForItsRarestPart) {
     bool like;
   };
   const Case cases[] = {
-      {u"zq w"_qs, std::nullopt, true},
-      {u"q wo"_qs, std::nullopt, true},
-      {u"zq wo"_qs, u"zq "_qs, true},
-      {u"zqwo"_qs, std::nullopt, false},
-      {u"mzqwo"_qs, u"mzq"_qs, true},
-      {u"commonzqwords"_qs, u"onz"_qs, true},
-      {u"COMMONZQWORDS1"_qs, u"DS1"_qs, true},
-      {u"会议明天文件"_qs, u"会议明"_qs, true},
+      {u"zq w"_qs, std::nullopt, true},        {u"q wo"_qs, std::nullopt, true},
+      {u"zq wo"_qs, u"zq "_qs, true},          {u"zqwo"_qs, std::nullopt, false},
+      {u"mzqwo"_qs, u"mzq"_qs, true},          {u"commonzqwords"_qs, u"onz"_qs, true},
+      {u"COMMONZQWORDS1"_qs, u"DS1"_qs, true}, {u"会议明天文件"_qs, u"会议明"_qs, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "AppPaths.h"
 
 #include "HistoryExport.h"
@@ -17,6 +22,7 @@
 #include "Sqlite.h"
 #include "SqliteSettings.h"
 #include "StatementSupport.h"
+#include "TestSupport.h"
 
 using namespace TransferIds;
 
@@ -437,6 +443,65 @@ TEST_F(HistoryImportRulesTest, AMessageWithoutItsConversationIsCountedAsFailed) 
   EXPECT_EQ(Count(u"multilogatt"_qs), 7);
 }
 
+// An import killed in the middle keeps what its committed transactions wrote, each row once and
+// each in the search index, and the file's pictures unwritten; the import run again adds the
+// rest, so that every row of the file is there once, none lost and none doubled. (The test stops
+// the import once its first rows are in, so that the kill comes in the middle.)
+TEST_F(HistoryImportRulesTest, AnImportKilledInTheMiddleLosesAndDoublesNothing) {
+  constexpr int kRows = 20000;
+  const QString path = CraftFile(u"killed.msr"_qs, HistoryKind::kSingle);
+  Fill(path,
+       u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
+       u"singlelog (sender,recver,chat_type,message_type,style,content,logtime) SELECT ?,?,1,1,"
+       u"'s','导入 '||i,1600000000+i FROM c"_qs,
+       {kRows, kBob, kOwn});
+  const std::int64_t highest =
+      QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs);
+  const auto imported = [&](CSqlite& db, const QString& what) {
+    std::int64_t value = -1;
+    if (db.ExecuteQuery(what, {highest}) == 0 && db.NextRow() == 0) value = db.GetInt64At(0);
+    db.Finalize();
+    return value;
+  };
+  const QString rows = u"SELECT count(*) FROM singlelog WHERE id>?"_qs;
+  const QString distinct = u"SELECT count(DISTINCT content) FROM singlelog WHERE id>?"_qs;
+  const QString unindexed =
+      u"SELECT count(*) FROM singlelog WHERE id>? AND id NOT IN (SELECT docid FROM "
+      u"singlelog_search)"_qs;
+  CSqlite watch;
+  ASSERT_EQ(watch.OpenOwnConnection(MainDatabasePath()), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ImportRequest request{path, kOwn, kAccount};
+    MsrKeyRow key;
+    if (HistoryImport::CheckFile(request, key) != HistoryImport::Check::kOk) _exit(2);
+    _exit(HistoryImport::ImportMsr(request, key).ok ? 0 : 1);
+  }
+  const bool firstRows = WaitUntil([&] { return imported(watch, rows) > 0; }, 20000);
+  // Stopped wherever it is (in a transaction or between two), the import is killed there.
+  kill(child, SIGSTOP);
+  const std::int64_t before = imported(watch, rows);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(firstRows);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_GT(before, 0);
+  EXPECT_LT(before, kRows);
+  EXPECT_EQ(imported(watch, rows), before);
+  EXPECT_EQ(imported(watch, distinct), before);
+  EXPECT_EQ(imported(watch, unindexed), 0);
+
+  const TransferOutcome outcome = Import(path);
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.rows, kRows - before);
+  EXPECT_EQ(imported(watch, rows), kRows);
+  EXPECT_EQ(imported(watch, distinct), kRows);
+  EXPECT_EQ(imported(watch, unindexed), 0);
+}
+
 // The main database refuses a write in the middle of the import (here the search index of a
 // message with "#", in the second batch of the file's rows): what the committed transactions
 // wrote before is taken back, the file's pictures are not written, and the result says so.
@@ -450,8 +515,9 @@ TEST_F(HistoryImportRulesTest, AnImportThatStopsLeavesTheDatabaseAsItWas) {
   Fill(path, u"INSERT INTO pic (path,content,datalen) VALUES (?,?,?)"_qs,
        {u"C:\\x\\recvpic\\new.png"_qs, m_png, static_cast<std::int64_t>(m_png.size())});
   Exec(u"DROP TABLE singlelog_search"_qs);
-  Exec(u"CREATE TABLE singlelog_search (docid INTEGER PRIMARY KEY, grams TEXT CHECK "
-       u"(instr(grams,char(57379))=0))"_qs);  // U+E023: the pairs' "#"
+  Exec(
+      u"CREATE TABLE singlelog_search (docid INTEGER PRIMARY KEY, grams TEXT CHECK "
+      u"(instr(grams,char(57379))=0))"_qs);  // U+E023: the pairs' "#"
   const std::vector<QStringList> before = Rows(u"singlelog"_qs);
   const std::int64_t highest =
       QueryInt64OnPath(MainDatabasePath(), u"SELECT max(id) FROM singlelog"_qs);

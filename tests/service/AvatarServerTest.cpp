@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <ctime>
+#include <string>
 
 #include "AvatarServer.h"
 #include "AvatarTable.h"
@@ -152,6 +154,47 @@ TEST_F(AvatarServerTest, UploadedPicturesArePushedAndFetched) {
   SyncAsBob({{kAlice, CAvatarThread::kOwnPicture}, {kCarol, 0}});
   EXPECT_TRUE(TakePosts().empty());
   EXPECT_EQ(SetupTime("avatar", "time"), smallTime);
+}
+
+// A first picture changes the person's contact row with an update time above every update
+// time of the organisation, also where the others' times are ahead of the clock (a bulk import
+// stamped them so): a client that holds the newest time and asks since it gets the row.
+TEST_F(AvatarServerTest, AFirstPictureIsStampedAboveEveryTimeOfTheOrganisation) {
+  const auto ahead = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+  sqlite3* directory = nullptr;
+  ASSERT_EQ(sqlite3_open(m_service.DirectoryPath().c_str(), &directory), SQLITE_OK);
+  sqlite3_busy_timeout(directory, 5000);
+  const auto exec = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(directory, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  };
+  exec("UPDATE person SET update_time=" + std::to_string(ahead));
+  exec("UPDATE person SET update_time=1700000000 WHERE id=" + std::to_string(kAlice));
+  RawSession alice(LoginPort(), "alice@demo.pelquardo");
+  RawSession bob(LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
+  alice.Send(CMDG_AVATAR_UPLOAD, Upload("alice"));
+  ASSERT_TRUE(bob.Receive(CMDG_AVATAR_FILE));  // the upload was taken
+
+  std::int64_t stamped = 0;
+  sqlite3_stmt* select = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(directory, "SELECT update_time FROM person WHERE id=?", -1, &select,
+                               nullptr),
+            SQLITE_OK);
+  sqlite3_bind_int64(select, 1, kAlice);
+  if (sqlite3_step(select) == SQLITE_ROW) stamped = sqlite3_column_int64(select, 0);
+  sqlite3_finalize(select);
+  sqlite3_close(directory);
+  EXPECT_GT(stamped, ahead);
+
+  // The strictly later rule then finds her with the newest time held.
+  std::vector<std::uint8_t> since(4);
+  StoreU32BE(since.data(), static_cast<std::uint32_t>(ahead));
+  bob.Send(CMDG_CONTACT_LIST_REQUEST, since);
+  const auto list = bob.Receive(CMDG_CONTACT_LIST);
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->BodySize(), 8u);
+  EXPECT_EQ(LoadU32BE(list->Body()), 1u);  // one row
+  EXPECT_EQ(LoadU32BE(list->Body() + 4), kAlice);
 }
 
 TEST_F(AvatarServerTest, TheServerSpeaksOnlyToSignedInClients) {

@@ -26,10 +26,12 @@ void CopyField(const QByteArray& text, std::uint8_t* field, std::size_t width) {
   std::memcpy(field, text.constData(), std::min(static_cast<std::size_t>(text.size()), width));
 }
 
-// The times of the open contact-list requests, oldest first.
+// The times of the open contact-list requests, oldest first, and the number of open
+// presence-list requests.
 struct OpenContactLists {
   std::mutex lock;
   std::deque<std::uint32_t> since;
+  int presenceLists = 0;
 };
 
 OpenContactLists& OpenLists() {
@@ -52,16 +54,20 @@ bool WholeContactListAsked() {
   return std::find(open.since.begin(), open.since.end(), 0u) != open.since.end();
 }
 
-void ContactListAnswered() {
+std::optional<std::uint32_t> ContactListAnswered() {
   OpenContactLists& open = OpenLists();
   std::lock_guard<std::mutex> guard(open.lock);
-  if (!open.since.empty()) open.since.pop_front();
+  if (open.since.empty()) return std::nullopt;
+  const std::uint32_t since = open.since.front();
+  open.since.pop_front();
+  return since;
 }
 
 void ForgetContactListRequests() {
   OpenContactLists& open = OpenLists();
   std::lock_guard<std::mutex> guard(open.lock);
   open.since.clear();
+  open.presenceLists = 0;
 }
 
 void RequestContactIds(std::uint32_t since) {
@@ -69,7 +75,22 @@ void RequestContactIds(std::uint32_t since) {
 }
 
 void RequestPresenceList() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  ++open.presenceLists;
   SendQueue.QueueRequest(CMDG_PRESENCE_LIST_REQUEST);
+}
+
+bool PresenceListAsked() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  return open.presenceLists > 0;
+}
+
+void PresenceListAnswered() {
+  OpenContactLists& open = OpenLists();
+  std::lock_guard<std::mutex> guard(open.lock);
+  if (open.presenceLists > 0) --open.presenceLists;
 }
 
 void SendPresence(std::uint32_t ownId, std::uint32_t presence) {

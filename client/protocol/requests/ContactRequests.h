@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Contacts and presence: 9, 67, 13, 15 and 11 (a profile record of at most 8,192 bytes;
@@ -15,12 +16,19 @@ void RequestContactList(std::uint32_t since);
 // has not taken yet, oldest first: the service answers each once, in order.
 // WholeContactListAsked: one of them asks for the whole list (time 0).
 bool WholeContactListAsked();
-// The contact model took an answer: the oldest open request is closed.
-void ContactListAnswered();
-// A new connection: the requests of the last one are not answered any more.
+// The contact model took an answer: the oldest open request is closed; the time it asked
+// from, nothing when no request was open.
+std::optional<std::uint32_t> ContactListAnswered();
+// A new connection: the contact-list and presence-list requests of the last one are not
+// answered any more.
 void ForgetContactListRequests();
 void RequestContactIds(std::uint32_t since);
+// The presence-list request (13); PresenceListAsked: one of the current connection is still
+// unanswered (the service answers each), until the contact model took an answer
+// (PresenceListAnswered).
 void RequestPresenceList();
+bool PresenceListAsked();
+void PresenceListAnswered();
 void SendPresence(std::uint32_t ownId, std::uint32_t presence);
 void SendPersonalInfo(std::span<const std::uint8_t> data);
 // Send restrictions, marked contacts, sign-in time window: 57, 59, 61, 63.
