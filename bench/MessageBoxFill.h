@@ -26,6 +26,7 @@ class QuietHost final : public MessageBoxHost {
   explicit QuietHost(bool windowOpen) : m_windowOpen(windowOpen) {}
   std::int32_t OwnUserId() override { return 1; }
   QString DisplayName(std::int32_t) override { return {}; }
+  QString ConversationTitle(std::int32_t, std::int32_t) override { return {}; }
   PendingNotices* Pending() override { return &m_pending; }
   void ConversationRead(std::int32_t, std::int32_t, std::int32_t) override {}
   void RepaintRecentPane() override {}
