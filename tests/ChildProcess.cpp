@@ -95,3 +95,16 @@ std::vector<int> SettledDescriptors(pid_t pid) {
   }
   return found;
 }
+
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& prefixes,
+                                            const std::vector<std::string>& entries) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (std::none_of(prefixes.begin(), prefixes.end(),
+                     [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; }))
+      environment.push_back(text);
+  }
+  environment.insert(environment.end(), entries.begin(), entries.end());
+  return environment;
+}

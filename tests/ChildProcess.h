@@ -18,6 +18,11 @@ pid_t SpawnChild(std::vector<std::string> arguments, int stdoutFd = -1, int stde
                  int descriptorLimit = 0, std::vector<std::string>* environment = nullptr,
                  bool ownSession = false, int stdinFd = -1);
 
+// The test's own environment without every entry that begins with one of the prefixes
+// ("DISPLAY=", "PELQUARDO_"), then the given entries: for SpawnChild's environment.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& prefixes,
+                                            const std::vector<std::string>& entries);
+
 // Sends SIGTERM and waits for the child: its exit status as waitpid gives it.
 int StopChild(pid_t pid);
 

@@ -84,27 +84,6 @@ StartResult StartOnce(const std::vector<std::string>& environment) {
   return result;
 }
 
-// The test's environment without what decides the display, the session bus and the program's
-// folders, then the given entries.
-std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& entries) {
-  static const char* const kLeftOut[] = {"DISPLAY=",
-                                         "WAYLAND_DISPLAY=",
-                                         "QT_QPA_PLATFORM=",
-                                         "DBUS_SESSION_BUS_ADDRESS=",
-                                         "XDG_RUNTIME_DIR=",
-                                         "PELQUARDO_",
-                                         "PATH="};
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
-                     [&](const char* name) { return text.rfind(name, 0) == 0; }))
-      environment.push_back(text);
-  }
-  environment.insert(environment.end(), entries.begin(), entries.end());
-  return environment;
-}
-
 TEST(StartUnderX, EveryStartShowsTheLoginWindowAndLeavesNothingBehind) {
   ReadyHelper server(
       {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -125,7 +104,10 @@ TEST(StartUnderX, EveryStartShowsTheLoginWindowAndLeavesNothingBehind) {
       "PATH=" + launcherFolder.path().toStdString() + ':' + qgetenv("PATH").toStdString()};
   auto with = [&](std::vector<std::string> entries) {
     entries.insert(entries.end(), display.begin(), display.end());
-    return ProgramEnvironment(entries);
+    return EnvironmentWithout(
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=",
+         "XDG_RUNTIME_DIR=", "PELQUARDO_", "PATH="},
+        entries);
   };
   const struct {
     const char* kind;

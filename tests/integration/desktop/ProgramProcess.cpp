@@ -18,27 +18,8 @@
 #include "ReadyHelper.h"
 #include "TestSupport.h"
 
-extern char** environ;
 
 namespace {
-
-// The test's environment without what decides the display, the session bus, the folders and
-// the key cost of the program, then the given entries.
-std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& entries) {
-  static const char* const kLeftOut[] = {
-      "DISPLAY=",         "WAYLAND_DISPLAY=",  "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=",
-      "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=",  "XDG_DATA_HOME=",   "XDG_CACHE_HOME=",
-      "PELQUARDO_",       "PQ_TEST_KDF_ITER=", "XAUTHORITY="};
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
-                     [&](const char* name) { return text.rfind(name, 0) == 0; }))
-      environment.push_back(text);
-  }
-  environment.insert(environment.end(), entries.begin(), entries.end());
-  return environment;
-}
 
 std::string Encoded(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -55,16 +36,22 @@ ProgramProcess::ProgramProcess(const QString& folder, const QString& account,
                               folder + QStringLiteral("/share"), folder + QStringLiteral("/cache")})
     if (!QDir().mkpath(made) || ::chmod(QFile::encodeName(made).constData(), 0700) != 0) return;
   if (!ClientProcess::PrepareDataFolder(m_data, routePort)) return;
-  std::vector<std::string> environment = ProgramEnvironment({
-      "DISPLAY=" + display,
-      "QT_QPA_PLATFORM=xcb",
-      "PELQUARDO_HOME=" + Encoded(m_data),
-      "XDG_RUNTIME_DIR=" + Encoded(runtime),
-      "XDG_CONFIG_HOME=" + Encoded(folder + QStringLiteral("/config")),
-      "XDG_DATA_HOME=" + Encoded(folder + QStringLiteral("/share")),
-      "XDG_CACHE_HOME=" + Encoded(folder + QStringLiteral("/cache")),
-      "XAUTHORITY=" + Encoded(runtime + QStringLiteral("/no-xauthority")),
-  });
+  // Without what decides the display, the session bus, the folders and the key cost of the
+  // program in the test's environment.
+  std::vector<std::string> environment = EnvironmentWithout(
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=",
+       "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "PELQUARDO_",
+       "PQ_TEST_KDF_ITER=", "XAUTHORITY="},
+      {
+          "DISPLAY=" + display,
+          "QT_QPA_PLATFORM=xcb",
+          "PELQUARDO_HOME=" + Encoded(m_data),
+          "XDG_RUNTIME_DIR=" + Encoded(runtime),
+          "XDG_CONFIG_HOME=" + Encoded(folder + QStringLiteral("/config")),
+          "XDG_DATA_HOME=" + Encoded(folder + QStringLiteral("/share")),
+          "XDG_CACHE_HOME=" + Encoded(folder + QStringLiteral("/cache")),
+          "XAUTHORITY=" + Encoded(runtime + QStringLiteral("/no-xauthority")),
+      });
   const int output = ::open(QFile::encodeName(folder + QStringLiteral("/output.txt")).constData(),
                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The password waits in a pipe that the program reads as its standard input; it fits the
