@@ -1,7 +1,9 @@
 // The writer thread of a shared file: batches and single writes land in the order they were
 // posted; whoever opens the file reads every row handed over or gathered before; a rolled-back
-// transaction reports each of its writes once and keeps none of its rows; the writers write all
-// they hold before the files close (quit) or change (another account signs in).
+// transaction reports each of its writes once and keeps none of its rows, also when a write lost
+// it; a batch that meets the file locked by another connection is written again once the lock
+// is gone; the writers write all they hold before the files close (quit) or change (another
+// account signs in).
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,33 @@ TEST_F(DatabaseWriterTest, ABatchThatMeetsTheFileLockedIsWrittenAgainOnceItIsFre
   EXPECT_EQ(committed, 5);
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(writer->RolledBack(), 0u);
+}
+
+TEST_F(DatabaseWriterTest, AWriteThatLosesTheBatchsTransactionEndsItWithNoneOfItsRowsKept) {
+  const std::shared_ptr<DatabaseWriter> writer = CSqlite::MakeSharedWriter(Main());
+  ASSERT_NE(writer, nullptr);
+  std::atomic<int> failed{0};
+  std::atomic<int> committed{0};
+  const auto counted = [&](std::function<bool(CSqlite&)> write) {
+    writer->Post({std::move(write), [&] { ++failed; }, [&] { ++committed; }});
+  };
+  writer->BeginBatch();
+  counted(Row(QStringLiteral("before")).write);
+  // A write in a transaction of its own whose statement made the engine roll the whole batch
+  // back (as a full disk can): its savepoint is gone with it.
+  counted([](CSqlite& db) {
+    SqlTransaction transaction(db);
+    (void)db.Execute(QStringLiteral("ROLLBACK"));
+    return false;
+  });
+  counted(Row(QStringLiteral("after")).write);
+  writer->EndBatch();
+  writer->Drain();
+  // Every write reported failed once, and none of them stored: no later write committed alone.
+  EXPECT_EQ(failed, 3);
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(writer->RolledBack(), 1u);
+  EXPECT_EQ(Contents(Main()), QStringList());
 }
 
 }  // namespace
