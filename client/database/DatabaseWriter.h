@@ -13,15 +13,16 @@
 // connection's busy timeout is written again, whole, after a pause, until it is written (the
 // first such failure logged with its cause); one that fails otherwise is rolled back. Then, on
 // the writer's thread, every write's failed callback runs (rolled back), or the committed
-// callback of each write that did not fail on its own and the failed one of each that did. With the
-// search index deferred (the main database), each batch runs inside a SearchIndexDeferral and the
-// waiting rows are recounted after its commit.
+// callback of each write that did not fail on its own and the failed one of each that did.
+// With the search index deferred (the main database), each batch runs inside a
+// SearchIndexDeferral and the waiting rows are recounted after its commit.
 //
 // Drain waits until everything handed over is written, after handing over what the calling
 // thread gathers (it goes on gathering). CSqlite drains a shared file's writer before any other
 // connection opens the file, so a reader always sees the rows written before it. The destructor
 // drains and stops the thread: a writer goes before the program quits or the user signs off, and
-// nothing handed to it is lost.
+// nothing handed to it is lost (but a batch whose file stays locked through a few more attempts
+// then, which is rolled back and logged).
 
 #include <QString>
 
