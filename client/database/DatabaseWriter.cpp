@@ -1,5 +1,8 @@
 #include "DatabaseWriter.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -14,6 +17,16 @@ namespace {
 // The writer's page cache, as large as a shared handle's: the pages of the tables and indexes
 // a burst appends to stay decrypted from one batch to the next.
 constexpr int kCacheKib = 32768;
+// A batch that met the file locked by another connection or process (beyond the connection's
+// busy timeout) is written again after this pause, until it is written; once the writer stops,
+// for this many attempts in all.
+constexpr std::chrono::milliseconds kPauseBeforeAgain(100);
+constexpr int kAttemptsWhenStopping = 3;
+
+// The engine's code names another connection's lock.
+bool IsLocked(int code) {
+  return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
 
 }  // namespace
 
@@ -95,6 +108,11 @@ std::size_t DatabaseWriter::RolledBack() const {
   return m_rolledBack;
 }
 
+std::size_t DatabaseWriter::WrittenAgain() const {
+  std::lock_guard lock(m_mutex);
+  return m_writtenAgain;
+}
+
 void DatabaseWriter::HandOverLocked() {
   if (!m_gathered.empty()) m_waiting.push_back(std::exchange(m_gathered, {}));
 }
@@ -120,39 +138,72 @@ void DatabaseWriter::Run() {
   m_written.notify_all();
 }
 
+DatabaseWriter::Attempt DatabaseWriter::TryBatch(CSqlite& db, const std::vector<Write>& batch,
+                                                 std::vector<bool>& failedAlone, int& cause) {
+  failedAlone.assign(batch.size(), false);
+  SqlTransaction transaction(db);
+  if (!transaction.IsOpen()) {
+    cause = transaction.Error();
+    return IsLocked(cause) ? Attempt::Locked : Attempt::RolledBack;
+  }
+  // Transactions of the writes are savepoints of the batch's.
+  db.MarkBatch(true);
+  std::optional<SearchIndexDeferral> deferral;
+  if (m_index == SearchIndex::Deferred) deferral.emplace(db);
+  bool lost = false;
+  for (std::size_t i = 0; i < batch.size() && !lost; ++i) {
+    failedAlone[i] = !batch[i].write(db);
+    // A write whose failure made the engine roll the whole transaction back: the later writes
+    // would each commit alone, so the batch ends here and none of its writes stands.
+    lost = !db.InTransaction();
+    if (lost) cause = sqlite3_extended_errcode(db.Handle());
+  }
+  if (deferral && !lost) (void)deferral->Finish();
+  db.MarkBatch(false);
+  if (!lost && transaction.Commit()) return Attempt::Committed;
+  if (!lost) cause = transaction.Error();
+  return IsLocked(cause) ? Attempt::Locked : Attempt::RolledBack;
+}
+
+bool DatabaseWriter::WaitToWriteAgain(int attempts) {
+  std::unique_lock lock(m_mutex);
+  if (m_stop && attempts >= kAttemptsWhenStopping) return false;
+  ++m_writtenAgain;
+  m_wake.wait_for(lock, kPauseBeforeAgain, [this] { return m_stop; });
+  return true;
+}
+
 void DatabaseWriter::WriteBatch(CSqlite& db, const std::vector<Write>& batch) {
-  // The writes whose failure was reported already.
-  std::vector<bool> reported(batch.size(), false);
-  bool committed = false;
+  // The writes that failed on their own in the batch's last attempt.
+  std::vector<bool> failedAlone(batch.size(), false);
+  Attempt attempt = Attempt::RolledBack;
   if (m_opened == 0) {
-    SqlTransaction transaction(db);
-    if (transaction.IsOpen()) {
-      // Transactions of the writes are savepoints of the batch's.
-      db.MarkBatch(true);
-      std::optional<SearchIndexDeferral> deferral;
-      if (m_index == SearchIndex::Deferred) deferral.emplace(db);
-      for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (batch[i].write(db)) continue;
-        reported[i] = true;
-        if (batch[i].failed) batch[i].failed();
+    int cause = 0;
+    for (int attempts = 1;; ++attempts) {
+      attempt = TryBatch(db, batch, failedAlone, cause);
+      if (attempt != Attempt::Locked) break;
+      if (attempts == 1) {
+        LogSqlError(QStringLiteral("the writes of a batch to %1 met the file locked (%2): they are "
+                                   "written again")
+                        .arg(m_path, QString::fromUtf8(sqlite3_errstr(cause))));
       }
-      if (deferral) (void)deferral->Finish();
-      db.MarkBatch(false);
-      committed = transaction.Commit();
+      if (!WaitToWriteAgain(attempts)) break;
     }
-    if (!committed) {
+    if (attempt != Attempt::Committed) {
       LogSqlError(QStringLiteral("the writes of a batch to %1 were not committed: %2")
-                      .arg(m_path, db.GetErrorMessage()));
+                      .arg(m_path, QString::fromUtf8(sqlite3_errstr(cause))));
     }
     // The rows left for the index, as kept or rolled back with the batch.
     if (m_index == SearchIndex::Deferred) RecountWaitingRows(db);
   }
+  const bool committed = attempt == Attempt::Committed;
   if (!committed) {
     std::lock_guard lock(m_mutex);
     ++m_rolledBack;
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    const std::function<void()>& then = committed ? batch[i].committed : batch[i].failed;
-    if (then && !reported[i]) then();
+    const std::function<void()>& then =
+        committed && !failedAlone[i] ? batch[i].committed : batch[i].failed;
+    if (then) then();
   }
 }

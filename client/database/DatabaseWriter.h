@@ -7,18 +7,22 @@
 // the order they were posted. A write posted while the calling thread gathers nothing is a batch
 // of its own.
 //
-// A write logs why it failed, and its failed callback runs (a statement that fails changes
-// nothing and the batch goes on); when the batch's transaction cannot begin or commit, its
-// changes are rolled back and the failed callback of every write not yet reported runs, else
-// every write's committed callback, on the writer's thread. With the search index deferred (the
-// main database), each batch runs inside a SearchIndexDeferral and the waiting rows are
-// recounted after its commit.
+// A write logs why it failed (a statement that fails changes nothing and the batch goes on).
+// A batch whose transaction cannot begin or commit, or that a failed write lost (the engine
+// rolled it all back), because another connection or process holds the file locked beyond the
+// connection's busy timeout is written again, whole, after a pause, until it is written (the
+// first such failure logged with its cause); one that fails otherwise is rolled back. Then, on
+// the writer's thread, every write's failed callback runs (rolled back), or the committed
+// callback of each write that did not fail on its own and the failed one of each that did.
+// With the search index deferred (the main database), each batch runs inside a
+// SearchIndexDeferral and the waiting rows are recounted after its commit.
 //
 // Drain waits until everything handed over is written, after handing over what the calling
 // thread gathers (it goes on gathering). CSqlite drains a shared file's writer before any other
 // connection opens the file, so a reader always sees the rows written before it. The destructor
 // drains and stops the thread: a writer goes before the program quits or the user signs off, and
-// nothing handed to it is lost.
+// nothing handed to it is lost (but a batch whose file stays locked through a few more attempts
+// then, which is rolled back and logged).
 
 #include <QString>
 
@@ -64,11 +68,21 @@ class DatabaseWriter {
   bool Idle() const;
   // The transactions rolled back (or not begun) so far.
   std::size_t RolledBack() const;
+  // The batches written again so far because the file was locked.
+  std::size_t WrittenAgain() const;
 
  private:
   void Run();
-  // Runs writes in one transaction on the connection, then their callbacks.
+  enum class Attempt { Committed, RolledBack, Locked };
+  // Runs writes in one transaction on the connection (until one of them loses it), then their
+  // callbacks; a batch that met the file locked is written again.
   void WriteBatch(CSqlite& db, const std::vector<Write>& batch);
+  // One attempt at the batch's transaction: which writes failed on their own, and the engine's
+  // code of the failure that rolled it back.
+  Attempt TryBatch(CSqlite& db, const std::vector<Write>& batch, std::vector<bool>& failedAlone,
+                   int& cause);
+  // Pauses before the next attempt of this count; false once the stopping writer gives up.
+  bool WaitToWriteAgain(int attempts);
   // Hands the gathered writes over; the lock held.
   void HandOverLocked();
 
@@ -86,5 +100,6 @@ class DatabaseWriter {
   bool m_writing = false;
   bool m_stop = false;
   std::size_t m_rolledBack = 0;
+  std::size_t m_writtenAgain = 0;
   std::thread m_thread;
 };

@@ -1,5 +1,7 @@
 #include "SharedTransactions.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 
 #include "SqlTransaction.h"
@@ -39,8 +41,9 @@ QStringList SharedTransactions::Commit() {
   for (const std::unique_ptr<HeldFile>& held : m_held) {
     held->db.MarkBatch(false);
     if (!held->transaction->Commit()) {
-      LogSqlError(QStringLiteral("the writes of a batch to %1 were not committed: %2")
-                      .arg(held->path, held->db.GetErrorMessage()));
+      LogSqlError(
+          QStringLiteral("the writes of a batch to %1 were not committed: %2")
+              .arg(held->path, QString::fromUtf8(sqlite3_errstr(held->transaction->Error()))));
       failed.push_back(held->path);
     }
   }

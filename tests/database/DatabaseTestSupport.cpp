@@ -1,5 +1,7 @@
 #include "DatabaseTestSupport.h"
 
+#include <QFile>
+
 #include <memory>
 
 #include "AppPaths.h"
@@ -64,6 +66,13 @@ std::vector<std::pair<QString, QString>> TakePostedNotices() {
     notices.emplace_back(tip->title, tip->text);
   }
   return notices;
+}
+
+QString ReadUserLog() {
+  QFile file(UserFolders::UserFolder() + QStringLiteral("/exe_log.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll().mid(2);  // after the byte-order mark
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 QStringList QueryColumn(const QString& file, const QString& sql) {

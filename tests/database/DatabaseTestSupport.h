@@ -51,5 +51,8 @@ bool ReadsWithKey(const QString& file);
 // The (title, text) pairs of the notices posted to the main window since the last call.
 std::vector<std::pair<QString, QString>> TakePostedNotices();
 
+// The signed-in user's log file (exe_log.txt of the user folder) as text; empty when missing.
+QString ReadUserLog();
+
 // Runs a query and returns the first column of every row as text.
 QStringList QueryColumn(const QString& file, const QString& sql);

@@ -1,7 +1,9 @@
 // The writer thread of a shared file: batches and single writes land in the order they were
 // posted; whoever opens the file reads every row handed over or gathered before; a rolled-back
-// transaction reports each of its writes once and keeps none of its rows; the writers write all they
-// hold before the files close (quit) or change (another account signs in).
+// transaction reports each of its writes once and keeps none of its rows, also when a write lost
+// it; a batch that meets the file locked by another connection is written again once the lock
+// is gone; the writers write all they hold before the files close (quit) or change (another
+// account signs in).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "DatabaseTestSupport.h"
 #include "DatabaseWriter.h"
 #include "SessionPaths.h"
+#include "SqlTransaction.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "UserFolders.h"
@@ -119,8 +122,10 @@ TEST_F(DatabaseWriterTest, ARolledBackBatchReportsEachWriteOnceAndKeepsNoneOfIts
   writer->BeginBatch();
   writer->Post(counted(Row(QStringLiteral("lost 1"))));
   // A write that fails on its own: reported once, though its batch fails later too.
-  writer->Post(counted(
-      {[](CSqlite& db) { return RunStatement(db, QStringLiteral("INSERT INTO nowhere")); }, {}, {}}));
+  writer->Post(
+      counted({[](CSqlite& db) { return RunStatement(db, QStringLiteral("INSERT INTO nowhere")); },
+               {},
+               {}}));
   // The connection's next commit is refused (the engine rolls the transaction back).
   int refusals = 1;
   writer->Post(counted({[&refusals](CSqlite& db) {
@@ -164,6 +169,65 @@ TEST_F(DatabaseWriterTest, TheWritersWriteAllTheyHoldBeforeTheFilesCloseOrChange
   ASSERT_TRUE(UserFolders::Setup());
   EXPECT_EQ(CSqlite::SharedWriter(first), nullptr);
   EXPECT_EQ(Contents(first).last(), QStringLiteral("before the change"));
+}
+
+TEST_F(DatabaseWriterTest, ABatchThatMeetsTheFileLockedIsWrittenAgainOnceItIsFree) {
+  const std::shared_ptr<DatabaseWriter> writer = CSqlite::MakeSharedWriter(Main());
+  ASSERT_NE(writer, nullptr);
+  // Another connection (another process reading and writing the file, say) holds the write
+  // lock beyond the writer's busy timeout.
+  CSqlite other;
+  ASSERT_EQ(other.OpenOwnConnection(Main()), 0);
+  ASSERT_EQ(other.Execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
+  std::atomic<int> failed{0};
+  std::atomic<int> committed{0};
+  QStringList expected;
+  writer->BeginBatch();
+  for (int i = 0; i < 5; ++i) {
+    expected.push_back(QStringLiteral("received %1").arg(i));
+    // As a received message's write: in a transaction of its own, a savepoint of the batch's.
+    writer->Post({[write = Row(expected.back()).write](CSqlite& db) {
+                    SqlTransaction transaction(db);
+                    return transaction.IsOpen() && write(db) && transaction.Commit();
+                  },
+                  [&] { ++failed; }, [&] { ++committed; }});
+  }
+  writer->EndBatch();
+  // Until the writer met the lock once (and gave up on the batch, or waits to write it again).
+  ASSERT_TRUE(WaitUntil([&] { return writer->WrittenAgain() + writer->RolledBack() > 0; }, 30000));
+  ASSERT_EQ(other.Execute(QStringLiteral("COMMIT")), 0);
+  writer->Drain();
+  EXPECT_EQ(Contents(Main()), expected);
+  EXPECT_EQ(committed, 5);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(writer->RolledBack(), 0u);
+}
+
+TEST_F(DatabaseWriterTest, AWriteThatLosesTheBatchsTransactionEndsItWithNoneOfItsRowsKept) {
+  const std::shared_ptr<DatabaseWriter> writer = CSqlite::MakeSharedWriter(Main());
+  ASSERT_NE(writer, nullptr);
+  std::atomic<int> failed{0};
+  std::atomic<int> committed{0};
+  const auto counted = [&](std::function<bool(CSqlite&)> write) {
+    writer->Post({std::move(write), [&] { ++failed; }, [&] { ++committed; }});
+  };
+  writer->BeginBatch();
+  counted(Row(QStringLiteral("before")).write);
+  // A write in a transaction of its own whose statement made the engine roll the whole batch
+  // back (as a full disk can): its savepoint is gone with it.
+  counted([](CSqlite& db) {
+    SqlTransaction transaction(db);
+    (void)db.Execute(QStringLiteral("ROLLBACK"));
+    return false;
+  });
+  counted(Row(QStringLiteral("after")).write);
+  writer->EndBatch();
+  writer->Drain();
+  // Every write reported failed once, and none of them stored: no later write committed alone.
+  EXPECT_EQ(failed, 3);
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(writer->RolledBack(), 1u);
+  EXPECT_EQ(Contents(Main()), QStringList());
 }
 
 }  // namespace

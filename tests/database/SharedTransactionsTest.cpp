@@ -8,9 +8,12 @@
 #include <QDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "DatabaseTestSupport.h"
+#include "DatabaseWriter.h"
+#include "Log.h"
 #include "SharedTransactions.h"
 #include "SqlTransaction.h"
 #include "Sqlite.h"
@@ -191,6 +194,55 @@ TEST_F(SharedTransactionsTest, CommitNamesTheFilesWhoseCommitFailedAndTheOthersS
     ASSERT_EQ(db.Open(main), 0);
     EXPECT_FALSE(db.InTransaction());
   }
+}
+
+// A batch whose commit the engine refuses (and rolls back itself) is logged once with the
+// commit's own cause, on the user-interface thread's handles and on the writer's connection.
+TEST_F(SharedTransactionsTest, ARefusedCommitIsLoggedWithItsOwnCause) {
+  const QString main = UserFolders::MainDbPath();
+  const auto refuseNextCommit = [](CSqlite& db) {
+    sqlite3_commit_hook(
+        db.Handle(),
+        +[](void* db) {
+          sqlite3_commit_hook(static_cast<sqlite3*>(db), nullptr, nullptr);
+          return 1;
+        },
+        db.Handle());
+    return true;
+  };
+  const QString line = QStringLiteral("the writes of a batch to %1 were not committed: ").arg(main);
+  OpenLogFile();
+  {
+    SharedTransactions batch{main};
+    ASSERT_EQ(batch.Count(), 1u);
+    ASSERT_TRUE(Insert(main, QStringLiteral("行")));
+    CSqlite db;
+    ASSERT_EQ(db.Open(main), 0);
+    ASSERT_TRUE(refuseNextCommit(db));
+    db.Close();
+    EXPECT_EQ(batch.Commit(), QStringList{main});
+  }
+  {
+    const std::shared_ptr<DatabaseWriter> writer = CSqlite::MakeSharedWriter(main);
+    ASSERT_NE(writer, nullptr);
+    writer->BeginBatch();
+    writer->Post({[](CSqlite& db) {
+                    return db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) "
+                                                     "VALUES (1, '行')")) == 0;
+                  },
+                  {},
+                  {}});
+    writer->Post({refuseNextCommit, {}, {}});
+    writer->EndBatch();
+    writer->Drain();
+    EXPECT_EQ(writer->RolledBack(), 1u);
+  }
+  CloseLogFile();
+  const QString log = ReadUserLog();
+  EXPECT_EQ(log.count(line + QStringLiteral("constraint failed")), 2) << log.toStdString();
+  EXPECT_EQ(log.count(line), 2) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("no transaction is active"))) << log.toStdString();
+  EXPECT_TRUE(Contents().isEmpty());
 }
 
 // A transaction of the shared handle reads, then writes, while a connection of its own (the
