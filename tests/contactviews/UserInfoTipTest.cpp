@@ -29,9 +29,8 @@ TEST(UserInfoCard, PresenceTextsFollowBothPresences) {
     std::optional<QString> text;
   };
   const Case cases[] = {
-      {2, 0, u"在线"_qs},   {2, 2, u"在线"_qs},     {1, 0, u"离开"_qs},
-      {0, 0, u"离线"_qs},   {0, 2, u"手机在线"_qs}, {0, 1, std::nullopt},
-      {-1, 0, std::nullopt},
+      {2, 0, u"在线"_qs},     {2, 2, u"在线"_qs},   {1, 0, u"离开"_qs},    {0, 0, u"离线"_qs},
+      {0, 2, u"手机在线"_qs}, {0, 1, std::nullopt}, {-1, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.state << "/" << c.phone);
@@ -165,8 +164,9 @@ class HoverCard : public PaneFixture {
   HoverCard() {
     AddContact({.id = 1002, .nickname = u"王小明"_qs, .description = u"出差中"_qs});
     AddContact({.id = 1003, .nickname = u"李娜"_qs});
-    Exec(u"UPDATE contact SET account='wangxm@example.com',name='王晓明',tel=' 010-6543 ',"
-         u"mobile='13800001111' WHERE id=1002"_qs);
+    Exec(
+        u"UPDATE contact SET account='wangxm@example.com',name='王晓明',tel=' 010-6543 ',"
+        u"mobile='13800001111' WHERE id=1002"_qs);
     RebuildStore();
     m_store.ApplyPresence(1002, 0, 2);
   }
@@ -242,14 +242,18 @@ TEST_F(HoverCard, TheCardGoesOnceThePointerLeftTheListAndTheCard) {
   auto pane = MakePane(7);
   CUserInfoTipDlg* card = pane->List().InfoTip();
   ASSERT_NE(card, nullptr);
+  // Without a card nothing watches the pointer.
+  EXPECT_FALSE(pane->List().IsWatchingInfoTip());
   QCursor::setPos(pane->List().viewport()->mapToGlobal(RowCentre(*pane, 1002)));
   MoveTo(*pane, RowCentre(*pane, 1002));
   ASSERT_TRUE(Shown(card));
+  EXPECT_TRUE(pane->List().IsWatchingInfoTip());
   // Over the card it stays (its link is to be reached); away from both it goes.
   QCursor::setPos(card->geometry().center());
   ProcessEvents();
   QCursor::setPos(card->geometry().bottomRight() + QPoint(200, 200));
   EXPECT_TRUE(WaitUntil([card] { return !card->isVisible(); }));
+  EXPECT_FALSE(pane->List().IsWatchingInfoTip());
 }
 
 TEST_F(HoverCard, TheRecentPaneHasNoCard) {
