@@ -23,12 +23,23 @@
 // `cmake --build build-rel --target idle_bench` (it builds the client, the launcher and the
 // stand-in service).
 //
-// Figures (Release, Xvfb 1600x1000x24, 15 shared cores, three runs of 20 s): before the window
-// timers slept, 10 ms/s with 628 wake-ups a second (the window's thread 508, the X event
-// reader 343), PSS 70 MB with 124 MB RSS; 44 MB of it Mesa's software OpenGL (libLLVM-15 and
-// swrast_dri, loaded by the X platform's GLX integration at the start: with
-// QT_XCB_GL_INTEGRATION=none the RSS is 68 MB). After: see the commit that adds this file and
-// the report of its runs.
+// Figures (Release, Xvfb 1600x1000x24, 15 shared cores, three runs of 30 s each, in the same
+// minutes). Before the windows' timers slept: 12.7-17.7 ms/s of processor and 727-842 wake-ups a
+// second (the window's thread 345-409, the X event reader 275-288, each of Qt's 15 drawing
+// threads 7-10: the message-box button was redrawn at every tick of its timer), RSS 123 MB, PSS
+// 82-86 MB. Every skinned window, hidden ones included, asked the X server for the pointer every
+// 150 ms; every contact pane flashed its rows and watched its hover card, shown or not; the last
+// sign-in notice ticked while hidden; the docking timer asked for the pointer every 100 ms with
+// the window away from the edge. After: 1.0 ms/s and 31-33 wake-ups a second (the window's thread
+// 19, the X event reader 13), RSS 101-124 MB, PSS 62-82 MB (PSS moves with what the machine's
+// other processes share). What still wakes: the main window's own timers of 500 ms and 1 s (the
+// tray's health, the weather and message-box pop-ups, which ask for the pointer, the login-time
+// rule, the voice engine) and the shown pane's flashing. Of the resident memory 44 MB is Mesa's
+// software OpenGL (libLLVM-15 and swrast_dri), loaded at the start by the X platform's GLX
+// integration although no window draws with OpenGL: with QT_XCB_GL_INTEGRATION=none the RSS is
+// 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's
+// software renderer, with which the program ended on a fault when the manager opened under X, so
+// that is not done here.
 
 #include <QByteArray>
 #include <QCoreApplication>
