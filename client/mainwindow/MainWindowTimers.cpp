@@ -315,6 +315,9 @@ void CMainWindowTimers::OnPointerRestsOnWeather() {
 }
 
 void CMainWindowTimers::OnWeatherTip() {
+  // The tip shows only after the pointer rested on the weather area: until then there is
+  // nothing to hide, and the pointer is not asked for.
+  if (!m_weatherHover) return;
   const QPoint cursor = m_desktop.CursorPos();
   if (m_calls.WeatherTipUnderCursor(cursor) || InWeatherArea(cursor)) return;
   m_calls.HideWeatherTip();

@@ -433,6 +433,11 @@ TEST_F(MainWindowTimersTest, DockedWindowHeldByTheDesktopIsNotMovedAgain) {
 TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
   calls.window = DockRect{100, 40, 400, 740};
   desktop.underCursor = calls.mainWindow;
+  // Before the pointer rested on the area there is no tip to hide.
+  desktop.cursor = QPoint(0, 0);
+  RunOnly(kWeatherTip);
+  clock.Advance(1000);
+  EXPECT_TRUE(calls.Calls("HideWeatherTip").isEmpty());
   struct Case {
     QPoint cursor;
     bool inside;
