@@ -30,11 +30,13 @@
 // 82-86 MB. Every skinned window, hidden ones included, asked the X server for the pointer every
 // 150 ms; every contact pane flashed its rows and watched its hover card, shown or not; the last
 // sign-in notice ticked while hidden; the docking timer asked for the pointer every 100 ms with
-// the window away from the edge. After: 1.0 ms/s and 31-33 wake-ups a second (the window's thread
-// 19, the X event reader 13), RSS 101-124 MB, PSS 62-82 MB (PSS moves with what the machine's
-// other processes share). What still wakes: the main window's own timers of 500 ms and 1 s (the
-// tray's health, the weather and message-box pop-ups, which ask for the pointer, the login-time
-// rule, the voice engine) and the shown pane's flashing. Of the resident memory 44 MB is Mesa's
+// the window away from the edge; the weather tip's timer asked for the pointer with no tip shown.
+// After: 1.0-1.7 ms/s and 24-26 wake-ups a second (the window's thread 15-16, the X event reader
+// 9-10), RSS 122-123 MB, PSS 76-82 MB (PSS moves with what the machine's other processes share;
+// the processor time is read in 10 ms ticks, 0.33 ms/s over 30 s). What still wakes: the main
+// window's own timers of 500 ms and 1 s (the tray's health, the message-box pop-up, which asks
+// for the pointer over the tray while notices wait, the message-box button, the login-time rule,
+// the voice engine) and the shown pane's flashing. Of the resident memory 44 MB is Mesa's
 // software OpenGL (libLLVM-15 and swrast_dri), loaded at the start by the X platform's GLX
 // integration although no window draws with OpenGL: with QT_XCB_GL_INTEGRATION=none the RSS is
 // 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's
