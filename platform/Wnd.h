@@ -84,6 +84,8 @@ class CWnd : public QWidget {
   // Starts (or restarts) the timer with this id; OnTimer(id) runs every elapse milliseconds.
   bool SetTimer(UINT_PTR id, UINT elapseMs);
   bool KillTimer(UINT_PTR id);
+  // The timer with this id runs.
+  bool HasTimer(UINT_PTR id) const { return m_timers.count(id) != 0; }
 
   static const MessageMap& ThisMessageMap();
 

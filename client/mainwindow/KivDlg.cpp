@@ -600,6 +600,12 @@ void CKivDlg::moveEvent(QMoveEvent* event) {
   CTenSileDialog::moveEvent(event);
   // The window system also reports the place a window is shown at; only real moves count.
   if (event->pos() != event->oldPos()) OnMove(pos());
+  if (m_timers) m_timers->WakeDock();
+}
+
+void CKivDlg::enterEvent(QEnterEvent* event) {
+  CTenSileDialog::enterEvent(event);
+  if (m_timers) m_timers->WakeDock();
 }
 
 void CKivDlg::ContactListsShown() {

@@ -106,6 +106,7 @@ class CKivDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   // Steps of the initialisation.
@@ -142,7 +143,7 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
-  int m_nDemoWaitingItems = 0;  // the recent tab is recorded when this many wait (0 never)
+  int m_nDemoWaitingItems = 0;          // the recent tab is recorded when this many wait (0 never)
   std::int32_t m_nDemoColleagueId = 0;  // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;

@@ -23,7 +23,6 @@ bool LastLoginNoticeShown = false;
 namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
-constexpr UINT_PTR kTickTimer = 2;
 constexpr COLORREF kTerminalLineColor = RGB(43, 43, 43);
 constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 
@@ -50,7 +49,6 @@ bool CLastLoginDlg::OnInitDialog() {
   BuildControls();
   LoadSkin();
   ReloadAvatar();
-  SetTimer(kTickTimer, 500);
   return false;
 }
 
@@ -205,6 +203,17 @@ void CLastLoginDlg::HideNotice() {
   if (m_fade) m_fade->stop();
   hide();
   LastLoginNoticeShown = false;
+}
+
+void CLastLoginDlg::showEvent(QShowEvent* event) {
+  CExDialog::showEvent(event);
+  SetTimer(kTickTimer, 500);
+}
+
+void CLastLoginDlg::hideEvent(QHideEvent* event) {
+  // Hidden, the notice has nothing to count: the tick sleeps until it shows again.
+  KillTimer(kTickTimer);
+  CExDialog::hideEvent(event);
 }
 
 void CLastLoginDlg::OnTimer(UINT_PTR id) {

@@ -25,6 +25,9 @@ extern bool LastLoginNoticeShown;
 
 class CLastLoginDlg : public CExDialog {
  public:
+  // The notice's tick (every 500 ms while it shows): it hides ten seconds after its showing.
+  static constexpr UINT_PTR kTickTimer = 2;
+
   enum Element {
     kClose = 1,
     kGreeting = 2,
@@ -78,6 +81,8 @@ class CLastLoginDlg : public CExDialog {
   bool OnControlClick(int id) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
   void OnTimer(UINT_PTR id) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void BuildControls();

@@ -131,7 +131,10 @@ bool CMainWindowTimers::OnTimer(UINT_PTR id) {
 }
 
 void CMainWindowTimers::OnDock() {
-  if (UserSetup::Instance().autoHide != 1) return;
+  if (UserSetup::Instance().autoHide != 1) {
+    SleepDock();
+    return;
+  }
   DockState state;
   state.cursor = m_desktop.CursorPos();
   state.window = m_calls.WindowRect();
@@ -140,6 +143,15 @@ void CMainWindowTimers::OnDock() {
   // Asked only when the window would hide, as the rule needs it only then.
   state.popupInFront = !state.window.Contains(state.cursor) && m_calls.PopupInFront();
   const DockAction action = DockStep(state);
+  // Away from the top edge, or hidden there with the pointer off its edge, the window stays
+  // where it is until it moves or the pointer enters it: the timer sleeps until then.
+  if (!action.moveTo && action.topmost == DockAction::Topmost::kUnchanged &&
+      (state.window.top >= 2 || (!state.window.Contains(state.cursor) && !state.popupInFront))) {
+    m_dockAsked.reset();
+    m_dockHeldAt.reset();
+    SleepDock();
+    return;
+  }
   if (!action.moveTo) {
     m_dockAsked.reset();
     m_dockHeldAt.reset();
@@ -163,7 +175,19 @@ bool CMainWindowTimers::DockMoveRefused(const DockRect& moveTo, const DockRect& 
   return false;
 }
 
+void CMainWindowTimers::SleepDock() {
+  m_timers.KillTimer(kDock);
+  m_dockAsleep = true;
+}
+
+void CMainWindowTimers::WakeDock() {
+  if (!m_dockAsleep) return;
+  m_dockAsleep = false;
+  m_timers.SetTimer(kDock, PeriodMs(kDock));
+}
+
 void CMainWindowTimers::WatchShownDockedWindow() {
+  m_dockAsleep = false;
   m_timers.KillTimer(kDock);
   m_timers.SetTimer(kDockShown, PeriodMs(kDockShown));
 }
@@ -291,6 +315,9 @@ void CMainWindowTimers::OnPointerRestsOnWeather() {
 }
 
 void CMainWindowTimers::OnWeatherTip() {
+  // The tip shows only after the pointer rested on the weather area: until then there is
+  // nothing to hide, and the pointer is not asked for.
+  if (!m_weatherHover) return;
   const QPoint cursor = m_desktop.CursorPos();
   if (m_calls.WeatherTipUnderCursor(cursor) || InWeatherArea(cursor)) return;
   m_calls.HideWeatherTip();

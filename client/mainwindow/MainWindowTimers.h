@@ -45,6 +45,9 @@ class CMainWindowTimers {
   // A docked window was shown from the tray or a hot key: it stays until the pointer comes
   // onto it or another window takes the focus.
   void WatchShownDockedWindow();
+  // The window moved or the pointer entered it: a docking timer that slept (the window away
+  // from the top edge, or hidden there at rest) runs again.
+  void WakeDock();
   // The pointer rests on the weather area: the tip shows after a moment.
   void OnPointerRestsOnWeather();
   // The screen-capture hot key: the capture starts once the key is released.
@@ -67,6 +70,7 @@ class CMainWindowTimers {
 
  private:
   void OnDock();
+  void SleepDock();
   // Whether the desktop keeps the window from the docking move asked of it (one that holds a
   // window's top on the screen): the same move is not asked again while the window stays
   // where the desktop holds it.
@@ -98,6 +102,7 @@ class CMainWindowTimers {
   bool m_weatherHover = false;
   bool m_captureRunning = false;
   std::uint64_t m_savedFileId = 0;
+  bool m_dockAsleep = false;             // nothing to follow until WakeDock
   std::optional<DockRect> m_dockAsked;   // the docking move asked at the last tick
   std::optional<DockRect> m_dockHeldAt;  // where the desktop keeps the window instead
   QString m_trayKey;                     // the pending conversation the tray flashes for

@@ -142,7 +142,10 @@ void CExControl::SetImage(const QImage* image, int frameCount) {
 }
 
 void CExControl::SetImageFrame(int index) {
-  m_nFrameOffset = index * m_nFrameWidth;
+  // The same frame again draws nothing new: the owner is not repainted.
+  const int offset = index * m_nFrameWidth;
+  if (offset == m_nFrameOffset) return;
+  m_nFrameOffset = offset;
   Invalidate();
 }
 

@@ -450,7 +450,7 @@ bool CSkinDialogBase::OnInitDialog() {
     m_pFocusButton->setFocusPolicy(Qt::StrongFocus);
     m_pFocusButton->show();
   }
-  SetTimer(kHoverTimer, 150);
+  if (underMouse()) SetTimer(kHoverTimer, kHoverPeriodMs);
   if (m_bDisableOthers) DisableOtherWindows();
   RegisterSkinWindow(GetSafeHwnd());
   return true;
@@ -458,22 +458,34 @@ bool CSkinDialogBase::OnInitDialog() {
 
 void CSkinDialogBase::OnTimer(UINT_PTR id) {
   if (id == kHoverTimer) {
-    if (m_bCapture && m_bMouseDown) return;
-    if (QApplication::widgetAt(QCursor::pos()) != this)
-      ClearControlStates(true, true, false, nullptr);
-    if (g_nLiveMenuCount == 0) CloseOtherMenuButtons(nullptr);
-    // Only a child window that holds the dialog's own keyboard focus (an edit the user went
-    // into) takes the focus marks away. The dialog's focus child is its own state: it stays
-    // put while the window system hands the activation around, so the button that Enter
-    // presses does not depend on when the activation arrives.
-    const QWidget* focus = focusWidget();
-    if (focus && focus != this && focus != m_pFocusButton) {
-      ClearControlStates(false, false, true, nullptr);
-    }
+    if (!TrackHover()) KillTimer(kHoverTimer);
   } else if (id == kRestoreFocusTimer) {
     KillTimer(kRestoreFocusTimer);
     RestoreFocus();
   }
+}
+
+bool CSkinDialogBase::TrackHover() {
+  if (m_bCapture && m_bMouseDown) return true;
+  const QPoint pointer = QCursor::pos();
+  if (QApplication::widgetAt(pointer) != this) ClearControlStates(true, true, false, nullptr);
+  if (g_nLiveMenuCount == 0) CloseOtherMenuButtons(nullptr);
+  // Only a child window that holds the dialog's own keyboard focus (an edit the user went
+  // into) takes the focus marks away. The dialog's focus child is its own state: it stays
+  // put while the window system hands the activation around, so the button that Enter
+  // presses does not depend on when the activation arrives.
+  const QWidget* focus = focusWidget();
+  if (focus && focus != this && focus != m_pFocusButton) {
+    ClearControlStates(false, false, true, nullptr);
+  }
+  // Once the pointer has left and no menu is alive, nothing is left to follow until the pointer
+  // enters again: an untouched window sleeps.
+  return g_nLiveMenuCount > 0 || (isVisible() && rect().contains(mapFromGlobal(pointer)));
+}
+
+void CSkinDialogBase::enterEvent(QEnterEvent* event) {
+  if (!HasTimer(kHoverTimer)) SetTimer(kHoverTimer, kHoverPeriodMs);
+  CDialog::enterEvent(event);
 }
 
 void CSkinDialogBase::DisableOtherWindows() {
@@ -683,5 +695,10 @@ void CSkinDialogBase::mouseDoubleClickEvent(QMouseEvent* event) {
 void CSkinDialogBase::hideEvent(QHideEvent* event) {
   m_bCapture = false;
   m_drag.reset();
+  // A hidden window clears the looks the pointer left on it and stops following the pointer.
+  if (HasTimer(kHoverTimer)) {
+    TrackHover();
+    KillTimer(kHoverTimer);
+  }
   CDialog::hideEvent(event);
 }

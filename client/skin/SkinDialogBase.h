@@ -151,8 +151,8 @@ class CSkinDialogBase : public CDialog {
   // A loose bitmap file in bitmap mode (the bases differ).
   virtual QImage LoadLooseBitmap(const QString& path) = 0;
 
-  // Focus button, hover timer, disabling of the other skinned windows, registration for
-  // skin changes.
+  // Focus button, disabling of the other skinned windows, registration for skin changes; the
+  // hover timer when the pointer is already over the window.
   bool OnInitDialog() override;
   // Enter never closes a skinned dialog by itself.
   void OnOK() override {}
@@ -179,6 +179,8 @@ class CSkinDialogBase : public CDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // The pointer's entry starts the hover timer.
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   friend class SkinKeyFilter;
@@ -189,6 +191,9 @@ class CSkinDialogBase : public CDialog {
     QPoint origin;
   };
 
+  // One tick of the hover timer: clears the looks the pointer has left; true while the timer is
+  // still needed (the pointer over the window, a button held down on it or a menu alive).
+  bool TrackHover();
   // Runs PreTranslateMessage, then the base's mouse handler.
   void DispatchMouse(UINT message, const QPoint& screenPt, Qt::KeyboardModifiers modifiers);
   void OnMouseMessage(const InputMessage& msg);

@@ -21,7 +21,8 @@ constexpr UINT WM_COMBO_DELETE_ROW = WM_USER + 2082;  // 3106
 constexpr UINT WM_CLOSE_POPUPS = WM_USER + 2083;  // 3107
 
 // Timers of the skinned bases; derived dialogs use other ids.
-constexpr UINT_PTR kHoverTimer = 50;         // every 150 ms: hover tracking
+constexpr UINT_PTR kHoverTimer = 50;  // every 150 ms while the pointer is over a window
+constexpr UINT kHoverPeriodMs = 150;
 constexpr UINT_PTR kRestoreFocusTimer = 53;  // one shot: focus back to the focus button
 constexpr UINT_PTR kVisibilityTimer = 54;    // every 1000 ms with disable-others
 

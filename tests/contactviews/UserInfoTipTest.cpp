@@ -252,14 +252,18 @@ TEST_F(HoverCard, TheCardGoesOnceThePointerLeftTheListAndTheCard) {
   auto pane = MakePane(7);
   CUserInfoTipDlg* card = pane->List().InfoTip();
   ASSERT_NE(card, nullptr);
+  // Without a card nothing watches the pointer.
+  EXPECT_FALSE(pane->List().IsWatchingInfoTip());
   QCursor::setPos(pane->List().viewport()->mapToGlobal(RowCentre(*pane, 1002)));
   MoveTo(*pane, RowCentre(*pane, 1002));
   ASSERT_TRUE(Shown(card));
+  EXPECT_TRUE(pane->List().IsWatchingInfoTip());
   // Over the card it stays (its link is to be reached); away from both it goes.
   QCursor::setPos(card->geometry().center());
   ProcessEvents();
   QCursor::setPos(card->geometry().bottomRight() + QPoint(200, 200));
   EXPECT_TRUE(WaitUntil([card] { return !card->isVisible(); }));
+  EXPECT_FALSE(pane->List().IsWatchingInfoTip());
 }
 
 TEST_F(HoverCard, TheRecentPaneHasNoCard) {

@@ -10,12 +10,12 @@
 
 #include <set>
 
+#include "BCMenu.h"
 #include "ContactListFunctions.h"
 #include "ContactViewsTestSupport.h"
 #include "PaneTestSupport.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
-#include "BCMenu.h"
 #include "contactviews/panes/PaneMenu.h"
 #include "contactviews/panes/PaneSending.h"
 #include "contactviews/panes/VisitorList.h"
@@ -111,6 +111,17 @@ TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   EXPECT_EQ(pane->ItemCount(), 8);
   ExpandAll(*pane);
   EXPECT_TRUE(ShownRows(*pane).contains(QStringLiteral("    钱七")));
+}
+
+TEST_F(Panes, OnlyAShownPaneRunsItsFlashTimer) {
+  SeedOrganisation();
+  const auto pane = MakePane(0);
+  ASSERT_TRUE(pane->isVisible());
+  EXPECT_TRUE(pane->HasTimer(CUserListDlg::kFlashTimer));
+  pane->hide();
+  EXPECT_FALSE(pane->HasTimer(CUserListDlg::kFlashTimer));
+  pane->show();
+  EXPECT_TRUE(pane->HasTimer(CUserListDlg::kFlashTimer));
 }
 
 TEST_F(Panes, SelectingAContactRowFillsAWaitingPaneAndTakesOnlyPersonRows) {
@@ -353,7 +364,8 @@ TEST_F(Panes, TheEmptyAreaMenuOpensRightOfTheCursorAndNeverLeftOfTheScreen) {
   EXPECT_FALSE(MenuTexts(*menu).isEmpty());
   std::set<QRgb> colours;
   for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+    for (int x = 0; x < shot.width(); ++x)
+      colours.insert(shot.pixel(x, y));
   EXPECT_GT(colours.size(), 2u);
   SaveScreenshot(shot, QStringLiteral("contactviews-pane-empty-area-menu"));
 }

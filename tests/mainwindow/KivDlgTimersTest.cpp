@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QWidget>
 
@@ -85,7 +87,10 @@ TEST_F(KivDlgTimersTest, ADockedWindowAtRestIsNotRedrawn) {
   EXPECT_EQ(hidden.count, 0);
   EXPECT_EQ(m_window.frameGeometry().bottom() + 1, 2);
 
+  // The pointer enters the edge the hidden window leaves on the screen.
   m_desktop.cursor = QPoint(300, 1);
+  QEnterEvent enter(QPointF(100, 1), QPointF(300, 1), QPointF(300, 1));
+  QApplication::sendEvent(&m_window, &enter);
   m_clock.Advance(100);
   ASSERT_EQ(m_window.frameGeometry().top(), 0);
   const PaintCounter shown(m_window);

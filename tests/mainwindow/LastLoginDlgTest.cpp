@@ -140,6 +140,19 @@ TEST_F(LastLoginDlgTest, StartsHiddenAndShowsTheCheckAtTheCorner) {
   }
 }
 
+TEST_F(LastLoginDlgTest, TheTickRunsOnlyWhileTheNoticeShows) {
+  SignedIn(kHangzhou, kHangzhou, 0x0A000001, 0x0A000001);
+  LastLoginNoticeShown = false;
+  CLastLoginDlg dlg(nullptr, MakeHost());
+  dlg.CreateHidden();
+  EXPECT_FALSE(dlg.HasTimer(CLastLoginDlg::kTickTimer));
+  dlg.StartShow(0);
+  ASSERT_TRUE(WaitUntil([&] { return ShownAtTheCorner(dlg); }));
+  EXPECT_TRUE(dlg.HasTimer(CLastLoginDlg::kTickTimer));
+  dlg.hide();
+  EXPECT_FALSE(dlg.HasTimer(CLastLoginDlg::kTickTimer));
+}
+
 TEST_F(LastLoginDlgTest, APhoneNoticeSwitchesTheVisibleNoticeInPlace) {
   SignedIn(kHangzhou, kHangzhou, 1, 1);
   CLastLoginDlg dlg(nullptr, MakeHost());

@@ -92,8 +92,10 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   EXPECT_EQ(calls.Calls("ShowLastLoginNotice").size(), 1);
   for (const UINT_PTR once : {17, 20, 28, 34})
     EXPECT_FALSE(clock.Armed(once)) << once;
-  for (const UINT_PTR always : {1, 2, 7, 25, 31, 32, 35})
+  for (const UINT_PTR always : {2, 7, 25, 31, 32, 35})
     EXPECT_TRUE(clock.Armed(always)) << always;
+  // The docking timer sleeps while nothing can dock (the window is away from the top edge).
+  EXPECT_FALSE(clock.Armed(1));
 
   FakeTimerClock other;
   CMainWindowTimers withShow(calls, other, other, idle, desktop, tray, connection);
@@ -380,6 +382,31 @@ TEST_F(MainWindowTimersTest, DockedWindowHidesAndReturnsWithThePointer) {
   EXPECT_TRUE(calls.calls.isEmpty());
 }
 
+TEST_F(MainWindowTimersTest, DockingSleepsAwayFromTheEdgeAndWhileHiddenAtRest) {
+  UserSetup::Instance().autoHide = 1;
+  UserSetup::Instance().front = 0;
+  // Away from the top edge nothing can dock: the timer sleeps until the window moves.
+  calls.window = DockRect{100, 40, 400, 740};
+  desktop.cursor = QPoint(800, 500);
+  RunOnly(kDock);
+  clock.Advance(100);
+  EXPECT_FALSE(clock.Armed(kDock));
+  // Moved to the edge: it hides, and hidden with the pointer away it sleeps again.
+  calls.window = DockRect{100, 0, 400, 300};
+  timers.WakeDock();
+  clock.Advance(100);
+  EXPECT_EQ(calls.calls, (QStringList{"MoveWindow -298 2", "Topmost"}));
+  clock.Advance(100);
+  EXPECT_FALSE(clock.Armed(kDock));
+  // The pointer enters the edge it left on the screen: the window comes back.
+  desktop.cursor = QPoint(150, 1);
+  timers.WakeDock();
+  clock.Advance(100);
+  EXPECT_EQ(calls.calls.mid(2), (QStringList{"MoveWindow 0 620", "NotTopmost"}));
+  EXPECT_TRUE(clock.Armed(kDock));
+  UserSetup::Instance().autoHide = 0;
+}
+
 // A desktop that keeps a window's top part on the screen (as window managers do) leaves the
 // hidden window lower than asked: it is asked once more, then left where the desktop holds it,
 // until the pointer comes onto it.
@@ -406,6 +433,11 @@ TEST_F(MainWindowTimersTest, DockedWindowHeldByTheDesktopIsNotMovedAgain) {
 TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
   calls.window = DockRect{100, 40, 400, 740};
   desktop.underCursor = calls.mainWindow;
+  // Before the pointer rested on the area there is no tip to hide.
+  desktop.cursor = QPoint(0, 0);
+  RunOnly(kWeatherTip);
+  clock.Advance(1000);
+  EXPECT_TRUE(calls.Calls("HideWeatherTip").isEmpty());
   struct Case {
     QPoint cursor;
     bool inside;

@@ -44,6 +44,35 @@ struct FramedButton {
   QColor Middle() { return DrawOn(button).pixelColor(button.m_nX + button.m_nWidth / 2, 6); }
 };
 
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(ExControl, SettingTheShownFrameAgainRepaintsNothing) {
+  FramedButton framed;
+  PaintCounter owner;
+  owner.resize(200, 60);
+  framed.button.m_pOwner = &owner;
+  owner.show();
+  ProcessEvents();
+  const int shown = owner.paints;
+  framed.button.SetImageFrame(0);  // the frame it shows
+  ProcessEvents();
+  EXPECT_EQ(owner.paints, shown);
+  framed.button.SetImageFrame(3);
+  ProcessEvents();
+  EXPECT_EQ(owner.paints, shown + 1);
+  EXPECT_EQ(framed.Middle(), kDisabled);
+  framed.button.SetImageFrame(3);
+  ProcessEvents();
+  EXPECT_EQ(owner.paints, shown + 1);
+}
+
 TEST(ExControl, ButtonFrameByState) {
   struct Case {
     const char* name;
@@ -205,7 +234,7 @@ TEST(ExControl, LinkColourRule) {
 TEST(ExControl, ALinkNarrowedToItsItemsDrawsThemWholeAgain) {
   const QString texts[] = {QStringLiteral("项目群10"), QStringLiteral("项目群01"),
                            QStringLiteral("Il1 项目"), QStringLiteral("群 W10"),
-                           QStringLiteral("wangxm"), QStringLiteral("A")};
+                           QStringLiteral("wangxm"),   QStringLiteral("A")};
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
     QWidget owner;
@@ -238,13 +267,21 @@ TEST(TextWrap, ClosingPunctuationNeverStartsALine) {
   };
   const Case cases[] = {
       {"fits", QStringLiteral("正在等待。"), 5 * cjk, {QStringLiteral("正在等待。")}},
-      {"a plain break", QStringLiteral("正在等待对方"), 4 * cjk,
+      {"a plain break",
+       QStringLiteral("正在等待对方"),
+       4 * cjk,
        {QStringLiteral("正在等待"), QStringLiteral("对方")}},
-      {"a full stop takes the last character along", QStringLiteral("正在等待确认。"), 6 * cjk,
+      {"a full stop takes the last character along",
+       QStringLiteral("正在等待确认。"),
+       6 * cjk,
        {QStringLiteral("正在等待确"), QStringLiteral("认。")}},
-      {"a comma too", QStringLiteral("成功，正在"), 2 * cjk,
+      {"a comma too",
+       QStringLiteral("成功，正在"),
+       2 * cjk,
        {QStringLiteral("成"), QStringLiteral("功，"), QStringLiteral("正在")}},
-      {"a line of one character keeps it", QStringLiteral("好。"), cjk,
+      {"a line of one character keeps it",
+       QStringLiteral("好。"),
+       cjk,
        {QStringLiteral("好"), QStringLiteral("。")}},
       {"an empty text", QString(), 100, {}},
   };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -335,6 +337,42 @@ TEST_F(SampleDialog, FocusTakenByAChildWindowClearsTheFocusMarks) {
   PressKey(&dlg, Qt::Key_Return);
   ProcessEvents();
   EXPECT_EQ(dlg.m_clicks, std::vector<int>{2});  // only the click itself
+}
+
+TEST_F(SampleDialog, HoverTimerRunsOnlyWhileThePointerIsOverTheWindow) {
+  const QPoint away = dlg.mapToGlobal(QPoint(-100, -100));
+  const QPoint inside = dlg.Centre(2);
+  const auto enter = [&] {
+    QCursor::setPos(dlg.mapToGlobal(inside));
+    QEnterEvent event(inside, inside, dlg.mapToGlobal(inside));
+    QApplication::sendEvent(&dlg, &event);
+  };
+  // Shown and untouched, the window runs no hover timer.
+  QCursor::setPos(away);
+  dlg.hide();
+  ShowActive(&dlg);
+  EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
+  // The pointer's entry starts it, and it runs while the pointer is over the window.
+  enter();
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  MoveMouse(&dlg, inside);
+  EXPECT_TRUE(dlg.m_button.m_bHover);
+  dlg.TickHoverTimer();
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  // Once the pointer has left, one tick clears the looks and stops the timer.
+  QCursor::setPos(away);
+  dlg.TickHoverTimer();
+  EXPECT_FALSE(dlg.m_button.m_bHover);
+  EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
+  // A live menu keeps it running with the pointer away, so that its button closes with it.
+  enter();
+  QCursor::setPos(away);
+  g_nLiveMenuCount = 1;
+  dlg.TickHoverTimer();
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  // A hidden window stops it.
+  dlg.hide();
+  EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
 }
 
 TEST_F(SampleDialog, EscapeDoesNotClose) {

@@ -110,7 +110,6 @@ bool CUserListDlg::OnInitDialog() {
   InitTree();
   LoadSkin();
   LayoutPane();
-  SetTimer(kFlashTimer, kFlashPeriodMs);
   m_bInited = true;
   return true;
 }
@@ -184,10 +183,9 @@ void CUserListDlg::InitTree() {
   }
   // Every pane but the recent conversations shows a contact's card on hover.
   if (m_nListType != PaneList::kRecent)
-    m_list.CreateInfoTip([this](std::int32_t id) { Host().ShowContactCard(id); },
-                         [this](std::int32_t id, const QString& remark) {
-                           EditVisitorRemark(id, remark);
-                         });
+    m_list.CreateInfoTip(
+        [this](std::int32_t id) { Host().ShowContactCard(id); },
+        [this](std::int32_t id, const QString& remark) { EditVisitorRemark(id, remark); });
   m_list.m_nRowStyle = m_nListType == PaneList::kFriends ? 0 : 1;
   m_list.m_bOrganisationPane = m_nListType == PaneList::kOrganisation;
   m_list.m_hMainWindow = GetSafeHwnd();
@@ -462,7 +460,14 @@ void CUserListDlg::SelectContactRow(std::int32_t id) {
 
 void CUserListDlg::showEvent(QShowEvent* event) {
   CExDialog::showEvent(event);
+  // The unread rows flash while the pane is shown; a hidden pane runs no timer.
+  SetTimer(kFlashTimer, kFlashPeriodMs);
   if (m_bFillPending) RefreshList();
+}
+
+void CUserListDlg::hideEvent(QHideEvent* event) {
+  KillTimer(kFlashTimer);
+  CExDialog::hideEvent(event);
 }
 
 // Menus and commands.
@@ -563,7 +568,7 @@ LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
 
 void CUserListDlg::OnTimer(UINT_PTR id) {
   if (id == kFlashTimer) {
-    if (isVisible()) FlashUnreadItems();
+    FlashUnreadItems();
     return;
   }
   CExDialog::OnTimer(id);

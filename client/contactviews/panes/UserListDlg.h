@@ -50,7 +50,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
     CRecentList* recent = nullptr;
   };
 
-  // Timer of the unread flashing.
+  // Timer of the unread flashing, running while the pane is shown.
   static constexpr UINT_PTR kFlashTimer = 3;
   static constexpr int kFlashPeriodMs = 300;
 
@@ -156,6 +156,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   void OnTimer(UINT_PTR id) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   LRESULT OnItemDblClickMessage(WPARAM wParam, LPARAM lParam);

@@ -72,11 +72,11 @@ void CUserList::CreateInfoTip(std::function<void(std::int32_t)> showCard,
   connect(&m_cardTimer, &QTimer::timeout, this, [this] { ShowInfoTip(); });
   m_cardWatch.setInterval(kCardWatchMs);
   connect(&m_cardWatch, &QTimer::timeout, this, [this] { WatchInfoTip(); });
-  m_cardWatch.start();
 }
 
 void CUserList::HideInfoTip() {
   m_cardTimer.stop();
+  m_cardWatch.stop();
   m_cardSquare = QRect();
   if (m_pInfoTip && m_pInfoTip->isVisible()) m_pInfoTip->hide();
 }
@@ -128,10 +128,15 @@ void CUserList::ShowInfoTip() {
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   const int left = origin.x() + 5 + (m_nAvatarOffset != 0 ? m_nAvatarOffset + 7 : 0);
   m_pInfoTip->PlaceNear(left, origin.x() + width(), m_nCardMode, m_ptPointer);
+  // The card is watched only while it shows.
+  if (m_pInfoTip->isVisible()) m_cardWatch.start();
 }
 
 void CUserList::WatchInfoTip() {
-  if (!m_pInfoTip || !m_pInfoTip->isVisible()) return;
+  if (!m_pInfoTip || !m_pInfoTip->isVisible()) {
+    m_cardWatch.stop();  // the card hid itself (its link was clicked)
+    return;
+  }
   const QPoint pointer = QCursor::pos();
   if (m_pInfoTip->geometry().contains(pointer)) return;
   if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(pointer) && HotItem() != HTREEITEM{})

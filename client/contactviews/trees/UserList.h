@@ -104,6 +104,8 @@ class CUserList : public COwnerDrawTree {
   void CreateInfoTip(std::function<void(std::int32_t)> showCard,
                      std::function<void(std::int32_t, const QString&)> editRemark = {});
   CUserInfoTipDlg* InfoTip() const { return m_pInfoTip.get(); }
+  // The shown card is watched for the pointer leaving the list and the card.
+  bool IsWatchingInfoTip() const { return m_cardWatch.isActive(); }
   // Whether the card waits for the pointer to rest (it comes when the wait ends).
   bool CardPending() const { return m_cardTimer.isActive(); }
   // The small avatar square of a person row that opens the card in card mode 1; empty for
@@ -122,7 +124,7 @@ class CUserList : public COwnerDrawTree {
   bool m_bFirstLineName = false;
   bool m_bToolTips = false;
   int m_nExtraIndent = 0;
-  int m_nCardMode = 0;  // 0 any person row opens the card, 1 only its avatar square
+  int m_nCardMode = 0;               // 0 any person row opens the card, 1 only its avatar square
   QString m_strSkinFolder;           // picks the department colour theme
   QPointer<QWidget> m_pDragTarget;   // takes the mouse when a drag starts
   bool m_bOrganisationPane = false;  // a right click on empty space asks for the pane menu

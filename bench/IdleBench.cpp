@@ -1,0 +1,242 @@
+// The signed-in program left alone: its processor time and wake-ups a second, and its memory,
+// measured on the real program under an X server of its own, each beside its aim.
+//
+//   idle_bench [seconds [runs]]
+//       seconds: default 60, the time each run samples; runs: default 3.
+//
+// Each run starts Xvfb on a free display (-displayfd), then the demo launcher of this build
+// (pelquardo-demo, which starts the stand-in service with the demo organisation and signs the
+// demo account in with the built client) with DISPLAY set, in a throw-away data folder. The
+// client is the launcher's child; PELQUARDO_REPORT_PAINT=1 makes it print a line at the first
+// paint of each window, and the run waits for the main window's (CKivDlg) and then 5 s more for
+// the organisation to arrive and settle. Then it reads, for every thread of the client,
+// /proc/<pid>/task/<tid>/stat (utime + stime) and status (voluntary and involuntary context
+// switches, each a wake-up of that thread) at the start and the end of the sampled time, and
+// smaps_rollup (Rss, Pss) at the end. Printed per run: processor ms a second and wake-ups a
+// second of the process beside their aims (1 ms and 20 a second), the threads that woke, and
+// RSS and PSS beside the PSS aim (60 MB with the demo organisation).
+//
+// The state measured is the main window shown and untouched, the pointer away from it (Xvfb
+// puts it at the screen's centre, the main window stands at the right edge). A conversation
+// window open and the main window docked at the screen's edge are not driven by this bench.
+// Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release -DPQ_BENCH=ON and
+// `cmake --build build-rel --target idle_bench` (it builds the client, the launcher and the
+// stand-in service).
+//
+// Figures (Release, Xvfb 1600x1000x24, 15 shared cores, three runs of 30 s each, in the same
+// minutes). Before the windows' timers slept: 12.7-17.7 ms/s of processor and 727-842 wake-ups a
+// second (the window's thread 345-409, the X event reader 275-288, each of Qt's 15 drawing
+// threads 7-10: the message-box button was redrawn at every tick of its timer), RSS 123 MB, PSS
+// 82-86 MB. Every skinned window, hidden ones included, asked the X server for the pointer every
+// 150 ms; every contact pane flashed its rows and watched its hover card, shown or not; the last
+// sign-in notice ticked while hidden; the docking timer asked for the pointer every 100 ms with
+// the window away from the edge; the weather tip's timer asked for the pointer with no tip shown.
+// After: 1.0-1.7 ms/s and 24-26 wake-ups a second (the window's thread 15-16, the X event reader
+// 9-10), RSS 122-123 MB, PSS 76-82 MB (PSS moves with what the machine's other processes share;
+// the processor time is read in 10 ms ticks, 0.33 ms/s over 30 s). What still wakes: the main
+// window's own timers of 500 ms and 1 s (the tray's health, the message-box pop-up, which asks
+// for the pointer over the tray while notices wait, the message-box button, the login-time rule,
+// the voice engine) and the shown pane's flashing. Of the resident memory 44 MB is Mesa's
+// software OpenGL (libLLVM-15 and swrast_dri), loaded at the start by the X platform's GLX
+// integration although no window draws with OpenGL: with QT_XCB_GL_INTEGRATION=none the RSS is
+// 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's
+// software renderer, with which the program ended on a fault when the manager opened under X, so
+// that is not done here.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr double kAimProcessorMsPerS = 1.0;
+constexpr double kAimWakeUpsPerS = 20.0;
+constexpr double kAimPssMb = 60.0;
+constexpr int kSettleMs = 5000;
+constexpr int kStartTimeoutMs = 60000;
+
+struct ThreadCount {
+  QString name;
+  double processorMs = 0;  // utime + stime
+  long long wakeUps = 0;   // voluntary + involuntary context switches
+};
+
+QByteArray ReadProcFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+long long StatusField(const QByteArray& status, const QByteArray& name) {
+  const int at = status.indexOf("\n" + name + ":");
+  if (at < 0) return 0;
+  const int end = status.indexOf('\n', at + 1);
+  // The value's first word ("123" of "123 kB").
+  const QByteArray value = status.mid(at + name.size() + 2, end - at - name.size() - 2).trimmed();
+  return value.left(value.indexOf(' ') < 0 ? value.size() : value.indexOf(' ')).toLongLong();
+}
+
+std::map<int, ThreadCount> CountThreads(pid_t pid) {
+  const double tickMs = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::map<int, ThreadCount> counts;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QByteArray stat = ReadProcFile(tasks + '/' + tid + QStringLiteral("/stat"));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0) continue;
+    // After the name: state ppid ... utime is the 12th field after it, stime the 13th.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13) continue;
+    const QByteArray status = ReadProcFile(tasks + '/' + tid + QStringLiteral("/status"));
+    ThreadCount count;
+    count.name = QString::fromUtf8(stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1));
+    count.processorMs = (fields[11].toDouble() + fields[12].toDouble()) * tickMs;
+    count.wakeUps = StatusField(status, "voluntary_ctxt_switches") +
+                    StatusField(status, "nonvoluntary_ctxt_switches");
+    counts[tid.toInt()] = count;
+  }
+  return counts;
+}
+
+// The pid of the launcher's child whose name is Pelquardo.
+std::optional<pid_t> ClientOf(qint64 launcher) {
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const int pid = entry.toInt(&number);
+    if (!number) continue;
+    const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0 || !stat.mid(0, close).endsWith("(Pelquardo")) continue;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == launcher) return pid;
+  }
+  return std::nullopt;
+}
+
+double RollupMb(pid_t pid, const QByteArray& name) {
+  const QByteArray rollup = ReadProcFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  return static_cast<double>(StatusField("\n" + rollup, name)) / 1024.0;
+}
+
+// Reads the process's output until a line holds the text; false after the time limit.
+bool WaitForLine(QProcess& process, const QByteArray& text, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray seen;
+  while (clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+    if (process.waitForReadyRead(200)) seen += process.readAll();
+    if (seen.contains(text)) return true;
+  }
+  return false;
+}
+
+void Stop(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(2000);
+  }
+}
+
+bool RunOnce(const QString& build, int seconds, int run) {
+  QTemporaryDir folder;
+  if (!folder.isValid()) return false;
+  QProcess xvfb;
+  xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+  // -displayfd 1: the server writes the display number it took on its standard output.
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+  if (!xvfb.waitForStarted() || !xvfb.waitForReadyRead(10000)) {
+    std::fprintf(stderr, "idle_bench: Xvfb did not start\n");
+    Stop(xvfb);
+    return false;
+  }
+  const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine().trimmed());
+
+  QProcess demo;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
+  demo.setProcessEnvironment(environment);
+  demo.setProcessChannelMode(QProcess::MergedChannels);
+  demo.start(build + QStringLiteral("/pelquardo-demo"),
+             {QStringLiteral("--data"), folder.path() + QStringLiteral("/demo")});
+  bool measured = false;
+  if (!demo.waitForStarted() || !WaitForLine(demo, "painted CKivDlg", kStartTimeoutMs)) {
+    std::fprintf(stderr, "idle_bench: the main window did not show within %d s\n",
+                 kStartTimeoutMs / 1000);
+  } else if (const std::optional<pid_t> client = ClientOf(demo.processId()); !client) {
+    std::fprintf(stderr, "idle_bench: no client process under the launcher\n");
+  } else {
+    QThread::msleep(kSettleMs);
+    demo.readAll();
+    const std::map<int, ThreadCount> before = CountThreads(*client);
+    QElapsedTimer clock;
+    clock.start();
+    QThread::sleep(seconds);
+    const std::map<int, ThreadCount> after = CountThreads(*client);
+    const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
+    double processor = 0;
+    double wakeUps = 0;
+    QStringList threads;
+    for (const auto& [tid, end] : after) {
+      const auto start = before.find(tid);
+      const double ms = end.processorMs - (start != before.end() ? start->second.processorMs : 0);
+      const double woke =
+          static_cast<double>(end.wakeUps - (start != before.end() ? start->second.wakeUps : 0));
+      processor += ms;
+      wakeUps += woke;
+      if (woke / wall >= 0.5)
+        threads << QStringLiteral("%1 %2/s").arg(end.name).arg(woke / wall, 0, 'f', 1);
+    }
+    const double rss = RollupMb(*client, "Rss");
+    const double pss = RollupMb(*client, "Pss");
+    std::printf("run %d, main window idle, %.1f s:\n", run, wall);
+    std::printf("  processor %.2f ms/s (aim under %.0f), wake-ups %.1f/s (aim under %.0f)\n",
+                processor / wall, kAimProcessorMsPerS, wakeUps / wall, kAimWakeUpsPerS);
+    std::printf("  threads that woke: %s\n", qUtf8Printable(threads.join(QStringLiteral(", "))));
+    std::printf("  RSS %.1f MB, PSS %.1f MB (aim under %.0f with the demo organisation)\n", rss,
+                pss, kAimPssMb);
+    std::fflush(stdout);
+    measured = true;
+  }
+  Stop(demo);
+  Stop(xvfb);
+  return measured;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const QStringList arguments = application.arguments();
+  const int seconds = arguments.size() > 1 ? arguments[1].toInt() : 60;
+  const int runs = arguments.size() > 2 ? arguments[2].toInt() : 3;
+  if (seconds <= 0 || runs <= 0) {
+    std::fprintf(stderr, "usage: idle_bench [seconds [runs]]\n");
+    return 2;
+  }
+  int failed = 0;
+  for (int run = 1; run <= runs; ++run) {
+    if (!RunOnce(QStringLiteral(PQ_BINARY_DIR), seconds, run)) ++failed;
+  }
+  return failed == 0 ? 0 : 1;
+}
