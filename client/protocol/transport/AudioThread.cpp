@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,6 @@ namespace {
 struct ClipQueue {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::unique_ptr<ReceivedMessage>> messages;
   std::deque<QString> voices;
   std::deque<QString> videos;
   std::vector<HWND> windows;
@@ -33,18 +33,6 @@ ClipQueue& Queue() {
 bool Convert(const QString& amrPath, const QString& wavPath) {
   return AmrFileToWav(QFile::encodeName(wavPath).constData(),
                       QFile::encodeName(amrPath).constData()) > 0;
-}
-
-void HandleBroadcast(std::unique_ptr<ReceivedMessage> record) {
-  const QString clip =
-      record->picturePaths.empty() ? QString() : std::prev(record->picturePaths.end())->second;
-  if (!clip.isEmpty() && Convert(clip, clip + QStringLiteral(".wav"))) {
-    record->content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(clip);
-  } else {
-    // The broadcast is still shown (with its text as received) rather than lost.
-    LogError(__FILE__, __LINE__, u"voice broadcast not converted: %s\r\n", clip);
-  }
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(record));
 }
 
 void HandleVoice(const QString& clip) {
@@ -70,15 +58,6 @@ void HandleVideo(const QString& clip) {
 }
 
 }  // namespace
-
-void AudioQueueAddMessage(std::unique_ptr<ReceivedMessage> record) {
-  if (!record) return;
-  {
-    std::lock_guard lock(Queue().mutex);
-    Queue().messages.push_back(std::move(record));
-  }
-  Queue().changed.notify_all();
-}
 
 void AudioQueueAdd(int kind, const QString& path) {
   if (kind != 1 && kind != 2) return;
@@ -106,7 +85,6 @@ bool AudioQueueTakeClip(QString& path, int& kind) {
 
 void AudioQueueClear() {
   std::lock_guard lock(Queue().mutex);
-  Queue().messages.clear();
   Queue().voices.clear();
   Queue().videos.clear();
 }
@@ -143,21 +121,11 @@ void CAudioThread::Stop() {
 void CAudioThread::Run() {
   ClipQueue& queue = Queue();
   while (!m_bStop) {
-    std::unique_ptr<ReceivedMessage> record;
     {
       std::unique_lock lock(queue.mutex);
-      queue.changed.wait(lock, [&] {
-        return m_bStop || !queue.messages.empty() || !queue.voices.empty() || !queue.videos.empty();
-      });
+      queue.changed.wait(lock,
+                         [&] { return m_bStop || !queue.voices.empty() || !queue.videos.empty(); });
       if (m_bStop) return;
-      if (!queue.messages.empty()) {
-        record = std::move(queue.messages.front());
-        queue.messages.pop_front();
-      }
-    }
-    if (record) {
-      HandleBroadcast(std::move(record));
-      continue;
     }
     QString clip;
     int kind = 0;
