@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "AmrToWav.h"
@@ -22,6 +23,8 @@ struct ClipQueue {
   std::condition_variable changed;
   std::deque<QString> voices;
   std::deque<QString> videos;
+  // The clips queued or being worked on, until their windows are told.
+  std::multiset<QString> waiting;
   std::vector<HWND> windows;
 };
 
@@ -35,6 +38,16 @@ bool Convert(const QString& amrPath, const QString& wavPath) {
                       QFile::encodeName(amrPath).constData()) > 0;
 }
 
+// The clip is done with: it no longer waits, and the windows are told.
+void Finish(const Msg<QString>& message, const QString& clip, bool done) {
+  {
+    std::lock_guard lock(Queue().mutex);
+    if (const auto found = Queue().waiting.find(clip); found != Queue().waiting.end())
+      Queue().waiting.erase(found);
+  }
+  NotifyClipWindows(message, clip, done);
+}
+
 void HandleVoice(const QString& clip) {
   const QString temp = clip + QStringLiteral("_temp.wav");
   const QString target = clip + QStringLiteral(".wav");
@@ -46,7 +59,7 @@ void HandleVoice(const QString& clip) {
   } else {
     LogError(__FILE__, __LINE__, u"voice clip not converted: %s\r\n", clip);
   }
-  NotifyClipWindows(kMsgVoiceClipReady, clip, success);
+  Finish(kMsgVoiceClipReady, clip, success);
 }
 
 void HandleVideo(const QString& clip) {
@@ -54,7 +67,7 @@ void HandleVideo(const QString& clip) {
   QFile::remove(target);
   const bool copied = QFile::copy(clip, target);
   if (!copied) LogError(__FILE__, __LINE__, u"video clip not copied: %s\r\n", clip);
-  NotifyClipWindows(kMsgVideoClipReady, clip, copied);
+  Finish(kMsgVideoClipReady, clip, copied);
 }
 
 }  // namespace
@@ -64,6 +77,7 @@ void AudioQueueAdd(int kind, const QString& path) {
   {
     std::lock_guard lock(Queue().mutex);
     (kind == 1 ? Queue().voices : Queue().videos).push_back(path);
+    Queue().waiting.insert(path);
   }
   Queue().changed.notify_all();
 }
@@ -87,6 +101,12 @@ void AudioQueueClear() {
   std::lock_guard lock(Queue().mutex);
   Queue().voices.clear();
   Queue().videos.clear();
+  Queue().waiting.clear();
+}
+
+bool IsClipWaiting(const QString& clip) {
+  std::lock_guard lock(Queue().mutex);
+  return Queue().waiting.contains(clip);
 }
 
 void RegisterClipWindow(HWND window) {

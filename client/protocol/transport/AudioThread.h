@@ -27,6 +27,9 @@ void AudioQueueAdd(int kind, const QString& path);
 bool AudioQueueTakeClip(QString& path, int& kind);
 // Drops everything queued (at sign-out and in tests).
 void AudioQueueClear();
+// True from the clip's queueing until its windows are told that it is ready or failed. Any
+// thread.
+bool IsClipWaiting(const QString& clip);
 
 // The windows told about ready clips. Thread-safe.
 void RegisterClipWindow(HWND window);
