@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "DatabaseWriter.h"
 #include "Log.h"
 #include "ReceivedIds.h"
@@ -49,6 +53,43 @@ DatabaseWriter::Write MissedPointWrite(std::int64_t newest, std::uint32_t time,
           },
           {},
           {}};
+}
+
+// Opened once the message box's batch of a slice is committed or rolled back; the main
+// database's batch of the slice waits for it before it commits.
+class BoxBatchDone {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_open = true;
+    }
+    m_opened.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(m_mutex);
+    m_opened.wait(lock, [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_opened;
+  bool m_open = false;
+};
+
+// The main database's batch of a slice (its stamps, log rows and the point) commits only after
+// the message box's batch of it: a kill between the two commits leaves the slice's messages to
+// be fetched again at the next sign-in, where the box finds their rows by their ids, and never
+// a stamp or a point without the box rows of its message.
+void CommitMainAfterBox(DatabaseWriter& main, DatabaseWriter& box) {
+  const auto done = std::make_shared<BoxBatchDone>();
+  box.Post({[](CSqlite&) { return true; }, [done] { done->Open(); }, [done] { done->Open(); }});
+  main.Post({[done](CSqlite&) {
+               done->Wait();
+               return true;
+             },
+             {},
+             {}});
 }
 
 // The main database's writer has written all it was given.
@@ -171,6 +212,9 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     } while (!m_waiting.empty() &&
              (toTheEnd || timer.elapsed() < kSliceMs || (event && m_waiting.front().message)));
     if (m_endSlice) m_endSlice();
+    if (DatabaseWriter* boxWriter = batches.Writer(UserFolders::MsgboxDbPath());
+        mainWriter && boxWriter)
+      CommitMainAfterBox(*mainWriter, *boxWriter);
     if (mainWriter && m_slicePoint.id != 0)
       mainWriter->Post(MissedPointWrite(m_slicePoint.id, m_slicePoint.time, m_notStored));
     // Once the writer committed the slice, the search index catches up with it.

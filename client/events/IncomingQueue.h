@@ -21,6 +21,9 @@
 // through the slice hooks); when they fail, each message they belong to is logged likewise. The
 // search index of the messages a slice writes is brought up to date afterwards, in slices of its
 // own while no message waits and the writer has committed what it holds (SearchIndexDeferral.h).
+// The main database's batch of a slice commits only after the message box's batch of it is
+// committed or rolled back: a kill between the two leaves the slice's messages to be fetched
+// again (the message box keeps each once), never their stamps or the point without their rows.
 //
 // A slice does not end between an event and the message behind it, so a message's stamp is
 // committed with its rows. Its last write sets the id the next sign-in asks for missed messages

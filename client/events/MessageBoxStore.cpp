@@ -170,8 +170,9 @@ void CMessageBoxStore::LoadMessageBox() {
 
 void CMessageBoxStore::StoreMessageInBox(const ReceivedMessage& message, const QString& body,
                                          bool autoReply) {
-  ++m_changes;
   PQ_ASSERT_UI_THREAD();
+  if (HoldsMessage(message)) return;
+  ++m_changes;
   switch (message.kind) {
     case 1:
       StoreChatMessage(message, autoReply);
@@ -185,6 +186,21 @@ void CMessageBoxStore::StoreMessageInBox(const ReceivedMessage& message, const Q
     default:
       break;
   }
+}
+
+bool CMessageBoxStore::HoldsMessage(const ReceivedMessage& message) const {
+  const std::int64_t id = ServerIdOf(message);
+  if (id == 0) return false;
+  const std::int32_t sender = SenderIdOf(message);
+  if (message.kind == 3) {
+    return std::ranges::any_of(m_entries, [id, sender](const MsgBoxEntry& entry) {
+      return entry.type == 3 && entry.serverId == id && entry.peerId == sender;
+    });
+  }
+  // A copy of the message: its id, sender and receivers.
+  return std::ranges::any_of(m_items, [&](const MsgBoxItem& item) {
+    return item.serverId == id && item.senderId == sender && item.receivers == message.receivers;
+  });
 }
 
 void CMessageBoxStore::StoreChatMessage(const ReceivedMessage& message, bool autoReply) {

@@ -61,7 +61,9 @@ class CMessageBoxStore {
 
   // One received message of kind 1 (one-to-one), 2 (group or multi-person) or 3 (broadcast or
   // system notice; the body is the broadcast's); other kinds are ignored. An automatic reply
-  // is kept as item type 5 and stored as a message.
+  // is kept as item type 5 and stored as a message. A message whose server id, sender and
+  // receivers the box holds already (its rows were committed before the program ended, its log
+  // rows not, and it was fetched again) is not added again.
   void StoreMessageInBox(const ReceivedMessage& message, const QString& body, bool autoReply);
   // A member joined or left a multi-person conversation, with the notice text. Nothing without
   // the conversation's entry; the stored row only when there is one.
@@ -122,6 +124,9 @@ class CMessageBoxStore {
   static Key KeyOf(const MsgBoxEntry& entry);
 
   MsgBoxEntry& AppendEntry(MsgBoxEntry entry);
+  // Whether the box holds the message's item (its broadcast entry), found by its server id and
+  // sender (and receivers).
+  bool HoldsMessage(const ReceivedMessage& message) const;
   std::vector<MsgBoxEntry>::iterator PositionOf(std::int32_t entryId);
   // Erases the entry at the position and its items (all, or all but offline-file offers);
   // the number of items that stayed.

@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "AttachmentReceiver.h"
 #include "AudioPlayer.h"
+#include "AudioThread.h"
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "Log.h"
@@ -88,7 +89,8 @@ void CRichEditCtrlEx::InsertClipItemAt(QTextCursor& cursor, const QString& path,
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString base = dot < 0 ? path : path.left(dot);
     const int fileState = AttachmentReceiver::Current().FileState(base);
-    if (fileState == 1)
+    // Downloading, or on disk and waiting for the clip worker.
+    if (fileState == 1 || IsClipWaiting(base))
       state = m_receivesDownloads ? ClipState::Waiting : ClipState::Failed;
     else if (fileState == 3)
       state = ClipState::Failed;

@@ -12,9 +12,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -512,10 +515,9 @@ TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeeps
   // msgbox.db's writer refuses the row of one message of the next slice.
   const auto refuse = [](bool on) {
     OnWriterOf(UserFolders::MsgboxDbPath(), [on](CSqlite& db) {
-      EXPECT_EQ(db.Execute(on ? QStringLiteral(
-                                    "CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON "
-                                    "main.msgboxsingle WHEN new.content='第%1条' BEGIN "
-                                    "SELECT RAISE(ABORT,'refused'); END")
+      EXPECT_EQ(db.Execute(on ? QStringLiteral("CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON "
+                                               "main.msgboxsingle WHEN new.content='第%1条' BEGIN "
+                                               "SELECT RAISE(ABORT,'refused'); END")
                                     .arg(kKept + kFailed / 2)
                               : QStringLiteral("DROP TRIGGER temp.refuse_box")),
                 0);
@@ -543,6 +545,72 @@ TEST_F(IncomingQueueTest, ASliceWhoseBoxRowsFailReportsEachOfItsMessagesAndKeeps
   ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
   EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), kKept + 1);
   EXPECT_EQ(BoxRows("select sum(count) from msgboxmain"), kKept + 1);
+}
+
+// A slice's stamps, log rows and point in the main database are committed only after its rows
+// in msgbox.db: a kill between the two commits then leaves its messages to be fetched again,
+// never a point or a stamp that drops a message whose box rows are gone. A message fetched
+// again whose box rows were committed is not added to the box a second time.
+TEST_F(IncomingQueueTest, ASlicesMainRowsCommitAfterItsBoxRowsAndAMessageFetchedAgainIsBoxedOnce) {
+  CGroupCheckRecords records;
+  CIncomingEvents events(m_box, m_host, records);
+  CIncomingQueue& queue = events.Queue();
+  queue.EndCatchUp();
+  queue.QueueMessage(Nth(0));
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
+
+  // msgbox.db's writer is held until the test lets it go, on every way out.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    void Open() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      changed.notify_all();
+    }
+    ~Gate() { Open(); }
+  };
+  const auto gate = std::make_shared<Gate>();
+  const std::shared_ptr<DatabaseWriter> box =
+      CSqlite::MakeSharedWriter(UserFolders::MsgboxDbPath());
+  const std::shared_ptr<DatabaseWriter> main = CSqlite::MakeSharedWriter(MainDatabasePath());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(main, nullptr);
+  box->Post({[gate](CSqlite&) {
+               std::unique_lock lock(gate->mutex);
+               gate->changed.wait(lock, [&] { return gate->open; });
+               return true;
+             },
+             {},
+             {}});
+  queue.QueueMessage(Nth(1));
+  queue.Finish();  // one slice
+  // The order in which each writer committed the slice (a write behind it commits with it or
+  // after it).
+  std::atomic<int> commits{0};
+  std::atomic<int> boxAt{0};
+  std::atomic<int> mainAt{0};
+  box->Post({[](CSqlite&) { return true; }, {}, [&] { boxAt = ++commits; }});
+  main->Post({[](CSqlite&) { return true; }, {}, [&] { mainAt = ++commits; }});
+  // While msgbox.db's writer is held, the main database's batch of the slice waits.
+  EXPECT_FALSE(WaitUntil([&] { return mainAt != 0; }, 500));
+  gate->Open();
+  ASSERT_TRUE(WaitUntil([&] { return boxAt != 0 && mainAt != 0; }));
+  EXPECT_LT(boxAt, mainAt);
+  main->Drain();
+  EXPECT_EQ(GetMissedMessagesSince(MainDatabasePath()), 0x500000001LL);
+
+  // The program ended after the box rows of message 1 were committed and before its log rows
+  // were, and the next sign-in fetched it again: the box keeps it once.
+  queue.QueueMessage(Nth(1));
+  ASSERT_TRUE(WaitUntil([&] { return queue.Idle(); }));
+  box->Drain();
+  EXPECT_EQ(events.Store().Items().size(), 2u);
+  EXPECT_EQ(BoxRows("select count(*) from msgboxsingle"), 2);
+  EXPECT_EQ(BoxRows("select sum(count) from msgboxmain"), 2);
 }
 
 TEST_F(IncomingQueueTest, OrderHoldsAcrossSlicesAndTheSearchIndexCatchesUpAfterwards) {

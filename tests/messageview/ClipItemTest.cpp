@@ -3,6 +3,7 @@
 // worker's notices turn every waiting item playable or failed, and only received video clips
 // reach the desktop.
 
+#include <QFile>
 #include <QUrl>
 
 #include "AudioThread.h"
@@ -14,6 +15,7 @@
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
+#include "TestSupport.h"
 #include "WavFixture.h"
 
 namespace {
@@ -191,6 +193,27 @@ TEST_F(ClipItems, WorkerNoticesTurnEveryWaitingItemPlayableOrFailed) {
   NotifyClipWindows(kMsgVoiceClipReady, brokenBase, true);
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(ShownPaths(*view).last(), Skin(QStringLiteral("failaudio.png")));
+}
+
+// A clip on disk that the clip worker has still to convert (a voice broadcast's, shown as soon
+// as it arrives) waits for it like a download, and turns playable when the worker is done.
+TEST_F(ClipItems, AClipQueuedForTheWorkerWaitsForIt) {
+  AudioQueueClear();
+  const QString base = UserFile(QStringLiteral("recvpic/3_4"));
+  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("tests/common/data/tone_mr122.amr")), base));
+  AudioQueueAdd(1, base);
+  const auto view = MakeView(QSize(400, 200));
+  view->m_receivesDownloads = true;
+  AppendClip(*view, QStringLiteral("INSAUDIOID"), QStringLiteral("3_4.wav"));
+  EXPECT_EQ(ShownPaths(*view), QStringList{Skin(QStringLiteral("loader.gif"))});
+
+  CAudioThread worker;
+  worker.Start();
+  EXPECT_TRUE(WaitUntil([&] { return !IsClipWaiting(base); }));
+  worker.StopAndWait();
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(ShownPaths(*view), QStringList{base + QStringLiteral(".wav")});
+  AudioQueueClear();
 }
 
 TEST_F(ClipItems, OnlyReceivedVideoClipsReachTheDesktop) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioThread.h"
 #include "ChatRequests.h"
 #include "ChatTextLimit.h"
 #include "CommandDispatch.h"
@@ -590,8 +591,8 @@ TEST_F(ChatMessages, EachPostingCommandMarksNewCatchUpAndReadAlike) {
     bool alreadyRead;
     int chatType;
   } cases[] = {
-      {"live chat", Message(CMDG_CHAT, Cat({MessageId(31), BigEndian({5}), chat})), 0, false,
-       false, 1},
+      {"live chat", Message(CMDG_CHAT, Cat({MessageId(31), BigEndian({5}), chat})), 0, false, false,
+       1},
       {"live broadcast", Message(CMDG_BROADCAST, Cat({MessageId(32), BigEndian({5}), broadcast})),
        0, false, false, 0},
       {"stored chat",
@@ -611,6 +612,60 @@ TEST_F(ChatMessages, EachPostingCommandMarksNewCatchUpAndReadAlike) {
     EXPECT_EQ(message.isCatchUp, c.catchUp) << c.name;
     EXPECT_EQ(message.alreadyRead, c.alreadyRead) << c.name;
     EXPECT_EQ(message.chatType, c.chatType) << c.name;
+  }
+}
+
+// A voice broadcast takes its place among the received messages when it arrives, naming the
+// playable file its clip becomes, and only its clip waits for the clip worker: a message
+// received after it never has its stamp or its rows (and with them the point the next sign-in
+// asks from) stored before the voice broadcast's, whenever the clip is converted.
+TEST_F(ChatMessages, VoiceBroadcastsArePostedInTheirPlaceAndOnlyTheirClipWaits) {
+  UserDatabaseFolder folder;
+  ASSERT_TRUE(folder.Ready());
+  LoadReceivedSids(UserFolders::MainDbPath());
+  QDir().mkpath(User(QStringLiteral("recvpic")));
+  AudioQueueClear();
+  const Bytes clip = Cat({BigEndian({1, 9, 3}), Text("amr")});
+  auto voice = [&](bool reserved) {
+    return ChatBody(1, 1001, {1002}, "[\\INSAUDIOID:9]", clip, 1, reserved);
+  };
+  auto missed = [](std::uint32_t type, std::uint64_t id, const Bytes& inner) {
+    return Message(CMDG_MISSED_MESSAGE, Cat({BigEndian({0, type}), MessageId(id), MessageId(id),
+                                             BigEndian({1650000000, 0}), inner}));
+  };
+  const Bytes chat = ChatBody(1, 1001, {1002}, "after");
+  struct Case {
+    const char* name;
+    InboundPacket voice;
+    InboundPacket after;
+  } cases[] = {
+      {"live", Message(CMDG_BROADCAST, Cat({MessageId(70), BigEndian({5}), voice(true)})),
+       Message(CMDG_CHAT, Cat({MessageId(71), BigEndian({5}), chat}))},
+      {"missed", missed(8, 72, voice(true)), missed(1, 73, chat)},
+      {"stored", StoredMessage(CMDG_STORED_MESSAGE, 17, 1600000000, voice(false)),
+       Message(CMDG_CHAT, Cat({MessageId(74), BigEndian({5}), chat}))},
+  };
+  const QString path = User(QStringLiteral("recvpic/1001_9"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window().Clear();
+    DispatchCommand(c.voice, 1);
+    DispatchCommand(c.after, 1);
+    ASSERT_TRUE(DrainPostQueue());
+    const std::vector<RecordedMessage> posted = window().Messages();
+    ASSERT_FALSE(posted.empty());
+    ASSERT_EQ(posted[0].message, static_cast<UINT>(kMsgReceivedMessage));
+    const auto message = std::any_cast<ReceivedMessage>(posted[0].payload);
+    EXPECT_EQ(message.content, QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(path));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("amr"));
+    EXPECT_EQ(Posted({posted.begin() + 1, posted.end()}, kMsgReceivedMessage).content,
+              QStringLiteral("after"));
+    QString queued;
+    int kind = 0;
+    ASSERT_TRUE(AudioQueueTakeClip(queued, kind));
+    EXPECT_EQ(queued, path);
+    EXPECT_EQ(kind, 1);
+    EXPECT_FALSE(AudioQueueTakeClip(queued, kind));
   }
 }
 

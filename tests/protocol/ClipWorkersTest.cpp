@@ -33,9 +33,6 @@ class AudioThreadTest : public ::testing::Test {
         r.value = static_cast<std::int64_t>(w);
       });
     }
-    window.Accept(kMsgReceivedMessage, [](RecordedMessage& r, WPARAM, LPARAM l) {
-      r.text = kMsgReceivedMessage.Take(l)->content;
-    });
     RegisterClipWindow(main.handle());
   }
   void TearDown() override {
@@ -109,29 +106,6 @@ TEST_F(AudioThreadTest, VoiceBeforeVideoAndEachOutcomeTold) {
   EXPECT_FALSE(QFile::exists(broken + QStringLiteral(".wav")));
   EXPECT_EQ(ReadFileBytes(video + QStringLiteral(".mp4")), QByteArray("video bytes"));
   EXPECT_FALSE(QFile::exists(gone + QStringLiteral(".mp4")));
-}
-
-TEST_F(AudioThreadTest, VoiceBroadcastsArePostedConvertedOrNot) {
-  m_thread.Start();
-  const QString voice = VoiceClip(QStringLiteral("b1"));
-  auto record = std::make_unique<ReceivedMessage>();
-  record->kind = 3;
-  record->content = QStringLiteral("voice");
-  record->picturePaths[4] = voice;
-  AudioQueueAddMessage(std::move(record));
-  const auto converted = main.window().WaitFor(kMsgReceivedMessage);
-  ASSERT_TRUE(converted);
-  EXPECT_EQ(converted->text, QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(voice));
-  EXPECT_TRUE(QFile::exists(voice + QStringLiteral(".wav")));
-
-  main.window().Clear();
-  record = std::make_unique<ReceivedMessage>();
-  record->content = QStringLiteral("as received");
-  record->picturePaths[4] = data.file(QStringLiteral("missing"));
-  AudioQueueAddMessage(std::move(record));
-  const auto kept = main.window().WaitFor(kMsgReceivedMessage);
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->text, QStringLiteral("as received"));
 }
 
 class CompressThreadTest : public ::testing::Test {

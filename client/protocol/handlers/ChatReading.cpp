@@ -273,7 +273,6 @@ std::optional<ReadMessage> ReadBroadcastBody(std::span<const std::uint8_t> body,
   const bool voice =
       delivery.fromServer && voiceKind && head.pictureCount == 1 && ClipKindOfText(head.text) == 1;
   ReadMessage read = MakeRecord(head, delivery);
-  read.voice = voice;
   ReceivedMessage& record = *read.record;
   for (const Embedded& entry : pictures) {
     const QString path = PicturePath(QStringLiteral("recvpic"), head.sender, entry.id);
@@ -287,6 +286,10 @@ std::optional<ReadMessage> ReadBroadcastBody(std::span<const std::uint8_t> body,
     file.Close();
     if (delivery.pictureKinds) record.pictureKinds[entry.id].type = entry.type;
     record.picturePaths[entry.id] = path;
+    if (voice) {
+      record.content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(path);
+      read.voiceClip = path;
+    }
   }
   return read;
 }
@@ -316,10 +319,7 @@ bool ChatMessageIdFields(const ReadMessage& message, MessageIdFields& fields) {
 }
 
 void DeliverReadMessage(ReadMessage message, bool fromServer) {
-  if (message.voice) {
-    AudioQueueAddMessage(std::move(message.record));
-    return;
-  }
   PostToWindow(GetMainWindowHandle(), fromServer ? kMsgReceivedMessage : kMsgUnsentMessage, 0,
                std::move(message.record));
+  if (!message.voiceClip.isEmpty()) AudioQueueAdd(1, message.voiceClip);
 }

@@ -56,7 +56,8 @@ struct ReadMessage {
   std::uint32_t kind = 0;
   std::uint32_t sender = 0;
   std::vector<std::uint32_t> receivers;
-  bool voice = false;  // a broadcast that must go to the voice-clip worker
+  // A voice broadcast's clip (written already), which the clip worker makes playable.
+  QString voiceClip;
 };
 
 // A chat body from the kind on. Pictures are queued for download (server messages of kinds
@@ -80,6 +81,9 @@ struct MessageIdFields {
 };
 bool ChatMessageIdFields(const ReadMessage& message, MessageIdFields& fields);
 
-// Posts a record to the main window: 3062 for a server message, 3122 for an own unsent one;
-// a voice broadcast goes to the clip worker instead, which posts it once the clip is ready.
+// Posts a record to the main window: 3062 for a server message, 3122 for an own unsent one.
+// A voice broadcast is posted at once too, naming the playable file of its clip, so that it
+// takes its place among the received messages (its stamp and the point the next sign-in asks
+// from go with it); its clip then goes to the clip worker, which tells the views when the file
+// is ready.
 void DeliverReadMessage(ReadMessage message, bool fromServer);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "AmrToWav.h"
@@ -19,9 +21,10 @@ namespace {
 struct ClipQueue {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::unique_ptr<ReceivedMessage>> messages;
   std::deque<QString> voices;
   std::deque<QString> videos;
+  // The clips queued or being worked on, until their windows are told.
+  std::multiset<QString> waiting;
   std::vector<HWND> windows;
 };
 
@@ -35,16 +38,14 @@ bool Convert(const QString& amrPath, const QString& wavPath) {
                       QFile::encodeName(amrPath).constData()) > 0;
 }
 
-void HandleBroadcast(std::unique_ptr<ReceivedMessage> record) {
-  const QString clip =
-      record->picturePaths.empty() ? QString() : std::prev(record->picturePaths.end())->second;
-  if (!clip.isEmpty() && Convert(clip, clip + QStringLiteral(".wav"))) {
-    record->content = QStringLiteral("语音消息[\\INSAUDIOID:%1.wav]").arg(clip);
-  } else {
-    // The broadcast is still shown (with its text as received) rather than lost.
-    LogError(__FILE__, __LINE__, u"voice broadcast not converted: %s\r\n", clip);
+// The clip is done with: it no longer waits, and the windows are told.
+void Finish(const Msg<QString>& message, const QString& clip, bool done) {
+  {
+    std::lock_guard lock(Queue().mutex);
+    if (const auto found = Queue().waiting.find(clip); found != Queue().waiting.end())
+      Queue().waiting.erase(found);
   }
-  PostToWindow(GetMainWindowHandle(), kMsgReceivedMessage, 0, std::move(record));
+  NotifyClipWindows(message, clip, done);
 }
 
 void HandleVoice(const QString& clip) {
@@ -58,7 +59,7 @@ void HandleVoice(const QString& clip) {
   } else {
     LogError(__FILE__, __LINE__, u"voice clip not converted: %s\r\n", clip);
   }
-  NotifyClipWindows(kMsgVoiceClipReady, clip, success);
+  Finish(kMsgVoiceClipReady, clip, success);
 }
 
 void HandleVideo(const QString& clip) {
@@ -66,25 +67,17 @@ void HandleVideo(const QString& clip) {
   QFile::remove(target);
   const bool copied = QFile::copy(clip, target);
   if (!copied) LogError(__FILE__, __LINE__, u"video clip not copied: %s\r\n", clip);
-  NotifyClipWindows(kMsgVideoClipReady, clip, copied);
+  Finish(kMsgVideoClipReady, clip, copied);
 }
 
 }  // namespace
-
-void AudioQueueAddMessage(std::unique_ptr<ReceivedMessage> record) {
-  if (!record) return;
-  {
-    std::lock_guard lock(Queue().mutex);
-    Queue().messages.push_back(std::move(record));
-  }
-  Queue().changed.notify_all();
-}
 
 void AudioQueueAdd(int kind, const QString& path) {
   if (kind != 1 && kind != 2) return;
   {
     std::lock_guard lock(Queue().mutex);
     (kind == 1 ? Queue().voices : Queue().videos).push_back(path);
+    Queue().waiting.insert(path);
   }
   Queue().changed.notify_all();
 }
@@ -106,9 +99,14 @@ bool AudioQueueTakeClip(QString& path, int& kind) {
 
 void AudioQueueClear() {
   std::lock_guard lock(Queue().mutex);
-  Queue().messages.clear();
   Queue().voices.clear();
   Queue().videos.clear();
+  Queue().waiting.clear();
+}
+
+bool IsClipWaiting(const QString& clip) {
+  std::lock_guard lock(Queue().mutex);
+  return Queue().waiting.contains(clip);
 }
 
 void RegisterClipWindow(HWND window) {
@@ -143,21 +141,11 @@ void CAudioThread::Stop() {
 void CAudioThread::Run() {
   ClipQueue& queue = Queue();
   while (!m_bStop) {
-    std::unique_ptr<ReceivedMessage> record;
     {
       std::unique_lock lock(queue.mutex);
-      queue.changed.wait(lock, [&] {
-        return m_bStop || !queue.messages.empty() || !queue.voices.empty() || !queue.videos.empty();
-      });
+      queue.changed.wait(lock,
+                         [&] { return m_bStop || !queue.voices.empty() || !queue.videos.empty(); });
       if (m_bStop) return;
-      if (!queue.messages.empty()) {
-        record = std::move(queue.messages.front());
-        queue.messages.pop_front();
-      }
-    }
-    if (record) {
-      HandleBroadcast(std::move(record));
-      continue;
     }
     QString clip;
     int kind = 0;

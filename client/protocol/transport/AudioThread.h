@@ -2,11 +2,12 @@
 // The voice and video clip worker. Voice clips arrive as AMR files, video clips as files
 // without extension; the worker makes files the message views can play: a voice clip becomes
 // "<clip>.wav" (AMR decoded to WAV), a video clip is copied to "<clip>.mp4". It serves the
-// receive handlers (whole voice broadcasts whose clip is on disk) and the attachment download
-// worker (the path of every downloaded clip the file table marks as voice or video).
+// receive handlers (the clip of a voice broadcast, written with its message, which went to the
+// main window at once) and the attachment download worker (the path of every downloaded clip
+// the file table marks as voice or video).
 //
-// One process-wide queue holds the three lists under one lock: broadcasts first, then voice
-// clips, then video clips. The worker sleeps until something is queued or it is stopped.
+// One process-wide queue holds the two lists under one lock: voice clips first, then video
+// clips. The worker sleeps until something is queued or it is stopped.
 //
 // Every registered clip window (the message views) is told when a clip is ready: 4022 for a
 // voice clip, 4021 for a video clip; wparam 1 when the playable file exists, 0 when the
@@ -15,15 +16,10 @@
 
 #include <QString>
 
-#include <memory>
-
 #include "Msg.h"
-#include "ReceivedMessage.h"
 #include "Thread.h"
 #include "WinTypes.h"
 
-// Queues a voice broadcast; its clip path is the last entry of its picture-path map.
-void AudioQueueAddMessage(std::unique_ptr<ReceivedMessage> record);
 // Queues a downloaded clip: kind 1 voice, 2 video; other kinds are ignored.
 void AudioQueueAdd(int kind, const QString& path);
 // Takes the first voice clip, else the first video clip: false (path empty, kind 0) when
@@ -31,6 +27,9 @@ void AudioQueueAdd(int kind, const QString& path);
 bool AudioQueueTakeClip(QString& path, int& kind);
 // Drops everything queued (at sign-out and in tests).
 void AudioQueueClear();
+// True from the clip's queueing until its windows are told that it is ready or failed. Any
+// thread.
+bool IsClipWaiting(const QString& clip);
 
 // The windows told about ready clips. Thread-safe.
 void RegisterClipWindow(HWND window);
