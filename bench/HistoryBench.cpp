@@ -88,6 +88,16 @@
 //   import reaches 44 %), the longest write waiting 610 and 557 ms, over the aim of 50 ms: a
 //   slice's own commit took up to 485 ms where the full-text engine writes the slice's terms
 //   (and, now and then, merges its segments), while it holds the write lock.
+// - Where the import's slices spend their time (one run, each part timed): of about a thousand
+//   slices, eight took over 100 ms, each in its commit (325-506 ms; the rows 13-20 ms, the
+//   slice's terms 7-12 ms before it), where the engine writes the slice's segment and, every
+//   sixteenth segment of a level, merges the whole level; copying the journal before a slice
+//   took up to 104 ms, outside the write lock. Against 564 and 537 ms for the longest write
+//   waiting (two runs), tried and left out: the index merging a little at each commit
+//   (automerge=8) 853 ms; that with slices of 5 ms 2,002 ms (the import 89.9 s); a merge step
+//   of one index page per eight new rows in each slice 644 and 638 ms, with automerge 1,024 ms;
+//   one page per two rows 1,034 ms (the step itself up to 716 ms). The merge of a level of a
+//   million rows' index does not divide into steps that short with this engine.
 
 #include <benchmark/benchmark.h>
 

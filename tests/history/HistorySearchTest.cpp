@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "HistoryFilters.h"
@@ -60,8 +61,11 @@ std::vector<std::int64_t> Ids(const QString& sql, const SqlParams& params) {
 }
 
 // The rows of the log that the search finds, through the index clause and through LIKE alone;
-// the number of searches that found something.
-int ExpectSearchEqualsLike(const QString& table, bool indexed,
+// the number of searches that found something. indexed: whether the log's index is complete, or
+// nothing while the indexer runs, when each clause asks the index exactly when the index was
+// complete before and after the clause was made (it is never undone meanwhile) and finds the
+// same rows whatever the indexer has reached.
+int ExpectSearchEqualsLike(const QString& table, std::optional<bool> indexed,
                            const std::vector<QString>& searches = {std::begin(kSearches),
                                                                    std::end(kSearches)}) {
   int hits = 0;
@@ -72,9 +76,12 @@ int ExpectSearchEqualsLike(const QString& table, bool indexed,
         {LikeContainsPattern(search)});
     for (const SearchPlan plan : {SearchPlan::kCandidates, SearchPlan::kReadEachRow}) {
       SCOPED_TRACE(static_cast<int>(plan));
+      const bool readyBefore = IsHistorySearchReady(table);
       const SqlClause clause = MakeContentSearch(table, search, plan);
-      EXPECT_EQ(clause.text.contains(u"MATCH"_qs), indexed && plan != SearchPlan::kReadEachRow &&
-                                                       SearchMatchPhrase(search).has_value());
+      const bool ready = indexed.value_or(readyBefore);
+      if (indexed || ready == IsHistorySearchReady(table))
+        EXPECT_EQ(clause.text.contains(u"MATCH"_qs), ready && plan != SearchPlan::kReadEachRow &&
+                                                         SearchMatchPhrase(search).has_value());
       EXPECT_EQ(
           Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
               clause.params),
@@ -768,8 +775,8 @@ TEST_F(HistorySearchTest, AnExistingDatabaseIsIndexedOnceAndSearchedByLikeMeanwh
   DropSearchIndex();
   InsertGenerated(6000, 7);
   EnsureIndex();
-  // Meanwhile searches run without the index and still find everything.
-  if (!IsHistorySearchReady(u"singlelog"_qs)) ExpectSearchEqualsLike(u"singlelog"_qs, false);
+  // Meanwhile searches run without the index until it is complete and find everything.
+  if (!IsHistorySearchReady(u"singlelog"_qs)) ExpectSearchEqualsLike(u"singlelog"_qs, {});
   WaitForHistorySearchIndexing();
   ASSERT_TRUE(IsHistorySearchReady(u"singlelog"_qs));
   ASSERT_TRUE(IsHistorySearchReady(u"multilogatt"_qs));
