@@ -158,10 +158,10 @@ bool CMsgDB::GetSingleLogPage(const HistoryQuery& query, const PageRows& at,
   message.partner = query.id;
   message.kind = query.kind;
   message.searchHit = !query.contentFilter.isEmpty();
-  message.side = HistorySide::kOwn;
   for (const LogRow& row : rows) {
     message.id = row.id;
     message.sender = row.sender;
+    message.side = row.sender == m_ownId ? HistorySide::kOwn : HistorySide::kOther;
     message.receiver = row.receiver;
     message.style = row.style;
     message.time = row.time;
