@@ -158,6 +158,7 @@ bool CMsgDB::GetSingleLogPage(const HistoryQuery& query, const PageRows& at,
   message.partner = query.id;
   message.kind = query.kind;
   message.searchHit = !query.contentFilter.isEmpty();
+  message.searchText = query.contentFilter.trimmed();
   for (const LogRow& row : rows) {
     message.id = row.id;
     message.sender = row.sender;
@@ -190,6 +191,7 @@ bool CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, const PageRows& at,
   message.partner = query.id;
   message.kind = multi.kind;
   message.searchHit = !query.contentFilter.isEmpty();
+  message.searchText = query.contentFilter.trimmed();
   for (const LogRow& row : rows) {
     message.id = row.id;
     message.sender = row.sender;
