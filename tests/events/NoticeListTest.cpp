@@ -296,10 +296,35 @@ TEST_F(MsgChatListDlgTest, SystemMessagesShowAsPagesThatLoadNothing) {
   EXPECT_FALSE(m_window->ReadingPane().isVisible());
   EXPECT_TRUE(m_window->HtmlView().toPlainText().contains(QStringLiteral("今晚维护")));
   EXPECT_FALSE(m_window->HtmlView().openLinks());
-  EXPECT_FALSE(m_window->HtmlView().loadResource(QTextDocument::ImageResource,
-                                                 QUrl(QStringLiteral("file:///etc/passwd")))
+  // A picture the page names is one clear pixel, never the file's, and takes no room: the line
+  // ends where it ends without the pictures, with no broken-image mark.
+  const QImage picture =
+      m_window->HtmlView()
+          .loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+          .value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(1, 1));
+  EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+  EXPECT_FALSE(m_window->HtmlView()
+                   .loadResource(QTextDocument::StyleSheetResource,
+                                 QUrl(QStringLiteral("file:///etc/passwd")))
                    .isValid());
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-system-messages"));
+  const auto lineEnd = [&](const QString& body) {
+    m_window->HtmlView().ShowMessage(body);
+    ProcessEvents();
+    const QImage view = Grab(m_window->HtmlView().viewport());
+    int end = -1;
+    for (int y = 0; y < 30 && y < view.height(); ++y)
+      for (int x = 0; x < view.width(); ++x)
+        if (view.pixelColor(x, y) != QColor(Qt::white)) end = std::max(end, x);
+    return end;
+  };
+  const int withPictures =
+      lineEnd(QStringLiteral("<p>今晚<b>维护</b><img src=\"file:///etc/passwd\"><img "
+                             "src=\"http://example.com/x.png\"></p>"));
+  const int without = lineEnd(QStringLiteral("<p>今晚<b>维护</b></p>"));
+  EXPECT_GT(without, 0);
+  EXPECT_LE(withPictures - without, 2);
 }
 
 TEST_F(MsgChatListDlgTest, ASystemMessagesLinkTakesTheSkinsColourAndItsMenuIsTheProgramsOwn) {
