@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <QtEndian>
 #include "BCMenu.h"
 #include "BoxMessages.h"
 #include "ByteOrder.h"
@@ -30,7 +31,6 @@
 #include "NoticeListLayout.h"
 #include "NoticeRows.h"
 #include "ProfileIni.h"
-#include <QtEndian>
 #include "QueuedRequests.h"
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
@@ -42,6 +42,7 @@
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "SystemMessageView.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -246,7 +247,11 @@ TEST_F(MsgChatListDlgTest, BroadcastsShowTheirTextAndRecipients) {
   // A plain broadcast: its text as it is; the recipient without a name in digits.
   EXPECT_TRUE(m_window->ReadingPane().toPlainText().contains(QStringLiteral("今天下午三点开会")));
   EXPECT_EQ(m_window->Recipients().text(), QStringLiteral("alice; 77"));
-  SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-broadcasts"));
+  const QImage shot = Grab(m_window.get());
+  SaveScreenshot(shot, QStringLiteral("NoticeList-broadcasts"));
+  // The recipients' label reads at 4.5:1.
+  EXPECT_GE(MeasureText(shot, m_window->Element(Layout::kRecipientsLabel).ClientRect()).Contrast(),
+            4.5);
 
   // The refusal notice: the first line orange, the rest grey, the user as recipient.
   m_window->List().SetCurrentRow(1);
