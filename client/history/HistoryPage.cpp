@@ -111,6 +111,46 @@ QString VideoHtml(const QString& clip) {
       .arg(HtmlAttribute(SkinPicture("failvideo.png")));
 }
 
+// Whether a position of an HTML text run lies inside a character reference ("&amp;"), after its
+// "&" and up to its ";".
+bool InsideReference(const QString& run, qsizetype at) {
+  if (at == 0) return false;
+  const qsizetype start = run.lastIndexOf(u'&', at - 1);
+  return start >= 0 && run.indexOf(u';', start) >= at;
+}
+
+// Marks every place of the HTML text where the escaped search text stands (letters' case aside),
+// in text only: neither in a tag nor across a character reference.
+QString MarkSearchText(const QString& html, QString text) {
+  EscapeText(kEscapeHtml, text);
+  if (text.isEmpty()) return html;
+  QString marked;
+  qsizetype at = 0;
+  while (at < html.size()) {
+    if (html[at] == u'<') {
+      const qsizetype end = html.indexOf(u'>', at);
+      const qsizetype next = end < 0 ? html.size() : end + 1;
+      marked += html.mid(at, next - at);
+      at = next;
+      continue;
+    }
+    const qsizetype end = html.indexOf(u'<', at);
+    const QString run = html.mid(at, (end < 0 ? html.size() : end) - at);
+    qsizetype from = 0;
+    for (qsizetype found = run.indexOf(text, 0, Qt::CaseInsensitive); found >= 0;
+         found = run.indexOf(text, found + 1, Qt::CaseInsensitive)) {
+      if (found < from || InsideReference(run, found) || InsideReference(run, found + text.size()))
+        continue;
+      marked += run.mid(from, found - from) + QStringLiteral("<span class=\"hit\">") +
+                run.mid(found, text.size()) + QStringLiteral("</span>");
+      from = found + text.size();
+    }
+    marked += run.mid(from);
+    at += run.size();
+  }
+  return marked;
+}
+
 QString DateOf(std::int64_t time) {
   return QDateTime::fromSecsSinceEpoch(time).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -222,6 +262,8 @@ bool HistoryPage::Render(const std::vector<HistoryMessage>& messages, const QStr
     }
     fields["FONTSTYLE"] = HtmlAttribute(css);
     fields["CONTENT"] = converted ? content : PicTagsToHtml(content, m_pictures);
+    if (message.searchHit)
+      fields["CONTENT"] = MarkSearchText(fields["CONTENT"], message.searchText);
     fields["TIMELINETITLE"] = kHidden;
     fields.AppendTo(page);
   }

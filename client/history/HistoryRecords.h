@@ -58,6 +58,7 @@ struct HistoryMessage {
   std::int32_t requestId = 0;
   std::int32_t groupServerId = 0;
   bool searchHit = false;
+  QString searchText;  // a search's text, marked where the content holds it
   std::int64_t time = 0;
   QString header;  // sender's label and time
   QString style;   // bold,italic,underline,strike-out,height,colour,face

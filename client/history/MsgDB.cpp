@@ -158,10 +158,11 @@ bool CMsgDB::GetSingleLogPage(const HistoryQuery& query, const PageRows& at,
   message.partner = query.id;
   message.kind = query.kind;
   message.searchHit = !query.contentFilter.isEmpty();
-  message.side = HistorySide::kOwn;
+  message.searchText = query.contentFilter.trimmed();
   for (const LogRow& row : rows) {
     message.id = row.id;
     message.sender = row.sender;
+    message.side = row.sender == m_ownId ? HistorySide::kOwn : HistorySide::kOther;
     message.receiver = row.receiver;
     message.style = row.style;
     message.time = row.time;
@@ -190,6 +191,7 @@ bool CMsgDB::GetMultiLogAttPage(const HistoryQuery& query, const PageRows& at,
   message.partner = query.id;
   message.kind = multi.kind;
   message.searchHit = !query.contentFilter.isEmpty();
+  message.searchText = query.contentFilter.trimmed();
   for (const LogRow& row : rows) {
     message.id = row.id;
     message.sender = row.sender;

@@ -5,7 +5,8 @@
 
 namespace {
 
-const QColor kGrey(167, 167, 167);
+// Dark enough to read at 4.5:1 on the pane's light paper.
+const QColor kGrey(102, 102, 102);
 const QColor kRed(255, 0, 0);
 
 }  // namespace

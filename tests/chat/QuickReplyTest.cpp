@@ -29,6 +29,7 @@
 #include "ReplyStatements.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
+#include "SharedPictures.h"
 #include "SignedInAccount.h"
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
@@ -118,6 +119,7 @@ class QuickReplyTest : public ::testing::Test {
     SendQueue.Clear();
     // The icon pack of the generated skin, as the program finds it at start.
     m_iconPack = {g_strIconIndexPath, g_strIconDataPath};
+    m_sharedPictures = g_sharedPictures;
     g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
     g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
   }
@@ -125,6 +127,7 @@ class QuickReplyTest : public ::testing::Test {
     CImageDlg::Destroy();
     SendQueue.Clear();
     std::tie(g_strIconIndexPath, g_strIconDataPath) = m_iconPack;
+    g_sharedPictures = m_sharedPictures;
   }
 
   CChatDlg* OpenVisitor() {
@@ -194,6 +197,7 @@ class QuickReplyTest : public ::testing::Test {
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   std::pair<QString, QString> m_iconPack;
+  SharedPictureSet m_sharedPictures;  // the tables a test loads, put back after it
   KnownPeople m_people;
   AnsweringPrompts m_prompts;
   ChatWindowsForMainWindow m_windows;
@@ -581,6 +585,8 @@ TEST_F(QuickReplyTest, TheEditorsEmoticonsComeFromThePickersSystemPage) {
 
 TEST_F(QuickReplyTest, TheEditorChangesAReplyAndSendsNothingWhenTheRowCannotBeStored) {
   const std::int32_t id = AddOwn("旧的[/:微笑]", 9);
+  // The emoticon table, loaded as the sign-in loads it before any window opens.
+  LoadSharedPictures();
   CChatDlg* window = OpenVisitor();
   CQuickReplyDlg* panel = ShownPanel(window);
   // The edit button of the reply opens the editor in change mode.
@@ -594,6 +600,9 @@ TEST_F(QuickReplyTest, TheEditorChangesAReplyAndSendsNothingWhenTheRowCannotBeSt
   ASSERT_NE(editor, nullptr);
   ShowActive(editor);
   EXPECT_EQ(ShownText(editor->ElementAt(CPrivateReplyDlg::kTitle)), "修改我的回复");
+  // The reply's emoticon is shown as its picture, and is written back as its code.
+  EXPECT_EQ(editor->InputBox()->toPlainText(), u"旧的\uFFFC"_qs);
+  EXPECT_EQ(editor->ReplyText(), "旧的[/:微笑]");
   SaveScreenshot(Grab(editor), QStringLiteral("PrivateReplyDlg-change"));
   editor->InputBox()->moveCursor(QTextCursor::End);
   TypeText("新");

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <QtEndian>
 #include "BCMenu.h"
 #include "BoxMessages.h"
 #include "ByteOrder.h"
@@ -30,7 +31,6 @@
 #include "NoticeListLayout.h"
 #include "NoticeRows.h"
 #include "ProfileIni.h"
-#include <QtEndian>
 #include "QueuedRequests.h"
 #include "RecordingBoxHost.h"
 #include "RecordingIncomingHost.h"
@@ -42,6 +42,7 @@
 #include "SkinTestSupport.h"
 #include "StatementSupport.h"
 #include "SystemMessageView.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -246,7 +247,11 @@ TEST_F(MsgChatListDlgTest, BroadcastsShowTheirTextAndRecipients) {
   // A plain broadcast: its text as it is; the recipient without a name in digits.
   EXPECT_TRUE(m_window->ReadingPane().toPlainText().contains(QStringLiteral("今天下午三点开会")));
   EXPECT_EQ(m_window->Recipients().text(), QStringLiteral("alice; 77"));
-  SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-broadcasts"));
+  const QImage shot = Grab(m_window.get());
+  SaveScreenshot(shot, QStringLiteral("NoticeList-broadcasts"));
+  // The recipients' label reads at 4.5:1.
+  EXPECT_GE(MeasureText(shot, m_window->Element(Layout::kRecipientsLabel).ClientRect()).Contrast(),
+            4.5);
 
   // The refusal notice: the first line orange, the rest grey, the user as recipient.
   m_window->List().SetCurrentRow(1);
@@ -296,10 +301,35 @@ TEST_F(MsgChatListDlgTest, SystemMessagesShowAsPagesThatLoadNothing) {
   EXPECT_FALSE(m_window->ReadingPane().isVisible());
   EXPECT_TRUE(m_window->HtmlView().toPlainText().contains(QStringLiteral("今晚维护")));
   EXPECT_FALSE(m_window->HtmlView().openLinks());
-  EXPECT_FALSE(m_window->HtmlView().loadResource(QTextDocument::ImageResource,
-                                                 QUrl(QStringLiteral("file:///etc/passwd")))
+  // A picture the page names is one clear pixel, never the file's, and takes no room: the line
+  // ends where it ends without the pictures, with no broken-image mark.
+  const QImage picture =
+      m_window->HtmlView()
+          .loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+          .value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(1, 1));
+  EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+  EXPECT_FALSE(m_window->HtmlView()
+                   .loadResource(QTextDocument::StyleSheetResource,
+                                 QUrl(QStringLiteral("file:///etc/passwd")))
                    .isValid());
   SaveScreenshot(Grab(m_window.get()), QStringLiteral("NoticeList-system-messages"));
+  const auto lineEnd = [&](const QString& body) {
+    m_window->HtmlView().ShowMessage(body);
+    ProcessEvents();
+    const QImage view = Grab(m_window->HtmlView().viewport());
+    int end = -1;
+    for (int y = 0; y < 30 && y < view.height(); ++y)
+      for (int x = 0; x < view.width(); ++x)
+        if (view.pixelColor(x, y) != QColor(Qt::white)) end = std::max(end, x);
+    return end;
+  };
+  const int withPictures =
+      lineEnd(QStringLiteral("<p>今晚<b>维护</b><img src=\"file:///etc/passwd\"><img "
+                             "src=\"http://example.com/x.png\"></p>"));
+  const int without = lineEnd(QStringLiteral("<p>今晚<b>维护</b></p>"));
+  EXPECT_GT(without, 0);
+  EXPECT_LE(withPictures - without, 2);
 }
 
 TEST_F(MsgChatListDlgTest, ASystemMessagesLinkTakesTheSkinsColourAndItsMenuIsTheProgramsOwn) {

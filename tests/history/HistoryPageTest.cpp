@@ -224,6 +224,42 @@ TEST_F(HistoryPageTest, MessageTextNamesAndStylesComeOutInert) {
             u"font-family:宋体"_qs + kFallbackFaces + u";font-size:13px;color:#000000;"_qs);
 }
 
+// A search's hits mark the searched text in their content, letters' case aside, in text only:
+// never in a tag, an emoticon's picture or a character reference.
+TEST_F(HistoryPageTest, ASearchMarksItsTextInTheHits) {
+  const QString mark = u"<span class=\"hit\">"_qs;
+  struct Case {
+    const char* name;
+    QString content;
+    QString search;
+    QString expected;  // the content as written
+  };
+  const Case cases[] = {
+      {"every place, either case", u"a_b% xa_b%y A_B%"_qs, u"a_b%"_qs,
+       mark + u"a_b%</span>&nbsp;x"_qs + mark + u"a_b%</span>y&nbsp;"_qs + mark +
+           u"A_B%</span>"_qs},
+      {"blanks and markup characters", u"say <b> & more"_qs, u"<b> &"_qs,
+       u"say&nbsp;"_qs + mark + u"&lt;b&gt;&nbsp;&amp;</span>&nbsp;more"_qs},
+      {"not inside a reference", u"a b"_qs, u"nbsp"_qs, u"a&nbsp;b"_qs},
+      {"nothing found", u"plain"_qs, u"other"_qs, u"plain"_qs},
+  };
+  std::vector<HistoryMessage> messages;
+  for (const Case& c : cases) {
+    messages.push_back(
+        Message(static_cast<std::int32_t>(messages.size() + 1), HistorySide::kOwn, c.content));
+    messages.back().searchHit = true;
+    messages.back().searchText = c.search;
+  }
+  HistoryMessage unsearched = Message(9, HistorySide::kOwn, u"a_b%"_qs);
+  unsearched.searchText = u"a_b%"_qs;
+  messages.push_back(unsearched);
+  const std::vector<Block> blocks = Write(messages);
+  ASSERT_EQ(blocks.size(), messages.size());
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(blocks[i].content.toStdString(), cases[i].expected.toStdString()) << cases[i].name;
+  EXPECT_EQ(blocks.back().content, u"a_b%"_qs);
+}
+
 TEST_F(HistoryPageTest, EveryFieldIsSetForEveryMessage) {
   HistoryMessage voice =
       Message(1, HistorySide::kOwn, u"hear [\\INSAUDIOID:"_qs + m_clip + u"]"_qs);

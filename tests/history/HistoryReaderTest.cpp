@@ -136,14 +136,17 @@ TEST_F(HistoryReaderTest, PageFieldsFollowTheRow) {
   std::vector<HistoryMessage> page;
   m_reader.GetSingleLogPage(query, 3, page);  // messages 36-40: the notice is the last
   ASSERT_EQ(page.size(), 5u);
-  EXPECT_EQ(page.back().side, HistorySide::kOwn);
-  // Messages and the file notice (chat type 2) alike name their sender and time.
-  for (const HistoryMessage& message : {page.front(), page.back()}) {
+  // Messages and the file notice (chat type 2) alike name their sender and time; the own are
+  // on the own side, the partner's on the other, so that the page tells the two apart.
+  std::set<std::int32_t> singleSides;
+  for (const HistoryMessage& message : page) {
     const QString time = FormatMessageTime(0, message.time);
-    EXPECT_TRUE(message.header == u"Bob(HR)   "_qs + time ||
-                message.header == u"Alice   "_qs + time)
-        << message.header.toStdString();
+    const bool own = message.sender == kOwn;
+    EXPECT_EQ(message.header, (own ? u"Alice   "_qs : u"Bob(HR)   "_qs) + time);
+    EXPECT_EQ(message.side, own ? HistorySide::kOwn : HistorySide::kOther) << message.id;
+    singleSides.insert(message.side);
   }
+  EXPECT_EQ(singleSides.size(), 2u);
   EXPECT_FALSE(page.front().searchHit);
 
   // Multi-person sides: own 1, others 0, notices (sender 0 and -2) 2; content ends in "\n".

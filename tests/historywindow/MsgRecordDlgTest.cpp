@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -48,6 +49,7 @@
 #include "StatementSupport.h"
 #include "TestSupport.h"
 #include "UserPrompt.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -838,6 +840,30 @@ TEST_F(MsgRecordDlgTest, TheOwnAvatarAndAVisitorsRemarkAreShownAnew) {
   EXPECT_TRUE(visitorName().startsWith(u"常客"_qs)) << visitorName().toStdString();
   EXPECT_FALSE(W().SelectedNode().parent().isValid());
   EXPECT_EQ(W().SelectedNode(), W().TreeModel().index(0, 0));
+}
+
+// The band under the list reads: its labels stand out from the band at 4.5:1 at least, and the
+// participants are written in the face and size of the band's other values.
+TEST_F(MsgRecordDlgTest, TheRowsBandReadsInOneFace) {
+  Open();
+  ShowActive(m_window.get());
+  SelectRoot(HistoryKind::kSingle);
+  ASSERT_GT(W().ListModel().Count(), 0);
+  W().SelectRows({0});
+  W().ShowListRow();
+  ProcessEvents();
+  const QImage window = Grab(m_window.get());
+  for (int id : {L::kParticipantsLabel, L::kSummaryLabel, L::kBandStartLabel, L::kBandEndLabel,
+                 L::kSummaryValue, L::kStartValue}) {
+    const TextColours text = MeasureText(window, W().Element(id).ClientRect());
+    EXPECT_GE(text.Contrast(), 4.5)
+        << id << ' ' << text.ink.name().toStdString() << " on " << text.paper.name().toStdString();
+  }
+  const QFontInfo participants(W().ParticipantsEdit().font());
+  ASSERT_TRUE(W().Element(L::kSummaryValue).m_font.has_value());
+  const QFontInfo value(*W().Element(L::kSummaryValue).m_font);
+  EXPECT_EQ(participants.family().toStdString(), value.family().toStdString());
+  EXPECT_EQ(participants.pixelSize(), value.pixelSize());
 }
 
 TEST_F(MsgRecordDlgTest, Screenshots) {

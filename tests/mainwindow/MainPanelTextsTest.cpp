@@ -14,6 +14,7 @@
 #include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -99,10 +100,11 @@ TEST(MainPanelTextsTest, TheCountersDrawForTheirTabOnly) {
     return image;
   };
   const QRect row(10, 205, 289, 17);
-  const QColor grey(167, 167, 167);
-  // Friends: the count at the right in grey.
+  const QColor grey(102, 102, 102);
+  // Friends: the count at the right in grey, legible at 4.5:1.
   QImage image = draw({1, 1, 42, std::nullopt});
   EXPECT_TRUE(HasInk(image, QRect(200, 205, 99, 17), grey));
+  EXPECT_GE(MeasureText(image, QRect(200, 205, 99, 17)).Contrast(), 4.5);
   EXPECT_FALSE(HasInk(image, QRect(10, 205, 100, 17), grey));
   // The organisation view, or no friends pane: nothing.
   EXPECT_FALSE(HasInk(draw({1, 0, 42, std::nullopt}), row, grey));

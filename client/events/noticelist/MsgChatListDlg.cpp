@@ -30,7 +30,7 @@ constexpr COLORREF kBand = RGB(247, 247, 247);
 constexpr COLORREF kSplitterLine = RGB(214, 207, 214);
 constexpr COLORREF kRecipientText = RGB(51, 51, 51);
 constexpr COLORREF kDeleteText = RGB(119, 119, 119);
-constexpr COLORREF kLabelText = RGB(146, 146, 146);
+constexpr COLORREF kLabelText = RGB(102, 102, 102);  // 4.5:1 on the band's light grey
 constexpr int kCaptionSide = 40;
 // The answer button's right part that opens the menu of answers.
 constexpr int kMenuStrip = 15;

@@ -1,6 +1,7 @@
 #include "SystemMessageView.h"
 
 #include <QContextMenuEvent>
+#include <QImage>
 
 #include "BCMenu.h"
 #include "Colorref.h"
@@ -34,8 +35,12 @@ void SystemMessageView::ShowMessage(const QString& body) {
   setHtml(body);
 }
 
-QVariant SystemMessageView::loadResource(int, const QUrl&) {
-  return {};
+QVariant SystemMessageView::loadResource(int type, const QUrl&) {
+  if (type != QTextDocument::ImageResource) return {};
+  // A picture of one clear pixel: the view would draw its broken-image mark for no picture.
+  QImage blank(1, 1, QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  return blank;
 }
 
 void SystemMessageView::contextMenuEvent(QContextMenuEvent* event) {

@@ -12,7 +12,7 @@ class SystemMessageView : public QTextBrowser {
 
   // Shows the message body as the page.
   void ShowMessage(const QString& body);
-  // Nothing is loaded: every resource the page names stays empty.
+  // Nothing is loaded: every resource the page names stays empty, a picture one clear pixel.
   QVariant loadResource(int type, const QUrl& name) override;
 
  protected:

@@ -150,6 +150,8 @@ void CMsgRecordDlg::CreateControls() {
   // The window draws the filter edits' frames.
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit, m_participantsEdit})
     edit->setFrame(false);
+  // The participants are written in the face and size of the band's other values.
+  m_participantsEdit->setFont(SongFont(12));
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
     edit->setFont(SongFont(12));
     QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
@@ -279,7 +281,7 @@ void CMsgRecordDlg::LoadSkin() {
   for (int id : {L::kViewModeLabel, L::kStartLabel, L::kEndLabel})
     Element(id).m_clrText = RGB(255, 255, 255);
   for (int id : {L::kSummaryLabel, L::kBandStartLabel, L::kBandEndLabel, L::kParticipantsLabel})
-    Element(id).m_clrText = RGB(149, 155, 154);
+    Element(id).m_clrText = RGB(96, 100, 104);
   for (int id : {L::kSummaryValue, L::kStartValue, L::kEndValue})
     Element(id).m_clrText = RGB(66, 67, 69);
   update();
