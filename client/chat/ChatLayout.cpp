@@ -268,13 +268,11 @@ Result Layout(const Input& in) {
   put(kPicture, 15, 13);
   put(kPictureRing, 0, 0);
   put(kBlockTips, 220, kTopRow);
-  put(kAddFriend, 78, kTopRow);
-  if (!in.tindrel) {
-    put(kVoice, 98, kTopRow);
-    put(kParticipants, 150, kTopRow);
-  } else {
-    put(kParticipants, 98, kTopRow);
-  }
+  const int participantsX = in.tindrel ? 98 : 150;
+  if (!in.tindrel) put(kVoice, 98, kTopRow);
+  put(kParticipants, participantsX, kTopRow);
+  // A stranger's window shows the add-friend button in the participants button's place.
+  put(kAddFriend, participantsX, kTopRow);
   ApplyVisibilityRules(in, out);
 
   // What the window paints around the views.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace {
@@ -37,6 +39,16 @@ QFont MakeSkinFont(int pixelHeight, int weight, bool underline, const QString& f
   font.setUnderline(underline);
   font.setStyleStrategy(QFont::PreferDefault);
   return font;
+}
+
+FittedText FitText(const QFont& font, const QPaintDevice* device, const QString& text, int room) {
+  // Measured at the positions the letters are drawn at (fractional where the font is not
+  // fully hinted) and rounded up, so that the whole text never measures wider than it draws.
+  const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+  const int natural = static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+  const int width = std::clamp(natural, 0, std::max(room, 0));
+  if (width >= natural) return {text, natural};
+  return {metrics.elidedText(text, Qt::ElideRight, width), width};
 }
 
 void CreateSharedFonts() {

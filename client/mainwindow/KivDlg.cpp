@@ -1308,13 +1308,12 @@ void CKivDlg::DrawOwnName(QPainter* dc) {
   if (terminal >= 2 && terminal <= 7) name += QStringLiteral("-模拟手机");
   dc->setFont(m_nameFont);
   dc->setPen(colour);
-  const QFontMetrics metrics(m_nameFont);
   // The name may run until the status button (24 px, 5 px after the text) stands 12 px from
   // the window's right edge.
-  const int tw = std::min(metrics.horizontalAdvance(name), width() - 104 - 5 - 24 - 12);
-  const QRect area(104, 46, std::max(tw, 0), 17);
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
-               metrics.elidedText(name, Qt::ElideRight, area.width()));
+  const FittedText fitted = FitText(m_nameFont, dc->device(), name, width() - 104 - 5 - 24 - 12);
+  const int tw = fitted.width;
+  const QRect area(104, 46, tw, 17);
+  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
   CExControl& status = Element(MainElement::kStatusMenu);
   if (status.m_nX != tw + 109) status.MoveTo(QRect(tw + 109, 43, 0, 0));
 }

@@ -67,7 +67,7 @@ TEST(ChatLayout, TheKindDecidesTheToolbar) {
       {kClearScreen, {true, true, true, true}, {88, 88, 61, 61}},
       {kSendFile, {true, true, true, true}, {189, 189, 162, 162}},
       {kAddTo, {false, false, false, false}, {98, 98, 98, 98}},
-      {kAddFriend, {false, false, false, false}, {78, 78, 0, 0}},
+      {kAddFriend, {false, false, false, false}, {150, 150, 0, 0}},
       {kRemoteAssist, {false, false, false, false}, {242, 242, 0, 0}},
       {kVideo, {false, false, false, false}, {98, 98, 98, 98}},
       {kBold, {false, false, false, false}, {160, 160, 160, 160}},
@@ -91,6 +91,7 @@ TEST(ChatLayout, FriendStateProgramTitleAndVisitorTypeChangeTheButtons) {
   EXPECT_TRUE(placed.elements.at(kAddFriend).visible);
   EXPECT_FALSE(placed.elements.at(kParticipants).visible);
   EXPECT_TRUE(placed.elements.at(kVoice).visible);
+  EXPECT_EQ(placed.elements.at(kAddFriend).rect.topLeft(), QPoint(150, 44));
   // In organisation mode the friend state changes nothing but hiding the friend button.
   stranger.organisationMode = true;
   placed = ChatLayout::Layout(stranger);
@@ -112,6 +113,37 @@ TEST(ChatLayout, FriendStateProgramTitleAndVisitorTypeChangeTheButtons) {
   EXPECT_FALSE(ChatLayout::Layout(group).elements.at(kGroupSettings).visible);
   group.groupSettingsShown = true;
   EXPECT_EQ(ChatLayout::Layout(group).elements.at(kGroupSettings).rect, QRect(202, 44, 50, 40));
+}
+
+// No shown element of any kind of window lies over another one (the ring around the picture
+// frames it on purpose).
+TEST(ChatLayout, NoShownElementCoversAnother) {
+  struct Case {
+    const char* what;
+    ChatKind kind;
+    bool stranger, tindrel;
+  } cases[] = {{"friend", ChatKind::OneToOne, false, false},
+               {"stranger", ChatKind::OneToOne, true, false},
+               {"stranger, Tindrel", ChatKind::OneToOne, true, true},
+               {"visitor", ChatKind::Visitor, false, false},
+               {"multi-person", ChatKind::MultiPerson, false, false},
+               {"multi-person, Tindrel", ChatKind::MultiPerson, false, true},
+               {"public group", ChatKind::PublicGroup, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input in = Opening(c.kind);
+    in.stranger = c.stranger;
+    in.tindrel = c.tindrel;
+    in.groupSettingsShown = true;
+    const auto placed = ChatLayout::Layout(in);
+    for (const auto& [id, element] : placed.elements) {
+      if (!element.visible || id == kPictureRing) continue;
+      for (const auto& [other, shown] : placed.elements) {
+        if (other <= id || !shown.visible || other == kPictureRing) continue;
+        EXPECT_FALSE(element.rect.intersects(shown.rect)) << "elements " << id << " and " << other;
+      }
+    }
+  }
 }
 
 TEST(ChatLayout, InputHeightFollowsTheClientHeight) {

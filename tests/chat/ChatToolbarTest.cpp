@@ -276,12 +276,42 @@ TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
   ProcessEvents();
   ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-stranger"));
-  // The button's left part, clear of the voice button beside it.
   ClickElement(window, kAddFriend, QPoint(10, 15));
   EXPECT_EQ(FriendPendingState::Instance().pendingValidation,
             std::vector<std::uint32_t>{static_cast<std::uint32_t>(kBob)});
   const JoinedParts request = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(request.command, CMDG_CONTACT_SEARCH);
+}
+
+// In a stranger's window every button of the top row paints inside its own place: hiding any
+// one of them leaves the pictures of the others, the add-friend button's label among them,
+// as they were.
+TEST_F(ChatToolbarTest, TheStrangersTopRowButtonsPaintClearOfEachOther) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  window->SetStrangerState(1);
+  ProcessEvents();
+  ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
+  std::vector<int> row;
+  for (int id : {kAddTo, kVoice, kVideo, kRemoteAssist, kParticipants, kBlockTips, kAddFriend}) {
+    if (window->Element(id)->m_bVisible) row.push_back(id);
+  }
+  ASSERT_GE(row.size(), 2u);
+  const QImage whole = Grab(window);
+  SaveScreenshot(whole, QStringLiteral("ChatDlg-stranger-row"));
+  for (int hidden : row) {
+    window->Element(hidden)->SetVisible(false);
+    ProcessEvents();
+    const QImage without = Grab(window);
+    window->Element(hidden)->SetVisible(true);
+    ProcessEvents();
+    for (int kept : row) {
+      if (kept == hidden) continue;
+      const QRect place = window->Element(kept)->ClientRect();
+      EXPECT_TRUE(without.copy(place) == whole.copy(place))
+          << "element " << kept << " without element " << hidden;
+    }
+  }
 }
 
 // The vote button of a public group tells the user in the program's message box that votes

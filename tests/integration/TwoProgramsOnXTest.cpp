@@ -394,6 +394,7 @@ TEST_F(TwoProgramsOnX, AlicesLineReachesBobsOpenWindowAndHisLogOnce) {
   s_aliceChat = OpenConversation(d.alice, kBobsRow, QStringLiteral("bob"), kAliceChatAt);
   ASSERT_TRUE(s_aliceChat) << "alice's double click on bob opened no conversation window";
   Shoot("conversations-open", {d.alice.main->rect, s_aliceChat->rect, s_bobChat->rect});
+  Shoot("main-windows", {d.alice.main->rect, d.bob.main->rect});
 
   // A new account sends with Ctrl+Enter.
   const QString line = QStringLiteral("Hello Bob, the build is green 42");

@@ -4,8 +4,11 @@
 // the login places after it, and the counters under the tabs. Writes the screenshots of the
 // main window.
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "MainPanelFixture.h"
@@ -13,6 +16,7 @@
 #include "MainWindowTabs.h"
 #include "OwnPresence.h"
 #include "RestrictionState.h"
+#include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinGlobals.h"
 
@@ -112,6 +116,40 @@ TEST_F(KivDlgDrawingTest, ALongOwnNameIsCutAndTheStatusButtonFollowsTheText) {
   EXPECT_TRUE(HasInk(shot, QRect(104 + 164 * 4 / 5, 46, 164 / 5, 17), Qt::white, header));
   EXPECT_FALSE(HasInk(shot, QRect(104 + 164 + 1, 46, 3, 17), Qt::white, header));
   SaveScreenshot(shot, QStringLiteral("mainwindow-long-name"));
+}
+
+// A name that fits shows whole, letter for letter as the name font sets it, whatever part of
+// a pixel its letters end on; the status button stands after the whole name.
+TEST_F(KivDlgDrawingTest, AnOwnNameThatFitsShowsWhole) {
+  Open();
+  const QFont font = MakeSkinFont(18, 600, false, QStringLiteral("宋体"));
+  const QFontMetricsF metrics(font);
+  const int flags = Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter;
+  CExControl& status = m_window.Element(18);
+  for (const char* utf8 : {"alice", "bob", "carol", "dave", "erin", "ca中文", "Mallory Quinn"}) {
+    const QString name = QString::fromUtf8(utf8);
+    SCOPED_TRACE(utf8);
+    const int room = static_cast<int>(std::ceil(metrics.horizontalAdvance(name))) + 3;
+    ASSERT_LT(room, 309 - 104 - 5 - 24 - 12);
+    // The header without a name and without the status button, then with the name.
+    m_window.OwnRecord().m_strName.clear();
+    status.m_bVisible = false;
+    QImage expected = Grab(&m_window);
+    m_window.OwnRecord().m_strName = name;
+    const QImage shot = Grab(&m_window);
+    status.m_bVisible = true;
+    {
+      QPainter painter(&expected);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(QRect(104, 46, 200, 17), flags, name);
+    }
+    const QRect place(104, 46, room, 17);
+    EXPECT_TRUE(shot.copy(place) == expected.copy(place));
+    Grab(&m_window);
+    EXPECT_GE(status.m_nX, 104 + metrics.horizontalAdvance(name) + 5);
+    if (name == QStringLiteral("bob")) SaveScreenshot(shot, QStringLiteral("mainwindow-name-bob"));
+  }
 }
 
 TEST_F(KivDlgDrawingTest, TheOwnAvatarShowsInItsRingAndTurnsGreyOffline) {
