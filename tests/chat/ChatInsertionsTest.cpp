@@ -111,7 +111,8 @@ TEST_F(ChatInsertionsTest, AStrangersToolbarOffersAddFriendAndAFriendsOffersAddT
   EXPECT_TRUE(shown(kAddFriend));
   EXPECT_FALSE(shown(kVideo));
   EXPECT_TRUE(shown(kVoice));
-  EXPECT_EQ(window->Element(kAddFriend)->ClientRect().topLeft(), QPoint(78, 44));
+  // In the participants button's place, clear of the voice button.
+  EXPECT_EQ(window->Element(kAddFriend)->ClientRect().topLeft(), QPoint(150, 44));
   window->SetStrangerState(7);  // no state: nothing changes
   EXPECT_TRUE(window->Conversation().State().stranger);
   window->SetStrangerState(0);
