@@ -210,6 +210,18 @@ class ChatFilesTest : public ::testing::Test {
     EXPECT_TRUE(HasInk(picture, picture.rect(), Qt::black));
   }
 
+  // Bob's offer of a 4096-byte file to alice, received, in the transfer list.
+  static std::shared_ptr<FileTransferTask> AddReceivingTask(std::uint32_t fileId) {
+    auto task = std::make_shared<FileTransferTask>();
+    task->ownId = kAlice;
+    task->peerId = kBob;
+    task->fileId = fileId;
+    task->size = 4096;
+    task->direction = 0;
+    GetFileTransferList().Add(task);
+    return task;
+  }
+
   SignedInAccount m_account;
   GeneratedSkin m_skin;
   KnownPeople m_people;
@@ -456,13 +468,7 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   MakeFile(QStringLiteral("report(1).txt"), 5);
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
   for (std::uint32_t id : {7u, 8u}) {
-    auto task = std::make_shared<FileTransferTask>();
-    task->ownId = kAlice;
-    task->peerId = kBob;
-    task->fileId = id;
-    task->size = 4096;
-    task->direction = 0;
-    GetFileTransferList().Add(task);
+    AddReceivingTask(id);
     window->AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
   }
   CFileControl* list = window->FileList();
@@ -508,12 +514,7 @@ TEST_F(ChatFilesTest, OnlyAWordFromTheWindowsFileListActs) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  auto task = std::make_shared<FileTransferTask>();
-  task->ownId = kAlice;
-  task->peerId = kBob;
-  task->fileId = 9;
-  task->size = 4096;
-  GetFileTransferList().Add(task);
+  AddReceivingTask(9);
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
   window->AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
   CFileControl* list = window->FileList();
@@ -542,13 +543,7 @@ TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefus
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  auto task = std::make_shared<FileTransferTask>();
-  task->ownId = kAlice;
-  task->peerId = kBob;
-  task->fileId = 9;
-  task->size = 4096;
-  task->direction = 0;
-  GetFileTransferList().Add(task);
+  AddReceivingTask(9);
   window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob, kAlice,
                               false, false);
   CFileControl* list = window->FileList();
@@ -802,16 +797,10 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  auto task = std::make_shared<FileTransferTask>();
-  task->ownId = kAlice;
-  task->peerId = kBob;
-  task->fileId = 61;
-  task->size = 4096;
+  const std::shared_ptr<FileTransferTask> task = AddReceivingTask(61);
   task->path = m_dir.path() + QStringLiteral("/report.bin");
   task->offeredName = QStringLiteral("report.bin");
-  task->direction = 0;
   task->kept = 1;
-  GetFileTransferList().Add(task);
   const QString first = m_dir.path() + QStringLiteral("/report.bin.5-61.part");
   ASSERT_TRUE(WriteFileBytes(first, "12345"));
   ASSERT_EQ(OfflinePartialPath(*task), first);
