@@ -77,9 +77,9 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   timers.ArmUpdaterCheck();
   EXPECT_EQ(clock.ArmedTimers(), (std::map<UINT_PTR, UINT>{{20, 300000}}));
   timers.StartAtInitialisation(false);
-  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},   {7, 1000},     {17, 800},
-                                          {20, 300000}, {25, 500},  {28, 3600000}, {31, 500},
-                                          {32, 500},    {34, 2000}, {35, 1000}};
+  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},      {7, 1000}, {17, 800},
+                                          {20, 300000}, {28, 3600000}, {31, 500}, {32, 500},
+                                          {34, 2000},   {35, 1000}};
   EXPECT_EQ(clock.ArmedTimers(), expected);
 
   clock.Advance(5000);
@@ -92,8 +92,10 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   EXPECT_EQ(calls.Calls("ShowLastLoginNotice").size(), 1);
   for (const UINT_PTR once : {17, 20, 28, 34})
     EXPECT_FALSE(clock.Armed(once)) << once;
-  for (const UINT_PTR always : {2, 7, 25, 31, 32, 35})
+  for (const UINT_PTR always : {2, 7, 31, 32, 35})
     EXPECT_TRUE(clock.Armed(always)) << always;
+  // The weather tip's timer sleeps until the pointer rests on the weather area.
+  EXPECT_FALSE(clock.Armed(kWeatherTip));
   // The docking timer sleeps while nothing can dock (the window is away from the top edge).
   EXPECT_FALSE(clock.Armed(1));
 
@@ -438,6 +440,7 @@ TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
   RunOnly(kWeatherTip);
   clock.Advance(1000);
   EXPECT_TRUE(calls.Calls("HideWeatherTip").isEmpty());
+  EXPECT_FALSE(clock.Armed(kWeatherTip));  // it sleeps with nothing to hide
   struct Case {
     QPoint cursor;
     bool inside;
@@ -453,10 +456,13 @@ TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
     EXPECT_EQ(calls.Calls("ShowWeatherTip").size(), c.inside ? 1 : 0)
         << c.cursor.x() << "," << c.cursor.y();
     EXPECT_FALSE(clock.Armed(kWeatherHover));
-    RunOnly(kWeatherTip);
+    // The rest on the area woke the timer that hides the tip.
+    EXPECT_TRUE(clock.Armed(kWeatherTip));
     clock.Advance(500);
     EXPECT_EQ(calls.Calls("HideWeatherTip").size(), c.inside ? 0 : 1);
     EXPECT_EQ(timers.WeatherHover(), c.inside);
+    // Once the tip hid, the timer sleeps again.
+    EXPECT_EQ(clock.Armed(kWeatherTip), c.inside);
     clock.KillTimer(kWeatherTip);
   }
   // Over the tip itself it stays.
