@@ -339,12 +339,18 @@ void CMainWindowTimers::OnWeatherHover() {
   }
 }
 
+void CMainWindowTimers::WakeMessageBoxTip() {
+  m_timers.SetTimer(kMessageBoxTip, PeriodMs(kMessageBoxTip));
+}
+
 void CMainWindowTimers::OnMessageBoxTip() {
-  if (!m_calls.MessageBoxTipExists()) return;
   if (!m_calls.FirstPendingNotice()) {
-    m_calls.HideMessageBoxTip();
+    // The pop-up shows only while notices wait: the timer sleeps until one comes.
+    if (m_calls.MessageBoxTipExists()) m_calls.HideMessageBoxTip();
+    m_timers.KillTimer(kMessageBoxTip);
     return;
   }
+  if (!m_calls.MessageBoxTipExists()) return;
   const QPoint cursor = m_desktop.CursorPos();
   const bool onTray = m_calls.CursorOnTray(cursor);
   if (m_calls.MessageBoxTipShown()) {
