@@ -33,10 +33,14 @@
 // the window away from the edge; the weather tip's timer asked for the pointer with no tip shown.
 // After: 1.0-1.7 ms/s and 24-26 wake-ups a second (the window's thread 15-16, the X event reader
 // 9-10), RSS 122-123 MB, PSS 76-82 MB (PSS moves with what the machine's other processes share;
-// the processor time is read in 10 ms ticks, 0.33 ms/s over 30 s). What still wakes: the main
-// window's own timers of 500 ms and 1 s (the tray's health, the message-box pop-up, which asks
-// for the pointer over the tray while notices wait, the message-box button, the login-time rule,
-// the voice engine) and the shown pane's flashing. Of the resident memory 44 MB is Mesa's
+// the processor time is read in 10 ms ticks, 0.33 ms/s over 30 s). With the weather tip's and
+// the message-box pop-up's timers asleep as well (pinned to three cores, load 14-19 from other
+// builds): 1.0-1.3 ms/s and 25.6-26.4 wake-ups a second (the window's thread 16.0-16.3), against
+// 1.3-1.7 ms/s and 25.1-26.7 in the same minutes without: Qt aligns the window's 500 ms timers to
+// the same instants, so their wake-ups stay while the tray's health and the message-box button
+// run. What still wakes: the main window's own timers of 500 ms and 1 s (the tray's health, the
+// message-box button, the login-time rule, the voice engine) and the shown pane's flashing every
+// 300 ms. Of the resident memory 44 MB is Mesa's
 // software OpenGL (libLLVM-15 and swrast_dri), loaded at the start by the X platform's GLX
 // integration although no window draws with OpenGL: with QT_XCB_GL_INTEGRATION=none the RSS is
 // 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's

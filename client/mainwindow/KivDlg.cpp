@@ -296,6 +296,7 @@ CKivDlg::CKivDlg()
 
 CKivDlg::~CKivDlg() {
   // The timers and the connection state go before the window they act on.
+  m_pending.SetOnFirstNotice({});
   m_timers.reset();
   m_connection.reset();
   m_windowMessages.StopAndWait();
@@ -823,6 +824,7 @@ void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) 
   m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
   m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
                                                  *m_connection);
+  m_pending.SetOnFirstNotice([this] { m_timers->WakeMessageBoxTip(); });
   m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
   m_desktop->HotKeys().SetCaptureLater([this] {
     activateWindow();

@@ -50,8 +50,8 @@ void CMainWindowTimers::ArmUpdaterCheck() {
 }
 
 void CMainWindowTimers::StartAtInitialisation(bool withFeatureShow) {
-  for (const Id id : {kDock, kTrayHealth, kLoginLimits, kHotKeys, kWeatherTip, kFolderSize,
-                      kMessageBoxTip, kMessageBoxButton, kLastLogin, kVoiceEngine}) {
+  for (const Id id : {kDock, kTrayHealth, kLoginLimits, kHotKeys, kFolderSize, kMessageBoxTip,
+                      kMessageBoxButton, kLastLogin, kVoiceEngine}) {
     m_timers.SetTimer(id, PeriodMs(id));
   }
   if (withFeatureShow) m_timers.SetTimer(kFeatureShow, PeriodMs(kFeatureShow));
@@ -310,18 +310,24 @@ bool CMainWindowTimers::InWeatherArea(const QPoint& cursor) {
 }
 
 void CMainWindowTimers::OnPointerRestsOnWeather() {
+  // The timer that hides the tip runs from the rest on the area until the tip hides.
   m_weatherHover = true;
+  m_timers.SetTimer(kWeatherTip, PeriodMs(kWeatherTip));
   m_timers.SetTimer(kWeatherHover, PeriodMs(kWeatherHover));
 }
 
 void CMainWindowTimers::OnWeatherTip() {
   // The tip shows only after the pointer rested on the weather area: until then there is
-  // nothing to hide, and the pointer is not asked for.
-  if (!m_weatherHover) return;
+  // nothing to hide, and the timer sleeps.
+  if (!m_weatherHover) {
+    m_timers.KillTimer(kWeatherTip);
+    return;
+  }
   const QPoint cursor = m_desktop.CursorPos();
   if (m_calls.WeatherTipUnderCursor(cursor) || InWeatherArea(cursor)) return;
   m_calls.HideWeatherTip();
   m_weatherHover = false;
+  m_timers.KillTimer(kWeatherTip);
 }
 
 void CMainWindowTimers::OnWeatherHover() {
@@ -333,12 +339,18 @@ void CMainWindowTimers::OnWeatherHover() {
   }
 }
 
+void CMainWindowTimers::WakeMessageBoxTip() {
+  m_timers.SetTimer(kMessageBoxTip, PeriodMs(kMessageBoxTip));
+}
+
 void CMainWindowTimers::OnMessageBoxTip() {
-  if (!m_calls.MessageBoxTipExists()) return;
   if (!m_calls.FirstPendingNotice()) {
-    m_calls.HideMessageBoxTip();
+    // The pop-up shows only while notices wait: the timer sleeps until one comes.
+    if (m_calls.MessageBoxTipExists()) m_calls.HideMessageBoxTip();
+    m_timers.KillTimer(kMessageBoxTip);
     return;
   }
+  if (!m_calls.MessageBoxTipExists()) return;
   const QPoint cursor = m_desktop.CursorPos();
   const bool onTray = m_calls.CursorOnTray(cursor);
   if (m_calls.MessageBoxTipShown()) {

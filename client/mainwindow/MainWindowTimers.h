@@ -48,6 +48,8 @@ class CMainWindowTimers {
   // The window moved or the pointer entered it: a docking timer that slept (the window away
   // from the top edge, or hidden there at rest) runs again.
   void WakeDock();
+  // A notice is pending again: the message-box pop-up's timer, asleep while none was, runs.
+  void WakeMessageBoxTip();
   // The pointer rests on the weather area: the tip shows after a moment.
   void OnPointerRestsOnWeather();
   // The screen-capture hot key: the capture starts once the key is released.

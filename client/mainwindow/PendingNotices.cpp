@@ -30,7 +30,13 @@ void PendingNotices::AddPendingNotice(std::int32_t kind, std::int32_t id, std::i
     notice.chatId = chatId;
     notice.creatorId = creatorId;
   }
+  PushFront(std::move(notice));
+}
+
+void PendingNotices::PushFront(PendingNotice notice) {
+  const bool first = m_notices.empty();
   m_notices.push_front(std::move(notice));
+  if (first && m_onFirst) m_onFirst();
 }
 
 std::optional<PendingNotice> PendingNotices::TakeFirst(

@@ -33,7 +33,10 @@ class PendingNotices {
                             std::int32_t creatorId, std::int32_t chatId, std::int32_t avatarIndex);
 
   // Puts the notice at the front of the list.
-  void PushFront(PendingNotice notice) { m_notices.push_front(std::move(notice)); }
+  void PushFront(PendingNotice notice);
+  // Called when the list, empty before, gains a notice (the main window's timers that follow
+  // the notices wake).
+  void SetOnFirstNotice(std::function<void()> onFirst) { m_onFirst = std::move(onFirst); }
   // Removes the first notice that matches and gives it back; none when no notice matches.
   std::optional<PendingNotice> TakeFirst(const std::function<bool(const PendingNotice&)>& matches);
   // Every notice that matches takes the count.
@@ -63,5 +66,6 @@ class PendingNotices {
   void AddUnreadKey(std::int32_t id, const QString& key);
 
   std::deque<PendingNotice> m_notices;
+  std::function<void()> m_onFirst;
   std::map<std::int32_t, QStringList> m_unread;
 };

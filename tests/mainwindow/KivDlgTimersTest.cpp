@@ -134,3 +134,21 @@ TEST_F(KivDlgTimersTest, AMessageForAHiddenWindowSetsTheTrayFlashingUntilItIsRea
 }
 
 }  // namespace
+
+// The message-box pop-up's timer sleeps while no notice waits: the first notice wakes it, and
+// it sleeps again at the tick after the last notice went.
+TEST_F(KivDlgTimersTest, TheMessageBoxPopupTimerRunsOnlyWhileNoticesWait) {
+  Open();
+  m_clock.Advance(500);
+  EXPECT_FALSE(m_clock.Armed(MainTimer::kMessageBoxTip));
+  ChatWindows& windows = m_window.OpenChatWindows();
+  const QString key = windows.Register(0, static_cast<HWND>(5));
+  m_window.Pending().QueueSingleChatNotice(7, 100, key, 1);
+  EXPECT_EQ(m_clock.Period(MainTimer::kMessageBoxTip), 500u);
+  m_clock.Advance(500);
+  EXPECT_TRUE(m_clock.Armed(MainTimer::kMessageBoxTip));
+  windows.RemoveUnreadSessionKey(key, true, true, true, false);
+  ASSERT_TRUE(m_window.Pending().Notices().empty());
+  m_clock.Advance(500);
+  EXPECT_FALSE(m_clock.Armed(MainTimer::kMessageBoxTip));
+}

@@ -77,9 +77,9 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   timers.ArmUpdaterCheck();
   EXPECT_EQ(clock.ArmedTimers(), (std::map<UINT_PTR, UINT>{{20, 300000}}));
   timers.StartAtInitialisation(false);
-  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},   {7, 1000},     {17, 800},
-                                          {20, 300000}, {25, 500},  {28, 3600000}, {31, 500},
-                                          {32, 500},    {34, 2000}, {35, 1000}};
+  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},      {7, 1000}, {17, 800},
+                                          {20, 300000}, {28, 3600000}, {31, 500}, {32, 500},
+                                          {34, 2000},   {35, 1000}};
   EXPECT_EQ(clock.ArmedTimers(), expected);
 
   clock.Advance(5000);
@@ -92,8 +92,12 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   EXPECT_EQ(calls.Calls("ShowLastLoginNotice").size(), 1);
   for (const UINT_PTR once : {17, 20, 28, 34})
     EXPECT_FALSE(clock.Armed(once)) << once;
-  for (const UINT_PTR always : {2, 7, 25, 31, 32, 35})
+  for (const UINT_PTR always : {2, 7, 32, 35})
     EXPECT_TRUE(clock.Armed(always)) << always;
+  // The weather tip's timer sleeps until the pointer rests on the weather area, the message-box
+  // pop-up's while no notice waits.
+  EXPECT_FALSE(clock.Armed(kWeatherTip));
+  EXPECT_FALSE(clock.Armed(kMessageBoxTip));
   // The docking timer sleeps while nothing can dock (the window is away from the top edge).
   EXPECT_FALSE(clock.Armed(1));
 
@@ -438,6 +442,7 @@ TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
   RunOnly(kWeatherTip);
   clock.Advance(1000);
   EXPECT_TRUE(calls.Calls("HideWeatherTip").isEmpty());
+  EXPECT_FALSE(clock.Armed(kWeatherTip));  // it sleeps with nothing to hide
   struct Case {
     QPoint cursor;
     bool inside;
@@ -453,10 +458,13 @@ TEST_F(MainWindowTimersTest, WeatherTipShowsOverItsAreaAndHidesAwayFromIt) {
     EXPECT_EQ(calls.Calls("ShowWeatherTip").size(), c.inside ? 1 : 0)
         << c.cursor.x() << "," << c.cursor.y();
     EXPECT_FALSE(clock.Armed(kWeatherHover));
-    RunOnly(kWeatherTip);
+    // The rest on the area woke the timer that hides the tip.
+    EXPECT_TRUE(clock.Armed(kWeatherTip));
     clock.Advance(500);
     EXPECT_EQ(calls.Calls("HideWeatherTip").size(), c.inside ? 0 : 1);
     EXPECT_EQ(timers.WeatherHover(), c.inside);
+    // Once the tip hid, the timer sleeps again.
+    EXPECT_EQ(clock.Armed(kWeatherTip), c.inside);
     clock.KillTimer(kWeatherTip);
   }
   // Over the tip itself it stays.
@@ -478,13 +486,13 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
   calls.trayCursor = QPoint(900, 990);
   calls.tipRect = DockRect{800, 800, 1000, 980};
   const Case cases[] = {
-      {"nothing pending", false, true, {900, 990}, {"HideMessageBoxTip"}},
       {"hidden, pointer on the tray", true, false, {900, 990}, {"PlaceMessageBoxTip"}},
       {"hidden, pointer where the pop-up would be", true, false, {850, 850}, {}},
       {"hidden, pointer elsewhere", true, false, {10, 10}, {}},
       {"shown, pointer on the tray", true, true, {900, 990}, {"RefreshMessageBoxTip"}},
       {"shown, pointer in the pop-up", true, true, {850, 850}, {"RefreshMessageBoxTip"}},
       {"shown, pointer elsewhere", true, true, {10, 10}, {"HideMessageBoxTip"}},
+      {"nothing pending", false, true, {900, 990}, {"HideMessageBoxTip"}},
   };
   RunOnly(kMessageBoxTip);
   for (const Case& c : cases) {
@@ -495,7 +503,13 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
     desktop.cursor = c.cursor;
     clock.Advance(500);
     EXPECT_EQ(calls.calls, c.calls) << c.what;
+    // The timer runs while notices wait and sleeps once none does.
+    EXPECT_EQ(clock.Armed(kMessageBoxTip), c.pending) << c.what;
   }
+  // A notice wakes it.
+  calls.pending = PendingHead{"k", 1, 0, 1};
+  timers.WakeMessageBoxTip();
+  EXPECT_EQ(clock.Period(kMessageBoxTip), 500u);
   calls.calls.clear();
   calls.tipExists = false;
   clock.Advance(500);
