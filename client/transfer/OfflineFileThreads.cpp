@@ -407,8 +407,11 @@ QString OfflinePartialPath(const FileTransferTask& task) {
 
 void RemoveOfflinePartial(const QString& partialPath) {
   if (partialPath.isEmpty()) return;
-  if (!QFile::remove(partialPath) && QFileInfo::exists(partialPath))
-    LogError(__FILE__, __LINE__, u"partial file not removed: %s\r\n", partialPath);
+  // The file's name stays out of the log: it is the sender's.
+  QFile partial(partialPath);
+  if (!partial.remove() && partial.exists())
+    LogError(__FILE__, __LINE__, u"a partial download file was not removed: %s\r\n",
+             partial.errorString());
   CFileDb::Instance().DropOfflineDownload(partialPath);
 }
 
