@@ -27,6 +27,13 @@ namespace {
 
 using ChatElement::kRemoteAssist;
 
+// The visible button of the panel with the text; null when none shows it.
+QPushButton* PanelButton(CChatDlg* window, const QString& text) {
+  for (QPushButton* button : window->AssistPanel()->Widget()->findChildren<QPushButton*>())
+    if (button->isVisible() && button->text() == text) return button;
+  return nullptr;
+}
+
 class ChatAssistTest : public ChatCallFixture {
  protected:
   void SetUp() override {
@@ -40,6 +47,17 @@ class ChatAssistTest : public ChatCallFixture {
     window->Conversation().State().assistSessionId = 0x0000000100000002ULL;
     window->ShowRemoteAssistPanel(state);
     return window;
+  }
+  // "结束" on the panel closes it and tells the peer the session ended.
+  void EndFromThePanel(CChatDlg* window) {
+    Sent();
+    QPushButton* end = PanelButton(window, QStringLiteral("结束"));
+    ASSERT_NE(end, nullptr);
+    end->click();
+    EXPECT_EQ(window->AssistPanel(), nullptr);
+    const std::vector<QueuedRequest> sent = Sent();
+    ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
+    EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
   }
 };
 
@@ -266,13 +284,6 @@ class ProgramHotKeys : public FakeHotKeyBackend {
   ~ProgramHotKeys() override { HotKeyBackend::SetProgram(nullptr); }
 };
 
-// The visible button of the panel with the text; null when none shows it.
-QPushButton* PanelButton(CChatDlg* window, const QString& text) {
-  for (QPushButton* button : window->AssistPanel()->Widget()->findChildren<QPushButton*>())
-    if (button->isVisible() && button->text() == text) return button;
-  return nullptr;
-}
-
 constexpr FakeHotKeyBackend::Combination kShiftEscape{MOD_SHIFT, VK_ESCAPE};
 
 TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
@@ -376,14 +387,7 @@ TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailabl
     EXPECT_GT(DarkPixels(shot, QRect(label->mapTo(window, QPoint(0, 0)), label->size())), 20);
     EXPECT_EQ(ShownButtons(shot, window, page), QStringList{QStringLiteral("结束")});
     SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-unavailable-%1").arg(side));
-    Sent();
-    QPushButton* end = PanelButton(window, QStringLiteral("结束"));
-    ASSERT_NE(end, nullptr);
-    end->click();
-    EXPECT_EQ(window->AssistPanel(), nullptr);
-    const std::vector<QueuedRequest> sent = Sent();
-    ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
-    EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
+    EndFromThePanel(window);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
     window->CloseChatWindow(true);
   }
@@ -410,14 +414,7 @@ TEST_F(ChatAssistTest, WithoutTheGlobalKeyTheEndButtonStops) {
   window->AcceptRemoteAssist();
   ASSERT_EQ(window->RemoteAssistPanelState(), 5);
   EXPECT_TRUE(keys.registered.empty());
-  Sent();
-  QPushButton* end = PanelButton(window, QStringLiteral("结束"));
-  ASSERT_NE(end, nullptr);
-  end->click();
-  EXPECT_EQ(window->AssistPanel(), nullptr);
-  const std::vector<QueuedRequest> sent = Sent();
-  ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
-  EXPECT_EQ(Field(sent[0], 16), 3u);
+  EndFromThePanel(window);
   // Nothing was held, so nothing is released.
   EXPECT_EQ(keys.unregisterCalls, 0);
   window->CloseChatWindow(true);
