@@ -79,7 +79,9 @@ TEST(ChatLayout, TheKindDecidesTheToolbar) {
     for (const Case& c : cases) {
       const auto& element = placed.elements.at(c.id);
       EXPECT_EQ(element.visible, c.shown[k]) << "element " << c.id << " kind " << k;
-      if (c.shown[k]) EXPECT_EQ(element.rect.x(), c.x[k]) << "element " << c.id << " kind " << k;
+      if (c.shown[k]) {
+        EXPECT_EQ(element.rect.x(), c.x[k]) << "element " << c.id << " kind " << k;
+      }
     }
   }
 }

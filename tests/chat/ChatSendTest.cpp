@@ -257,7 +257,9 @@ TEST_F(ChatSendTest, AYesToTheQuestionWithoutReceiversOpensTheInvitation) {
       ask();
       EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("当前无接收者，是否邀请会话人？")});
       EXPECT_EQ(picker.presets.size(), yes ? 1u : 0u);
-      if (yes && !picker.presets.empty()) EXPECT_TRUE(picker.presets[0].empty());
+      if (yes && !picker.presets.empty()) {
+        EXPECT_TRUE(picker.presets[0].empty());
+      }
     }
   }
   EXPECT_TRUE(TakeQueuedPackets().empty());

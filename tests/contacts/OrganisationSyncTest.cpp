@@ -755,7 +755,9 @@ TEST_F(OrganisationSync, AStoreThatHoldsTheTableIsNotMadeAgainForNothingNew) {
     c.arrive();
     ASSERT_TRUE(WaitForRebuild());
     EXPECT_EQ(m_heard.rebuilt, rebuiltBefore + (c.rebuilt ? 1 : 0));
-    if (!c.rebuilt) EXPECT_EQ(m_store.PersonsInTableOrder().data(), recordsBefore);
+    if (!c.rebuilt) {
+      EXPECT_EQ(m_store.PersonsInTableOrder().data(), recordsBefore);
+    }
     ASSERT_NE(m_store.FindCached(1002), nullptr);
     EXPECT_EQ(m_store.FindCached(1002)->m_strName, c.bobsName);
     EXPECT_TRUE(m_sync.StoreCurrent());

@@ -112,7 +112,9 @@ TEST_F(SharedTransactionsTest, ATransactionInsideTheBatchIsASavepoint) {
       ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender, content) VALUES (1, ?)"),
                            {QStringLiteral("内")}),
                 0);
-      if (c.commitInner) EXPECT_TRUE(inner.Commit());
+      if (c.commitInner) {
+        EXPECT_TRUE(inner.Commit());
+      }
     }
     EXPECT_EQ(Contents(), c.kept);
   }

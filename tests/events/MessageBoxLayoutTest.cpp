@@ -150,11 +150,13 @@ TEST(MessageBoxEntryRow, TheNameTakesTheRoomTheTimeAndTheCountLeave) {
     EXPECT_EQ(layout.time.left() + layout.time.width() + 8, layout.count.left());
     EXPECT_EQ(layout.name.left(), row.left() + 40);
     EXPECT_GE(layout.name.width(), 0);
-    if (layout.name.width() > 0)
+    if (layout.name.width() > 0) {
       EXPECT_LE(layout.name.right() + (c.timeShown ? 12 : 0), layout.time.left());
+    }
     // Where the time is shown, it leaves the name four characters or all of it.
-    if (c.timeShown)
+    if (c.timeShown) {
       EXPECT_GE(layout.name.width(), std::min(fourCharacters, metrics.horizontalAdvance(c.name)));
+    }
     EXPECT_EQ(layout.nameCut, c.cut);
     if (c.cut) {
       EXPECT_TRUE(layout.nameText.isEmpty() || layout.nameText.endsWith(u'…'));

@@ -99,7 +99,9 @@ void ExpectInert(const QString& page, const QString& userFolder) {
             std::pair{u"&amp;"_qs, u"&"_qs}})
         value.replace(entity, text);
       EXPECT_FALSE(key.startsWith(u"on")) << key.toStdString();
-      if (key == u"href") EXPECT_TRUE(value.startsWith(u"pqhistory://")) << value.toStdString();
+      if (key == u"href") {
+        EXPECT_TRUE(value.startsWith(u"pqhistory://")) << value.toStdString();
+      }
       if (key == u"src") {
         const QString file = QUrl(value).toLocalFile();
         EXPECT_TRUE(value.startsWith(u"file:///")) << value.toStdString();

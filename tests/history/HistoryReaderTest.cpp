@@ -414,7 +414,9 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
       const bool kept = sql.contains(u"_counts");
       const bool counting = sql.contains(u"count(*)") || kept;
       EXPECT_EQ(kept, sql.contains(u"sum(n)")) << sql.toStdString();
-      if (c.time.from || c.time.to) EXPECT_FALSE(kept) << sql.toStdString();
+      if (c.time.from || c.time.to) {
+        EXPECT_FALSE(kept) << sql.toStdString();
+      }
       counts += counting;
       pages += sql.contains(u"LIMIT");
       static const QRegularExpression log(QStringLiteral("\\bTABLE (singlelog|multilogatt)\\b"));
@@ -424,7 +426,9 @@ TEST_F(HistoryReaderTest, CountsReadOnlyIndexesAndNewestPagesNeedNoFullSort) {
         EXPECT_FALSE(line.startsWith(u"SCAN TABLE") && (readsLog || line.contains(u"_counts")))
             << detail;
         EXPECT_FALSE(line.contains(u"USE TEMP B-TREE FOR ORDER BY")) << detail;
-        if (kept) EXPECT_FALSE(readsLog) << detail;
+        if (kept) {
+          EXPECT_FALSE(readsLog) << detail;
+        }
         if (counting && readsLog) {
           EXPECT_TRUE(line.contains(u"COVERING INDEX")) << detail;
         }

@@ -79,9 +79,10 @@ int ExpectSearchEqualsLike(const QString& table, std::optional<bool> indexed,
       const bool readyBefore = IsHistorySearchReady(table);
       const SqlClause clause = MakeContentSearch(table, search, plan);
       const bool ready = indexed.value_or(readyBefore);
-      if (indexed || ready == IsHistorySearchReady(table))
+      if (indexed || ready == IsHistorySearchReady(table)) {
         EXPECT_EQ(clause.text.contains(u"MATCH"_qs), ready && plan != SearchPlan::kReadEachRow &&
                                                          SearchMatchPhrase(search).has_value());
+      }
       EXPECT_EQ(
           Ids(QStringLiteral("SELECT id FROM %1 WHERE 1%2 ORDER BY id").arg(table, clause.text),
               clause.params),

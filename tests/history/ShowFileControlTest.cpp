@@ -249,7 +249,9 @@ TEST(FileCardActionsTest, ProgramsAndLaunchersAskFirstAndAChosenProgramGetsOneAr
   for (const auto& c : cases) {
     const QString path = dir.filePath(c.name);
     ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-    if (c.executable) ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    if (c.executable) {
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    }
     EXPECT_EQ(AsksBeforeOpening(path), c.asks) << c.name.toStdString();
   }
   const QString script = dir.filePath(u"run me.sh"_qs);

@@ -447,7 +447,9 @@ TEST(SkinGenerator, TheBuiltInAvatarsFollowTheirList) {
     EXPECT_EQ(lines[index], QStringLiteral("%1.jpg").arg(index + 1, 3, 10, QLatin1Char('0')));
     const QImage picture(folder + lines[index]);
     ASSERT_EQ(picture.size(), QSize(100, 100)) << index;
-    if (!previous.isNull()) EXPECT_NE(picture, previous) << index;
+    if (!previous.isNull()) {
+      EXPECT_NE(picture, previous) << index;
+    }
     previous = picture;
     sheetPainter.drawImage(QRect(index % 12 * 50, index / 12 * 50, 50, 50), picture);
   }
