@@ -43,7 +43,7 @@ bool WriteOnPath(const QString& path, std::function<bool(CSqlite&)> write,
                  std::function<void()> failed) {
   if (const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(path);
       writer && writer->Gathering()) {
-    writer->Post({std::move(write), std::move(failed)});
+    writer->Post({std::move(write), std::move(failed), {}});
     return true;
   }
   CSqlite db;
