@@ -262,7 +262,8 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::Disc: {
-      const int alpha[4] = {90, 150, 190, 40};
+      // Enabled, the disc keeps 3:1 against a white frame and under its white glyph.
+      const int alpha[4] = {130, 170, 210, 40};
       p.save();
       p.setRenderHint(QPainter::Antialiasing, true);
       p.setPen(Qt::NoPen);
