@@ -33,6 +33,7 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TimeTexts.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -169,6 +170,15 @@ TEST_F(ChatHistoryPageTest, TheSeparatorAndTheMoreLinkStandCentredAndTheLinesAro
     // The picture's middle stands in the view's middle, to within a pixel of rounding.
     EXPECT_NEAR((first + last + 1) / 2.0, width / 2.0, 1.5) << first << ".." << last;
   }
+  // The separator's words read as secondary text on the view's paper.
+  const QRectF separator = document->documentLayout()
+                               ->blockBoundingRect(document->lastBlock())
+                               .translated(0, -view->verticalScrollBar()->value());
+  const TextColours words =
+      MeasureText(view->viewport()->grab().toImage(),
+                  QRect(width / 2 - 30, int(separator.top()), 60, int(separator.height())));
+  EXPECT_GE(words.Contrast(), 4.5)
+      << words.ink.name().toStdString() << " on " << words.paper.name().toStdString();
   // The entries between them keep to the left edge.
   for (QTextBlock block = document->firstBlock().next(); block != document->lastBlock();
        block = block.next()) {

@@ -847,6 +847,6 @@ void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& pal, i
     p.fillRect(QRectF(0, y, side, 1), Palette::Line());
     p.fillRect(QRectF(image.width - side, y, side, 1), Palette::Line());
   }
-  p.setPen(link ? pal.accent : Palette::InkMuted());
+  p.setPen(link ? pal.accent : Palette::InkSecondary());
   p.drawText(r, Qt::AlignCenter, text);
 }
