@@ -1106,7 +1106,12 @@ void CChatDlg::ClearHistoryView() {
 void CChatDlg::StartParagraph() {
   QTextCursor cursor(m_history->document());
   cursor.movePosition(QTextCursor::End);
-  if (!cursor.atStart()) cursor.insertBlock();
+  if (cursor.atStart()) return;
+  cursor.insertBlock();
+  // A new paragraph starts on the left, also when it follows the centred history separator.
+  QTextBlockFormat block = cursor.blockFormat();
+  block.setAlignment(Qt::AlignLeft);
+  cursor.setBlockFormat(block);
 }
 
 void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {

@@ -5,11 +5,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "AppPaths.h"
@@ -65,6 +67,32 @@ ContactInfo LookUp(std::int32_t id) {
 // The first page shows entries 0-2, page c entries 20c-17 to 20c+2.
 int PageStart(int page) {
   return page == 0 ? 0 : kPageEntries * page - (kPageEntries - kFirstPageEntries);
+}
+
+// The separator and the link to older entries stand centred on their lines; every line above
+// the separator (the entries, which take the format of the line they are written into) stays
+// left-aligned.
+void CentreHistoryPictures(CRichEditCtrlEx& view) {
+  int headerPosition = -1;
+  std::set<int> centred;
+  for (const auto& [position, id] : view.EmbeddedObjects()) {
+    if (id != view.m_historyHeaderItemId && id != view.m_historyLinkItemId) continue;
+    centred.insert(position);
+    if (id == view.m_historyHeaderItemId) headerPosition = position;
+  }
+  if (headerPosition < 0) return;
+  QTextDocument* document = view.document();
+  QTextCursor cursor(document);
+  for (QTextBlock block = document->begin(); block.isValid() && block.position() <= headerPosition;
+       block = block.next()) {
+    const bool picture = centred.contains(block.position());
+    QTextBlockFormat format = block.blockFormat();
+    const Qt::Alignment alignment = picture ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (format.alignment() == alignment) continue;
+    format.setAlignment(alignment);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+  }
 }
 
 }  // namespace
@@ -245,6 +273,7 @@ void CChatDlg::ShowHistoryPage() {
     links.emplace(position + grown, std::move(names));
   m_history->m_linksByPosition = std::move(links);
   m_history->RebuildPositionIndex();
+  CentreHistoryPictures(*m_history);
   // The layout is finished now, so that the scroll range counts the new lines.
   document->documentLayout()->documentSize();
   if (page == 0) {

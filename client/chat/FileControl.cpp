@@ -14,7 +14,8 @@ namespace {
 const QColor kSelection(214, 240, 254);
 const QColor kProgressFrame(107, 165, 213);
 const QColor kProgressFill(194, 221, 248);
-const QColor kStatusGrey(128, 128, 128);
+// 5.3:1 on the selected card, more on the white one.
+const QColor kStatusGrey(96, 96, 96);
 
 // A file-type picture for a card whose record has none: a folded sheet or a folder.
 QImage FallbackIcon(bool folder) {
@@ -112,7 +113,8 @@ void CFileControl::DrawRow(QPainter& dc, const RowPaint& row) {
   dc.setPen(ColorFromRef(LinkColour()));
   for (const CardWord& word : face.words) {
     const QRect box = CardWordRect(card, word);
-    dc.drawText(QRect(box.left(), box.top(), std::max(box.width(), metrics.horizontalAdvance(word.text)), box.height()),
+    dc.drawText(QRect(box.left(), box.top(),
+                      std::max(box.width(), metrics.horizontalAdvance(word.text)), box.height()),
                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, word.text);
   }
 }
@@ -124,7 +126,8 @@ void CFileControl::PressAt(const QPoint& point) {
   const FileTransferItem* record = Record(item);
   QRect row;
   if (!record || !GetItemRect(item, &row, false) || m_owner == HWND{}) return;
-  const int code = HitCardWord(PlaceFileCard(row, 0), DescribeFileCard(*record, ServerKnown()), point);
+  const int code =
+      HitCardWord(PlaceFileCard(row, 0), DescribeFileCard(*record, ServerKnown()), point);
   if (code < 0) return;
   PostedPayload word(std::make_unique<FileCardWord>(FileCardWord{code}));
   ::SendMessage(m_owner, kMsgFileButton, reinterpret_cast<WPARAM>(this),
@@ -151,7 +154,8 @@ void CFileControl::OnMouseMoveAt(const QPoint& point) {
   QRect row;
   bool overWord = false;
   if (record && GetItemRect(item, &row, false)) {
-    overWord = HitCardWord(PlaceFileCard(row, 0), DescribeFileCard(*record, ServerKnown()), point) >= 0;
+    overWord =
+        HitCardWord(PlaceFileCard(row, 0), DescribeFileCard(*record, ServerKnown()), point) >= 0;
   }
   viewport()->setCursor(overWord ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr COLORREF kPlaceholderColor = 0xB2B2B2;
+// 4.9:1 on the white interior.
+constexpr COLORREF kPlaceholderColor = 0x707070;
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 // (twin hover, repainted when it changes) and 0 comes back; nothing is painted.
 int DrawChildBoxFrame(QPainter* dc, const QRect& client, CExControl* frameElement, bool active,
                       COLORREF border);
-// The placeholder text in grey 0xB2B2B2 on the line where the edit (at edit in the box)
+// The placeholder text in grey 0x707070 on the line where the edit (at edit in the box)
 // draws its own text, so that a value typed later stands where the placeholder stood: from
 // x 6 to 3 pixels before the right edge; one line, cut with an ellipsis.
 void DrawChildBoxPlaceholder(QPainter* dc, const QFont& font, const QString& text,

@@ -52,6 +52,7 @@
 #include "TransferList.h"
 #include "TransferTree.h"
 #include "TransferTreeMenu.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -289,8 +290,10 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
                                       QStringLiteral("SELECT count(*) FROM filelognew WHERE type=1 "
                                                      "AND sender=1 AND partner='5'")),
             3);
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("成功发送文件a.txt（2.00KB）。")));
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("成功发送文件夹docs（1.46KB）。")));
+  EXPECT_TRUE(
+      window->History()->toPlainText().contains(QStringLiteral("成功发送文件a.txt（2.00KB）。")));
+  EXPECT_TRUE(
+      window->History()->toPlainText().contains(QStringLiteral("成功发送文件夹docs（1.46KB）。")));
   Shoot(window->FileList(), QStringLiteral("chat_files_done"));
 }
 
@@ -364,9 +367,10 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   ASSERT_EQ(m_engine.uploads.size(), 1u);
   EXPECT_EQ(m_engine.uploads[0], job);
   EXPECT_TRUE(GetFileTransferList().Find(1, kBob, 42, kAlice));
-  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
-                                       QStringLiteral("SELECT partner FROM filelognew WHERE fileid=42")),
-            QStringLiteral("5,8"));
+  EXPECT_EQ(
+      SignedInAccount::QueryText(MainDatabasePath(),
+                                 QStringLiteral("SELECT partner FROM filelognew WHERE fileid=42")),
+      QStringLiteral("5,8"));
   // The members' results are kept for the conversation's log.
   EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
                                       QStringLiteral("SELECT count(*) FROM file_resultlog")),
@@ -380,7 +384,8 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   window->UpdateFileProgress(42, kBob, 50, 1500, false);
   window->UpdateFileProgress(42, 0, 40, 1200, true);
   std::vector<QStringList> now = TreeTexts(tree, root);
-  EXPECT_EQ(now[1], (QStringList{QStringLiteral("发送中\n(1)"), QStringLiteral("bob\n(1.46KB/2.93KB_50%)")}));
+  EXPECT_EQ(now[1], (QStringList{QStringLiteral("发送中\n(1)"),
+                                 QStringLiteral("bob\n(1.46KB/2.93KB_50%)")}));
   EXPECT_EQ(now[5][1], QStringLiteral("erin\n(1.17KB/2.93KB_40%)"));
   Shoot(tree, QStringLiteral("chat_transfer_tree_progress"));
   window->UpdateFileProgress(42, kBob, 100, 3000, false);
@@ -413,9 +418,10 @@ TEST_F(ChatFilesTest, WithoutTheServerAnOfflineMemberIsToldAndTheSixthGroupReads
   EXPECT_EQ(groups[5], (QStringList{QStringLiteral("未发送\n(1)"), QStringLiteral("erin")}));
   EXPECT_EQ(GetOfflineUploadList().Size(), 0u);
   EXPECT_TRUE(m_engine.uploads.empty());
-  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
-                                       QStringLiteral("SELECT partner FROM filelognew WHERE fileid=43")),
-            QStringLiteral("5"));
+  EXPECT_EQ(
+      SignedInAccount::QueryText(MainDatabasePath(),
+                                 QStringLiteral("SELECT partner FROM filelognew WHERE fileid=43")),
+      QStringLiteral("5"));
 }
 
 TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
@@ -476,6 +482,15 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 2u);
   Shoot(list, QStringLiteral("chat_files_incoming"));
+  // Each card's status reads as secondary text on the list's paper.
+  const QImage shown = list->viewport()->grab().toImage();
+  for (HTREEITEM item : items) {
+    QRect row;
+    ASSERT_TRUE(list->GetItemRect(item, &row, false));
+    const TextColours status = MeasureText(shown, PlaceFileCard(row, 0).status);
+    EXPECT_GE(status.Contrast(), 4.5)
+        << status.ink.name().toStdString() << " on " << status.paper.name().toStdString();
+  }
 
   ClickWord(list, items[0], FileButton::kAccept);
   std::vector<Sent> sent = TakeSent();
@@ -493,7 +508,8 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{27});
   EXPECT_EQ(list->Record(items[1])->state, FileItemState::kRefusedByUser);
   EXPECT_TRUE(GetFileTransferList().Find(0, kBob, 8, kAlice)->cancel.IsSet());
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("拒绝接收report.txt文件，文件传输失败。")));
+  EXPECT_TRUE(window->History()->toPlainText().contains(
+      QStringLiteral("拒绝接收report.txt文件，文件传输失败。")));
   Shoot(list, QStringLiteral("chat_files_accepted_and_refused"));
 
   // Closing the refused card, then the received one, returns the panel to its first page.
@@ -595,7 +611,8 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
   // A drop refuses only the empty file.
   window->OnDropFiles({empty, full});
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("“empty.txt”文件为空，无法发送")));
+  EXPECT_TRUE(
+      window->History()->toPlainText().contains(QStringLiteral("“empty.txt”文件为空，无法发送")));
   // The chooser refuses the whole choice.
   m_dialogs.files = {full, empty};
   m_prompts.shown.clear();
@@ -628,19 +645,22 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
     ASSERT_TRUE(file.resize(c.bytes));
     file.close();
     EXPECT_EQ(window->SendFolder(77, folder, true), c.sent);
-    EXPECT_EQ(Commands(TakeSent()), c.sent ? std::vector<std::uint16_t>{49} : std::vector<std::uint16_t>{});
+    EXPECT_EQ(Commands(TakeSent()),
+              c.sent ? std::vector<std::uint16_t>{49} : std::vector<std::uint16_t>{});
     if (c.notice) {
       EXPECT_TRUE(window->History()->toPlainText().contains(QString::fromUtf8(c.notice)));
     }
   }
   EXPECT_FALSE(window->SendFolder(78, QStringLiteral("/"), true));
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("不支持根目录发送，请重新选择文件夹！")));
+  EXPECT_TRUE(window->History()->toPlainText().contains(
+      QStringLiteral("不支持根目录发送，请重新选择文件夹！")));
 
   // Bob signed in only by phone cannot take a folder.
   m_people.Person(kBob).m_nState = 0;
   m_people.Person(kBob).m_nPhoneState = 2;
   EXPECT_FALSE(window->SendFolder(79, m_dir.path() + QStringLiteral("/eight"), true));
-  EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("对方用手机登录，不能接收文件夹！")));
+  EXPECT_TRUE(window->History()->toPlainText().contains(
+      QStringLiteral("对方用手机登录，不能接收文件夹！")));
   EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -717,7 +737,8 @@ TEST_F(ChatFilesTest, MembersWhoLeaveAPublicGroupGoFromItsFiles) {
     std::set<std::uint32_t> ids;
     for (HTREEITEM root : tree->Roots())
       for (HTREEITEM kind : tree->Children(root))
-        for (HTREEITEM receiver : tree->Children(kind)) ids.insert(tree->Node(receiver)->memberId);
+        for (HTREEITEM receiver : tree->Children(kind))
+          ids.insert(tree->Node(receiver)->memberId);
     return ids;
   };
   ASSERT_EQ(receivers(), (std::set<std::uint32_t>{kBob, kCarol, kDave, kErin}));
@@ -758,7 +779,8 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   window->RemoveMemberFromFileItems(kBob);
   for (HTREEITEM root : tree->Roots()) {
     EXPECT_EQ(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
-    EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0)).endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));
+    EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0))
+                    .endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));
   }
   // The offline upload's progress copied twice stays one progress text.
   window->UpdateFileProgress(51, 0, 30, 1229, true);
@@ -1018,7 +1040,7 @@ TEST_F(ChatFilesTest, FilesHandedInByTheMainWindowAreSentWithNewIds) {
   const QString file = MakeFile(QStringLiteral("a.txt"), 10);
   MakeFile(QStringLiteral("docs/b.txt"), 10);
   ChatDlgCalls::Current().SendFilesAndFolders(window->GetSafeHwnd(), {file},
-                                             {m_dir.path() + QStringLiteral("/docs")});
+                                              {m_dir.path() + QStringLiteral("/docs")});
   const std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{25, 49}));
   EXPECT_EQ(sent[0].c, static_cast<std::uint32_t>(kNow + 1));
@@ -1039,7 +1061,8 @@ TEST_F(ChatFilesTest, AGroupFileWhoseResultRowFailsIsLoggedWithoutAResultMarker)
   const std::int32_t log = window->Conversation().MultiLogId();
   ASSERT_GT(log, 0);
   const QString line = SignedInAccount::QueryText(
-      MainDatabasePath(), QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"), {log});
+      MainDatabasePath(), QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"),
+      {log});
   EXPECT_EQ(line, QStringLiteral("发送文件a.txt(10B)。"));
 }
 

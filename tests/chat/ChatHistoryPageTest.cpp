@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,10 +17,10 @@
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
-#include "ChatHistoryPanes.h"
-#include "ChatRecordDlg.h"
 #include "ChatHistoryFromReader.h"
+#include "ChatHistoryPanes.h"
 #include "ChatLogStatements.h"
+#include "ChatRecordDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "DataLineStatements.h"
 #include "FileResultRecord.h"
@@ -32,6 +33,7 @@
 #include "SignedInAccount.h"
 #include "SkinTestSupport.h"
 #include "TimeTexts.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -88,9 +90,7 @@ class ChatHistoryPageTest : public ::testing::Test {
     const auto found = view->m_items.find(view->m_historyLinkItemId);
     return found == view->m_items.end() ? QString() : found->second.path.section(u'/', -1);
   }
-  static void ClickMore(CChatDlg* window) {
-    window->SendMessage(WM_USER + 2112, 0, 0);
-  }
+  static void ClickMore(CChatDlg* window) { window->SendMessage(WM_USER + 2112, 0, 0); }
 
   // The page reads through the history reader, as the program registers it.
   ChatHistoryFromReader m_reader;
@@ -135,6 +135,64 @@ TEST_F(ChatHistoryPageTest, ThreeMessagesShowWithoutALinkAndFourWithTheMoreLink)
   SaveScreenshot(Grab(four), QStringLiteral("ChatDlg-history-page"));
 }
 
+// The columns a line of the view paints, as the view shows it: the first and the last that
+// differ from the view's paper.
+std::pair<int, int> PaintedColumns(CRichEditCtrlEx* view, const QTextBlock& block) {
+  const QImage image = view->viewport()->grab().toImage();
+  const QRectF rect = view->document()->documentLayout()->blockBoundingRect(block).translated(
+      -view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
+  const QRgb paper = image.pixel(image.width() - 1, image.height() - 1);
+  int first = image.width(), last = -1;
+  for (int y = std::max(0, int(rect.top())); y < std::min(image.height(), int(rect.bottom()));
+       ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == paper) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(ChatHistoryPageTest, TheSeparatorAndTheMoreLinkStandCentredAndTheLinesAroundThemLeft) {
+  LogMessages(4);
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  ProcessEvents();
+  CRichEditCtrlEx* view = window->History();
+  const QTextDocument* document = view->document();
+  ASSERT_EQ(LinkPath(window), QStringLiteral("historymore.png"));
+  const int width = view->viewport()->width();
+  for (const QTextBlock& block : {document->firstBlock(), document->lastBlock()}) {
+    ASSERT_EQ(block.text(), QString(kPicture));
+    const auto [first, last] = PaintedColumns(view, block);
+    ASSERT_LE(first, last);
+    // The picture's middle stands in the view's middle, to within a pixel of rounding.
+    EXPECT_NEAR((first + last + 1) / 2.0, width / 2.0, 1.5) << first << ".." << last;
+  }
+  // The separator's words read as secondary text on the view's paper.
+  const QRectF separator = document->documentLayout()
+                               ->blockBoundingRect(document->lastBlock())
+                               .translated(0, -view->verticalScrollBar()->value());
+  const TextColours words =
+      MeasureText(view->viewport()->grab().toImage(),
+                  QRect(width / 2 - 30, int(separator.top()), 60, int(separator.height())));
+  EXPECT_GE(words.Contrast(), 4.5)
+      << words.ink.name().toStdString() << " on " << words.paper.name().toStdString();
+  // The entries between them keep to the left edge.
+  for (QTextBlock block = document->firstBlock().next(); block != document->lastBlock();
+       block = block.next()) {
+    if (block.text().isEmpty()) continue;
+    EXPECT_LT(PaintedColumns(view, block).first, width / 4) << block.text().toStdString();
+  }
+  // A line written after the separator starts on the left too.
+  window->AppendHistoryLine(QStringLiteral("a later notice"), RGB(0, 0, 0), 200);
+  ProcessEvents();
+  EXPECT_EQ(document->lastBlock().text(), QStringLiteral("a later notice"));
+  EXPECT_LT(PaintedColumns(view, document->lastBlock()).first, width / 4);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-history-centred"));
+}
+
 TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryPane) {
   LogMessages(120);
   CChatDlg* window = Open(kBob);
@@ -148,8 +206,8 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
     SCOPED_TRACE(page);
     ClickMore(window);
     EXPECT_EQ(window->HistoryPageCounter(), page);
-    EXPECT_EQ(LinkPath(window), page == 5 ? QStringLiteral("historyall.png")
-                                          : QStringLiteral("historymore.png"));
+    EXPECT_EQ(LinkPath(window),
+              page == 5 ? QStringLiteral("historyall.png") : QStringLiteral("historymore.png"));
     // The oldest shown message stands under the link and its header.
     const QStringList lines = Lines(window);
     EXPECT_EQ(lines[0], kPicture);
@@ -215,9 +273,9 @@ TEST_F(ChatHistoryPageTest, MessagesWaitingInTheBoxAreLeftOutOfThePage) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   // The file notice and the two newest messages are shown by the box.
-  EXPECT_EQ(Contents(window), (QStringList{QStringLiteral("message 4"), QStringLiteral("message 3"),
-                                           QStringLiteral("message 2"),
-                                           QStringLiteral("message 1")}));
+  EXPECT_EQ(Contents(window),
+            (QStringList{QStringLiteral("message 4"), QStringLiteral("message 3"),
+                         QStringLiteral("message 2"), QStringLiteral("message 1")}));
 }
 
 TEST_F(ChatHistoryPageTest, NoticesShakesAndLocationsAreWrittenAsTheLogHoldsThem) {
@@ -239,15 +297,15 @@ TEST_F(ChatHistoryPageTest, NoticesShakesAndLocationsAreWrittenAsTheLogHoldsThem
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   const QString header = QStringLiteral("bob   ") + FormatMessageTime(0, kBaseTime);
-  EXPECT_EQ(Lines(window), (QStringList{QStringLiteral("您发送了一个窗口抖动"), header,
-                                        QStringLiteral("我在这里(天安门)，点击查看："), header,
-                                        kPicture}));
+  EXPECT_EQ(Lines(window),
+            (QStringList{QStringLiteral("您发送了一个窗口抖动"), header,
+                         QStringLiteral("我在这里(天安门)，点击查看："), header, kPicture}));
   EXPECT_EQ(window->HistoryEntries()[2].kind, 2);
 }
 
 TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
-  const std::int32_t logId = InsertMultiLog(kBob, 9, QStringLiteral("5,1,6"),
-                                            QStringLiteral("hello"), kBaseTime);
+  const std::int32_t logId =
+      InsertMultiLog(kBob, 9, QStringLiteral("5,1,6"), QStringLiteral("hello"), kBaseTime);
   ASSERT_GT(logId, 0);
   ASSERT_NE(InsertMultiLogMessage(logId, kBob, 1, {}, QStringLiteral("hello"), kBaseTime), 0);
   ASSERT_NE(InsertMultiLogMessage(logId, 0, 1, {}, QStringLiteral("carol joined"), kBaseTime), 0);
@@ -313,10 +371,11 @@ TEST_F(ChatHistoryPageTest, AStoredFileResultShowsItsCountsAndLinksThatUnfoldThe
   result.members = {{kBob, 1}, {kCarol, 1}, {kDave, 0}};
   const std::int32_t row = InsertFileResult(result);
   ASSERT_GT(row, 0);
-  ASSERT_NE(InsertMultiLogMessage(logId, -2, 1, style,
-                                  QStringLiteral("发送文件plan.doc(2.93KB)。[fileResultId]%1").arg(row),
-                                  kBaseTime + 5),
-            0);
+  ASSERT_NE(
+      InsertMultiLogMessage(logId, -2, 1, style,
+                            QStringLiteral("发送文件plan.doc(2.93KB)。[fileResultId]%1").arg(row),
+                            kBaseTime + 5),
+      0);
   ChatDlgSetup setup;
   setup.ownId = kAlice;
   setup.multiPerson = true;
@@ -339,13 +398,15 @@ TEST_F(ChatHistoryPageTest, AStoredFileResultShowsItsCountsAndLinksThatUnfoldThe
     return static_cast<int>(at);
   };
   ClickLinkAt(window, position(QStringLiteral("详细"), 0));
-  EXPECT_EQ(LineWith(window, file), file + QStringLiteral("发送成功(2)收起：bob、carol；发送失败(1)详细；"));
+  EXPECT_EQ(LineWith(window, file),
+            file + QStringLiteral("发送成功(2)收起：bob、carol；发送失败(1)详细；"));
   ClickLinkAt(window, position(QStringLiteral("详细"), 0));
   EXPECT_EQ(LineWith(window, file),
             file + QStringLiteral("发送成功(2)收起：bob、carol；发送失败(1)收起：dave；"));
   SaveScreenshot(Grab(window), QStringLiteral("chat_history_file_result_unfolded"));
   ClickLinkAt(window, position(QStringLiteral("收起"), 0));
-  EXPECT_EQ(LineWith(window, file), file + QStringLiteral("发送成功(2)详细；发送失败(1)收起：dave；"));
+  EXPECT_EQ(LineWith(window, file),
+            file + QStringLiteral("发送成功(2)详细；发送失败(1)收起：dave；"));
 }
 
 TEST_F(ChatHistoryPageTest, AFileNoticeQueuedBeforeTheWindowExistedIsNotShownTwice) {

@@ -866,6 +866,28 @@ TEST_F(MsgRecordDlgTest, TheRowsBandReadsInOneFace) {
   EXPECT_EQ(participants.pixelSize(), value.pixelSize());
 }
 
+// The export button's faint look is its disabled one: greyed only while the category has no
+// export (file records), its words read at 4.5:1 as soon as it can be pressed.
+TEST_F(MsgRecordDlgTest, TheExportButtonIsFaintOnlyWhileDisabled) {
+  Open();
+  ShowActive(m_window.get());
+  const struct {
+    int kind;
+    bool enabled;
+  } cases[] = {{HistoryKind::kFile, false}, {HistoryKind::kSingle, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SelectRoot(c.kind);
+    ProcessEvents();
+    const TextColours text =
+        MeasureText(Grab(m_window.get()), W().Element(L::kExport).ClientRect());
+    ASSERT_NE(text.ink, text.paper);
+    EXPECT_EQ(W().Element(L::kExport).m_bEnabled, c.enabled);
+    EXPECT_EQ(text.Contrast() >= 4.5, c.enabled)
+        << text.ink.name().toStdString() << " on " << text.paper.name().toStdString();
+  }
+}
+
 TEST_F(MsgRecordDlgTest, Screenshots) {
   Open();
   ShowActive(m_window.get());

@@ -24,6 +24,7 @@
 #include "ProfileIni.h"
 #include "ShowSrcPic.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -167,6 +168,29 @@ TEST_F(ShowSrcPicTest, PreviousAndNextFollowTheIndex) {
   }
 }
 
+TEST_F(ShowSrcPicTest, TheEnabledArrowsStandOutAgainstTheirDiscsAndTheDiscsAgainstTheFrame) {
+  const QStringList pictures = {
+      WritePicture(QStringLiteral("recvpic/p0"), QSize(50, 40), kRed),
+      WritePicture(QStringLiteral("recvpic/p1"), QSize(60, 40), kGreen),
+      WritePicture(QStringLiteral("recvpic/p2"), QSize(70, 40), kBlue),
+  };
+  const auto viewer = MakeViewer(pictures, 1);
+  const QImage shot = Grab(viewer.get());
+  SaveScreenshot(shot, QStringLiteral("showsrcpic-arrows"));
+  for (const CShowSrcPic::Element id : {CShowSrcPic::kPrevious, CShowSrcPic::kNext}) {
+    const QRect button = viewer->ElementAt(id).ClientRect();
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(viewer->ElementAt(id).m_bEnabled);
+    // The arrow over its disc, and the disc over the frame just beside the button.
+    const TextColours arrow = MeasureText(shot, button);
+    EXPECT_GE(arrow.Contrast(), 3.0)
+        << arrow.ink.name().toStdString() << " on " << arrow.paper.name().toStdString();
+    const QColor frame = shot.pixel(button.left() - 2, button.center().y());
+    EXPECT_GE(ContrastRatio(arrow.paper, frame), 3.0)
+        << arrow.paper.name().toStdString() << " on " << frame.name().toStdString();
+  }
+}
+
 TEST_F(ShowSrcPicTest, AWholePictureDragsTheWindowAZoomedOnePans) {
   const QString path = WritePicture(QStringLiteral("recvpic/d"), QSize(300, 200), kBlue);
   const auto viewer = MakeViewer({path});
@@ -237,7 +261,7 @@ TEST_F(ShowSrcPicTest, AnAnimationShowsTheFramesOfAFullDecodeInOrder) {
   for (int i = 0; i < 8; ++i)
     colours.push_back(QColor::fromHsv(i * 45, 200, 230));
   const std::vector<GifFixtureFrame> frames = {
-      {{0, 0, 600, 420}, 0, 5},   {{40, 30, 300, 200}, 1, 5},     {{200, 100, 350, 300}, 2, 5},
+      {{0, 0, 600, 420}, 0, 5},      {{40, 30, 300, 200}, 1, 5},   {{200, 100, 350, 300}, 2, 5},
       {{0, 300, 600, 120}, 3, 5, 2}, {{100, 0, 80, 420}, 4, 5, 1}, {{500, 10, 90, 400}, 5, 5},
   };
   const GifFixture gif = MakeGif(QSize(600, 420), colours, frames);

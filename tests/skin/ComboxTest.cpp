@@ -218,7 +218,7 @@ TEST_P(ComboPlaceholderLine, IsTheLineOfTheValueTypedLater) {
   const int right = m_combo->m_btnDrop.m_nX;
   const QImage hint = Grab(m_combo);
   ASSERT_FALSE(m_combo->m_bHasText);
-  const std::pair<int, int> hintRows = InkRows(hint, ColorFromRef(0xB2B2B2), right);
+  const std::pair<int, int> hintRows = InkRows(hint, ColorFromRef(0x707070), right);
   ASSERT_GE(hintRows.first, 0);
   m_combo->SetWindowText(text);
   m_combo->Edit()->deselect();
@@ -501,7 +501,7 @@ TEST_F(ComboTest, PlaceholderShowsWhileEmptyAndUnfocused) {
   options.placeholder = true;
   options.entries = 0;
   Make(options);
-  const QColor grey = ColorFromRef(0xB2B2B2);
+  const QColor grey = ColorFromRef(0x707070);
   const QRect line(6, 0, 120, 25);
   EXPECT_FALSE(m_combo->m_bHasText);
   EXPECT_FALSE(m_combo->Edit()->isVisible());

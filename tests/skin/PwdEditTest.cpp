@@ -18,6 +18,7 @@
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class PwdEditTest : public ::testing::Test {
   CRecordingHolder m_holder;
   CPwdEditDlg* m_box = nullptr;  // a child of the holder
   const QRect m_line{6, 0, 150, 30};
-  const QColor m_grey = ColorFromRef(0xB2B2B2);
+  const QColor m_grey = ColorFromRef(0x707070);
 };
 
 }  // namespace
@@ -74,6 +75,10 @@ TEST_F(PwdEditTest, PlaceholderUntilFocusedThenDots) {
   EXPECT_FALSE(m_box->Edit()->isVisible());
   QImage image = Grab(m_box);
   EXPECT_TRUE(HasInk(image, m_line, m_grey));
+  // The placeholder reads as secondary text on the box's interior.
+  const TextColours placeholder = MeasureText(image, m_line);
+  EXPECT_GE(placeholder.Contrast(), 4.5)
+      << placeholder.ink.name().toStdString() << " on " << placeholder.paper.name().toStdString();
   SaveScreenshot(image, QStringLiteral("password_placeholder"));
 
   ClickBox();

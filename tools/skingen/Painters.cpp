@@ -262,7 +262,8 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::Disc: {
-      const int alpha[4] = {90, 150, 190, 40};
+      // Enabled, the disc keeps 3:1 against a white frame and under its white glyph.
+      const int alpha[4] = {130, 170, 210, 40};
       p.save();
       p.setRenderHint(QPainter::Antialiasing, true);
       p.setPen(Qt::NoPen);
@@ -846,6 +847,6 @@ void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& pal, i
     p.fillRect(QRectF(0, y, side, 1), Palette::Line());
     p.fillRect(QRectF(image.width - side, y, side, 1), Palette::Line());
   }
-  p.setPen(link ? pal.accent : Palette::InkMuted());
+  p.setPen(link ? pal.accent : Palette::InkSecondary());
   p.drawText(r, Qt::AlignCenter, text);
 }
