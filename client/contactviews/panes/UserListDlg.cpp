@@ -460,9 +460,14 @@ void CUserListDlg::SelectContactRow(std::int32_t id) {
 
 void CUserListDlg::showEvent(QShowEvent* event) {
   CExDialog::showEvent(event);
-  // The unread rows flash while the pane is shown; a hidden pane runs no timer.
+  // The unread rows flash while the pane is shown; a hidden pane runs no timer. The first tick
+  // with nothing to flash stops it.
   SetTimer(kFlashTimer, kFlashPeriodMs);
   if (m_bFillPending) RefreshList();
+}
+
+void CUserListDlg::WakeFlashing() {
+  if (isVisible() && !HasTimer(kFlashTimer)) SetTimer(kFlashTimer, kFlashPeriodMs);
 }
 
 void CUserListDlg::hideEvent(QHideEvent* event) {
@@ -568,13 +573,17 @@ LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
 
 void CUserListDlg::OnTimer(UINT_PTR id) {
   if (id == kFlashTimer) {
-    FlashUnreadItems();
+    // With no unread message anywhere and no shown row left flashing the timer sleeps until a
+    // notice becomes pending; rows scrolled into view meanwhile have nothing to flash.
+    const bool flashed = FlashUnreadItems();
+    if (!flashed && !Host().HasAnyUnreadMessages()) KillTimer(kFlashTimer);
     return;
   }
   CExDialog::OnTimer(id);
 }
 
-void CUserListDlg::FlashUnreadItems() {
+bool CUserListDlg::FlashUnreadItems() {
+  bool flashed = false;
   const CTreeItems& items = m_list.Items();
   const std::int64_t top = m_list.verticalScrollBar()->value();
   const std::int64_t bottom = top + m_list.viewport()->height();
@@ -586,17 +595,22 @@ void CUserListDlg::FlashUnreadItems() {
     if (record->m_nType == 2) {
       if (Host().HasUnreadMessages(record->m_nId)) {
         m_list.StepAvatarShake(item);
+        flashed = true;
       } else if (record->m_nTag != 0) {
         m_list.StopAvatarShake(item);
+        flashed = true;
       }
       continue;
     }
     if (m_list.ItemHasChildren(item) && !m_list.IsExpanded(item) && m_list.HasUnreadBelow(item)) {
       m_list.ToggleGroupBlink(item);
+      flashed = true;
     } else if (record->m_nType == 1 && record->m_nTag != 0) {
       m_list.StopGroupBlink(item);
+      flashed = true;
     }
   }
+  return flashed;
 }
 
 void CUserListDlg::EditVisitorRemark(std::int32_t visitorId, const QString& remark) {
