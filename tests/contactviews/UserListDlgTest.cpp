@@ -389,7 +389,8 @@ TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {
 // read with no row left shaking puts it to sleep again.
 TEST_F(Panes, TheFlashTimerRunsOnlyWhileSomethingFlashes) {
   SeedOrganisation();
-  auto pane = MakePane(7);
+  auto pane = MakePane(0);
+  ExpandAll(*pane);
   ASSERT_TRUE(pane->isVisible());
   const auto asleep = [&pane] { return !pane->HasTimer(CUserListDlg::kFlashTimer); };
   EXPECT_TRUE(WaitUntil(asleep));
@@ -424,6 +425,16 @@ TEST_F(Panes, TheFlashTimerRunsOnlyWhileSomethingFlashes) {
   EXPECT_TRUE(WaitUntil(asleep));
   EXPECT_EQ(wang->m_nTag, 0);
   EXPECT_EQ(shot(), still);
+  // A row that went out of view mid-shake (its group closed) shows at rest when it comes back.
+  m_host.unread = {1002};
+  pane->WakeFlashing();
+  ASSERT_TRUE(WaitUntil([wang] { return wang->m_nTag == 1; }));
+  const HTREEITEM group = pane->List().Items().Parent(item);
+  ASSERT_NE(group, HTREEITEM{});
+  pane->List().Expand(group, false);
+  m_host.unread.clear();
+  EXPECT_TRUE(WaitUntil(asleep));
+  EXPECT_EQ(wang->m_nTag, 0);
 }
 
 // A pane makes the grey forms of the built-in avatars once, when it loads its pictures: an

@@ -28,6 +28,24 @@
 
 namespace {
 
+// Every item of the tree: the top-level rows in order, then the rows below each of them in turn.
+std::vector<HTREEITEM> EveryItem(const CTreeItems& items) {
+  const std::vector<HTREEITEM> roots = items.Children(HTREEITEM{});
+  std::vector<HTREEITEM> order = roots;
+  for (const HTREEITEM root : roots) {
+    std::vector<HTREEITEM> pending = items.Children(root);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+      const HTREEITEM item = pending.back();
+      pending.pop_back();
+      order.push_back(item);
+      std::vector<HTREEITEM> children = items.Children(item);
+      pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+  }
+  return order;
+}
+
 constexpr int kListControlId = 1071;
 constexpr int kLinkFindOrg = 1;
 constexpr int kLinkCreateOrg = 2;
@@ -434,22 +452,7 @@ void CUserListDlg::FillList() {
 
 void CUserListDlg::SelectContactRow(std::int32_t id) {
   if (m_bFillPending) FillList();
-  // The top-level rows in order, then the rows below each of them in turn.
-  const CTreeItems& items = m_list.Items();
-  const std::vector<HTREEITEM> roots = items.Children(HTREEITEM{});
-  std::vector<HTREEITEM> order = roots;
-  for (const HTREEITEM root : roots) {
-    std::vector<HTREEITEM> pending = items.Children(root);
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-      const HTREEITEM item = pending.back();
-      pending.pop_back();
-      order.push_back(item);
-      std::vector<HTREEITEM> children = items.Children(item);
-      pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-  }
-  for (const HTREEITEM item : order) {
+  for (const HTREEITEM item : EveryItem(m_list.Items())) {
     const ContactInfo* record = m_list.GetItemContact(item);
     if (record && record->m_nType == 2 && record->m_nId == id) {
       m_list.SelectItem(item);
@@ -574,9 +577,17 @@ LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
 void CUserListDlg::OnTimer(UINT_PTR id) {
   if (id == kFlashTimer) {
     // With no unread message anywhere and no shown row left flashing the timer sleeps until a
-    // notice becomes pending; rows scrolled into view meanwhile have nothing to flash.
-    const bool flashed = FlashUnreadItems();
-    if (!flashed && !Host().HasAnyUnreadMessages()) KillTimer(kFlashTimer);
+    // notice becomes pending.
+    if (!FlashUnreadItems() && !Host().HasAnyUnreadMessages()) {
+      // Rows out of view or below a closed group keep no half-done step for when they show.
+      for (const HTREEITEM item : EveryItem(m_list.Items())) {
+        const ContactInfo* record = m_list.GetItemContact(item);
+        if (!record || record->m_nTag == 0) continue;
+        if (record->m_nType == 2) m_list.StopAvatarShake(item);
+        if (record->m_nType == 1) m_list.StopGroupBlink(item);
+      }
+      KillTimer(kFlashTimer);
+    }
     return;
   }
   CExDialog::OnTimer(id);
