@@ -39,8 +39,9 @@
 // 1.3-1.7 ms/s and 25.1-26.7 in the same minutes without: Qt aligns the window's 500 ms timers to
 // the same instants, so their wake-ups stay while the tray's health and the message-box button
 // run. What still wakes: the main window's own timers of 500 ms and 1 s (the tray's health, the
-// message-box button, the login-time rule, the voice engine) and the shown pane's flashing every
-// 300 ms. Of the resident memory 44 MB is Mesa's
+// message-box button, the login-time rule, the voice engine). The shown pane's flashing every
+// 300 ms, still running in these figures, now sleeps while no conversation has unread messages
+// and no row flashes (not measured again). Of the resident memory 44 MB is Mesa's
 // software OpenGL (libLLVM-15 and swrast_dri), loaded at the start by the X platform's GLX
 // integration although no window draws with OpenGL: with QT_XCB_GL_INTEGRATION=none the RSS is
 // 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's

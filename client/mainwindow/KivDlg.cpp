@@ -296,7 +296,7 @@ CKivDlg::CKivDlg()
 
 CKivDlg::~CKivDlg() {
   // The timers and the connection state go before the window they act on.
-  m_pending.SetOnFirstNotice({});
+  m_pending.SetOnNewNotice({});
   m_timers.reset();
   m_connection.reset();
   m_windowMessages.StopAndWait();
@@ -824,7 +824,10 @@ void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) 
   m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
   m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
                                                  *m_connection);
-  m_pending.SetOnFirstNotice([this] { m_timers->WakeMessageBoxTip(); });
+  m_pending.SetOnNewNotice([this](bool first) {
+    if (first) m_timers->WakeMessageBoxTip();
+    if (MainWindowPane* pane = m_tabs->VisiblePane()) pane->WakeFlashing();
+  });
   m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
   m_desktop->HotKeys().SetCaptureLater([this] {
     activateWindow();

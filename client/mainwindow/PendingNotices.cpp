@@ -36,7 +36,7 @@ void PendingNotices::AddPendingNotice(std::int32_t kind, std::int32_t id, std::i
 void PendingNotices::PushFront(PendingNotice notice) {
   const bool first = m_notices.empty();
   m_notices.push_front(std::move(notice));
-  if (first && m_onFirst) m_onFirst();
+  if (m_onNew) m_onNew(first);
 }
 
 std::optional<PendingNotice> PendingNotices::TakeFirst(
@@ -76,6 +76,7 @@ bool PendingNotices::RaiseExisting(const Match& match) {
   ++raised.count;
   m_notices.erase(found);
   m_notices.push_front(std::move(raised));
+  if (m_onNew) m_onNew(false);
   return true;
 }
 
@@ -127,4 +128,9 @@ void PendingNotices::RemoveUnreadKey(const QString& key) {
 QStringList PendingNotices::UnreadKeys(std::int32_t id) const {
   const auto found = m_unread.find(id);
   return found == m_unread.end() ? QStringList() : found->second;
+}
+
+bool PendingNotices::HasUnreadKeys() const {
+  return std::any_of(m_unread.begin(), m_unread.end(),
+                     [](const auto& entry) { return !entry.second.isEmpty(); });
 }

@@ -34,9 +34,10 @@ class PendingNotices {
 
   // Puts the notice at the front of the list.
   void PushFront(PendingNotice notice);
-  // Called when the list, empty before, gains a notice (the main window's timers that follow
-  // the notices wake).
-  void SetOnFirstNotice(std::function<void()> onFirst) { m_onFirst = std::move(onFirst); }
+  // Called when a notice becomes pending or rises to the front with a new message (the main
+  // window's timers and the shown pane's flashing that follow the notices wake); first tells
+  // that the list was empty before.
+  void SetOnNewNotice(std::function<void(bool first)> onNew) { m_onNew = std::move(onNew); }
   // Removes the first notice that matches and gives it back; none when no notice matches.
   std::optional<PendingNotice> TakeFirst(const std::function<bool(const PendingNotice&)>& matches);
   // Every notice that matches takes the count.
@@ -54,6 +55,8 @@ class PendingNotices {
   const std::deque<PendingNotice>& Notices() const { return m_notices; }
   // The session keys of an id's unread conversations (empty when none).
   QStringList UnreadKeys(std::int32_t id) const;
+  // Whether any conversation has unread messages.
+  bool HasUnreadKeys() const;
 
  private:
   struct Match {
@@ -66,6 +69,6 @@ class PendingNotices {
   void AddUnreadKey(std::int32_t id, const QString& key);
 
   std::deque<PendingNotice> m_notices;
-  std::function<void()> m_onFirst;
+  std::function<void(bool first)> m_onNew;
   std::map<std::int32_t, QStringList> m_unread;
 };

@@ -36,6 +36,7 @@ class RecordingPaneHost : public ContactPaneHost {
   void TransferVisitor(int mode, std::int32_t visitorId) override;
   void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
   bool HasUnreadMessages(std::int32_t contactId) override;
+  bool HasAnyUnreadMessages() override { return !unread.empty(); }
   bool OfflineFileRoute() override { return offlineFileRoute; }
   QString Account() override { return account; }
   bool SendingDisabled() override { return sendingDisabled; }

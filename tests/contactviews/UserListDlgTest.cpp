@@ -384,6 +384,59 @@ TEST_F(Panes, UnreadMessagesShakeTheShownAvatarUntilRead) {
   EXPECT_EQ(wang->m_nTag, 0);
 }
 
+// The flashing timer sleeps while nothing flashes: a notice of an unread conversation wakes
+// it, the avatar shakes at each tick as before, and the first tick after the conversation was
+// read with no row left shaking puts it to sleep again.
+TEST_F(Panes, TheFlashTimerRunsOnlyWhileSomethingFlashes) {
+  SeedOrganisation();
+  auto pane = MakePane(0);
+  ExpandAll(*pane);
+  ASSERT_TRUE(pane->isVisible());
+  const auto asleep = [&pane] { return !pane->HasTimer(CUserListDlg::kFlashTimer); };
+  EXPECT_TRUE(WaitUntil(asleep));
+  const HTREEITEM item = ItemOf(*pane, 1002);
+  const ContactInfo* wang = pane->List().GetItemContact(item);
+  QRect row;
+  ASSERT_TRUE(pane->List().GetItemRect(item, &row, false));
+  const auto shot = [&pane, &row] { return pane->List().viewport()->grab().toImage().copy(row); };
+  const QImage still = shot();
+  // Waking without anything unread runs one tick, which finds nothing.
+  pane->WakeFlashing();
+  EXPECT_FALSE(asleep());
+  EXPECT_TRUE(WaitUntil(asleep));
+  m_host.unread = {1002};
+  pane->WakeFlashing();
+  EXPECT_FALSE(asleep());
+  ASSERT_TRUE(WaitUntil([wang] { return wang->m_nTag == 1; }));
+  const QImage first = shot();
+  ASSERT_TRUE(WaitUntil([wang] { return wang->m_nTag == 2; }));
+  const QImage second = shot();
+  EXPECT_NE(first, still);
+  EXPECT_NE(second, first);
+  SaveScreenshot(first, QStringLiteral("contactviews-pane-flash-first-tick"));
+  SaveScreenshot(second, QStringLiteral("contactviews-pane-flash-second-tick"));
+  // A hidden pane is not woken; shown again it flashes at once.
+  pane->hide();
+  pane->WakeFlashing();
+  EXPECT_TRUE(asleep());
+  pane->show();
+  EXPECT_FALSE(asleep());
+  m_host.unread.clear();
+  EXPECT_TRUE(WaitUntil(asleep));
+  EXPECT_EQ(wang->m_nTag, 0);
+  EXPECT_EQ(shot(), still);
+  // A row that went out of view mid-shake (its group closed) shows at rest when it comes back.
+  m_host.unread = {1002};
+  pane->WakeFlashing();
+  ASSERT_TRUE(WaitUntil([wang] { return wang->m_nTag == 1; }));
+  const HTREEITEM group = pane->List().Items().Parent(item);
+  ASSERT_NE(group, HTREEITEM{});
+  pane->List().Expand(group, false);
+  m_host.unread.clear();
+  EXPECT_TRUE(WaitUntil(asleep));
+  EXPECT_EQ(wang->m_nTag, 0);
+}
+
 // A pane makes the grey forms of the built-in avatars once, when it loads its pictures: an
 // offline person shows the grey form of the avatar an online person shows in colour.
 TEST_F(Panes, OfflinePeopleShowTheGreyFormOfTheirBuiltInAvatar) {

@@ -1,6 +1,7 @@
 #pragma once
 // Contact panes for the main window's tests: each pane the window creates is a plain child
-// window that paints its list type's name, remembers whether its timer runs and answers a
+// window that paints its list type's name, remembers whether its timer runs, counts the wakes
+// of its flashing and answers a
 // fixed selection; its list counts the wheel and a drag out of it is a flag the test sets.
 // Registered for the fake's lifetime; the window owns the panes.
 
@@ -39,6 +40,7 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   QWidget* Widget() override { return this; }
   void SetPaneTimer(bool running) override { m_timer = running; }
   bool IsPaneTimerRunning() const override { return m_timer; }
+  void WakeFlashing() override { ++flashWakes; }
   void TakeFocus() override { setFocus(); }
   void ReloadSkinIfBehind(const QString& skinDir) override { reloadedWith = skinDir; }
   std::vector<std::uint32_t> SelectedIds() const override { return selected; }
@@ -53,6 +55,7 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   std::vector<int> keys;  // the keys that reached the pane
   FakePaneList* list;     // a child of the pane
   bool dragging = false;
+  int flashWakes = 0;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }

@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 
 #include "CallRecorder.h"
+#include "ChatWindows.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
 #include "FakeMainWindowPanes.h"
 #include "MainPanelFixture.h"
 #include "MainWindowLayout.h"
 #include "MainWindowTabs.h"
+#include "PendingNotices.h"
 #include "ProfileIni.h"
 
 namespace {
@@ -169,6 +171,21 @@ TEST_F(KivDlgTabsTest, EachTabShowsItsAreaAndKeepsTheChoice) {
   EXPECT_FALSE(m_panes.Pane(0).IsPaneTimerRunning());
   EXPECT_FALSE(m_panes.Pane(5).IsPaneTimerRunning());
   EXPECT_TRUE(m_window.Element(41).m_bVisible);  // "新会话" under the recent tab
+}
+
+// Each notice that becomes pending, also behind a notice of another kind, wakes the flashing of
+// the pane shown and of no other.
+TEST_F(KivDlgTabsTest, APendingNoticeWakesTheFlashingOfTheShownPane) {
+  Open();
+  ClickElement(6);
+  ASSERT_EQ(VisiblePanes(), std::vector<int>{4});
+  PendingNotices& pending = m_window.Pending();
+  pending.AddPendingNotice(3, 0, 0, 1, QStringLiteral("好友验证消息"), 0, 0, QString());
+  ChatWindows& windows = m_window.OpenChatWindows();
+  pending.QueueSingleChatNotice(7, 100, windows.Register(0, static_cast<HWND>(5)), 1);
+  EXPECT_EQ(m_panes.Pane(4).flashWakes, 2);
+  EXPECT_EQ(m_panes.Pane(0).flashWakes, 0);
+  EXPECT_EQ(m_panes.Pane(5).flashWakes, 0);
 }
 
 TEST_F(KivDlgTabsTest, ClickingTheSelectedTabChangesAndWritesNothing) {

@@ -151,4 +151,21 @@ TEST_F(PendingNoticesTest, AGroupNoticeKeepsItsConversationAndTime) {
   EXPECT_EQ(m_pending.Notices().front().title, QStringLiteral("Ann"));
 }
 
+// The watchers of the notices hear of every notice that becomes pending or rises with a new
+// message, not only of the first: a conversation's notice behind another kind's wakes the
+// flashing of the contact panes too.
+TEST_F(PendingNoticesTest, EveryNewOrRisingNoticeIsReportedAndTellsWhetherItIsTheFirst) {
+  std::vector<bool> heard;
+  m_pending.SetOnNewNotice([&heard](bool first) { heard.push_back(first); });
+  EXPECT_FALSE(m_pending.HasUnreadKeys());
+  m_pending.AddPendingNotice(3, 0, 0, 1, QStringLiteral("好友验证消息"), 0, 0, QString());
+  EXPECT_FALSE(m_pending.HasUnreadKeys());
+  m_pending.QueueSingleChatNotice(7, 2, QStringLiteral("k1"), -1);
+  EXPECT_TRUE(m_pending.HasUnreadKeys());
+  m_pending.QueueSingleChatNotice(7, 3, QStringLiteral("k1"), -1);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, false}));
+  m_pending.RemoveUnreadKey(QStringLiteral("k1"));
+  EXPECT_FALSE(m_pending.HasUnreadKeys());
+}
+
 }  // namespace

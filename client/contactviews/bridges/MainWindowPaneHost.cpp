@@ -134,6 +134,10 @@ bool MainWindowPaneHost::HasUnreadMessages(std::int32_t contactId) {
   return !m_window.Pending().UnreadKeys(contactId).isEmpty();
 }
 
+bool MainWindowPaneHost::HasAnyUnreadMessages() {
+  return m_window.Pending().HasUnreadKeys();
+}
+
 bool MainWindowPaneHost::OfflineFileRoute() {
   return IsSessionReady();
 }

@@ -44,6 +44,7 @@ class MainWindowPaneHost final : public ContactPaneHost {
   void TransferVisitor(int mode, std::int32_t visitorId) override;
   void SetVisitorRemark(std::int32_t visitorId, const QString& remark) override;
   bool HasUnreadMessages(std::int32_t contactId) override;
+  bool HasAnyUnreadMessages() override;
   bool OfflineFileRoute() override;
   QString Account() override;
   bool SendingDisabled() override;

@@ -51,6 +51,8 @@ class ContactPaneHost {
   virtual void SetVisitorRemark(std::int32_t /*visitorId*/, const QString& /*remark*/) {}
   // Whether messages of the contact wait unread.
   virtual bool HasUnreadMessages(std::int32_t /*contactId*/) { return false; }
+  // Whether messages of any contact or conversation wait unread.
+  virtual bool HasAnyUnreadMessages() { return false; }
   // Whether offline files can be sent (the session with the file server is ready).
   virtual bool OfflineFileRoute() { return false; }
   // The signed-in account text.

@@ -28,6 +28,24 @@
 
 namespace {
 
+// Every item of the tree: the top-level rows in order, then the rows below each of them in turn.
+std::vector<HTREEITEM> EveryItem(const CTreeItems& items) {
+  const std::vector<HTREEITEM> roots = items.Children(HTREEITEM{});
+  std::vector<HTREEITEM> order = roots;
+  for (const HTREEITEM root : roots) {
+    std::vector<HTREEITEM> pending = items.Children(root);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+      const HTREEITEM item = pending.back();
+      pending.pop_back();
+      order.push_back(item);
+      std::vector<HTREEITEM> children = items.Children(item);
+      pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+  }
+  return order;
+}
+
 constexpr int kListControlId = 1071;
 constexpr int kLinkFindOrg = 1;
 constexpr int kLinkCreateOrg = 2;
@@ -434,22 +452,7 @@ void CUserListDlg::FillList() {
 
 void CUserListDlg::SelectContactRow(std::int32_t id) {
   if (m_bFillPending) FillList();
-  // The top-level rows in order, then the rows below each of them in turn.
-  const CTreeItems& items = m_list.Items();
-  const std::vector<HTREEITEM> roots = items.Children(HTREEITEM{});
-  std::vector<HTREEITEM> order = roots;
-  for (const HTREEITEM root : roots) {
-    std::vector<HTREEITEM> pending = items.Children(root);
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-      const HTREEITEM item = pending.back();
-      pending.pop_back();
-      order.push_back(item);
-      std::vector<HTREEITEM> children = items.Children(item);
-      pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-  }
-  for (const HTREEITEM item : order) {
+  for (const HTREEITEM item : EveryItem(m_list.Items())) {
     const ContactInfo* record = m_list.GetItemContact(item);
     if (record && record->m_nType == 2 && record->m_nId == id) {
       m_list.SelectItem(item);
@@ -460,9 +463,14 @@ void CUserListDlg::SelectContactRow(std::int32_t id) {
 
 void CUserListDlg::showEvent(QShowEvent* event) {
   CExDialog::showEvent(event);
-  // The unread rows flash while the pane is shown; a hidden pane runs no timer.
+  // The unread rows flash while the pane is shown; a hidden pane runs no timer. The first tick
+  // with nothing to flash stops it.
   SetTimer(kFlashTimer, kFlashPeriodMs);
   if (m_bFillPending) RefreshList();
+}
+
+void CUserListDlg::WakeFlashing() {
+  if (isVisible() && !HasTimer(kFlashTimer)) SetTimer(kFlashTimer, kFlashPeriodMs);
 }
 
 void CUserListDlg::hideEvent(QHideEvent* event) {
@@ -568,13 +576,25 @@ LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
 
 void CUserListDlg::OnTimer(UINT_PTR id) {
   if (id == kFlashTimer) {
-    FlashUnreadItems();
+    // With no unread message anywhere and no shown row left flashing the timer sleeps until a
+    // notice becomes pending.
+    if (!FlashUnreadItems() && !Host().HasAnyUnreadMessages()) {
+      // Rows out of view or below a closed group keep no half-done step for when they show.
+      for (const HTREEITEM item : EveryItem(m_list.Items())) {
+        const ContactInfo* record = m_list.GetItemContact(item);
+        if (!record || record->m_nTag == 0) continue;
+        if (record->m_nType == 2) m_list.StopAvatarShake(item);
+        if (record->m_nType == 1) m_list.StopGroupBlink(item);
+      }
+      KillTimer(kFlashTimer);
+    }
     return;
   }
   CExDialog::OnTimer(id);
 }
 
-void CUserListDlg::FlashUnreadItems() {
+bool CUserListDlg::FlashUnreadItems() {
+  bool flashed = false;
   const CTreeItems& items = m_list.Items();
   const std::int64_t top = m_list.verticalScrollBar()->value();
   const std::int64_t bottom = top + m_list.viewport()->height();
@@ -586,17 +606,22 @@ void CUserListDlg::FlashUnreadItems() {
     if (record->m_nType == 2) {
       if (Host().HasUnreadMessages(record->m_nId)) {
         m_list.StepAvatarShake(item);
+        flashed = true;
       } else if (record->m_nTag != 0) {
         m_list.StopAvatarShake(item);
+        flashed = true;
       }
       continue;
     }
     if (m_list.ItemHasChildren(item) && !m_list.IsExpanded(item) && m_list.HasUnreadBelow(item)) {
       m_list.ToggleGroupBlink(item);
+      flashed = true;
     } else if (record->m_nType == 1 && record->m_nTag != 0) {
       m_list.StopGroupBlink(item);
+      flashed = true;
     }
   }
+  return flashed;
 }
 
 void CUserListDlg::EditVisitorRemark(std::int32_t visitorId, const QString& remark) {

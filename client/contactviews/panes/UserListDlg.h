@@ -50,7 +50,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
     CRecentList* recent = nullptr;
   };
 
-  // Timer of the unread flashing, running while the pane is shown.
+  // Timer of the unread flashing, running while the pane is shown and something flashes.
   static constexpr UINT_PTR kFlashTimer = 3;
   static constexpr int kFlashPeriodMs = 300;
 
@@ -64,6 +64,7 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   QWidget* Widget() override { return this; }
   void SetPaneTimer(bool running) override;
   bool IsPaneTimerRunning() const override { return m_bPaneTimer; }
+  void WakeFlashing() override;
   void TakeFocus() override;
   void ReloadSkinIfBehind(const QString& skinDir) override;
   std::vector<std::uint32_t> SelectedIds() const override;
@@ -141,8 +142,8 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
 
   // The double click on the caret item (the list's message).
   void OnItemDoubleClick();
-  // One step of the unread flashing.
-  void FlashUnreadItems();
+  // One step of the unread flashing; false when no shown row flashed or stopped flashing.
+  bool FlashUnreadItems();
 
   // The skin's values the pane follows (the skin folder picks the background colour).
   static COLORREF BackgroundForSkin(const QString& skinDir);

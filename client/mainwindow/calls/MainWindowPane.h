@@ -21,6 +21,9 @@ class MainWindowPane {
   // whether it runs.
   virtual void SetPaneTimer(bool running) = 0;
   virtual bool IsPaneTimerRunning() const = 0;
+  // A notice became pending: a shown area that flashes its unread rows, asleep while nothing
+  // flashed, flashes again.
+  virtual void WakeFlashing() {}
   // The keyboard focus into the area (its tree where it has one).
   virtual void TakeFocus() = 0;
   // Reloads the skin at the next paint when it last loaded another skin folder than the
