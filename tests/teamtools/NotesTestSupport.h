@@ -9,11 +9,17 @@
 #include <QTimeZone>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "GeneratedSkin.h"
 #include "NoteRecord.h"
 #include "TestSupport.h"
+
+// Texts in failure messages as they read.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 class NotesAccountTest : public ::testing::Test {
  protected:

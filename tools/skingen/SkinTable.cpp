@@ -230,6 +230,12 @@ std::vector<SkinImage> BuildTable() {
       Drawn("list_circle_big.png", pack, 159, 53, PaintListRing),
       GlyphIcon("expanded2.ico", pack, ArrowDown),
       GlyphIcon("unexpanded2.ico", pack, ArrowRight),
+      // The notes window: the arrows of its groups and its add button (four frames in each of
+      // two rows).
+      GlyphIcon("exu4.ico", pack, ArrowDown),
+      GlyphIcon("ex4.ico", pack, ArrowRight),
+      Cells("app_btn1.png", pack, 80, 25, 320, 50,
+            {{0, 0, None, 4, L::Push}, {0, 1, None, 4, L::Push}}),
       Cells(
           "userlistico_18.png", pack, 16, 18, 32, 18,
           {{0, 0, Person, 1, L::Badge, Tone::Accent}, {1, 0, Person, 1, L::Badge, Tone::Warning}}),
