@@ -14,6 +14,7 @@
 #include "Colorref.h"
 #include "ConnectionMessages.h"
 #include "NoticeKeys.h"
+#include "NoteWindowCalls.h"
 #include "NoticeRecords.h"
 #include "ProfileIni.h"
 #include "ShowMsgBox.h"
@@ -71,6 +72,7 @@ bool CAppCenterDlg::OnInitDialog() {
   LoadSkin();
   LayoutLaunchers();
   m_bInitialised = true;
+  NoteWindowCalls::Current().CreateHidden();
   AppToolCalls::Current().CreateHiddenTools(MobileFileFolder());
   SetAppCenterWindowHandle(GetSafeHwnd());
   SetTimer(kNoticeTimer, kNoticeTimerMs);
@@ -149,6 +151,8 @@ bool CAppCenterDlg::PreTranslateMessage(const InputMessage& msg) {
 bool CAppCenterDlg::OnControlClick(int id) {
   if (id == kVotes)
     OpenVotes();
+  else if (id == kNotes)
+    NoteWindowCalls::Current().Open();
   else if (id >= kAddressBook && id <= kDataLine)
     AppToolCalls::Current().OpenTool(id);
   return true;

@@ -15,6 +15,7 @@
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
 #include "MainWindowStandIns.h"
+#include "NoteWindowCalls.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "SignedInAccount.h"
@@ -147,8 +148,21 @@ class AppCenterDlgTest : public ::testing::Test {
   std::unique_ptr<CAppCenterDlg> m_page;
 };
 
+// The notes window of the tests: what the page asked of it.
+class RecordingNoteWindow final : public NoteWindowCalls {
+ public:
+  RecordingNoteWindow() { Register(this); }
+  ~RecordingNoteWindow() override { Register(nullptr); }
+  void CreateHidden() override { calls.append(QStringLiteral("create hidden")); }
+  void Open() override { calls.append(QStringLiteral("open")); }
+  QStringList calls;
+};
+
 TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
+  RecordingNoteWindow notes;
   CAppCenterDlg& page = Open();
+  // The notes window is made hidden with the page, so that its reminders run from sign-in on.
+  EXPECT_EQ(notes.calls, QStringList{QStringLiteral("create hidden")});
   // Three columns over the page's 300 pixels, 30 apart and 30 from either side.
   EXPECT_EQ(Positions(), (std::map<int, QPoint>{{1, {30, 20}},
                                                 {2, {120, 20}},
@@ -172,9 +186,9 @@ TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
   EXPECT_EQ(CallRecorder::Lines(),
             (QStringList{"the application tools will open the tool of launcher 1",
                          "the application tools will open the tool of launcher 2",
-                         "the application tools will open the tool of launcher 3",
                          "the application tools will open the tool of launcher 5",
                          "the application tools will open the tool of launcher 6"}));
+  EXPECT_EQ(notes.calls, (QStringList{QStringLiteral("create hidden"), QStringLiteral("open")}));
 
   // Hiding the bookmarks moves the others up one cell in grid order.
   page.SetLauncherShown(CAppCenterDlg::kBookmarks, false);

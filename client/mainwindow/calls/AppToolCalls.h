@@ -1,6 +1,6 @@
 #pragma once
 // What the application centre asks of the tool windows it launches (address book, web
-// bookmarks, notes, votes, bulletin board, data line) and of the main window's mark on its
+// bookmarks, votes, bulletin board, data line; the notes window has NoteWindowCalls) and of the main window's mark on its
 // tab. The tools register their implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QString>
@@ -13,10 +13,10 @@ struct DataLineItem;
 
 class AppToolCalls : public UpwardCalls<AppToolCalls> {
  public:
-  // The notes and data-line windows, created hidden when the page initialises; the data line
-  // receives into the folder.
+  // The data-line window, created hidden when the page initialises; it receives into the
+  // folder.
   virtual void CreateHiddenTools(const QString& /*dataLineFolder*/) {}
-  // Launchers 1, 2, 3 and 5 (address book, bookmarks, notes, bulletin board): creates the
+  // Launchers 1, 2 and 5 (address book, bookmarks, bulletin board): creates the
   // tool's window, or brings the existing one back to the front; 6 opens the data line with its
   // history.
   virtual void OpenTool(int /*launcherId*/) {}

@@ -8,7 +8,7 @@
 class AppToolStandIn : public AppToolCalls {
  public:
   void CreateHiddenTools(const QString&) override {
-    Record(u"create the notes and data-line windows hidden");
+    Record(u"create the data-line window hidden");
   }
   void OpenTool(int launcherId) override {
     Record(QStringLiteral("open the tool of launcher %1").arg(launcherId));
