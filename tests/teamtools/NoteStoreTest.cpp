@@ -222,9 +222,10 @@ TEST(NoteGrouping, DueNotesAreThoseSinceTheLastLook) {
     notes[i].id = i;
     notes[i].alarmtime = QString::fromLatin1(times[i]);
   }
+  const std::vector<TimedNote> timed = WithAlarmTimes(notes, zone);
   const auto ids = [&](std::int64_t since, std::int64_t now) {
     std::vector<std::int32_t> due;
-    for (const NoteRecord& note : DueNotes(notes, since, now, zone))
+    for (const NoteRecord& note : DueNotes(timed, since, now))
       due.push_back(note.id);
     return due;
   };

@@ -175,7 +175,9 @@ void CNoteListDlg::RestoreWindow() {
 
 void CNoteListDlg::ScanAlarms() {
   const std::int64_t now = m_host.Now();
-  m_reminders.Scan(now, m_host.TimeZone(), !m_bInitialised);
+  const QTimeZone zone = m_host.TimeZone();
+  m_reminders.Scan(now, zone, !m_bInitialised);
+  m_followUps = WithAlarmTimes(m_reminders.FollowUps(), zone);
   RebuildTree();
 }
 
@@ -185,7 +187,11 @@ void CNoteListDlg::RebuildTree() {
     wasExpanded[group] = m_tree->IsExpanded(m_tree->FindGroup(group));
   m_tree->SetRedraw(false);
   m_tree->DeleteAllItems();
-  const auto groups = m_reminders.Grouped(m_host.Now(), m_host.TimeZone());
+  const QTimeZone zone = m_host.TimeZone();
+  const auto groups = m_reminders.Grouped(m_host.Now(), zone);
+  m_soon = WithAlarmTimes(groups[NoteGroups::kToday], zone);
+  const std::vector<TimedNote> tomorrow = WithAlarmTimes(groups[NoteGroups::kTomorrow], zone);
+  m_soon.insert(m_soon.end(), tomorrow.begin(), tomorrow.end());
   for (int group = 0; group < NoteGroups::kCount; ++group) {
     const std::vector<NoteRecord>& notes = groups[static_cast<std::size_t>(group)];
     if (notes.empty()) continue;
@@ -203,19 +209,11 @@ void CNoteListDlg::RebuildTree() {
 }
 
 void CNoteListDlg::CheckReminders() {
-  const QTimeZone zone = m_host.TimeZone();
   const std::int64_t now = m_host.Now();
   // A clock set back starts the looks again from the new time.
   if (now < m_lastCheck) m_lastCheck = now - 1;
-  std::vector<NoteRecord> soon;
-  for (int group : {NoteGroups::kToday, NoteGroups::kTomorrow}) {
-    const CNoteTreeList::Item item = m_tree->FindGroup(group);
-    for (int child = 0; child < m_tree->ChildCount(item); ++child)
-      soon.push_back(*m_tree->Record({item.group, child}));
-  }
-  const std::vector<NoteRecord> due = DueNotes(soon, m_lastCheck, now, zone);
-  const std::vector<NoteRecord> dueFollowUps =
-      DueNotes(m_reminders.FollowUps(), m_lastCheck, now, zone);
+  const std::vector<NoteRecord> due = DueNotes(m_soon, m_lastCheck, now);
+  const std::vector<NoteRecord> dueFollowUps = DueNotes(m_followUps, m_lastCheck, now);
   m_lastCheck = now;
   OpenReminders(due, false);
   OpenReminders(dueFollowUps, true);

@@ -101,6 +101,10 @@ class CNoteListDlg : public CTenSileDialog {
   CSkinScrollWnd* m_treeFrame = nullptr;  // belongs to the tree
   QString m_strToday;
   std::int64_t m_lastCheck = 0;
+  // The notes of today's and tomorrow's groups and the follow-ups, with their times, as the
+  // last scan listed them.
+  std::vector<TimedNote> m_soon;
+  std::vector<TimedNote> m_followUps;
   bool m_bInitialised = false;
   const QImage* m_form = nullptr;
 };

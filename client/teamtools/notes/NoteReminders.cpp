@@ -20,12 +20,19 @@ int ReminderGroup(const QString& alarmtime, std::int64_t now, const QTimeZone& z
   return days >= NoteGroups::kLater ? NoteGroups::kLater : static_cast<int>(days);
 }
 
-std::vector<NoteRecord> DueNotes(const std::vector<NoteRecord>& notes, std::int64_t since,
-                                 std::int64_t now, const QTimeZone& zone) {
+std::vector<TimedNote> WithAlarmTimes(const std::vector<NoteRecord>& notes, const QTimeZone& zone) {
+  std::vector<TimedNote> timed;
+  timed.reserve(notes.size());
+  for (const NoteRecord& note : notes)
+    timed.push_back({ParseNoteTime(note.alarmtime, zone), note});
+  return timed;
+}
+
+std::vector<NoteRecord> DueNotes(const std::vector<TimedNote>& notes, std::int64_t since,
+                                 std::int64_t now) {
   std::vector<NoteRecord> due;
-  for (const NoteRecord& note : notes) {
-    const std::int64_t time = ParseNoteTime(note.alarmtime, zone);
-    if (time > since && time <= now) due.push_back(note);
+  for (const TimedNote& timed : notes) {
+    if (timed.time > since && timed.time <= now) due.push_back(timed.note);
   }
   return due;
 }

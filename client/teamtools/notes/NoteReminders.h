@@ -34,11 +34,19 @@ QString Text(int group);
 // calendar days from today to its day.
 int ReminderGroup(const QString& alarmtime, std::int64_t now, const QTimeZone& zone);
 
+// A note with its alarm time read once, when the lists are read, so that the look at the
+// clock every second compares numbers only.
+struct TimedNote {
+  std::int64_t time = 0;
+  NoteRecord note;
+};
+std::vector<TimedNote> WithAlarmTimes(const std::vector<NoteRecord>& notes, const QTimeZone& zone);
+
 // The notes whose time lies after since and not after now, in their order: each second the
 // notes window looks, every reminder of the second that passed since its last look is due,
 // also when a look was late (a busy or suspended computer).
-std::vector<NoteRecord> DueNotes(const std::vector<NoteRecord>& notes, std::int64_t since,
-                                 std::int64_t now, const QTimeZone& zone);
+std::vector<NoteRecord> DueNotes(const std::vector<TimedNote>& notes, std::int64_t since,
+                                 std::int64_t now);
 
 class NoteReminders {
  public:
