@@ -579,3 +579,52 @@ TEST_F(NotesWindow, Screenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotesWindow, MidnightMovesTomorrowsRemindersToToday) {
+  AddRow(1, QStringLiteral("2014-05-07 00:00:30"), QStringLiteral("半夜"));
+  m_host.now = At("2014-05-06 23:59:58");
+  Window();
+  EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("明天: 半夜")});
+  Tick("2014-05-06 23:59:59");
+  EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("明天: 半夜")});
+  // The first look of the new day scans again.
+  Tick("2014-05-07 00:00:00");
+  EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("今天: 半夜")});
+  Tick("2014-05-07 00:00:30");
+  ASSERT_EQ(Dialogs().size(), 1u);
+  // A clock set back an hour looks on from the new time without popping again.
+  Tick("2014-05-06 23:30:00");
+  Tick("2014-05-06 23:30:01");
+  EXPECT_EQ(Dialogs().size(), 1u);
+}
+
+TEST_F(NotesWindow, MaximisesFromItsButtonAndTitleStrip) {
+  m_host.now = At("2014-05-06 10:00:00");
+  CNoteListDlg& window = Window();
+  window.Open();
+  ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+  const QRect normal = window.geometry();
+  EXPECT_EQ(window.ElementAt(CNoteListDlg::kMaximize).m_nSrcX, 120);
+  window.OnControlClick(CNoteListDlg::kMaximize);
+  ProcessEvents();
+  EXPECT_TRUE(window.m_bMaximized);
+  EXPECT_EQ(window.ElementAt(CNoteListDlg::kMaximize).m_nSrcX, 0);
+  EXPECT_GT(window.width(), normal.width());
+  // A double-click in the title strip, left of the minimise button, restores it.
+  DoubleClickMouse(&window, QPoint(100, 12));
+  ProcessEvents();
+  EXPECT_FALSE(window.m_bMaximized);
+  EXPECT_EQ(window.geometry(), normal);
+  EXPECT_EQ(window.ElementAt(CNoteListDlg::kMaximize).m_nSrcX, 120);
+  // The window is never smaller than 360 x 400.
+  window.resize(200, 200);
+  ProcessEvents();
+  EXPECT_EQ(window.size(), CNoteListDlg::kLeastSize);
+  // Its close button only hides it.
+  window.OnControlClick(CNoteListDlg::kClose);
+  EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -421,6 +422,15 @@ void CNoteListDlg::resizeEvent(QResizeEvent* event) {
   LayoutControls();
   update();
   RememberLastPlacement();
+}
+
+void CNoteListDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint pt = event->globalPosition().toPoint();
+    const UINT message = OnNcHitTest(pt) == HTCLIENT ? WM_LBUTTONDBLCLK : WM_NCLBUTTONDBLCLK;
+    if (PreTranslateMessage(MouseMessage(message, pt, event->modifiers()))) return;
+  }
+  CTenSileDialog::mouseDoubleClickEvent(event);
 }
 
 void CNoteListDlg::closeEvent(QCloseEvent* event) {

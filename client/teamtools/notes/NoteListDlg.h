@@ -77,6 +77,8 @@ class CNoteListDlg : public CTenSileDialog {
   QRect OnSizing(Qt::Edges edges, const QRect& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A double-click goes through PreTranslateMessage as the client or non-client message.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   LRESULT OnNoteEvent(WPARAM wParam, LPARAM lParam);
