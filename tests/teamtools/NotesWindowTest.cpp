@@ -578,10 +578,6 @@ TEST_F(NotesWindow, Screenshots) {
   EXPECT_EQ(popupShot.pixelColor(100, 244), ColorFromRef(g_skinColors.qcolor[11]));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(NotesWindow, MidnightMovesTomorrowsRemindersToToday) {
   AddRow(1, QStringLiteral("2014-05-07 00:00:30"), QStringLiteral("半夜"));
   m_host.now = At("2014-05-06 23:59:58");
@@ -625,6 +621,59 @@ TEST_F(NotesWindow, MaximisesFromItsButtonAndTitleStrip) {
   // Its close button only hides it.
   window.OnControlClick(CNoteListDlg::kClose);
   EXPECT_FALSE(window.isVisible());
+}
+
+// A one-off reminder must not lie in the past; its seconds are always 00, so the current minute
+// is refused from its second 01 on, unless the reminder repeats or is no reminder at all.
+TEST_F(NotesWindow, OneOffReminderInTheCurrentMinute) {
+  struct Case {
+    const char* what;
+    const char* now;
+    int check;
+    int mode;
+    bool saved;
+  } cases[] = {
+      {"at second 00", "2014-05-06 10:00:00", 1, kNone, true},
+      {"at second 01", "2014-05-06 10:00:01", 1, kNone, false},
+      {"repeating, at second 01", "2014-05-06 10:00:01", 1, kWeekly, true},
+      {"plain note, at second 01", "2014-05-06 10:00:01", 0, kNone, true},
+  };
+  m_host.now = At("2014-05-06 09:00:00");
+  CNoteListDlg& window = Window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = Rows().size();
+    m_host.asked.clear();
+    m_host.now = At(c.now);
+    window.AddNote();
+    ASSERT_EQ(Dialogs().size(), 1u);
+    CNoteDlg& dialog = *Dialogs().front();
+    FocusText(dialog);
+    TypeText(QString::fromLatin1(c.what));
+    dialog.DatePicker()->SetDate(QDate(2014, 5, 6));
+    dialog.HourList()->SetCurSel(10);
+    dialog.MinuteList()->SetCurSel(0);
+    dialog.ElementAt(CNoteDlg::kRemindCheck).m_nCheck = c.check;
+    dialog.ThirdList()->SetCurSel(c.mode);
+    Click(dialog, CNoteDlg::kSave);
+    Deliver();
+    EXPECT_EQ(Rows().size(), before + (c.saved ? 1 : 0));
+    EXPECT_EQ(m_host.asked.isEmpty(), c.saved);
+    if (!c.saved) {
+      dialog.OnControlClick(CNoteDlg::kCancel);
+      ProcessEvents();
+    }
+  }
+}
+
+TEST_F(NotesWindow, NoSoundWhileTheSoundSwitchIsOff) {
+  UserSetup::Instance().voiceOn = 0;
+  AddRow(1, QStringLiteral("2014-05-06 09:00:00"), QStringLiteral("静音"));
+  m_host.now = At("2014-05-06 08:59:59");
+  Window();
+  Tick("2014-05-06 09:00:00");
+  EXPECT_EQ(Dialogs().size(), 1u);
+  EXPECT_TRUE(m_sounds.played.empty());
 }
 
 }  // namespace
