@@ -84,8 +84,6 @@ TEST_F(NoteStore, ReminderLookUpSkipsPlainNotesAndFollowUps) {
   EXPECT_EQ(ReadReminder(m_path, reminder)->context, QStringLiteral("r"));
   EXPECT_FALSE(ReadReminder(m_path, plain));
   EXPECT_FALSE(ReadReminder(m_path, followUp));
-  EXPECT_TRUE(DeleteFollowUps(m_path, reminder));
-  EXPECT_EQ(Rows().size(), 2u);
 }
 
 TEST_F(NoteStore, FailuresAreReportedNotTakenForSuccess) {

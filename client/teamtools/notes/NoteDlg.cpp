@@ -473,9 +473,9 @@ void CNoteDlg::RequestEdit() {
 }
 
 void CNoteDlg::RequestDelete() {
+  // The notes window deletes the note with its follow-ups.
   auto record = std::make_unique<NoteRecord>(m_note);
   record->kind = NoteRecord::kNote;
-  if (!m_bFollowUp) (void)DeleteFollowUps(m_strDbPath, m_note.id);
   PostToOwner(kNoteEventDelete, std::move(record));
   CloseDialog();
 }

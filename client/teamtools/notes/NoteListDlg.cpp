@@ -201,7 +201,7 @@ void CNoteListDlg::RebuildTree() {
     header.id = group;
     const CNoteTreeList::Item item = m_tree->InsertGroupItem(NoteGroups::Text(group), header);
     for (const NoteRecord& note : notes)
-      m_tree->InsertChildItem(item, QStringLiteral("1"), note);
+      m_tree->InsertChildItem(item, note);
     const bool expand = group == NoteGroups::kToday || wasExpanded[group];
     m_tree->Expand(item, expand);
     m_tree->SetImage(item, expand ? 1 : 0);

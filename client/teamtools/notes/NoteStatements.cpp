@@ -95,10 +95,6 @@ bool DeleteNotes(const QString& path, const std::vector<std::int32_t>& ids) {
   return DeleteNoteRows(db, ids);
 }
 
-bool DeleteFollowUps(const QString& path, std::int32_t pid) {
-  return ExecuteOnPath(path, QStringLiteral("DELETE FROM note WHERE pid=?"), {pid});
-}
-
 std::optional<NoteRecord> ReadReminder(const QString& path, std::int32_t id) {
   CSqlite db;
   if (db.Open(path) != 0) return std::nullopt;

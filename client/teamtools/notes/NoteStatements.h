@@ -35,8 +35,6 @@ bool MoveNoteAlarm(const QString& path, std::int32_t id, const QString& alarmtim
 // Deletes the notes and, in the same transaction, the follow-ups of each, so that a snoozed
 // reminder of a deleted note never comes back. False, with nothing deleted, on a failure.
 bool DeleteNotes(const QString& path, const std::vector<std::int32_t>& ids);
-// Deletes the follow-ups of the reminder.
-bool DeleteFollowUps(const QString& path, std::int32_t pid);
 // The reminder (type 1, not a follow-up) with the id; nothing when there is none or the
 // look-up failed.
 std::optional<NoteRecord> ReadReminder(const QString& path, std::int32_t id);

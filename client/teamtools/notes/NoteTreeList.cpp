@@ -44,9 +44,7 @@ CNoteTreeList::Item CNoteTreeList::InsertGroupItem(const QString& text, const No
   return {static_cast<int>(m_groups.size()) - 1, -1};
 }
 
-CNoteTreeList::Item CNoteTreeList::InsertChildItem(Item parent, const QString& text,
-                                                   const NoteRecord& record) {
-  (void)text;  // a note's row shows its record's text
+CNoteTreeList::Item CNoteTreeList::InsertChildItem(Item parent, const NoteRecord& record) {
   if (!parent.IsGroup() || parent.group >= GroupCount()) return {};
   std::vector<NoteRecord>& notes = m_groups[static_cast<std::size_t>(parent.group)].notes;
   notes.push_back(record);

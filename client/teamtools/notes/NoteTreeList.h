@@ -38,7 +38,7 @@ class CNoteTreeList : public QAbstractScrollArea {
   // A root item after the existing ones (image 3, collapsed); a note after the parent's
   // existing notes (image 0).
   Item InsertGroupItem(const QString& text, const NoteRecord& record);
-  Item InsertChildItem(Item parent, const QString& text, const NoteRecord& record);
+  Item InsertChildItem(Item parent, const NoteRecord& record);
   // A group with its notes, or one note; the items after it move up.
   bool DeleteItem(Item item);
   void DeleteAllItems();
