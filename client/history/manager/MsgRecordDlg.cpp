@@ -15,13 +15,11 @@
 
 #include <algorithm>
 
-#include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "Colorref.h"
 #include "ComboxDlg.h"
 #include "DatetimeEx.h"
 #include "ExEdit.h"
-#include "ExportNames.h"
 #include "HistoryDeletes.h"
 #include "HistoryKind.h"
 #include "HistoryTransfer.h"
@@ -29,8 +27,8 @@
 #include "Log.h"
 #include "MessageManagerHost.h"
 #include "RichEditEx.h"
-#include "SkinGlobals.h"
 #include "SkinDraw.h"
+#include "SkinGlobals.h"
 #include "StatementSupport.h"
 
 namespace L = MsgRecordLayout;
@@ -51,14 +49,6 @@ constexpr int kMaxMultiChatMembers = 200;
 
 bool PageKind(int kind) {
   return kind == kSingle || kind == kMultiPerson || IsVisitor(kind);
-}
-
-QFont SongFont(int pixels, int weight = 400) {
-  QFont font;
-  font.setFamilies({QStringLiteral("宋体")});
-  font.setPixelSize(pixels);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  return font;
 }
 
 // Comma-separated ids, empty parts left out.
@@ -84,7 +74,10 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
       m_host(host),
       m_reader(host.OwnId()),
       m_pageWriter(m_reader, {}),
-      m_initialSelectId(initialSelectId) {
+      m_initialSelectId(initialSelectId),
+      m_categoryTree(this, *this),
+      m_recordList(this, *this),
+      m_exportActions(host, m_reader, m_categoryTree, m_recordList, *this) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   CreateControls();
 }
@@ -92,51 +85,7 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
 CMsgRecordDlg::~CMsgRecordDlg() = default;
 
 void CMsgRecordDlg::CreateControls() {
-  m_tree = new QTreeView(this);
-  m_tree->setModel(&m_treeModel);
-  m_tree->setHeaderHidden(true);
-  m_tree->setFont(SongFont(12));
-  m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_tree->setStyleSheet(QStringLiteral("QTreeView{background:#f4f4f4;border:none}"
-                                       "QTreeView::item{height:30px}"));
-  m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this] { OnTreeSelectionChanged(); });
-  QObject::connect(m_tree, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    PopupMenu(TreeMenuItems(), m_tree->viewport()->mapToGlobal(at) + QPoint(3, 0));
-  });
-
-  m_list = new QTableView(this);
-  m_list->setModel(&m_listModel);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(26);
-  m_list->setShowGrid(false);
-  m_list->setFont(SongFont(12));
-  for (int column = 0; column < 3; ++column)
-    m_list->setColumnWidth(column, HistoryListModel::kColumnWidths[column]);
-  m_list->horizontalHeader()->setStretchLastSection(true);
-  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                   [this] { UpdateToolbarState(); });
-  QObject::connect(m_list, &QAbstractItemView::clicked, this, [this] {
-    if (m_list->isVisible() && !SelectedRows().empty())
-      ShowListRow();
-    else if (m_list->isVisible())
-      ClearRecordView();
-  });
-  QObject::connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnListDoubleClick(); });
-  QObject::connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    if (SelectedRows().empty()) {
-      ClearRecordView();
-      return;
-    }
-    if (ShowListRow() != 0) return;
-    PopupMenu(ListMenuItems(), m_list->viewport()->mapToGlobal(at));
-  });
-  m_list->installEventFilter(this);
+  List().installEventFilter(this);
 
   // The page's links and its return button come back as 3096-3099.
   m_pageView = new CShowHtml(this);
@@ -151,9 +100,9 @@ void CMsgRecordDlg::CreateControls() {
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit, m_participantsEdit})
     edit->setFrame(false);
   // The participants are written in the face and size of the band's other values.
-  m_participantsEdit->setFont(SongFont(12));
+  m_participantsEdit->setFont(L::SongFont(12));
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
-    edit->setFont(SongFont(12));
+    edit->setFont(L::SongFont(12));
     QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
   }
   // The view mode's drop-down reports a choice (3104 code 1), the date pickers a date the user
@@ -223,7 +172,8 @@ bool CMsgRecordDlg::OnInitDialog() {
   }
   Element(L::kCaption).SetFont(14, 400, false, QStringLiteral("宋体"));
   Element(L::kCaption).m_strText = windowTitle();
-  for (int id : {L::kStartLabel, L::kEndLabel}) Element(id).SetVisible(false);
+  for (int id : {L::kStartLabel, L::kEndLabel})
+    Element(id).SetVisible(false);
   LoadSkin();
   SetMaximiseLook();
   Layout();
@@ -231,11 +181,12 @@ bool CMsgRecordDlg::OnInitDialog() {
   m_broadcastView->hide();
   FileViewWidget().hide();
   // The system messages' table is made when an older database lacks it.
-  ExecuteOnPath(m_reader.DatabasePath(),
-                QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
-                               "INTEGER,subject TEXT,style TEXT,content TEXT,logtime INTEGER NOT "
-                               "NULL)"),
-                {});
+  ExecuteOnPath(
+      m_reader.DatabasePath(),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
+                     "INTEGER,subject TEXT,style TEXT,content TEXT,logtime INTEGER NOT "
+                     "NULL)"),
+      {});
   m_initialised = true;
   BuildCategoryTree(m_initialSelectId);
   LoadAvatar();
@@ -292,7 +243,8 @@ void CMsgRecordDlg::LoadAvatar() {
   HistoryNodeData own;
   const bool known = m_reader.GetPartnerItem(m_host.OwnId(), own);
   QImage picture(QStringLiteral("%1/avatar/avatar_%2").arg(UserFolderPath()).arg(m_host.OwnId()));
-  if (picture.isNull()) picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
+  if (picture.isNull())
+    picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
   if (picture.isNull()) picture = BuiltInAvatarPicture(0);
   m_avatar->setPixmap(QPixmap::fromImage(picture));
 }
@@ -312,13 +264,13 @@ void CMsgRecordDlg::Layout() {
   m_viewMode->setGeometry(m_geometry.viewMode);
   m_startPicker->setGeometry(m_geometry.startPicker);
   m_endPicker->setGeometry(m_geometry.endPicker);
-  m_tree->setGeometry(m_geometry.tree);
+  m_categoryTree.View().setGeometry(m_geometry.tree);
   RelayoutPanes();
 }
 
 void CMsgRecordDlg::RelayoutPanes() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
-  m_list->setGeometry(m_geometry.list);
+  List().setGeometry(m_geometry.list);
   m_broadcastView->setGeometry(m_geometry.broadcastView);
   FileViewWidget().setGeometry(m_geometry.fileView);
   m_pageView->setGeometry(m_geometry.pageView);
@@ -343,7 +295,8 @@ void CMsgRecordDlg::DrawDialog(QPainter* dc) {
     dc->drawRoundedRect(QRect(label.left() - 20, label.top() - 2 + 2, 15, 15), 3, 3);
   }
   DrawControls(dc);
-  for (const QWidget* edit : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_contentEdit)})
+  for (const QWidget* edit :
+       {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_contentEdit)})
     ::DrawWindowBorder(this, edit, dc, QMargins(4, 3, 4, 3), RGB(153, 153, 153),
                        edit->isEnabled() ? RGB(255, 255, 255) : RGB(240, 240, 240));
 }
@@ -412,9 +365,7 @@ void CMsgRecordDlg::BringBack() {
     m_locateMode = false;
     m_pages.Reset();
     m_currentPartnerId = 0;
-    const QModelIndex root = m_treeModel.RootOf(kSingle);
-    if (SelectedNode() == root) ShowSelectedNode();
-    else SelectNode(root);
+    ChooseNode(m_categoryTree.Model().RootOf(kSingle));
     if (m_bMaximized) ToggleMaximize();
   }
   RestoreAndActivate();
@@ -424,8 +375,10 @@ void CMsgRecordDlg::OpenOnPartner(bool group, std::int32_t partner, int kind) {
   // The tree is built, or built again, without showing what it selects on the way: the
   // partner's page is read and shown once, by ShowPartner.
   m_renderOnSelect = false;
-  if (m_initialised) BuildCategoryTree(-1);
-  else Open();
+  if (m_initialised)
+    BuildCategoryTree(-1);
+  else
+    Open();
   m_renderOnSelect = true;
   ShowPartner(group, partner, kind);
   UpdateToolbarState();
@@ -558,58 +511,55 @@ void CMsgRecordDlg::EndSplitterDrag() {
 
 // ---- Tree and record views ----
 
-QModelIndex CMsgRecordDlg::SelectedNode() const {
-  return m_tree->selectionModel()->currentIndex();
+void CMsgRecordDlg::ChooseNode(const QModelIndex& node) {
+  if (!m_categoryTree.Choose(node)) ShowSelectedNode();
 }
 
-void CMsgRecordDlg::SelectNode(const QModelIndex& node) {
-  m_tree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+void CMsgRecordDlg::OnRowsSelected() {
+  UpdateToolbarState();
 }
 
-std::vector<int> CMsgRecordDlg::SelectedRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::ranges::sort(rows);
-  return rows;
+void CMsgRecordDlg::OnRowClicked() {
+  if (!List().isVisible()) return;
+  if (SelectedRows().empty())
+    ClearRecordView();
+  else
+    ShowListRow();
 }
 
-void CMsgRecordDlg::SelectRows(const std::vector<int>& rows) {
-  QItemSelection selection;
-  for (int row : rows)
-    selection.select(m_listModel.index(row, 0), m_listModel.index(row, 2));
-  m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  if (!rows.empty())
-    m_list->selectionModel()->setCurrentIndex(m_listModel.index(rows.front(), 0),
-                                              QItemSelectionModel::NoUpdate);
+void CMsgRecordDlg::OnRowDoubleClicked() {
+  OnListDoubleClick();
 }
 
-const HistoryRecord* CMsgRecordDlg::SelectedRecord() const {
-  const std::vector<int> rows = SelectedRows();
-  return rows.empty() ? nullptr : m_listModel.Record(rows.front());
-}
-
-int CMsgRecordDlg::CategoryKind(const QModelIndex& node) const {
-  return HistoryTreeModel::NodeKind(node.parent().isValid() ? node.parent() : node);
+void CMsgRecordDlg::OnListMenu(QPoint globalPos) {
+  if (SelectedRows().empty()) {
+    ClearRecordView();
+    return;
+  }
+  if (ShowListRow() != 0) return;
+  PopupMenu(ListMenuItems(), globalPos);
 }
 
 void CMsgRecordDlg::BuildCategoryTree(std::int32_t selectId) {
   const bool render = m_renderOnSelect;
   m_renderOnSelect = false;
-  m_listModel.Clear();
+  ListModel().Clear();
   const std::optional<QModelIndex> found =
-      m_treeModel.Build(m_reader, m_host.ProductName(), selectId);
+      m_categoryTree.Build(m_reader, m_host.ProductName(), selectId);
   m_renderOnSelect = render;
-  m_tree->expand(m_treeModel.RootOf(kSingle));
   if (found) {
     m_initialSelectId = selectId;
     SelectNode(*found);
-  } else if (selectId != -2 && m_treeModel.rowCount() > 0) {
-    SelectNode(m_treeModel.index(0, 0));
+  } else if (selectId != -2 && TreeModel().rowCount() > 0) {
+    SelectNode(TreeModel().index(0, 0));
   }
 }
 
-void CMsgRecordDlg::OnTreeSelectionChanged() {
+void CMsgRecordDlg::OnTreeMenu(QPoint globalPos) {
+  PopupMenu(TreeMenuItems(), globalPos);
+}
+
+void CMsgRecordDlg::OnNodeChanged() {
   UpdateSearchLabels();
   m_nameFilter = m_nameEdit->text();
   m_contentFilter = m_contentEdit->text();
@@ -636,7 +586,7 @@ void CMsgRecordDlg::SetListShown(bool shown) {
   m_listHidden = !shown;
   if (m_listState == state) return;
   m_listState = state;
-  m_list->setVisible(shown);
+  List().setVisible(shown);
   RelayoutPanes();
 }
 
@@ -708,8 +658,8 @@ void CMsgRecordDlg::FillConversationList(int kind) {
   BlankPageView();
   std::vector<HistoryRecord> records;
   m_reader.GetRecentConversations(MakeQuery(0, kind, true), records);
-  m_listModel.SetRecords(std::move(records), true);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), true);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
@@ -720,27 +670,26 @@ void CMsgRecordDlg::FillMultiList(std::int32_t selectId, bool keep) {
   BlankPageView();
   std::vector<HistoryRecord> records;
   m_reader.GetMultiLogIdsByTime(MakeQuery(0, kMultiPerson, true), records, false);
-  m_listModel.SetRecords(std::move(records), true);
-  const int noted = selectId != 0 ? m_listModel.FindRecord(selectId) : -1;
-  if (!keep && m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), true);
+  const int noted = selectId != 0 ? ListModel().FindRecord(selectId) : -1;
+  if (!keep && ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
   if (noted >= 0) {
-    SelectRows({noted});
-    m_list->scrollTo(m_listModel.index(noted, 0));
+    m_recordList.ShowRow(noted);
     ShowListRow();
   } else if (keep) {
     BlankPageView();
-    if (m_listModel.Count() == 1) ClearRecordHeader();
+    if (ListModel().Count() == 1) ClearRecordHeader();
   }
 }
 
 void CMsgRecordDlg::FillFileList(std::int32_t senderId) {
   std::vector<HistoryRecord> records;
   m_reader.GetFileLogList(MakeQuery(senderId, kFile, true), records);
-  m_listModel.SetRecords(std::move(records), false);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), false);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   } else {
@@ -752,8 +701,8 @@ void CMsgRecordDlg::FillBroadcastList(std::int32_t senderId) {
   m_broadcastView->clear();
   std::vector<HistoryRecord> records;
   m_reader.GetBroadcastLogList(MakeQuery(senderId, kBroadcast, true), records);
-  m_listModel.SetRecords(std::move(records), false);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), false);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
@@ -770,7 +719,7 @@ int CMsgRecordDlg::ShowListRow() {
   const std::vector<int> rows = SelectedRows();
   const QModelIndex node = SelectedNode();
   if (rows.empty() || !node.isValid()) return 0;
-  const HistoryRecord* found = m_listModel.Record(rows.front());
+  const HistoryRecord* found = ListModel().Record(rows.front());
   if (!found) {
     LogError(__FILE__, __LINE__, u"pData==NULL\r\n");
     return 1;
@@ -878,14 +827,16 @@ void CMsgRecordDlg::UpdateToolbarState() {
     const std::int32_t id = HistoryTreeModel::NodeId(node);
     const bool root = id == -1;
     const std::vector<int> rows = SelectedRows();
-    const HistoryRecord* record = rows.size() == 1 ? m_listModel.Record(rows.front()) : nullptr;
+    const HistoryRecord* record = rows.size() == 1 ? ListModel().Record(rows.front()) : nullptr;
     if (kind == kSingle) {
       conversation = !root || record;
     } else if (kind == kMultiPerson) {
       conversation = root && record;
     } else if (IsVisitor(kind)) {
-      if (!root) conversation = m_host.VisitorAnswerable(id);
-      else if (record) conversation = m_host.VisitorAnswerable(VisitorOfRecord(*record));
+      if (!root)
+        conversation = m_host.VisitorAnswerable(id);
+      else if (record)
+        conversation = m_host.VisitorAnswerable(VisitorOfRecord(*record));
     } else if (kind == kFile) {
       conversation = !root || record;
     } else if (kind == kBroadcast) {
@@ -895,9 +846,8 @@ void CMsgRecordDlg::UpdateToolbarState() {
     exportable = kind != kFile;
   }
   if (m_host.SendingDisabled()) conversation = false;
-  const std::pair<int, bool> states[] = {{L::kConversation, conversation},
-                                         {L::kExport, exportable},
-                                         {L::kImport, true}};
+  const std::pair<int, bool> states[] = {
+      {L::kConversation, conversation}, {L::kExport, exportable}, {L::kImport, true}};
   for (const auto& [id, enabled] : states) {
     if (Element(id).m_bEnabled == enabled) continue;
     Element(id).m_bEnabled = enabled;
@@ -913,9 +863,9 @@ void CMsgRecordDlg::Refresh() {
   m_renderOnSelect = false;
   BuildCategoryTree(-2);
   m_renderOnSelect = true;
-  const QModelIndex root = m_treeModel.RootOf(category);
+  const QModelIndex root = TreeModel().RootOf(category);
   SelectNode(root);
-  if (category != kMultiPerson && category != kVisitorWeChat) m_tree->expand(root);
+  if (category != kMultiPerson && category != kVisitorWeChat) Tree().expand(root);
   ShowSelectedNode();
   Element(L::kRefresh).m_bEnabled = true;
   update();
@@ -924,21 +874,15 @@ void CMsgRecordDlg::Refresh() {
 // ---- Opening on a partner ----
 
 bool CMsgRecordDlg::SelectNodeByKey(int kind, std::int32_t id) {
-  if (kind != kSingle && kind != kFile && kind != kBroadcast && !IsVisitor(kind)) return false;
-  const QModelIndex root = m_treeModel.RootOf(kind);
-  if (!root.isValid()) return false;
-  const QModelIndex child = m_treeModel.FindPartner(kind, id);
-  const QModelIndex chosen = child.isValid() ? child : root;
-  if (chosen == SelectedNode())
-    ShowSelectedNode();
-  else
-    SelectNode(chosen);
-  return child.isValid();
+  const std::optional<HistoryCategoryTree::Found> found = m_categoryTree.NodeByKey(kind, id);
+  if (!found) return false;
+  ChooseNode(found->node);
+  return found->partner;
 }
 
 bool CMsgRecordDlg::HasPartner(int kind, std::int32_t id) {
   if (kind != kSingle && kind != kFile && kind != kBroadcast) return false;
-  const bool found = m_treeModel.FindPartner(kind, id).isValid();
+  const bool found = TreeModel().FindPartner(kind, id).isValid();
   if (!found && kind == kSingle) m_reader.GetFirstMessage(id);
   return found;
 }
@@ -969,14 +913,14 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
     m_reader.LoadMultiLogMap(true);
     const bool isGroup = m_reader.GroupMap().count(partner) != 0;
     m_renderOnSelect = false;
-    SelectNode(m_treeModel.RootOf(kMultiPerson));
+    SelectNode(TreeModel().RootOf(kMultiPerson));
     m_renderOnSelect = true;
     m_nameEdit->clear();
     SetPagingShown(true);
     m_showPageIcon = true;
     if (isGroup) {
       SetListShown(false);
-      m_listModel.Clear();
+      ListModel().Clear();
       m_multiKind = kGroup;
       m_pages.SetPage(0);
       CountRecords(partner, kGroup, false, 0);
@@ -993,11 +937,7 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
 
 void CMsgRecordDlg::OnPartnerGainedHistory(int kind, std::int32_t id) {
   if (kind == 0 || id == 0 || HasPartner(kind, id)) return;
-  if (kind != kSingle && kind != kFile && kind != kBroadcast) return;
-  HistoryNodeData item;
-  if (!m_reader.GetPartnerItem(id, item)) return;
-  item.kind = kind;
-  m_treeModel.InsertPartner(item);
+  m_categoryTree.AddPartner(m_reader, kind, id);
 }
 
 void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
@@ -1088,10 +1028,10 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
   const std::vector<int> rows = SelectedRows();
   if (!rows.empty()) {
-    if (const HistoryRecord* row = m_listModel.Record(rows.front())) {
+    if (const HistoryRecord* row = ListModel().Record(rows.front())) {
       HistoryRecord record = *row;
       if (messages.back().time != 0) record.lastTime = messages.back().time;
-      m_listModel.UpdateRecord(rows.front(), record);
+      ListModel().UpdateRecord(rows.front(), record);
       ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
     }
   }
@@ -1197,8 +1137,12 @@ void CMsgRecordDlg::Search() {
   m_nameFilter = m_nameEdit->text();
   m_contentFilter = content;
   m_pages.SetPage(0);
-  m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1, 0, m_nameFilter,
-             m_contentFilter, m_saved.rowId, 0};
+  m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1,
+             0,
+             m_nameFilter,
+             m_contentFilter,
+             m_saved.rowId,
+             0};
   ShowSelectedNode();
 }
 
@@ -1326,7 +1270,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
   m_contentEdit->setText(saved.contentFilter);
   const QModelIndex node = SelectedNode();
   const int kind = CategoryKind(node);
-  const int row = m_listModel.FindRecord(saved.rowId);
+  const int row = ListModel().FindRecord(saved.rowId);
   HistoryRecord record;
   bool found = false;
   if (!HistoryTreeModel::IsRoot(node)) {
@@ -1336,7 +1280,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
     record.kind = kind;
   } else if (row >= 0) {
     SelectRows({row});
-    record = *m_listModel.Record(row);
+    record = *ListModel().Record(row);
     found = true;
   }
   if (!found) {
@@ -1359,105 +1303,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
 
 // ---- Export and import ----
 
-void CMsgRecordDlg::ExportHistory(ExportTrigger trigger) {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
-  HistoryTimeRange time;
-  if (trigger != ExportTrigger::kRowsMenu) {
-    const std::optional<HistoryTimeRange> chosen = m_host.ChooseTimeRange(this, 1);
-    if (!chosen) return;
-    time = *chosen;
-  }
-  m_lastExportByPartner = trigger == ExportTrigger::kNodeMenu;
-  m_lastExportTime = time;
-  const ExportRequest request = BuildExportRequest(node, m_lastExportByPartner, time);
-  HistoryTransfer::Export(request, DefaultExportName(request), this, HistoryViewCentre());
-}
-
-void CMsgRecordDlg::ExportSendRecord() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
-  const TransferOutcome outcome = HistoryTransfer::ExportSendRecord(
-      BuildExportRequest(node, m_lastExportByPartner, m_lastExportTime));
-  if (!outcome.ok) LogError(__FILE__, __LINE__, u"send record: %s\r\n", outcome.error);
-}
-
-void CMsgRecordDlg::ImportHistory() {
-  if (HistoryTransfer::Import({{}, m_host.OwnId(), m_host.AccountName()}, this,
-                              HistoryViewCentre()))
-    Refresh();
-}
-
-ExportRequest CMsgRecordDlg::BuildExportRequest(const QModelIndex& node, bool byPartner,
-                                                const HistoryTimeRange& time) const {
-  ExportRequest request;
-  request.kind = HistoryTreeModel::NodeKind(node);
-  request.nodeId = HistoryTreeModel::NodeId(node);
-  request.byPartner = byPartner;
-  request.time = time;
-  if (!byPartner) request.ids = CollectSelectedIds(node);
-  if (request.kind == kMultiPerson || request.kind == kBroadcast) {
-    if (byPartner) {
-      HistoryQuery query;
-      query.kind = request.kind;
-      query.id = request.nodeId;
-      query.time = time;
-      m_reader.GetConversationList(query, request.records);
-    } else {
-      request.records = CollectListRecords();
-    }
-  }
-  request.ownId = m_host.OwnId();
-  request.account = m_host.AccountName();
-  request.ownName = m_reader.GetPartnerName(m_host.OwnId());
-  return request;
-}
-
-std::vector<std::int32_t> CMsgRecordDlg::CollectSelectedIds(const QModelIndex& node) const {
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  std::vector<std::int32_t> ids;
-  if (IsSingleLog(kind) && id != -1) return {id};
-  if (IsSingleLog(kind) && SelectedRows().empty()) {
-    for (int row = 0; row < m_treeModel.rowCount(node); ++row)
-      ids.push_back(HistoryTreeModel::NodeId(m_treeModel.index(row, 0, node)));
-    return ids;
-  }
-  if (IsSingleLog(kind) || kind == kMultiPerson || kind == kBroadcast)
-    for (const HistoryRecord& record : CollectListRecords()) ids.push_back(record.id);
-  return ids;
-}
-
-std::vector<HistoryRecord> CMsgRecordDlg::CollectListRecords() const {
-  std::vector<HistoryRecord> records;
-  std::vector<int> rows = SelectedRows();
-  if (rows.empty())
-    for (int row = 0; row < m_listModel.Count(); ++row) rows.push_back(row);
-  for (int row : rows)
-    if (const HistoryRecord* record = m_listModel.Record(row)) records.push_back(*record);
-  return records;
-}
-
-QString CMsgRecordDlg::DefaultExportName(const ExportRequest& request) const {
-  ExportNameInput input;
-  input.kind = request.kind;
-  input.nodeId = request.nodeId;
-  input.byPartner = request.byPartner;
-  const std::vector<int> selected = SelectedRows();
-  for (int row = 0; row < m_listModel.Count(); ++row) {
-    const HistoryRecord* record = m_listModel.Record(row);
-    if (!record) continue;
-    const ExportNameInput::Row named{record->id, record->sender, record->summary};
-    input.all.push_back(named);
-    if (std::find(selected.begin(), selected.end(), row) != selected.end())
-      input.selected.push_back(named);
-  }
-  input.nameOf = [this](std::int32_t id) { return m_reader.GetPartnerName(id); };
-  input.isVisitor = [this](std::int32_t id) { return m_reader.IsVisitor(id); };
-  return ExportNames::DefaultName(input, g_strTitleName);
-}
-
-QPoint CMsgRecordDlg::HistoryViewCentre() const {
+QPoint CMsgRecordDlg::RecordViewCentre() const {
   const QWidget* view = m_pageView->isVisible()        ? static_cast<const QWidget*>(m_pageView)
                         : FileViewWidget().isVisible() ? &FileViewWidget()
                         : m_broadcastView->isVisible() ? m_broadcastView
@@ -1528,7 +1374,7 @@ void CMsgRecordDlg::DeleteSelected() {
   std::vector<int> rows = SelectedRows();
   int failed = 0;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    const HistoryRecord* record = m_listModel.Record(*row);
+    const HistoryRecord* record = ListModel().Record(*row);
     if (!record) continue;
     const HistoryRecord copy = *record;
     if (!HistoryDeletes::DeleteRow(m_reader.DatabasePath(), copy, VisitorOfRecord(copy))) {
@@ -1536,7 +1382,7 @@ void CMsgRecordDlg::DeleteSelected() {
       ++failed;
       continue;
     }
-    m_listModel.RemoveRecord(*row);
+    ListModel().RemoveRecord(*row);
     if (copy.kind == kFile) ClearFileView();
     if (copy.kind == kBroadcast) m_broadcastView->clear();
     ClearRecordHeader();
@@ -1572,21 +1418,22 @@ void CMsgRecordDlg::DeleteByRange() {
   }
   m_contentEdit->clear();
   m_contentFilter.clear();
-  const QModelIndex root = m_treeModel.RootOf(kind);
+  const QModelIndex root = TreeModel().RootOf(kind);
   if (id == -1) {
     m_nameEdit->clear();
     m_nameFilter.clear();
-    m_treeModel.RefillCategory(m_reader, kind);
-    if (root == SelectedNode()) ShowSelectedNode();
-    else SelectNode(root);
+    TreeModel().RefillCategory(m_reader, kind);
+    ChooseNode(root);
   } else {
     HistoryQuery whole;
     whole.id = id;
     whole.kind = kind;
     const bool left = IsSingleLog(kind) ? m_reader.CountHistory(whole) > 0 : [&] {
       std::vector<HistoryRecord> records;
-      if (kind == kFile) m_reader.GetFileLogList(whole, records);
-      else m_reader.GetBroadcastLogList(whole, records);
+      if (kind == kFile)
+        m_reader.GetFileLogList(whole, records);
+      else
+        m_reader.GetBroadcastLogList(whole, records);
       return !records.empty();
     }();
     if (left) {
@@ -1594,16 +1441,16 @@ void CMsgRecordDlg::DeleteByRange() {
     } else {
       // The next partner, or the first one, or (none left) the category itself.
       const int row = node.row();
-      const int count = m_treeModel.rowCount(root);
-      const std::int32_t next = row + 1 < count ? HistoryTreeModel::NodeId(m_treeModel.index(row + 1, 0, root))
-                                : row > 0     ? HistoryTreeModel::NodeId(m_treeModel.index(0, 0, root))
-                                              : -1;
+      const int count = TreeModel().rowCount(root);
+      const std::int32_t next = row + 1 < count
+                                    ? HistoryTreeModel::NodeId(TreeModel().index(row + 1, 0, root))
+                                : row > 0 ? HistoryTreeModel::NodeId(TreeModel().index(0, 0, root))
+                                          : -1;
       m_renderOnSelect = false;
-      m_treeModel.RemoveNode(node);
+      TreeModel().RemoveNode(node);
       m_renderOnSelect = true;
-      const QModelIndex chosen = next == -1 ? root : m_treeModel.FindPartner(kind, next);
-      if (chosen == SelectedNode()) ShowSelectedNode();
-      else SelectNode(chosen);
+      const QModelIndex chosen = next == -1 ? root : TreeModel().FindPartner(kind, next);
+      ChooseNode(chosen);
     }
   }
   m_deleting = false;
@@ -1614,8 +1461,8 @@ void CMsgRecordDlg::DeleteByRange() {
 std::vector<HistoryMenus::Item> CMsgRecordDlg::ListMenuItems() const {
   const HistoryRecord* record = SelectedRecord();
   return HistoryMenus::ListMenu({CategoryKind(SelectedNode()),
-                                 static_cast<int>(SelectedRows().size()),
-                                 record ? record->kind : 0, m_host.SendingDisabled()});
+                                 static_cast<int>(SelectedRows().size()), record ? record->kind : 0,
+                                 m_host.SendingDisabled()});
 }
 
 std::vector<HistoryMenus::Item> CMsgRecordDlg::TreeMenuItems() const {
@@ -1743,7 +1590,7 @@ void CMsgRecordDlg::OpenConversationForNode() {
   }
   const std::vector<int> rows = SelectedRows();
   if (rows.size() != 1) return;
-  const HistoryRecord* record = m_listModel.Record(rows.front());
+  const HistoryRecord* record = ListModel().Record(rows.front());
   if (!record) return;
   if (record->kind == kFile) {
     StartConversationFromRow();

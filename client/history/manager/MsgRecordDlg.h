@@ -3,11 +3,11 @@
 // account. At the left a tree of the history categories with their partners; at the right,
 // for the selected node, a record list with a header band for the selected row, and the
 // record view: one page of messages in the page view, the received-file card of a file
-// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool buttons (导出, 导入, 会话, 刷新) and the search
-// panel (participant and content filters, the view mode and its dates); below them the page
-// buttons and the page label. Rows are deleted in one transaction each; the context menus
-// start conversations through the host. One window per process: closing only hides it.
-// UI thread.
+// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool
+// buttons (导出, 导入, 会话, 刷新) and the search panel (participant and content filters, the view
+// mode and its dates); below them the page buttons and the page label. Rows are deleted in one
+// transaction each; the context menus start conversations through the host. One window per process:
+// closing only hides it. UI thread.
 
 #include <QDate>
 #include <QPointer>
@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "ExControl.h"
-#include "ExportRequest.h"
-#include "HistoryListModel.h"
+#include "HistoryCategoryTree.h"
+#include "HistoryExportActions.h"
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
 #include "HistoryPageState.h"
-#include "HistoryTreeModel.h"
+#include "HistoryRecordList.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
 #include "SearchCount.h"
@@ -38,10 +38,11 @@ class CComboxDlg;
 class CDatetimeEx;
 class QLabel;
 class QLineEdit;
-class QTableView;
-class QTreeView;
 
-class CMsgRecordDlg : public CTenSileDialog {
+class CMsgRecordDlg : public CTenSileDialog,
+                      private HistoryCategoryTree::Listener,
+                      private HistoryRecordList::Listener,
+                      private HistoryExportActions::Window {
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -113,10 +114,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   // chosen range, the tree's menu the node within a chosen range, the list's menu the listed
   // rows; the send record writes the node as text with the last export's range; 导入 merges a
   // history export file and refreshes the view.
-  enum class ExportTrigger { kButton, kNodeMenu, kRowsMenu };
-  void ExportHistory(ExportTrigger trigger);
-  void ExportSendRecord();
-  void ImportHistory();
+  using ExportTrigger = HistoryExportActions::Trigger;
+  void ExportHistory(ExportTrigger trigger) { m_exportActions.Export(trigger); }
+  void ExportSendRecord() { m_exportActions.ExportSendRecord(); }
+  void ImportHistory() { m_exportActions.Import(); }
 
   // Deletes.
   void DeleteSelected();
@@ -145,10 +146,12 @@ class CMsgRecordDlg : public CTenSileDialog {
 
   // State, for the program and tests.
   CMsgDB& Reader() { return m_reader; }
-  HistoryTreeModel& TreeModel() { return m_treeModel; }
-  HistoryListModel& ListModel() { return m_listModel; }
-  QTreeView& Tree() { return *m_tree; }
-  QTableView& List() { return *m_list; }
+  HistoryTreeModel& TreeModel() { return m_categoryTree.Model(); }
+  const HistoryTreeModel& TreeModel() const { return m_categoryTree.Model(); }
+  HistoryListModel& ListModel() { return m_recordList.Model(); }
+  const HistoryListModel& ListModel() const { return m_recordList.Model(); }
+  QTreeView& Tree() { return m_categoryTree.View(); }
+  QTableView& List() { return m_recordList.View(); }
   CShowHtml& PageView() { return *m_pageView; }
   CRichEditEx& BroadcastView() { return *m_broadcastView; }
   CShowFileControl& FileView() { return *m_fileView; }
@@ -174,11 +177,11 @@ class CMsgRecordDlg : public CTenSileDialog {
   const std::vector<HistoryMessage>& PageMessages() const { return m_pageMessages; }
   // How many pages the window has read and shown since it was made.
   int PagesShown() const { return m_pagesShown; }
-  QModelIndex SelectedNode() const;
-  void SelectNode(const QModelIndex& node);
+  QModelIndex SelectedNode() const { return m_categoryTree.SelectedNode(); }
+  void SelectNode(const QModelIndex& node) { m_categoryTree.SelectNode(node); }
   // The selected list rows, ascending.
-  std::vector<int> SelectedRows() const;
-  void SelectRows(const std::vector<int>& rows);
+  std::vector<int> SelectedRows() const { return m_recordList.SelectedRows(); }
+  void SelectRows(const std::vector<int>& rows) { m_recordList.SelectRows(rows); }
 
  protected:
   bool OnInitDialog() override;
@@ -204,7 +207,16 @@ class CMsgRecordDlg : public CTenSileDialog {
   void RestoreAndActivate();
   void Layout();
   void RelayoutPanes();
-  void OnTreeSelectionChanged();
+  // The tree's selection and menu.
+  void OnNodeChanged() override;
+  void OnTreeMenu(QPoint globalPos) override;
+  // Selects the node, or shows it again when it is selected already.
+  void ChooseNode(const QModelIndex& node);
+  // The list's selection, clicks and menu.
+  void OnRowsSelected() override;
+  void OnRowClicked() override;
+  void OnRowDoubleClicked() override;
+  void OnListMenu(QPoint globalPos) override;
   void UpdateSearchLabels();
   void ShowRecordHeader(const QString& participants, std::int64_t start, std::int64_t end,
                         const QString& summary, bool clear);
@@ -238,23 +250,19 @@ class CMsgRecordDlg : public CTenSileDialog {
   bool RenderPage(const std::vector<HistoryMessage>& messages);
   void BlankPageView();
   HistoryQuery MakeQuery(std::int32_t id, int kind, bool withFilters) const;
-  // The kind of the category the node belongs to.
-  int CategoryKind(const QModelIndex& node) const;
-  const HistoryRecord* SelectedRecord() const;
+  static int CategoryKind(const QModelIndex& node) {
+    return HistoryCategoryTree::CategoryKind(node);
+  }
+  const HistoryRecord* SelectedRecord() const { return m_recordList.SelectedRecord(); }
   // Shows the selected row again keeping the page (after a message was deleted).
   void ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target);
   std::int32_t VisitorOfRecord(const HistoryRecord& record) const;
   void SetMaximiseLook();
   void PopupMenu(const std::vector<HistoryMenus::Item>& items, QPoint globalPos);
-  ExportRequest BuildExportRequest(const QModelIndex& node, bool byPartner,
-                                   const HistoryTimeRange& time) const;
-  // The ids an export of the rows takes: the node, else the selected rows (all when none).
-  std::vector<std::int32_t> CollectSelectedIds(const QModelIndex& node) const;
-  // The selected rows' records, or all rows' when none is selected.
-  std::vector<HistoryRecord> CollectListRecords() const;
-  QString DefaultExportName(const ExportRequest& request) const;
-  // The centre of the history view, in global coordinates.
-  QPoint HistoryViewCentre() const;
+  // Where the export and import actions show their pop-ups, and what follows an import.
+  QWidget* Owner() override { return this; }
+  QPoint RecordViewCentre() const override;
+  void OnImported() override { Refresh(); }
 
   MessageManagerHost& m_host;
   CMsgDB m_reader;
@@ -262,10 +270,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   std::int32_t m_initialSelectId;
   MsgRecordLayout::Geometry m_geometry;
   std::array<CExControl, MsgRecordLayout::kElementCount> m_elements;
-  HistoryTreeModel m_treeModel;
-  HistoryListModel m_listModel;
-  QTreeView* m_tree = nullptr;
-  QTableView* m_list = nullptr;
+  // Made first: its view is the window's first child.
+  HistoryCategoryTree m_categoryTree;
+  HistoryRecordList m_recordList;
+  HistoryExportActions m_exportActions;
   CShowHtml* m_pageView = nullptr;
   CRichEditEx* m_broadcastView = nullptr;
   CShowFileControl* m_fileView = nullptr;
@@ -301,9 +309,6 @@ class CMsgRecordDlg : public CTenSileDialog {
   SavedPosition m_saved;
   HistoryLinkRequest m_rememberedHit;
   int m_viewModeIndex = 0;
-  // What the last export left for the send record.
-  bool m_lastExportByPartner = false;
-  HistoryTimeRange m_lastExportTime;
   // A search whose count follows: the oldest place of each page walked so far, counted from the
   // newest page, and the places the count found.
   HistoryQuery m_searchQuery;
