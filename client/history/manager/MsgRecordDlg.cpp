@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QStorageInfo>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTreeView>
 
 #include <algorithm>
@@ -26,7 +24,6 @@
 #include "HistoryViewModes.h"
 #include "Log.h"
 #include "MessageManagerHost.h"
-#include "RichEditEx.h"
 #include "SkinDraw.h"
 #include "SkinGlobals.h"
 #include "StatementSupport.h"
@@ -89,18 +86,14 @@ void CMsgRecordDlg::CreateControls() {
 
   // The page's links and its return button come back as 3096-3099.
   m_pageView = new CShowHtml(this);
-  m_broadcastView = new CRichEditEx(this);
-  m_broadcastView->setReadOnly(true);
-  CreateFileView();
+  m_recordCard = std::make_unique<HistoryRecordCard>(
+      this, HistoryRecordCard::BandValues{Element(L::kSummaryValue), Element(L::kStartValue),
+                                          Element(L::kEndValue)});
   m_nameEdit = new CExEdit(this);
   m_contentEdit = new CExEdit(this);
-  m_participantsEdit = new CExEdit(this);
-  m_participantsEdit->setReadOnly(true);
   // The window draws the filter edits' frames.
-  for (QLineEdit* edit : {m_nameEdit, m_contentEdit, m_participantsEdit})
+  for (QLineEdit* edit : {m_nameEdit, m_contentEdit})
     edit->setFrame(false);
-  // The participants are written in the face and size of the band's other values.
-  m_participantsEdit->setFont(L::SongFont(12));
   for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
     edit->setFont(L::SongFont(12));
     QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
@@ -178,8 +171,7 @@ bool CMsgRecordDlg::OnInitDialog() {
   SetMaximiseLook();
   Layout();
   m_pageView->hide();
-  m_broadcastView->hide();
-  FileViewWidget().hide();
+  m_recordCard->ChooseView(kSingle);
   // The system messages' table is made when an older database lacks it.
   ExecuteOnPath(
       m_reader.DatabasePath(),
@@ -260,7 +252,7 @@ void CMsgRecordDlg::Layout() {
     Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
   m_nameEdit->setGeometry(m_geometry.nameEdit);
   m_contentEdit->setGeometry(m_geometry.contentEdit);
-  m_participantsEdit->setGeometry(m_geometry.participantsEdit);
+  m_recordCard->PlaceBand(m_geometry);
   m_viewMode->setGeometry(m_geometry.viewMode);
   m_startPicker->setGeometry(m_geometry.startPicker);
   m_endPicker->setGeometry(m_geometry.endPicker);
@@ -271,11 +263,9 @@ void CMsgRecordDlg::Layout() {
 void CMsgRecordDlg::RelayoutPanes() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
   List().setGeometry(m_geometry.list);
-  m_broadcastView->setGeometry(m_geometry.broadcastView);
-  FileViewWidget().setGeometry(m_geometry.fileView);
   m_pageView->setGeometry(m_geometry.pageView);
   const bool band = !m_listHidden;
-  m_participantsEdit->setVisible(band);
+  m_recordCard->PlaceViews(m_geometry, band);
   for (int id : {L::kSummaryValue, L::kStartValue, L::kEndValue, L::kSummaryLabel,
                  L::kBandStartLabel, L::kBandEndLabel, L::kParticipantsLabel}) {
     Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
@@ -576,8 +566,7 @@ void CMsgRecordDlg::OnNodeChanged() {
 }
 
 void CMsgRecordDlg::ChooseRecordView(int kind) {
-  FileViewWidget().setVisible(kind == kFile);
-  m_broadcastView->setVisible(kind == kBroadcast);
+  m_recordCard->ChooseView(kind);
   m_pageView->setVisible(kind != kFile && kind != kBroadcast);
 }
 
@@ -606,9 +595,9 @@ void CMsgRecordDlg::BlankPageView() {
 }
 
 void CMsgRecordDlg::ShowSelectedNode() {
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   BlankPageView();
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   const QModelIndex node = SelectedNode();
   if (!node.isValid()) return;
   const int kind = HistoryTreeModel::NodeKind(node);
@@ -681,7 +670,7 @@ void CMsgRecordDlg::FillMultiList(std::int32_t selectId, bool keep) {
     ShowListRow();
   } else if (keep) {
     BlankPageView();
-    if (ListModel().Count() == 1) ClearRecordHeader();
+    if (ListModel().Count() == 1) m_recordCard->ClearHeader();
   }
 }
 
@@ -693,12 +682,12 @@ void CMsgRecordDlg::FillFileList(std::int32_t senderId) {
     SelectRows({0});
     ShowListRow();
   } else {
-    ClearFileView();
+    m_recordCard->ClearFile();
   }
 }
 
 void CMsgRecordDlg::FillBroadcastList(std::int32_t senderId) {
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   std::vector<HistoryRecord> records;
   m_reader.GetBroadcastLogList(MakeQuery(senderId, kBroadcast, true), records);
   ListModel().SetRecords(std::move(records), false);
@@ -734,7 +723,7 @@ int CMsgRecordDlg::ShowListRow() {
     CountRecords(partner, kind, false, 0);
     m_pages.Last();
     result = ShowSinglePage(partner, m_pages.CurrentPage(), kind);
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   } else if (kind == kMultiPerson) {
     m_multiKind = kMultiPerson;
     m_pages.SetPage(0);
@@ -742,79 +731,25 @@ int CMsgRecordDlg::ShowListRow() {
     m_pages.Last();
     result = ShowMultiChatPage(record.id, m_pages.CurrentPage());
   } else if (kind == kFile) {
-    ShowFileRecord(record);
+    m_recordCard->ShowFileRecord(record);
   } else if (kind == kBroadcast) {
-    ShowBroadcastRecord(record);
+    m_recordCard->ShowBroadcastRecord(record, m_contentFilter);
   }
   UpdateToolbarState();
   return result;
 }
 
-void CMsgRecordDlg::ShowRecordHeader(const QString& participants, std::int64_t start,
-                                     std::int64_t end, const QString& summary, bool clear) {
-  m_participantsEdit->setText(clear ? QString() : participants);
-  Element(L::kStartValue).SetText(clear ? QString() : HistoryListModel::TimeText(start));
-  Element(L::kEndValue).SetText(clear ? QString() : HistoryListModel::TimeText(end));
-  Element(L::kSummaryValue).SetText(clear ? QString() : summary);
-  update();
-}
-
-void CMsgRecordDlg::ShowBroadcastRecord(const HistoryRecord& record) {
-  m_broadcastView->show();
-  m_broadcastView->clear();
-  QString searched;
-  if (record.names.startsWith(u"系统; ")) {
-    const qsizetype split = record.content.indexOf(u"\r\n");
-    const QString first = split < 0 ? record.content : record.content.left(split + 2);
-    const QString rest = split < 0 ? QString() : record.content.mid(split + 2);
-    QTextCursor cursor(m_broadcastView->document());
-    QTextCharFormat format;
-    format.setForeground(QColor(255, 102, 0));
-    cursor.insertText(first, format);
-    format.setForeground(QColor(128, 128, 128));
-    cursor.insertText(rest, format);
-  } else {
-    if (record.style == u"0,0,0,0,200,0,宋体") {
-      m_broadcastView->setPlainText(record.content);
-      searched = record.content;
-    } else {
-      m_broadcastView->SetRtf(record.content);
-      m_broadcastView->moveCursor(QTextCursor::End);
-      m_broadcastView->insertPlainText(QStringLiteral("\n"));
-      searched = record.style;
-    }
-    ShowRecordHeader(record.names, record.firstTime, record.firstTime, record.summary, false);
-    if (!m_contentFilter.isEmpty()) {
-      // Every occurrence of the filter (overlapping ones too), whatever the case.
-      const QString filter = m_contentFilter.toLower();
-      const QString text = m_broadcastView->toPlainText().toLower();
-      QList<QTextEdit::ExtraSelection> marks;
-      for (qsizetype at = text.indexOf(filter); at >= 0; at = text.indexOf(filter, at + 1)) {
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(m_broadcastView->document());
-        mark.cursor.setPosition(static_cast<int>(at));
-        mark.cursor.setPosition(static_cast<int>(at + filter.size()), QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(255, 255, 0));
-        mark.format.setForeground(Qt::black);
-        marks.append(mark);
-      }
-      m_broadcastView->setExtraSelections(marks);
-    }
-  }
-  m_broadcastView->moveCursor(QTextCursor::Start);
-}
-
 void CMsgRecordDlg::ClearRecordView() {
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   const int kind = CategoryKind(SelectedNode());
   if (kind == kSingle || kind == kMultiPerson) {
     UpdatePageLabel(false);
     m_locateMode = false;
     BlankPageView();
   } else if (kind == kFile) {
-    ClearFileView();
+    m_recordCard->ClearFile();
   } else if (kind == kBroadcast) {
-    m_broadcastView->clear();
+    m_recordCard->ClearBroadcast();
   }
 }
 
@@ -901,9 +836,9 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
   m_endPicker->hide();
   Element(L::kStartLabel).SetVisible(false);
   Element(L::kEndLabel).SetVisible(false);
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   BlankPageView();
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   if (kind == 11) kind = kVisitorApp;
   if (!group) {
     SelectNodeByKey(kind, partner);
@@ -1032,7 +967,7 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
       HistoryRecord record = *row;
       if (messages.back().time != 0) record.lastTime = messages.back().time;
       ListModel().UpdateRecord(rows.front(), record);
-      ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+      m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
     }
   }
   return 0;
@@ -1297,17 +1232,17 @@ void CMsgRecordDlg::OnReturnFromHit() {
   else
     ShowSinglePage(partner, m_pages.CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(node))
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   m_saved = saved;
 }
 
 // ---- Export and import ----
 
 QPoint CMsgRecordDlg::RecordViewCentre() const {
-  const QWidget* view = m_pageView->isVisible()        ? static_cast<const QWidget*>(m_pageView)
-                        : FileViewWidget().isVisible() ? &FileViewWidget()
-                        : m_broadcastView->isVisible() ? m_broadcastView
-                                                       : static_cast<const QWidget*>(this);
+  const QWidget* card = m_recordCard->ShownView();
+  const QWidget* view = m_pageView->isVisible() ? m_pageView
+                        : card                  ? card
+                                                : static_cast<const QWidget*>(this);
   return view->mapToGlobal(view->rect().center());
 }
 
@@ -1362,7 +1297,7 @@ void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t
   else
     ShowSinglePage(partner, m_pages.CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(SelectedNode()))
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
 }
 
 void CMsgRecordDlg::DeleteSelected() {
@@ -1383,9 +1318,9 @@ void CMsgRecordDlg::DeleteSelected() {
       continue;
     }
     ListModel().RemoveRecord(*row);
-    if (copy.kind == kFile) ClearFileView();
-    if (copy.kind == kBroadcast) m_broadcastView->clear();
-    ClearRecordHeader();
+    if (copy.kind == kFile) m_recordCard->ClearFile();
+    if (copy.kind == kBroadcast) m_recordCard->ClearBroadcast();
+    m_recordCard->ClearHeader();
     BlankPageView();
     if (PageKind(copy.kind) || IsVisitor(copy.kind)) UpdatePageLabel(false);
   }

@@ -24,6 +24,7 @@
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
 #include "HistoryPageState.h"
+#include "HistoryRecordCard.h"
 #include "HistoryRecordList.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
@@ -153,11 +154,11 @@ class CMsgRecordDlg : public CTenSileDialog,
   QTreeView& Tree() { return m_categoryTree.View(); }
   QTableView& List() { return m_recordList.View(); }
   CShowHtml& PageView() { return *m_pageView; }
-  CRichEditEx& BroadcastView() { return *m_broadcastView; }
-  CShowFileControl& FileView() { return *m_fileView; }
+  CRichEditEx& BroadcastView() { return m_recordCard->BroadcastView(); }
+  CShowFileControl& FileView() { return m_recordCard->FileView(); }
   QLineEdit& NameEdit() { return *m_nameEdit; }
   QLineEdit& ContentEdit() { return *m_contentEdit; }
-  QLineEdit& ParticipantsEdit() { return *m_participantsEdit; }
+  QLineEdit& ParticipantsEdit() { return m_recordCard->ParticipantsEdit(); }
   CComboxDlg& ViewMode() { return *m_viewMode; }
   CDatetimeEx& StartPicker() { return *m_startPicker; }
   CDatetimeEx& EndPicker() { return *m_endPicker; }
@@ -218,21 +219,12 @@ class CMsgRecordDlg : public CTenSileDialog,
   void OnRowDoubleClicked() override;
   void OnListMenu(QPoint globalPos) override;
   void UpdateSearchLabels();
-  void ShowRecordHeader(const QString& participants, std::int64_t start, std::int64_t end,
-                        const QString& summary, bool clear);
-  void ClearRecordHeader() { ShowRecordHeader({}, 0, 0, {}, true); }
   void SetListShown(bool shown);
   void SetPagingShown(bool shown);
   void FillConversationList(int kind);
   void FillMultiList(std::int32_t selectId, bool keep);
   void FillFileList(std::int32_t senderId);
   void FillBroadcastList(std::int32_t senderId);
-  // The file record view (MsgRecordDlgFileView.cpp).
-  void CreateFileView();
-  QWidget& FileViewWidget() const;
-  void ClearFileView();
-  void ShowFileRecord(const HistoryRecord& record);
-  void ShowBroadcastRecord(const HistoryRecord& record);
   void ChooseRecordView(int kind);
   void PageCommand(int element);
   // A search whose count follows its newest page (MsgRecordDlgSearchCount.cpp): the count
@@ -275,11 +267,10 @@ class CMsgRecordDlg : public CTenSileDialog,
   HistoryRecordList m_recordList;
   HistoryExportActions m_exportActions;
   CShowHtml* m_pageView = nullptr;
-  CRichEditEx* m_broadcastView = nullptr;
-  CShowFileControl* m_fileView = nullptr;
+  // Made after the page view, its views following it among the window's children.
+  std::unique_ptr<HistoryRecordCard> m_recordCard;
   QLineEdit* m_nameEdit = nullptr;
   QLineEdit* m_contentEdit = nullptr;
-  QLineEdit* m_participantsEdit = nullptr;
   CComboxDlg* m_viewMode = nullptr;
   CDatetimeEx* m_startPicker = nullptr;
   CDatetimeEx* m_endPicker = nullptr;
