@@ -89,37 +89,12 @@ void CMsgRecordDlg::CreateControls() {
   m_recordCard = std::make_unique<HistoryRecordCard>(
       this, HistoryRecordCard::BandValues{Element(L::kSummaryValue), Element(L::kStartValue),
                                           Element(L::kEndValue)});
-  m_nameEdit = new CExEdit(this);
-  m_contentEdit = new CExEdit(this);
-  // The window draws the filter edits' frames.
-  for (QLineEdit* edit : {m_nameEdit, m_contentEdit})
-    edit->setFrame(false);
-  for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
-    edit->setFont(L::SongFont(12));
-    QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
-  }
-  // The view mode's drop-down reports a choice (3104 code 1), the date pickers a date the user
-  // entered (3104 code 4); a press in one closes the others' calendars (3107).
-  m_viewMode = new CComboxDlg(this, false, 23);
-  m_viewMode->m_bDropList = true;
-  m_viewMode->m_bPlaceholder = false;
-  m_viewMode->Create();
-  m_viewMode->EnableEdit(false);
-  for (const QString& text : HistoryViewModes::ItemTexts())
-    m_viewMode->AddString(text);
-  ShowViewMode(HistoryViewModes::kInitialIndex);
-  m_viewModeIndex = HistoryViewModes::kInitialIndex;
-  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
-  m_startPicker = new CDatetimeEx(this);
-  m_endPicker = new CDatetimeEx(this);
-  for (CDatetimeEx* picker : {m_startPicker, m_endPicker}) {
-    picker->Model().m_limits = {QDateTime(QDate(1971, 1, 1), QTime(0, 0)),
-                                QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59))};
-    picker->Create();
-    picker->hide();
-  }
-  m_startPicker->SetDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
-  m_endPicker->SetDate(today);
+  HistorySearchPanel::Listener& searchListener = *this;
+  m_search = std::make_unique<HistorySearchPanel>(
+      this, m_host,
+      HistorySearchPanel::Labels{Element(L::kParticipantLabel), Element(L::kContentLabel),
+                                 Element(L::kStartLabel), Element(L::kEndLabel)},
+      searchListener);
   m_avatar = new QLabel(this);
   m_avatar->setGeometry(10, 89, 22, 22);
   m_avatar->setScaledContents(true);
@@ -250,12 +225,8 @@ void CMsgRecordDlg::Layout() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
   for (int id = L::kClose; id < L::kElementCount; ++id)
     Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
-  m_nameEdit->setGeometry(m_geometry.nameEdit);
-  m_contentEdit->setGeometry(m_geometry.contentEdit);
+  m_search->Place(m_geometry);
   m_recordCard->PlaceBand(m_geometry);
-  m_viewMode->setGeometry(m_geometry.viewMode);
-  m_startPicker->setGeometry(m_geometry.startPicker);
-  m_endPicker->setGeometry(m_geometry.endPicker);
   m_categoryTree.View().setGeometry(m_geometry.tree);
   RelayoutPanes();
 }
@@ -286,7 +257,7 @@ void CMsgRecordDlg::DrawDialog(QPainter* dc) {
   }
   DrawControls(dc);
   for (const QWidget* edit :
-       {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_contentEdit)})
+       {static_cast<QWidget*>(&NameEdit()), static_cast<QWidget*>(&ContentEdit())})
     ::DrawWindowBorder(this, edit, dc, QMargins(4, 3, 4, 3), RGB(153, 153, 153),
                        edit->isEnabled() ? RGB(255, 255, 255) : RGB(240, 240, 240));
 }
@@ -342,16 +313,7 @@ void CMsgRecordDlg::ToggleMaximize() {
 void CMsgRecordDlg::BringBack() {
   if (!m_deleting && m_closed) {
     BlankPageView();
-    ShowViewMode(HistoryViewModes::kLastWeek);
-    m_viewModeIndex = HistoryViewModes::kLastWeek;
-    m_nameFilter.clear();
-    m_contentFilter.clear();
-    m_nameEdit->clear();
-    m_contentEdit->clear();
-    m_startPicker->hide();
-    m_endPicker->hide();
-    Element(L::kStartLabel).SetVisible(false);
-    Element(L::kEndLabel).SetVisible(false);
+    m_search->ResetView(HistoryViewModes::kLastWeek, true);
     m_locateMode = false;
     m_pages.Reset();
     m_currentPartnerId = 0;
@@ -495,7 +457,7 @@ void CMsgRecordDlg::EndSplitterDrag() {
   if (m_dragClamped && m_pageView->GetCurrentUrl() == PageFile()) {
     m_dragClamped = false;
     m_pageView->Navigate(PageFile());
-    if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+    if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   }
 }
 
@@ -550,9 +512,7 @@ void CMsgRecordDlg::OnTreeMenu(QPoint globalPos) {
 }
 
 void CMsgRecordDlg::OnNodeChanged() {
-  UpdateSearchLabels();
-  m_nameFilter = m_nameEdit->text();
-  m_contentFilter = m_contentEdit->text();
+  m_search->ShowNode(SelectedNode());
   m_currentPartnerId = 0;
   const QModelIndex node = SelectedNode();
   if (node.isValid()) {
@@ -637,8 +597,8 @@ HistoryQuery CMsgRecordDlg::MakeQuery(std::int32_t id, int kind, bool withFilter
   query.kind = kind;
   query.time = BuildTimeFilter();
   if (withFilters) {
-    query.nameFilter = m_nameFilter;
-    query.contentFilter = m_contentFilter;
+    query.nameFilter = NameFilter();
+    query.contentFilter = ContentFilter();
   }
   return query;
 }
@@ -733,7 +693,7 @@ int CMsgRecordDlg::ShowListRow() {
   } else if (kind == kFile) {
     m_recordCard->ShowFileRecord(record);
   } else if (kind == kBroadcast) {
-    m_recordCard->ShowBroadcastRecord(record, m_contentFilter);
+    m_recordCard->ShowBroadcastRecord(record, ContentFilter());
   }
   UpdateToolbarState();
   return result;
@@ -826,16 +786,8 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
   if (m_deleting) return;
   m_currentPartnerId = 0;
   m_pages.Reset();
-  ShowViewMode(HistoryViewModes::kAll);
-  m_viewModeIndex = HistoryViewModes::kAll;
-  m_nameFilter.clear();
-  m_contentFilter.clear();
-  m_contentEdit->clear();
+  m_search->ResetView(HistoryViewModes::kAll, false);
   m_locateMode = false;
-  m_startPicker->hide();
-  m_endPicker->hide();
-  Element(L::kStartLabel).SetVisible(false);
-  Element(L::kEndLabel).SetVisible(false);
   m_recordCard->ClearHeader();
   BlankPageView();
   m_recordCard->ClearBroadcast();
@@ -850,7 +802,7 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
     m_renderOnSelect = false;
     SelectNode(TreeModel().RootOf(kMultiPerson));
     m_renderOnSelect = true;
-    m_nameEdit->clear();
+    NameEdit().clear();
     SetPagingShown(true);
     m_showPageIcon = true;
     if (isGroup) {
@@ -882,14 +834,12 @@ void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
 // ---- Search, view mode and pages ----
 
 HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
-  return HistoryViewModes::TimeRangeFor(m_viewMode->GetCurSel(), m_host.Now(),
-                                        m_startPicker->Date(), m_endPicker->Date(),
-                                        m_host.TimeZone());
+  return m_search->TimeRange();
 }
 
 void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
   HistoryQuery query = MakeQuery(id, kind, false);
-  query.contentFilter = m_contentFilter;
+  query.contentFilter = ContentFilter();
   CancelSearchCount();
   // Pages cut from the newest end belong to the search counted apart alone.
   if (m_pages.CutFromNewest()) m_pages.Reset();
@@ -944,7 +894,7 @@ int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
   NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   return 0;
 }
 
@@ -960,7 +910,7 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (messages.empty()) return 0;
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   const std::vector<int> rows = SelectedRows();
   if (!rows.empty()) {
     if (const HistoryRecord* row = ListModel().Record(rows.front())) {
@@ -1029,53 +979,16 @@ void CMsgRecordDlg::PageCommand(int element) {
   }
 }
 
-void CMsgRecordDlg::UpdateSearchLabels() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid()) return;
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const bool root = HistoryTreeModel::IsRoot(node);
-  m_nameEdit->clear();
-  m_contentEdit->clear();
-  m_nameFilter.clear();
-  m_contentFilter.clear();
-  m_contentEdit->setEnabled(true);
-  const char16_t* participant = u"参与者：";
-  const char16_t* content = u"消息内容：";
-  if (kind == kFile) {
-    participant = u"发送者：";
-    content = u"文件名：";
-  } else if (kind == kBroadcast) {
-    participant = u"发送者：";
-    content = u"广播内容：";
-  }
-  Element(L::kParticipantLabel).SetText(QString::fromUtf16(participant));
-  Element(L::kContentLabel).SetText(QString::fromUtf16(content));
-  if (kind == kMultiPerson) {
-    m_nameEdit->setEnabled(true);
-  } else {
-    if (!root) m_nameEdit->setText(node.data(Qt::DisplayRole).toString());
-    m_nameEdit->setEnabled(root);
-  }
-  update();
-}
-
 void CMsgRecordDlg::Search() {
   m_locateMode = false;
   m_pageView->LayoutBrowser(false);
   const QModelIndex node = SelectedNode();
-  const QString content = m_contentEdit->text().trimmed();
-  if (content.size() != m_contentEdit->text().size()) m_contentEdit->setText(content);
-  if (HistoryTreeModel::IsRoot(node)) {
-    const QString name = m_nameEdit->text().trimmed();
-    if (name.size() != m_nameEdit->text().size()) m_nameEdit->setText(name);
-  }
-  m_nameFilter = m_nameEdit->text();
-  m_contentFilter = content;
+  m_search->TakeSearch(HistoryTreeModel::IsRoot(node));
   m_pages.SetPage(0);
   m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1,
              0,
-             m_nameFilter,
-             m_contentFilter,
+             NameFilter(),
+             ContentFilter(),
              m_saved.rowId,
              0};
   ShowSelectedNode();
@@ -1086,14 +999,7 @@ void CMsgRecordDlg::ResetSearch() {
   m_pageView->LayoutBrowser(false);
   const QModelIndex node = SelectedNode();
   const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1 && id != 0 && !m_nameEdit->text().isEmpty()) {
-    m_nameFilter = m_nameEdit->text();
-  } else {
-    m_nameEdit->clear();
-    m_nameFilter.clear();
-  }
-  m_contentEdit->clear();
-  m_contentFilter.clear();
+  m_search->Reset(id != -1 && id != 0);
   m_pages.SetPage(0);
   m_saved.nameFilter.clear();
   m_saved.contentFilter.clear();
@@ -1103,50 +1009,26 @@ void CMsgRecordDlg::ResetSearch() {
 }
 
 void CMsgRecordDlg::OnViewModeChanged(int index) {
-  if (index == m_viewModeIndex) return;
-  Element(L::kStartLabel).SetVisible(false);
-  Element(L::kStartLabel).SetText(QStringLiteral("开始时间："));
-  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
-  const bool oneDay = index == HistoryViewModes::kOneDay;
-  const bool span = index == HistoryViewModes::kSpan;
-  if (oneDay || span) {
-    for (CDatetimeEx* picker : {m_startPicker, m_endPicker})
-      picker->SetDate(today);
-  }
-  m_startPicker->setVisible(oneDay || span);
-  m_endPicker->setVisible(span);
-  if (oneDay) Element(L::kStartLabel).SetText(QStringLiteral("选择日期："));
-  Element(L::kStartLabel).SetVisible(oneDay || span);
-  Element(L::kEndLabel).SetVisible(span);
-  m_viewModeIndex = index;
-  ShowSelectedNode();
+  if (m_search->ChooseViewMode(index)) ShowSelectedNode();
 }
 
 bool CMsgRecordDlg::OnChildSelChanged(QWidget* child) {
-  if (child == m_viewMode) OnViewModeChanged(m_viewMode->GetCurSel());
+  if (child == &ViewMode()) OnViewModeChanged(ViewMode().GetCurSel());
   return true;
 }
 
 bool CMsgRecordDlg::OnChildValuePicked(QWidget* child) {
-  if (child == m_startPicker || child == m_endPicker) OnDateChanged(child == m_startPicker);
+  if (child == &StartPicker() || child == &EndPicker()) OnDateChanged(child == &StartPicker());
   return true;
 }
 
 LRESULT CMsgRecordDlg::OnClosePopups(WPARAM wParam, LPARAM) {
-  CDatetimeEx::CloseOtherCalendars({m_startPicker, m_endPicker}, wParam);
+  m_search->CloseOtherCalendars(wParam);
   return 0;
 }
 
-void CMsgRecordDlg::ShowViewMode(int index) {
-  // The drop-down shows the mode without reporting it as the user's choice.
-  m_viewMode->m_nCurSel = index;
-  m_viewMode->SetWindowText(m_viewMode->m_strings[static_cast<std::size_t>(index)]);
-}
-
 void CMsgRecordDlg::OnDateChanged(bool startPicker) {
-  const int index = m_viewMode->GetCurSel();
-  if (index == HistoryViewModes::kSpan || (startPicker && index == HistoryViewModes::kOneDay))
-    ShowSelectedNode();
+  if (m_search->DateMatters(startPicker)) ShowSelectedNode();
 }
 
 LRESULT CMsgRecordDlg::OnReplyLink(WPARAM, LPARAM lParam) {
@@ -1175,7 +1057,7 @@ LRESULT CMsgRecordDlg::OnBackButton(WPARAM, LPARAM) {
 }
 
 void CMsgRecordDlg::OnHighlightAgain() {
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
 }
 
 void CMsgRecordDlg::OnLocateMessage(const HistoryLinkRequest& request) {
@@ -1197,12 +1079,10 @@ void CMsgRecordDlg::OnReturnFromHit() {
   m_pageView->LayoutBrowser(false);
   const SavedPosition saved = m_saved;
   const bool render = m_renderOnSelect;
-  m_nameFilter = saved.nameFilter;
-  m_contentFilter = saved.contentFilter;
+  m_search->SetFilters(saved.nameFilter, saved.contentFilter);
   m_renderOnSelect = render;
   ShowSelectedNode();
-  m_nameEdit->setText(saved.nameFilter);
-  m_contentEdit->setText(saved.contentFilter);
+  m_search->ShowFilters();
   const QModelIndex node = SelectedNode();
   const int kind = CategoryKind(node);
   const int row = ListModel().FindRecord(saved.rowId);
@@ -1351,12 +1231,10 @@ void CMsgRecordDlg::DeleteByRange() {
     m_deleting = false;
     return;
   }
-  m_contentEdit->clear();
-  m_contentFilter.clear();
+  m_search->ClearContent();
   const QModelIndex root = TreeModel().RootOf(kind);
   if (id == -1) {
-    m_nameEdit->clear();
-    m_nameFilter.clear();
+    m_search->ClearName();
     TreeModel().RefillCategory(m_reader, kind);
     ChooseNode(root);
   } else {

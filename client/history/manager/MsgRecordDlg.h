@@ -26,6 +26,7 @@
 #include "HistoryPageState.h"
 #include "HistoryRecordCard.h"
 #include "HistoryRecordList.h"
+#include "HistorySearchPanel.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
 #include "SearchCount.h"
@@ -43,7 +44,8 @@ class QLineEdit;
 class CMsgRecordDlg : public CTenSileDialog,
                       private HistoryCategoryTree::Listener,
                       private HistoryRecordList::Listener,
-                      private HistoryExportActions::Window {
+                      private HistoryExportActions::Window,
+                      private HistorySearchPanel::Listener {
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -156,12 +158,12 @@ class CMsgRecordDlg : public CTenSileDialog,
   CShowHtml& PageView() { return *m_pageView; }
   CRichEditEx& BroadcastView() { return m_recordCard->BroadcastView(); }
   CShowFileControl& FileView() { return m_recordCard->FileView(); }
-  QLineEdit& NameEdit() { return *m_nameEdit; }
-  QLineEdit& ContentEdit() { return *m_contentEdit; }
+  QLineEdit& NameEdit() { return m_search->NameEdit(); }
+  QLineEdit& ContentEdit() { return m_search->ContentEdit(); }
   QLineEdit& ParticipantsEdit() { return m_recordCard->ParticipantsEdit(); }
-  CComboxDlg& ViewMode() { return *m_viewMode; }
-  CDatetimeEx& StartPicker() { return *m_startPicker; }
-  CDatetimeEx& EndPicker() { return *m_endPicker; }
+  CComboxDlg& ViewMode() { return m_search->ViewMode(); }
+  CDatetimeEx& StartPicker() { return m_search->StartPicker(); }
+  CDatetimeEx& EndPicker() { return m_search->EndPicker(); }
   CExControl& Element(int id) { return m_elements[static_cast<std::size_t>(id)]; }
   const HistoryPageState& Pages() const { return m_pages; }
   const MsgRecordLayout::Geometry& Geometry() const { return m_geometry; }
@@ -169,9 +171,9 @@ class CMsgRecordDlg : public CTenSileDialog,
   bool LocateMode() const { return m_locateMode; }
   const SavedPosition& Saved() const { return m_saved; }
   std::int32_t CurrentPartner() const { return m_currentPartnerId; }
-  int ViewModeIndex() const { return m_viewModeIndex; }
-  const QString& NameFilter() const { return m_nameFilter; }
-  const QString& ContentFilter() const { return m_contentFilter; }
+  int ViewModeIndex() const { return m_search->ViewModeIndex(); }
+  const QString& NameFilter() const { return m_search->NameFilter(); }
+  const QString& ContentFilter() const { return m_search->ContentFilter(); }
   // The page file every page is written to.
   QString PageFile() const;
   // The messages of the page shown last.
@@ -202,8 +204,6 @@ class CMsgRecordDlg : public CTenSileDialog,
   LRESULT OnDeleteLink(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocateLink(WPARAM wParam, LPARAM lParam);
   LRESULT OnBackButton(WPARAM wParam, LPARAM lParam);
-  // The drop-down shows the view mode without reporting it.
-  void ShowViewMode(int index);
   void CreateControls();
   void RestoreAndActivate();
   void Layout();
@@ -218,7 +218,8 @@ class CMsgRecordDlg : public CTenSileDialog,
   void OnRowClicked() override;
   void OnRowDoubleClicked() override;
   void OnListMenu(QPoint globalPos) override;
-  void UpdateSearchLabels();
+  // Return in a filter edit.
+  void OnSearchEntered() override { Search(); }
   void SetListShown(bool shown);
   void SetPagingShown(bool shown);
   void FillConversationList(int kind);
@@ -269,11 +270,8 @@ class CMsgRecordDlg : public CTenSileDialog,
   CShowHtml* m_pageView = nullptr;
   // Made after the page view, its views following it among the window's children.
   std::unique_ptr<HistoryRecordCard> m_recordCard;
-  QLineEdit* m_nameEdit = nullptr;
-  QLineEdit* m_contentEdit = nullptr;
-  CComboxDlg* m_viewMode = nullptr;
-  CDatetimeEx* m_startPicker = nullptr;
-  CDatetimeEx* m_endPicker = nullptr;
+  // Made after the record card, its views following the card's.
+  std::unique_ptr<HistorySearchPanel> m_search;
   QLabel* m_avatar = nullptr;
   const QImage* m_form = nullptr;
   const QImage* m_pageIcon = nullptr;
@@ -294,12 +292,9 @@ class CMsgRecordDlg : public CTenSileDialog,
   bool m_deleting = false;
   bool m_renderOnSelect = true;
   bool m_initialised = false;
-  QString m_nameFilter;
-  QString m_contentFilter;
   bool m_locateMode = false;
   SavedPosition m_saved;
   HistoryLinkRequest m_rememberedHit;
-  int m_viewModeIndex = 0;
   // A search whose count follows: the oldest place of each page walked so far, counted from the
   // newest page, and the places the count found.
   HistoryQuery m_searchQuery;
