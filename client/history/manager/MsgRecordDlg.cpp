@@ -74,7 +74,10 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
       m_initialSelectId(initialSelectId),
       m_categoryTree(this, *this),
       m_recordList(this, *this),
-      m_exportActions(host, m_reader, m_categoryTree, m_recordList, *this) {
+      m_exportActions(host, m_reader, m_categoryTree, m_recordList, *this),
+      m_pager(m_reader, this,
+              {Element(L::kPageLabel), Element(L::kNextPage), Element(L::kPreviousPage),
+               Element(L::kFirstPage), Element(L::kLastPage)}) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   CreateControls();
 }
@@ -291,7 +294,7 @@ void CMsgRecordDlg::closeEvent(QCloseEvent* event) {
 
 void CMsgRecordDlg::CloseWindow() {
   m_closed = true;
-  CancelSearchCount();
+  m_pager.CancelCount();
   hide();
   BlankPageView();
 }
@@ -315,7 +318,7 @@ void CMsgRecordDlg::BringBack() {
     BlankPageView();
     m_search->ResetView(HistoryViewModes::kLastWeek, true);
     m_locateMode = false;
-    m_pages.Reset();
+    m_pager.State().Reset();
     m_currentPartnerId = 0;
     ChooseNode(m_categoryTree.Model().RootOf(kSingle));
     if (m_bMaximized) ToggleMaximize();
@@ -539,15 +542,6 @@ void CMsgRecordDlg::SetListShown(bool shown) {
   RelayoutPanes();
 }
 
-void CMsgRecordDlg::SetPagingShown(bool shown) {
-  const int state = shown ? 5 : 0;
-  if (m_pagingState == state) return;
-  m_pagingState = state;
-  for (int id : {L::kPageLabel, L::kNextPage, L::kPreviousPage, L::kFirstPage, L::kLastPage})
-    Element(id).SetVisible(shown);
-  update();
-}
-
 void CMsgRecordDlg::BlankPageView() {
   m_pageView->LayoutBrowser(false);
   m_pageView->NavigateBlank();
@@ -568,10 +562,10 @@ void CMsgRecordDlg::ShowSelectedNode() {
     SetListShown(false);
     SetPagingShown(true);
     m_showPageIcon = true;
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(id, kind, false, 0);
-    m_pages.Last();
-    ShowSinglePage(id, m_pages.CurrentPage(), kind);
+    m_pager.State().Last();
+    ShowSinglePage(id, m_pager.State().CurrentPage(), kind);
   } else {
     SetListShown(true);
     const bool paged = kind != kFile && kind != kBroadcast;
@@ -679,17 +673,17 @@ int CMsgRecordDlg::ShowListRow() {
   int result = 0;
   if (IsSingleLog(kind)) {
     const std::int32_t partner = VisitorOfRecord(record);
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(partner, kind, false, 0);
-    m_pages.Last();
-    result = ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    m_pager.State().Last();
+    result = ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
     m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   } else if (kind == kMultiPerson) {
     m_multiKind = kMultiPerson;
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(record.id, kMultiPerson, false, 0);
-    m_pages.Last();
-    result = ShowMultiChatPage(record.id, m_pages.CurrentPage());
+    m_pager.State().Last();
+    result = ShowMultiChatPage(record.id, m_pager.State().CurrentPage());
   } else if (kind == kFile) {
     m_recordCard->ShowFileRecord(record);
   } else if (kind == kBroadcast) {
@@ -785,7 +779,7 @@ bool CMsgRecordDlg::HasPartner(int kind, std::int32_t id) {
 void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
   if (m_deleting) return;
   m_currentPartnerId = 0;
-  m_pages.Reset();
+  m_pager.State().Reset();
   m_search->ResetView(HistoryViewModes::kAll, false);
   m_locateMode = false;
   m_recordCard->ClearHeader();
@@ -809,10 +803,10 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
       SetListShown(false);
       ListModel().Clear();
       m_multiKind = kGroup;
-      m_pages.SetPage(0);
+      m_pager.State().SetPage(0);
       CountRecords(partner, kGroup, false, 0);
-      m_pages.Last();
-      ShowMultiChatPage(partner, m_pages.CurrentPage());
+      m_pager.State().Last();
+      ShowMultiChatPage(partner, m_pager.State().CurrentPage());
     } else {
       m_multiKind = kMultiPerson;
       FillMultiList(partner, true);
@@ -840,19 +834,7 @@ HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
 void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
   HistoryQuery query = MakeQuery(id, kind, false);
   query.contentFilter = ContentFilter();
-  CancelSearchCount();
-  // Pages cut from the newest end belong to the search counted apart alone.
-  if (m_pages.CutFromNewest()) m_pages.Reset();
-  if (target == 0 && m_reader.SearchCountFollows(query)) {
-    StartSearchCount(query);
-  } else if (target != 0) {
-    query.target = target;
-    std::int32_t position = 0;
-    m_pages.SetCount(m_reader.LocateHistoryMessage(query, position));
-    if (locate) m_pages.SetPage(HistoryPageState::PageOfPosition(position));
-  } else {
-    m_pages.SetCount(m_reader.CountHistory(query));
-  }
+  m_pager.Count(query, locate, target);
 }
 
 QString CMsgRecordDlg::PageFile() const {
@@ -890,8 +872,8 @@ int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
   m_currentPartnerId = partner;
   std::vector<HistoryMessage> messages;
   const bool olderRemain = m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode),
-                                                     ShownPageRows(page), messages);
-  NoteShownPage(messages, olderRemain);
+                                                     m_pager.RowsOf(page), messages);
+  m_pager.NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
@@ -905,8 +887,8 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   std::vector<HistoryMessage> messages;
   const bool olderRemain =
       m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode),
-                                  ShownPageRows(page), messages, m_multiKind == kGroup);
-  NoteShownPage(messages, olderRemain);
+                                  m_pager.RowsOf(page), messages, m_multiKind == kGroup);
+  m_pager.NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (messages.empty()) return 0;
@@ -923,59 +905,21 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   return 0;
 }
 
-void CMsgRecordDlg::UpdatePageLabel(bool show) {
-  if (!show) {
-    CancelSearchCount();
-    m_pages.Reset();
-  }
-  m_pages.SetPage(m_pages.CurrentPage());
-  CExControl& label = Element(L::kPageLabel);
-  label.ClearItems();
-  for (const HistoryPageState::LabelPart& part : m_pages.LabelParts())
-    label.AddItem(part.text, RGB(25, 25, 25), part.number ? 2 : 1);
-  label.SetAltFont(12, 600, false, QStringLiteral("宋体"));
-  if (!show) UpdatePageButtons();
-  label.SetVisible(m_pagingState != 0);
-  label.Invalidate();
-}
-
-void CMsgRecordDlg::UpdatePageButtons() {
-  const HistoryPageState::Buttons states = m_pages.ButtonStates();
-  const std::pair<int, bool> buttons[] = {{L::kNextPage, states.next},
-                                          {L::kPreviousPage, states.previous},
-                                          {L::kFirstPage, states.first},
-                                          {L::kLastPage, states.last}};
-  for (const auto& [id, enabled] : buttons) {
-    if (Element(id).m_bEnabled == enabled) continue;
-    Element(id).m_bEnabled = enabled;
-    Element(id).Invalidate();
-  }
-}
-
 void CMsgRecordDlg::PageCommand(int element) {
-  switch (element) {
-    case L::kNextPage:
-      m_pages.Next();
-      break;
-    case L::kPreviousPage:
-      m_pages.Previous();
-      break;
-    case L::kFirstPage:
-      m_pages.First();
-      break;
-    default:
-      m_pages.Last();
-      break;
-  }
+  using Turn = HistoryPager::Turn;
+  m_pager.Go(element == L::kNextPage       ? Turn::kNext
+             : element == L::kPreviousPage ? Turn::kPrevious
+             : element == L::kFirstPage    ? Turn::kFirst
+                                           : Turn::kLast);
   const QModelIndex node = SelectedNode();
   if (HistoryTreeModel::NodeKind(node) == kMultiPerson || m_multiKind == kGroup)
-    ShowMultiChatPage(m_currentPartnerId, m_pages.CurrentPage());
+    ShowMultiChatPage(m_currentPartnerId, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(m_currentPartnerId, m_pages.CurrentPage(), CategoryKind(node));
+    ShowSinglePage(m_currentPartnerId, m_pager.State().CurrentPage(), CategoryKind(node));
   UpdatePageButtons();
   if (!m_locateMode) {
-    m_saved.page = m_pages.CurrentPage();
-    m_saved.pageFromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+    m_saved.page = m_pager.State().CurrentPage();
+    m_saved.pageFromNewest = m_pager.PageFromNewestKept();
   }
 }
 
@@ -984,7 +928,7 @@ void CMsgRecordDlg::Search() {
   m_pageView->LayoutBrowser(false);
   const QModelIndex node = SelectedNode();
   m_search->TakeSearch(HistoryTreeModel::IsRoot(node));
-  m_pages.SetPage(0);
+  m_pager.State().SetPage(0);
   m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1,
              0,
              NameFilter(),
@@ -1000,7 +944,7 @@ void CMsgRecordDlg::ResetSearch() {
   const QModelIndex node = SelectedNode();
   const std::int32_t id = HistoryTreeModel::NodeId(node);
   m_search->Reset(id != -1 && id != 0);
-  m_pages.SetPage(0);
+  m_pager.State().SetPage(0);
   m_saved.nameFilter.clear();
   m_saved.contentFilter.clear();
   m_saved.page = 0;
@@ -1067,9 +1011,9 @@ void CMsgRecordDlg::OnLocateMessage(const HistoryLinkRequest& request) {
   CountRecords(request.chatId, request.kind, true, request.id);
   if (IsMultiLog(request.kind)) {
     m_multiKind = request.kind;
-    ShowMultiChatPage(request.chatId, m_pages.CurrentPage());
+    ShowMultiChatPage(request.chatId, m_pager.State().CurrentPage());
   } else {
-    ShowSinglePage(request.chatId, m_pages.CurrentPage(), request.kind);
+    ShowSinglePage(request.chatId, m_pager.State().CurrentPage(), request.kind);
   }
 }
 
@@ -1105,12 +1049,12 @@ void CMsgRecordDlg::OnReturnFromHit() {
   }
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   CountRecords(partner, kind, false, 0);
-  m_pages.SetPage(saved.page);
-  KeepPageFromNewest(saved.pageFromNewest);
+  m_pager.State().SetPage(saved.page);
+  m_pager.KeepPageFromNewest(saved.pageFromNewest);
   if (kind == kMultiPerson)
-    ShowMultiChatPage(partner, m_pages.CurrentPage());
+    ShowMultiChatPage(partner, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(node))
     m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   m_saved = saved;
@@ -1166,16 +1110,16 @@ void CMsgRecordDlg::OnDeleteMessage(const HistoryLinkRequest& request) {
 void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target) {
   const int kind = CategoryKind(SelectedNode());
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
-  const int page = m_pages.CurrentPage();
-  const int fromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+  const int page = m_pager.State().CurrentPage();
+  const int fromNewest = m_pager.PageFromNewestKept();
   CountRecords(partner, kind == kMultiPerson ? m_multiKind : kind, m_locateMode,
                m_locateMode ? target : 0);
-  if (!m_locateMode) m_pages.SetPage(page);
-  KeepPageFromNewest(fromNewest);
+  if (!m_locateMode) m_pager.State().SetPage(page);
+  m_pager.KeepPageFromNewest(fromNewest);
   if (kind == kMultiPerson)
-    ShowMultiChatPage(partner, m_pages.CurrentPage());
+    ShowMultiChatPage(partner, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(SelectedNode()))
     m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
 }

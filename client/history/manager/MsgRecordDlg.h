@@ -23,13 +23,12 @@
 #include "HistoryExportActions.h"
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
-#include "HistoryPageState.h"
+#include "HistoryPager.h"
 #include "HistoryRecordCard.h"
 #include "HistoryRecordList.h"
 #include "HistorySearchPanel.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
-#include "SearchCount.h"
 #include "ShowHtml.h"
 #include "TenSileDialog.h"
 
@@ -99,10 +98,10 @@ class CMsgRecordDlg : public CTenSileDialog,
   void CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target);
   int ShowSinglePage(std::int32_t partner, int page, int kind);
   int ShowMultiChatPage(std::int32_t conversationId, int page);
-  void UpdatePageLabel(bool show);
-  void UpdatePageButtons();
+  void UpdatePageLabel(bool show) { m_pager.UpdateLabel(show); }
+  void UpdatePageButtons() { m_pager.UpdateButtons(); }
   // Whether a search's count is still being taken on its worker.
-  bool SearchCountPending() const { return m_searchCount != nullptr; }
+  bool SearchCountPending() const { return m_pager.CountPending(); }
   void Search();
   void ResetSearch();
   void OnViewModeChanged(int index);
@@ -165,7 +164,7 @@ class CMsgRecordDlg : public CTenSileDialog,
   CDatetimeEx& StartPicker() { return m_search->StartPicker(); }
   CDatetimeEx& EndPicker() { return m_search->EndPicker(); }
   CExControl& Element(int id) { return m_elements[static_cast<std::size_t>(id)]; }
-  const HistoryPageState& Pages() const { return m_pages; }
+  const HistoryPageState& Pages() const { return m_pager.State(); }
   const MsgRecordLayout::Geometry& Geometry() const { return m_geometry; }
   bool ListHidden() const { return m_listHidden; }
   bool LocateMode() const { return m_locateMode; }
@@ -221,24 +220,13 @@ class CMsgRecordDlg : public CTenSileDialog,
   // Return in a filter edit.
   void OnSearchEntered() override { Search(); }
   void SetListShown(bool shown);
-  void SetPagingShown(bool shown);
+  void SetPagingShown(bool shown) { m_pager.SetShown(shown); }
   void FillConversationList(int kind);
   void FillMultiList(std::int32_t selectId, bool keep);
   void FillFileList(std::int32_t senderId);
   void FillBroadcastList(std::int32_t senderId);
   void ChooseRecordView(int kind);
   void PageCommand(int element);
-  // A search whose count follows its newest page (MsgRecordDlgSearchCount.cpp): the count
-  // started on a worker, the rows of the page to show, the walk's place noted after a page was
-  // read, and the count's arrival.
-  void StartSearchCount(const HistoryQuery& query);
-  void CancelSearchCount();
-  // With the count pending again (a message deleted, a return from a hit): the page that was
-  // shown, counted from the newest, as far as the matches reach.
-  void KeepPageFromNewest(int fromNewest);
-  PageRows ShownPageRows(int page) const;
-  void NoteShownPage(const std::vector<HistoryMessage>& messages, bool olderRemain);
-  void OnSearchCounted(const std::optional<ConversationLog::Counted>& counted);
   // Renders a page that the reader read; false when no page file could be written.
   bool RenderPage(const std::vector<HistoryMessage>& messages);
   void BlankPageView();
@@ -267,6 +255,8 @@ class CMsgRecordDlg : public CTenSileDialog,
   HistoryCategoryTree m_categoryTree;
   HistoryRecordList m_recordList;
   HistoryExportActions m_exportActions;
+  // After the reader, so that a count it runs stops before the reader it counts with goes.
+  HistoryPager m_pager;
   CShowHtml* m_pageView = nullptr;
   // Made after the page view, its views following it among the window's children.
   std::unique_ptr<HistoryRecordCard> m_recordCard;
@@ -276,14 +266,13 @@ class CMsgRecordDlg : public CTenSileDialog,
   const QImage* m_form = nullptr;
   const QImage* m_pageIcon = nullptr;
 
-  HistoryPageState m_pages;
   std::vector<HistoryMessage> m_pageMessages;
   int m_lastKind = -1;
   std::int32_t m_currentPartnerId = 0;
   // The kind of the multi-person page shown: 2, or 6 for a public group.
   int m_multiKind = 2;
   bool m_listHidden = true;
-  int m_listState = -1, m_pagingState = -1;
+  int m_listState = -1;
   bool m_showPageIcon = false;
   bool m_dragging = false;
   bool m_dragClamped = false;
@@ -295,11 +284,4 @@ class CMsgRecordDlg : public CTenSileDialog,
   bool m_locateMode = false;
   SavedPosition m_saved;
   HistoryLinkRequest m_rememberedHit;
-  // A search whose count follows: the oldest place of each page walked so far, counted from the
-  // newest page, and the places the count found.
-  HistoryQuery m_searchQuery;
-  std::vector<LogKey> m_walkEdges;
-  std::shared_ptr<const std::vector<LogKey>> m_searchPlaces;
-  // Last, so that it stops before the reader it counts with goes.
-  std::unique_ptr<SearchCount> m_searchCount;
 };
