@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include "Colorref.h"
 #include "ComboxDlg.h"
 #include "DatetimeEx.h"
-#include "ExEdit.h"
 #include "HistoryDeletes.h"
 #include "HistoryKind.h"
 #include "HistoryTransfer.h"

@@ -8,14 +8,15 @@
 // mode and its dates); below them the page buttons and the page label. Rows are deleted in one
 // transaction each; the context menus start conversations through the host. One window per process:
 // closing only hides it. UI thread.
-
-#include <QDate>
-#include <QPointer>
+//
+// The window is made of parts it owns: the category tree, the record list, the search panel, the
+// record card (band, file card, broadcast text), the pages and the export and import actions. Each
+// keeps its own state and views; the window lays them out, draws the elements they fill and routes
+// what one part tells it to the others.
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "ExControl.h"
