@@ -39,19 +39,9 @@ const QColor kBandLabel(149, 155, 154);
 const QColor kBandValue(66, 67, 69);
 const QString kDiskFull = QStringLiteral("磁盘空间不足，无法完成操作！");
 const QString kAskDelete = QStringLiteral("确定要删除选中的记录吗？");
-const QString kTooMany = QStringLiteral("多人会话最多支持200人！");
-constexpr int kMaxMultiChatMembers = 200;
 
 bool PageKind(int kind) {
   return kind == kSingle || kind == kMultiPerson || IsVisitor(kind);
-}
-
-// Comma-separated ids, empty parts left out.
-std::vector<std::int32_t> SplitIds(const QString& text, bool keepEmpty) {
-  std::vector<std::int32_t> ids;
-  for (const QString& part : text.split(u',', keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts))
-    ids.push_back(part.trimmed().toInt());
-  return ids;
 }
 
 }  // namespace
@@ -73,6 +63,7 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
       m_categoryTree(this, *this),
       m_recordList(this, *this),
       m_exportActions(host, m_reader, m_categoryTree, m_recordList, *this),
+      m_starts(host, m_reader, m_categoryTree, m_recordList, this),
       m_pager(m_reader, this,
               {Element(L::kPageLabel), Element(L::kNextPage), Element(L::kPreviousPage),
                Element(L::kFirstPage), Element(L::kLastPage)}) {
@@ -1269,97 +1260,4 @@ void CMsgRecordDlg::OnCommand(int command) {
     default:
       break;
   }
-}
-
-void CMsgRecordDlg::OnListDoubleClick() {
-  if (m_host.SendingDisabled() || SelectedRows().empty()) return;
-  const HistoryRecord* record = SelectedRecord();
-  if (record && (record->kind == kSingle || record->kind == kMultiPerson || record->kind == kFile ||
-                 IsVisitor(record->kind)))
-    StartConversationFromRow();
-}
-
-void CMsgRecordDlg::StartConversationFromRow() {
-  const HistoryRecord* found = SelectedRecord();
-  if (!found) return;
-  const HistoryRecord record = *found;
-  if (record.kind == kSingle) {
-    m_host.OpenChatWindow(record.id);
-  } else if (IsVisitor(record.kind)) {
-    m_host.OpenChatWindow(m_reader.IsVisitor(record.id) ? record.id : record.sender);
-  } else if (record.kind == kMultiPerson) {
-    StartMultiChatFromRow();
-  } else if (record.kind == kFile) {
-    const std::vector<std::int32_t> ids = SplitIds(record.members, false);
-    if (ids.size() < 2) return;
-    if (ids.size() == 2) {
-      m_host.OpenChatWindow(ids[0] == m_host.OwnId() ? ids[1] : ids[0]);
-    } else if (ids.size() < kMaxMultiChatMembers) {
-      m_host.StartMultiChat(ids);
-    } else {
-      m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
-    }
-  }
-}
-
-void CMsgRecordDlg::StartMultiChatFromRow() {
-  const HistoryRecord* found = SelectedRecord();
-  if (!found) return;
-  const HistoryRecord record = *found;
-  std::int32_t creator = 0, chat = 0;
-  bool known = false;
-  ForEachRow(m_reader.DatabasePath(),
-             QStringLiteral("SELECT create_id,chat_id FROM multilog where id=?"), {record.id},
-             [&](const CSqlite& db) {
-               if (known) return;
-               creator = db.GetIntAt(0);
-               chat = db.GetIntAt(1);
-               known = true;
-             });
-  QString members;
-  if (known)
-    ForEachRow(m_reader.DatabasePath(),
-               QStringLiteral("SELECT member FROM recentgroup where createid=? and chatid=?"),
-               {creator, chat}, [&](const CSqlite& db) {
-                 if (members.isEmpty()) members = db.GetTextAt(0);
-               });
-  if (!members.isEmpty()) {
-    m_host.OpenStoredMultiChat(members, creator, chat);
-    return;
-  }
-  if (record.members.isEmpty()) return;
-  const std::vector<std::int32_t> ids = SplitIds(record.members, true);
-  if (ids.size() >= kMaxMultiChatMembers)
-    m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
-  else
-    m_host.StartMultiChat(ids);
-}
-
-void CMsgRecordDlg::OpenConversationForNode() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid()) return;
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1) {
-    m_host.OpenChatWindow(id);
-    return;
-  }
-  const std::vector<int> rows = SelectedRows();
-  if (rows.size() != 1) return;
-  const HistoryRecord* record = ListModel().Record(rows.front());
-  if (!record) return;
-  if (record->kind == kFile) {
-    StartConversationFromRow();
-  } else if (IsVisitor(record->kind)) {
-    m_host.OpenChatWindow(m_reader.IsVisitor(record->id) ? record->id : record->sender);
-  } else if (record->kind == kSingle) {
-    m_host.OpenChatWindow(record->id);
-  }
-}
-
-void CMsgRecordDlg::ShowContactCardForNode() {
-  const QModelIndex node = SelectedNode();
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1 && (kind == kSingle || kind == kFile || kind == kBroadcast || IsVisitor(kind)))
-    m_host.ShowContactCard(id);
 }

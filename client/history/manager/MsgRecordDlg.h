@@ -21,6 +21,7 @@
 
 #include "ExControl.h"
 #include "HistoryCategoryTree.h"
+#include "HistoryConversationStarts.h"
 #include "HistoryExportActions.h"
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
@@ -130,11 +131,11 @@ class CMsgRecordDlg : public CTenSileDialog,
   std::vector<HistoryMenus::Item> ListMenuItems() const;
   std::vector<HistoryMenus::Item> TreeMenuItems() const;
   void OnCommand(int command);
-  void OnListDoubleClick();
-  void StartConversationFromRow();
-  void StartMultiChatFromRow();
-  void OpenConversationForNode();
-  void ShowContactCardForNode();
+  void OnListDoubleClick() { m_starts.OnDoubleClick(); }
+  void StartConversationFromRow() { m_starts.FromRow(); }
+  void StartMultiChatFromRow() { m_starts.MultiChatFromRow(); }
+  void OpenConversationForNode() { m_starts.ForNode(); }
+  void ShowContactCardForNode() { m_starts.ContactCardForNode(); }
 
   // Window.
   bool OnControlClick(int id) override;
@@ -256,6 +257,7 @@ class CMsgRecordDlg : public CTenSileDialog,
   HistoryCategoryTree m_categoryTree;
   HistoryRecordList m_recordList;
   HistoryExportActions m_exportActions;
+  HistoryConversationStarts m_starts;
   // After the reader, so that a count it runs stops before the reader it counts with goes.
   HistoryPager m_pager;
   CShowHtml* m_pageView = nullptr;
