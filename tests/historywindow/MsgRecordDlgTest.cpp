@@ -35,11 +35,11 @@
 #include "HistoryTransfer.h"
 #include "HistoryViewModes.h"
 #include "Log.h"
-#include "MessageManagerHost.h"
 #include "MonthCalendarEx.h"
 #include "MsgRecordDlg.h"
 #include "ProgramModule.h"
 #include "RecordingFileCardShell.h"
+#include "RecordingManagerHost.h"
 #include "RichEditEx.h"
 #include "SearchCount.h"
 #include "SelectTimeDlg.h"
@@ -70,42 +70,6 @@ bool Mapped(const char* library) {
 // Taken before main: what the test program itself links.
 const bool kWidgetsMappedAtStart = Mapped("libQt6Widgets");
 const bool kWebEngineMappedAtStart = Mapped("libQt6WebEngineCore");
-
-class RecordingHost final : public MessageManagerHost {
- public:
-  std::int32_t OwnId() override { return kOwn; }
-  QString AccountName() override { return QStringLiteral("alice"); }
-  QString ProductName() override { return product; }
-  bool SendingDisabled() override { return sendingDisabled; }
-  bool VisitorAnswerable(std::int32_t id) override { return id == kWebVisitor; }
-  std::int64_t Now() override { return now; }
-  QTimeZone TimeZone() override { return QTimeZone::utc(); }
-  void OpenChatWindow(std::int32_t id) override { calls << QStringLiteral("chat %1").arg(id); }
-  void StartMultiChat(const std::vector<std::int32_t>& ids) override {
-    calls << QStringLiteral("multi chat of %1 from %2").arg(ids.size()).arg(ids.front());
-  }
-  void OpenStoredMultiChat(const QString& members, std::int32_t creator,
-                           std::int32_t chat) override {
-    calls << QStringLiteral("stored chat %1/%2 with %3").arg(creator).arg(chat).arg(members);
-  }
-  void ShowContactCard(std::int32_t id) override { calls << QStringLiteral("card %1").arg(id); }
-  int Ask(QWidget*, const QString& text, const QString&, int) override {
-    asked << text;
-    return answer;
-  }
-  std::optional<HistoryTimeRange> ChooseTimeRange(QWidget*, int mode) override {
-    calls << QStringLiteral("chooser %1").arg(mode);
-    return range;
-  }
-
-  QString product = QStringLiteral("Pelquardo");
-  bool sendingDisabled = false;
-  std::int64_t now = 0;
-  int answer = 1;
-  std::optional<HistoryTimeRange> range;
-  QStringList calls;
-  QStringList asked;
-};
 
 // The build's program folder, where the browser module ships.
 QString ProgramFolder() {

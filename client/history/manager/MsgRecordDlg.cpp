@@ -2,35 +2,28 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTreeView>
 
 #include <algorithm>
 
-#include "AppGlobals.h"
 #include "BuiltInAvatars.h"
 #include "Colorref.h"
 #include "ComboxDlg.h"
 #include "DatetimeEx.h"
-#include "ExEdit.h"
-#include "ExportNames.h"
 #include "HistoryDeletes.h"
 #include "HistoryKind.h"
 #include "HistoryTransfer.h"
 #include "HistoryViewModes.h"
 #include "Log.h"
 #include "MessageManagerHost.h"
-#include "RichEditEx.h"
-#include "SkinGlobals.h"
 #include "SkinDraw.h"
+#include "SkinGlobals.h"
 #include "StatementSupport.h"
 
 namespace L = MsgRecordLayout;
@@ -46,27 +39,9 @@ const QColor kBandLabel(149, 155, 154);
 const QColor kBandValue(66, 67, 69);
 const QString kDiskFull = QStringLiteral("磁盘空间不足，无法完成操作！");
 const QString kAskDelete = QStringLiteral("确定要删除选中的记录吗？");
-const QString kTooMany = QStringLiteral("多人会话最多支持200人！");
-constexpr int kMaxMultiChatMembers = 200;
 
 bool PageKind(int kind) {
   return kind == kSingle || kind == kMultiPerson || IsVisitor(kind);
-}
-
-QFont SongFont(int pixels, int weight = 400) {
-  QFont font;
-  font.setFamilies({QStringLiteral("宋体")});
-  font.setPixelSize(pixels);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  return font;
-}
-
-// Comma-separated ids, empty parts left out.
-std::vector<std::int32_t> SplitIds(const QString& text, bool keepEmpty) {
-  std::vector<std::int32_t> ids;
-  for (const QString& part : text.split(u',', keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts))
-    ids.push_back(part.trimmed().toInt());
-  return ids;
 }
 
 }  // namespace
@@ -84,7 +59,14 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
       m_host(host),
       m_reader(host.OwnId()),
       m_pageWriter(m_reader, {}),
-      m_initialSelectId(initialSelectId) {
+      m_initialSelectId(initialSelectId),
+      m_categoryTree(this, *this),
+      m_recordList(this, *this),
+      m_exportActions(host, m_reader, m_categoryTree, m_recordList, *this),
+      m_starts(host, m_reader, m_categoryTree, m_recordList, this),
+      m_pager(m_reader, this,
+              {Element(L::kPageLabel), Element(L::kNextPage), Element(L::kPreviousPage),
+               Element(L::kFirstPage), Element(L::kLastPage)}) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   CreateControls();
 }
@@ -92,92 +74,19 @@ CMsgRecordDlg::CMsgRecordDlg(MessageManagerHost& host, std::int32_t initialSelec
 CMsgRecordDlg::~CMsgRecordDlg() = default;
 
 void CMsgRecordDlg::CreateControls() {
-  m_tree = new QTreeView(this);
-  m_tree->setModel(&m_treeModel);
-  m_tree->setHeaderHidden(true);
-  m_tree->setFont(SongFont(12));
-  m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_tree->setStyleSheet(QStringLiteral("QTreeView{background:#f4f4f4;border:none}"
-                                       "QTreeView::item{height:30px}"));
-  m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this] { OnTreeSelectionChanged(); });
-  QObject::connect(m_tree, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    PopupMenu(TreeMenuItems(), m_tree->viewport()->mapToGlobal(at) + QPoint(3, 0));
-  });
-
-  m_list = new QTableView(this);
-  m_list->setModel(&m_listModel);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(26);
-  m_list->setShowGrid(false);
-  m_list->setFont(SongFont(12));
-  for (int column = 0; column < 3; ++column)
-    m_list->setColumnWidth(column, HistoryListModel::kColumnWidths[column]);
-  m_list->horizontalHeader()->setStretchLastSection(true);
-  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                   [this] { UpdateToolbarState(); });
-  QObject::connect(m_list, &QAbstractItemView::clicked, this, [this] {
-    if (m_list->isVisible() && !SelectedRows().empty())
-      ShowListRow();
-    else if (m_list->isVisible())
-      ClearRecordView();
-  });
-  QObject::connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnListDoubleClick(); });
-  QObject::connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    if (SelectedRows().empty()) {
-      ClearRecordView();
-      return;
-    }
-    if (ShowListRow() != 0) return;
-    PopupMenu(ListMenuItems(), m_list->viewport()->mapToGlobal(at));
-  });
-  m_list->installEventFilter(this);
+  List().installEventFilter(this);
 
   // The page's links and its return button come back as 3096-3099.
   m_pageView = new CShowHtml(this);
-  m_broadcastView = new CRichEditEx(this);
-  m_broadcastView->setReadOnly(true);
-  CreateFileView();
-  m_nameEdit = new CExEdit(this);
-  m_contentEdit = new CExEdit(this);
-  m_participantsEdit = new CExEdit(this);
-  m_participantsEdit->setReadOnly(true);
-  // The window draws the filter edits' frames.
-  for (QLineEdit* edit : {m_nameEdit, m_contentEdit, m_participantsEdit})
-    edit->setFrame(false);
-  // The participants are written in the face and size of the band's other values.
-  m_participantsEdit->setFont(SongFont(12));
-  for (QLineEdit* edit : {m_nameEdit, m_contentEdit}) {
-    edit->setFont(SongFont(12));
-    QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { Search(); });
-  }
-  // The view mode's drop-down reports a choice (3104 code 1), the date pickers a date the user
-  // entered (3104 code 4); a press in one closes the others' calendars (3107).
-  m_viewMode = new CComboxDlg(this, false, 23);
-  m_viewMode->m_bDropList = true;
-  m_viewMode->m_bPlaceholder = false;
-  m_viewMode->Create();
-  m_viewMode->EnableEdit(false);
-  for (const QString& text : HistoryViewModes::ItemTexts())
-    m_viewMode->AddString(text);
-  ShowViewMode(HistoryViewModes::kInitialIndex);
-  m_viewModeIndex = HistoryViewModes::kInitialIndex;
-  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
-  m_startPicker = new CDatetimeEx(this);
-  m_endPicker = new CDatetimeEx(this);
-  for (CDatetimeEx* picker : {m_startPicker, m_endPicker}) {
-    picker->Model().m_limits = {QDateTime(QDate(1971, 1, 1), QTime(0, 0)),
-                                QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59))};
-    picker->Create();
-    picker->hide();
-  }
-  m_startPicker->SetDate(HistoryViewModes::DayOf(m_host.Now() - 604800, m_host.TimeZone()));
-  m_endPicker->SetDate(today);
+  m_recordCard = std::make_unique<HistoryRecordCard>(
+      this, HistoryRecordCard::BandValues{Element(L::kSummaryValue), Element(L::kStartValue),
+                                          Element(L::kEndValue)});
+  HistorySearchPanel::Listener& searchListener = *this;
+  m_search = std::make_unique<HistorySearchPanel>(
+      this, m_host,
+      HistorySearchPanel::Labels{Element(L::kParticipantLabel), Element(L::kContentLabel),
+                                 Element(L::kStartLabel), Element(L::kEndLabel)},
+      searchListener);
   m_avatar = new QLabel(this);
   m_avatar->setGeometry(10, 89, 22, 22);
   m_avatar->setScaledContents(true);
@@ -223,19 +132,20 @@ bool CMsgRecordDlg::OnInitDialog() {
   }
   Element(L::kCaption).SetFont(14, 400, false, QStringLiteral("宋体"));
   Element(L::kCaption).m_strText = windowTitle();
-  for (int id : {L::kStartLabel, L::kEndLabel}) Element(id).SetVisible(false);
+  for (int id : {L::kStartLabel, L::kEndLabel})
+    Element(id).SetVisible(false);
   LoadSkin();
   SetMaximiseLook();
   Layout();
   m_pageView->hide();
-  m_broadcastView->hide();
-  FileViewWidget().hide();
+  m_recordCard->ChooseView(kSingle);
   // The system messages' table is made when an older database lacks it.
-  ExecuteOnPath(m_reader.DatabasePath(),
-                QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
-                               "INTEGER,subject TEXT,style TEXT,content TEXT,logtime INTEGER NOT "
-                               "NULL)"),
-                {});
+  ExecuteOnPath(
+      m_reader.DatabasePath(),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS systemlog(id INTEGER PRIMARY KEY, sender "
+                     "INTEGER,subject TEXT,style TEXT,content TEXT,logtime INTEGER NOT "
+                     "NULL)"),
+      {});
   m_initialised = true;
   BuildCategoryTree(m_initialSelectId);
   LoadAvatar();
@@ -292,7 +202,8 @@ void CMsgRecordDlg::LoadAvatar() {
   HistoryNodeData own;
   const bool known = m_reader.GetPartnerItem(m_host.OwnId(), own);
   QImage picture(QStringLiteral("%1/avatar/avatar_%2").arg(UserFolderPath()).arg(m_host.OwnId()));
-  if (picture.isNull()) picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
+  if (picture.isNull())
+    picture = BuiltInAvatarPicture(known && own.avatar < 10000 ? own.avatar : 0);
   if (picture.isNull()) picture = BuiltInAvatarPicture(0);
   m_avatar->setPixmap(QPixmap::fromImage(picture));
 }
@@ -306,24 +217,18 @@ void CMsgRecordDlg::Layout() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
   for (int id = L::kClose; id < L::kElementCount; ++id)
     Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
-  m_nameEdit->setGeometry(m_geometry.nameEdit);
-  m_contentEdit->setGeometry(m_geometry.contentEdit);
-  m_participantsEdit->setGeometry(m_geometry.participantsEdit);
-  m_viewMode->setGeometry(m_geometry.viewMode);
-  m_startPicker->setGeometry(m_geometry.startPicker);
-  m_endPicker->setGeometry(m_geometry.endPicker);
-  m_tree->setGeometry(m_geometry.tree);
+  m_search->Place(m_geometry);
+  m_recordCard->PlaceBand(m_geometry);
+  m_categoryTree.View().setGeometry(m_geometry.tree);
   RelayoutPanes();
 }
 
 void CMsgRecordDlg::RelayoutPanes() {
   m_geometry = L::LayOut(size(), m_geometry.splitter, !m_listHidden);
-  m_list->setGeometry(m_geometry.list);
-  m_broadcastView->setGeometry(m_geometry.broadcastView);
-  FileViewWidget().setGeometry(m_geometry.fileView);
+  List().setGeometry(m_geometry.list);
   m_pageView->setGeometry(m_geometry.pageView);
   const bool band = !m_listHidden;
-  m_participantsEdit->setVisible(band);
+  m_recordCard->PlaceViews(m_geometry, band);
   for (int id : {L::kSummaryValue, L::kStartValue, L::kEndValue, L::kSummaryLabel,
                  L::kBandStartLabel, L::kBandEndLabel, L::kParticipantsLabel}) {
     Element(id).MoveTo(m_geometry.elements[static_cast<std::size_t>(id)]);
@@ -343,7 +248,8 @@ void CMsgRecordDlg::DrawDialog(QPainter* dc) {
     dc->drawRoundedRect(QRect(label.left() - 20, label.top() - 2 + 2, 15, 15), 3, 3);
   }
   DrawControls(dc);
-  for (const QWidget* edit : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_contentEdit)})
+  for (const QWidget* edit :
+       {static_cast<QWidget*>(&NameEdit()), static_cast<QWidget*>(&ContentEdit())})
     ::DrawWindowBorder(this, edit, dc, QMargins(4, 3, 4, 3), RGB(153, 153, 153),
                        edit->isEnabled() ? RGB(255, 255, 255) : RGB(240, 240, 240));
 }
@@ -377,7 +283,7 @@ void CMsgRecordDlg::closeEvent(QCloseEvent* event) {
 
 void CMsgRecordDlg::CloseWindow() {
   m_closed = true;
-  CancelSearchCount();
+  m_pager.CancelCount();
   hide();
   BlankPageView();
 }
@@ -399,22 +305,11 @@ void CMsgRecordDlg::ToggleMaximize() {
 void CMsgRecordDlg::BringBack() {
   if (!m_deleting && m_closed) {
     BlankPageView();
-    ShowViewMode(HistoryViewModes::kLastWeek);
-    m_viewModeIndex = HistoryViewModes::kLastWeek;
-    m_nameFilter.clear();
-    m_contentFilter.clear();
-    m_nameEdit->clear();
-    m_contentEdit->clear();
-    m_startPicker->hide();
-    m_endPicker->hide();
-    Element(L::kStartLabel).SetVisible(false);
-    Element(L::kEndLabel).SetVisible(false);
+    m_search->ResetView(HistoryViewModes::kLastWeek, true);
     m_locateMode = false;
-    m_pages.Reset();
+    m_pager.State().Reset();
     m_currentPartnerId = 0;
-    const QModelIndex root = m_treeModel.RootOf(kSingle);
-    if (SelectedNode() == root) ShowSelectedNode();
-    else SelectNode(root);
+    ChooseNode(m_categoryTree.Model().RootOf(kSingle));
     if (m_bMaximized) ToggleMaximize();
   }
   RestoreAndActivate();
@@ -424,8 +319,10 @@ void CMsgRecordDlg::OpenOnPartner(bool group, std::int32_t partner, int kind) {
   // The tree is built, or built again, without showing what it selects on the way: the
   // partner's page is read and shown once, by ShowPartner.
   m_renderOnSelect = false;
-  if (m_initialised) BuildCategoryTree(-1);
-  else Open();
+  if (m_initialised)
+    BuildCategoryTree(-1);
+  else
+    Open();
   m_renderOnSelect = true;
   ShowPartner(group, partner, kind);
   UpdateToolbarState();
@@ -552,67 +449,62 @@ void CMsgRecordDlg::EndSplitterDrag() {
   if (m_dragClamped && m_pageView->GetCurrentUrl() == PageFile()) {
     m_dragClamped = false;
     m_pageView->Navigate(PageFile());
-    if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+    if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   }
 }
 
 // ---- Tree and record views ----
 
-QModelIndex CMsgRecordDlg::SelectedNode() const {
-  return m_tree->selectionModel()->currentIndex();
+void CMsgRecordDlg::ChooseNode(const QModelIndex& node) {
+  if (!m_categoryTree.Choose(node)) ShowSelectedNode();
 }
 
-void CMsgRecordDlg::SelectNode(const QModelIndex& node) {
-  m_tree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+void CMsgRecordDlg::OnRowsSelected() {
+  UpdateToolbarState();
 }
 
-std::vector<int> CMsgRecordDlg::SelectedRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::ranges::sort(rows);
-  return rows;
+void CMsgRecordDlg::OnRowClicked() {
+  if (!List().isVisible()) return;
+  if (SelectedRows().empty())
+    ClearRecordView();
+  else
+    ShowListRow();
 }
 
-void CMsgRecordDlg::SelectRows(const std::vector<int>& rows) {
-  QItemSelection selection;
-  for (int row : rows)
-    selection.select(m_listModel.index(row, 0), m_listModel.index(row, 2));
-  m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  if (!rows.empty())
-    m_list->selectionModel()->setCurrentIndex(m_listModel.index(rows.front(), 0),
-                                              QItemSelectionModel::NoUpdate);
+void CMsgRecordDlg::OnRowDoubleClicked() {
+  OnListDoubleClick();
 }
 
-const HistoryRecord* CMsgRecordDlg::SelectedRecord() const {
-  const std::vector<int> rows = SelectedRows();
-  return rows.empty() ? nullptr : m_listModel.Record(rows.front());
-}
-
-int CMsgRecordDlg::CategoryKind(const QModelIndex& node) const {
-  return HistoryTreeModel::NodeKind(node.parent().isValid() ? node.parent() : node);
+void CMsgRecordDlg::OnListMenu(QPoint globalPos) {
+  if (SelectedRows().empty()) {
+    ClearRecordView();
+    return;
+  }
+  if (ShowListRow() != 0) return;
+  PopupMenu(ListMenuItems(), globalPos);
 }
 
 void CMsgRecordDlg::BuildCategoryTree(std::int32_t selectId) {
   const bool render = m_renderOnSelect;
   m_renderOnSelect = false;
-  m_listModel.Clear();
+  ListModel().Clear();
   const std::optional<QModelIndex> found =
-      m_treeModel.Build(m_reader, m_host.ProductName(), selectId);
+      m_categoryTree.Build(m_reader, m_host.ProductName(), selectId);
   m_renderOnSelect = render;
-  m_tree->expand(m_treeModel.RootOf(kSingle));
   if (found) {
     m_initialSelectId = selectId;
     SelectNode(*found);
-  } else if (selectId != -2 && m_treeModel.rowCount() > 0) {
-    SelectNode(m_treeModel.index(0, 0));
+  } else if (selectId != -2 && TreeModel().rowCount() > 0) {
+    SelectNode(TreeModel().index(0, 0));
   }
 }
 
-void CMsgRecordDlg::OnTreeSelectionChanged() {
-  UpdateSearchLabels();
-  m_nameFilter = m_nameEdit->text();
-  m_contentFilter = m_contentEdit->text();
+void CMsgRecordDlg::OnTreeMenu(QPoint globalPos) {
+  PopupMenu(TreeMenuItems(), globalPos);
+}
+
+void CMsgRecordDlg::OnNodeChanged() {
+  m_search->ShowNode(SelectedNode());
   m_currentPartnerId = 0;
   const QModelIndex node = SelectedNode();
   if (node.isValid()) {
@@ -626,8 +518,7 @@ void CMsgRecordDlg::OnTreeSelectionChanged() {
 }
 
 void CMsgRecordDlg::ChooseRecordView(int kind) {
-  FileViewWidget().setVisible(kind == kFile);
-  m_broadcastView->setVisible(kind == kBroadcast);
+  m_recordCard->ChooseView(kind);
   m_pageView->setVisible(kind != kFile && kind != kBroadcast);
 }
 
@@ -636,17 +527,8 @@ void CMsgRecordDlg::SetListShown(bool shown) {
   m_listHidden = !shown;
   if (m_listState == state) return;
   m_listState = state;
-  m_list->setVisible(shown);
+  List().setVisible(shown);
   RelayoutPanes();
-}
-
-void CMsgRecordDlg::SetPagingShown(bool shown) {
-  const int state = shown ? 5 : 0;
-  if (m_pagingState == state) return;
-  m_pagingState = state;
-  for (int id : {L::kPageLabel, L::kNextPage, L::kPreviousPage, L::kFirstPage, L::kLastPage})
-    Element(id).SetVisible(shown);
-  update();
 }
 
 void CMsgRecordDlg::BlankPageView() {
@@ -656,9 +538,9 @@ void CMsgRecordDlg::BlankPageView() {
 }
 
 void CMsgRecordDlg::ShowSelectedNode() {
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   BlankPageView();
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   const QModelIndex node = SelectedNode();
   if (!node.isValid()) return;
   const int kind = HistoryTreeModel::NodeKind(node);
@@ -669,10 +551,10 @@ void CMsgRecordDlg::ShowSelectedNode() {
     SetListShown(false);
     SetPagingShown(true);
     m_showPageIcon = true;
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(id, kind, false, 0);
-    m_pages.Last();
-    ShowSinglePage(id, m_pages.CurrentPage(), kind);
+    m_pager.State().Last();
+    ShowSinglePage(id, m_pager.State().CurrentPage(), kind);
   } else {
     SetListShown(true);
     const bool paged = kind != kFile && kind != kBroadcast;
@@ -698,8 +580,8 @@ HistoryQuery CMsgRecordDlg::MakeQuery(std::int32_t id, int kind, bool withFilter
   query.kind = kind;
   query.time = BuildTimeFilter();
   if (withFilters) {
-    query.nameFilter = m_nameFilter;
-    query.contentFilter = m_contentFilter;
+    query.nameFilter = NameFilter();
+    query.contentFilter = ContentFilter();
   }
   return query;
 }
@@ -708,8 +590,8 @@ void CMsgRecordDlg::FillConversationList(int kind) {
   BlankPageView();
   std::vector<HistoryRecord> records;
   m_reader.GetRecentConversations(MakeQuery(0, kind, true), records);
-  m_listModel.SetRecords(std::move(records), true);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), true);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
@@ -720,40 +602,39 @@ void CMsgRecordDlg::FillMultiList(std::int32_t selectId, bool keep) {
   BlankPageView();
   std::vector<HistoryRecord> records;
   m_reader.GetMultiLogIdsByTime(MakeQuery(0, kMultiPerson, true), records, false);
-  m_listModel.SetRecords(std::move(records), true);
-  const int noted = selectId != 0 ? m_listModel.FindRecord(selectId) : -1;
-  if (!keep && m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), true);
+  const int noted = selectId != 0 ? ListModel().FindRecord(selectId) : -1;
+  if (!keep && ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
   if (noted >= 0) {
-    SelectRows({noted});
-    m_list->scrollTo(m_listModel.index(noted, 0));
+    m_recordList.ShowRow(noted);
     ShowListRow();
   } else if (keep) {
     BlankPageView();
-    if (m_listModel.Count() == 1) ClearRecordHeader();
+    if (ListModel().Count() == 1) m_recordCard->ClearHeader();
   }
 }
 
 void CMsgRecordDlg::FillFileList(std::int32_t senderId) {
   std::vector<HistoryRecord> records;
   m_reader.GetFileLogList(MakeQuery(senderId, kFile, true), records);
-  m_listModel.SetRecords(std::move(records), false);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), false);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   } else {
-    ClearFileView();
+    m_recordCard->ClearFile();
   }
 }
 
 void CMsgRecordDlg::FillBroadcastList(std::int32_t senderId) {
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   std::vector<HistoryRecord> records;
   m_reader.GetBroadcastLogList(MakeQuery(senderId, kBroadcast, true), records);
-  m_listModel.SetRecords(std::move(records), false);
-  if (m_listModel.Count() == 1) {
+  ListModel().SetRecords(std::move(records), false);
+  if (ListModel().Count() == 1) {
     SelectRows({0});
     ShowListRow();
   }
@@ -770,7 +651,7 @@ int CMsgRecordDlg::ShowListRow() {
   const std::vector<int> rows = SelectedRows();
   const QModelIndex node = SelectedNode();
   if (rows.empty() || !node.isValid()) return 0;
-  const HistoryRecord* found = m_listModel.Record(rows.front());
+  const HistoryRecord* found = ListModel().Record(rows.front());
   if (!found) {
     LogError(__FILE__, __LINE__, u"pData==NULL\r\n");
     return 1;
@@ -781,91 +662,37 @@ int CMsgRecordDlg::ShowListRow() {
   int result = 0;
   if (IsSingleLog(kind)) {
     const std::int32_t partner = VisitorOfRecord(record);
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(partner, kind, false, 0);
-    m_pages.Last();
-    result = ShowSinglePage(partner, m_pages.CurrentPage(), kind);
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_pager.State().Last();
+    result = ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   } else if (kind == kMultiPerson) {
     m_multiKind = kMultiPerson;
-    m_pages.SetPage(0);
+    m_pager.State().SetPage(0);
     CountRecords(record.id, kMultiPerson, false, 0);
-    m_pages.Last();
-    result = ShowMultiChatPage(record.id, m_pages.CurrentPage());
+    m_pager.State().Last();
+    result = ShowMultiChatPage(record.id, m_pager.State().CurrentPage());
   } else if (kind == kFile) {
-    ShowFileRecord(record);
+    m_recordCard->ShowFileRecord(record);
   } else if (kind == kBroadcast) {
-    ShowBroadcastRecord(record);
+    m_recordCard->ShowBroadcastRecord(record, ContentFilter());
   }
   UpdateToolbarState();
   return result;
 }
 
-void CMsgRecordDlg::ShowRecordHeader(const QString& participants, std::int64_t start,
-                                     std::int64_t end, const QString& summary, bool clear) {
-  m_participantsEdit->setText(clear ? QString() : participants);
-  Element(L::kStartValue).SetText(clear ? QString() : HistoryListModel::TimeText(start));
-  Element(L::kEndValue).SetText(clear ? QString() : HistoryListModel::TimeText(end));
-  Element(L::kSummaryValue).SetText(clear ? QString() : summary);
-  update();
-}
-
-void CMsgRecordDlg::ShowBroadcastRecord(const HistoryRecord& record) {
-  m_broadcastView->show();
-  m_broadcastView->clear();
-  QString searched;
-  if (record.names.startsWith(u"系统; ")) {
-    const qsizetype split = record.content.indexOf(u"\r\n");
-    const QString first = split < 0 ? record.content : record.content.left(split + 2);
-    const QString rest = split < 0 ? QString() : record.content.mid(split + 2);
-    QTextCursor cursor(m_broadcastView->document());
-    QTextCharFormat format;
-    format.setForeground(QColor(255, 102, 0));
-    cursor.insertText(first, format);
-    format.setForeground(QColor(128, 128, 128));
-    cursor.insertText(rest, format);
-  } else {
-    if (record.style == u"0,0,0,0,200,0,宋体") {
-      m_broadcastView->setPlainText(record.content);
-      searched = record.content;
-    } else {
-      m_broadcastView->SetRtf(record.content);
-      m_broadcastView->moveCursor(QTextCursor::End);
-      m_broadcastView->insertPlainText(QStringLiteral("\n"));
-      searched = record.style;
-    }
-    ShowRecordHeader(record.names, record.firstTime, record.firstTime, record.summary, false);
-    if (!m_contentFilter.isEmpty()) {
-      // Every occurrence of the filter (overlapping ones too), whatever the case.
-      const QString filter = m_contentFilter.toLower();
-      const QString text = m_broadcastView->toPlainText().toLower();
-      QList<QTextEdit::ExtraSelection> marks;
-      for (qsizetype at = text.indexOf(filter); at >= 0; at = text.indexOf(filter, at + 1)) {
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(m_broadcastView->document());
-        mark.cursor.setPosition(static_cast<int>(at));
-        mark.cursor.setPosition(static_cast<int>(at + filter.size()), QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(255, 255, 0));
-        mark.format.setForeground(Qt::black);
-        marks.append(mark);
-      }
-      m_broadcastView->setExtraSelections(marks);
-    }
-  }
-  m_broadcastView->moveCursor(QTextCursor::Start);
-}
-
 void CMsgRecordDlg::ClearRecordView() {
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   const int kind = CategoryKind(SelectedNode());
   if (kind == kSingle || kind == kMultiPerson) {
     UpdatePageLabel(false);
     m_locateMode = false;
     BlankPageView();
   } else if (kind == kFile) {
-    ClearFileView();
+    m_recordCard->ClearFile();
   } else if (kind == kBroadcast) {
-    m_broadcastView->clear();
+    m_recordCard->ClearBroadcast();
   }
 }
 
@@ -878,14 +705,16 @@ void CMsgRecordDlg::UpdateToolbarState() {
     const std::int32_t id = HistoryTreeModel::NodeId(node);
     const bool root = id == -1;
     const std::vector<int> rows = SelectedRows();
-    const HistoryRecord* record = rows.size() == 1 ? m_listModel.Record(rows.front()) : nullptr;
+    const HistoryRecord* record = rows.size() == 1 ? ListModel().Record(rows.front()) : nullptr;
     if (kind == kSingle) {
       conversation = !root || record;
     } else if (kind == kMultiPerson) {
       conversation = root && record;
     } else if (IsVisitor(kind)) {
-      if (!root) conversation = m_host.VisitorAnswerable(id);
-      else if (record) conversation = m_host.VisitorAnswerable(VisitorOfRecord(*record));
+      if (!root)
+        conversation = m_host.VisitorAnswerable(id);
+      else if (record)
+        conversation = m_host.VisitorAnswerable(VisitorOfRecord(*record));
     } else if (kind == kFile) {
       conversation = !root || record;
     } else if (kind == kBroadcast) {
@@ -895,9 +724,8 @@ void CMsgRecordDlg::UpdateToolbarState() {
     exportable = kind != kFile;
   }
   if (m_host.SendingDisabled()) conversation = false;
-  const std::pair<int, bool> states[] = {{L::kConversation, conversation},
-                                         {L::kExport, exportable},
-                                         {L::kImport, true}};
+  const std::pair<int, bool> states[] = {
+      {L::kConversation, conversation}, {L::kExport, exportable}, {L::kImport, true}};
   for (const auto& [id, enabled] : states) {
     if (Element(id).m_bEnabled == enabled) continue;
     Element(id).m_bEnabled = enabled;
@@ -913,9 +741,9 @@ void CMsgRecordDlg::Refresh() {
   m_renderOnSelect = false;
   BuildCategoryTree(-2);
   m_renderOnSelect = true;
-  const QModelIndex root = m_treeModel.RootOf(category);
+  const QModelIndex root = TreeModel().RootOf(category);
   SelectNode(root);
-  if (category != kMultiPerson && category != kVisitorWeChat) m_tree->expand(root);
+  if (category != kMultiPerson && category != kVisitorWeChat) Tree().expand(root);
   ShowSelectedNode();
   Element(L::kRefresh).m_bEnabled = true;
   update();
@@ -924,21 +752,15 @@ void CMsgRecordDlg::Refresh() {
 // ---- Opening on a partner ----
 
 bool CMsgRecordDlg::SelectNodeByKey(int kind, std::int32_t id) {
-  if (kind != kSingle && kind != kFile && kind != kBroadcast && !IsVisitor(kind)) return false;
-  const QModelIndex root = m_treeModel.RootOf(kind);
-  if (!root.isValid()) return false;
-  const QModelIndex child = m_treeModel.FindPartner(kind, id);
-  const QModelIndex chosen = child.isValid() ? child : root;
-  if (chosen == SelectedNode())
-    ShowSelectedNode();
-  else
-    SelectNode(chosen);
-  return child.isValid();
+  const std::optional<HistoryCategoryTree::Found> found = m_categoryTree.NodeByKey(kind, id);
+  if (!found) return false;
+  ChooseNode(found->node);
+  return found->partner;
 }
 
 bool CMsgRecordDlg::HasPartner(int kind, std::int32_t id) {
   if (kind != kSingle && kind != kFile && kind != kBroadcast) return false;
-  const bool found = m_treeModel.FindPartner(kind, id).isValid();
+  const bool found = TreeModel().FindPartner(kind, id).isValid();
   if (!found && kind == kSingle) m_reader.GetFirstMessage(id);
   return found;
 }
@@ -946,20 +768,12 @@ bool CMsgRecordDlg::HasPartner(int kind, std::int32_t id) {
 void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
   if (m_deleting) return;
   m_currentPartnerId = 0;
-  m_pages.Reset();
-  ShowViewMode(HistoryViewModes::kAll);
-  m_viewModeIndex = HistoryViewModes::kAll;
-  m_nameFilter.clear();
-  m_contentFilter.clear();
-  m_contentEdit->clear();
+  m_pager.State().Reset();
+  m_search->ResetView(HistoryViewModes::kAll, false);
   m_locateMode = false;
-  m_startPicker->hide();
-  m_endPicker->hide();
-  Element(L::kStartLabel).SetVisible(false);
-  Element(L::kEndLabel).SetVisible(false);
-  ClearRecordHeader();
+  m_recordCard->ClearHeader();
   BlankPageView();
-  m_broadcastView->clear();
+  m_recordCard->ClearBroadcast();
   if (kind == 11) kind = kVisitorApp;
   if (!group) {
     SelectNodeByKey(kind, partner);
@@ -969,19 +783,19 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
     m_reader.LoadMultiLogMap(true);
     const bool isGroup = m_reader.GroupMap().count(partner) != 0;
     m_renderOnSelect = false;
-    SelectNode(m_treeModel.RootOf(kMultiPerson));
+    SelectNode(TreeModel().RootOf(kMultiPerson));
     m_renderOnSelect = true;
-    m_nameEdit->clear();
+    NameEdit().clear();
     SetPagingShown(true);
     m_showPageIcon = true;
     if (isGroup) {
       SetListShown(false);
-      m_listModel.Clear();
+      ListModel().Clear();
       m_multiKind = kGroup;
-      m_pages.SetPage(0);
+      m_pager.State().SetPage(0);
       CountRecords(partner, kGroup, false, 0);
-      m_pages.Last();
-      ShowMultiChatPage(partner, m_pages.CurrentPage());
+      m_pager.State().Last();
+      ShowMultiChatPage(partner, m_pager.State().CurrentPage());
     } else {
       m_multiKind = kMultiPerson;
       FillMultiList(partner, true);
@@ -993,11 +807,7 @@ void CMsgRecordDlg::ShowPartner(bool group, std::int32_t partner, int kind) {
 
 void CMsgRecordDlg::OnPartnerGainedHistory(int kind, std::int32_t id) {
   if (kind == 0 || id == 0 || HasPartner(kind, id)) return;
-  if (kind != kSingle && kind != kFile && kind != kBroadcast) return;
-  HistoryNodeData item;
-  if (!m_reader.GetPartnerItem(id, item)) return;
-  item.kind = kind;
-  m_treeModel.InsertPartner(item);
+  m_categoryTree.AddPartner(m_reader, kind, id);
 }
 
 void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
@@ -1007,27 +817,13 @@ void CMsgRecordDlg::OnMultiChatRecord(const HistoryRecord& record) {
 // ---- Search, view mode and pages ----
 
 HistoryTimeRange CMsgRecordDlg::BuildTimeFilter() const {
-  return HistoryViewModes::TimeRangeFor(m_viewMode->GetCurSel(), m_host.Now(),
-                                        m_startPicker->Date(), m_endPicker->Date(),
-                                        m_host.TimeZone());
+  return m_search->TimeRange();
 }
 
 void CMsgRecordDlg::CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target) {
   HistoryQuery query = MakeQuery(id, kind, false);
-  query.contentFilter = m_contentFilter;
-  CancelSearchCount();
-  // Pages cut from the newest end belong to the search counted apart alone.
-  if (m_pages.CutFromNewest()) m_pages.Reset();
-  if (target == 0 && m_reader.SearchCountFollows(query)) {
-    StartSearchCount(query);
-  } else if (target != 0) {
-    query.target = target;
-    std::int32_t position = 0;
-    m_pages.SetCount(m_reader.LocateHistoryMessage(query, position));
-    if (locate) m_pages.SetPage(HistoryPageState::PageOfPosition(position));
-  } else {
-    m_pages.SetCount(m_reader.CountHistory(query));
-  }
+  query.contentFilter = ContentFilter();
+  m_pager.Count(query, locate, target);
 }
 
 QString CMsgRecordDlg::PageFile() const {
@@ -1065,11 +861,11 @@ int CMsgRecordDlg::ShowSinglePage(std::int32_t partner, int page, int kind) {
   m_currentPartnerId = partner;
   std::vector<HistoryMessage> messages;
   const bool olderRemain = m_reader.GetSingleLogPage(MakeQuery(partner, kind, !m_locateMode),
-                                                     ShownPageRows(page), messages);
-  NoteShownPage(messages, olderRemain);
+                                                     m_pager.RowsOf(page), messages);
+  m_pager.NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   return 0;
 }
 
@@ -1080,125 +876,54 @@ int CMsgRecordDlg::ShowMultiChatPage(std::int32_t conversationId, int page) {
   std::vector<HistoryMessage> messages;
   const bool olderRemain =
       m_reader.GetMultiLogAttPage(MakeQuery(conversationId, m_multiKind, !m_locateMode),
-                                  ShownPageRows(page), messages, m_multiKind == kGroup);
-  NoteShownPage(messages, olderRemain);
+                                  m_pager.RowsOf(page), messages, m_multiKind == kGroup);
+  m_pager.NoteShownPage(messages, olderRemain);
   UpdatePageButtons();
   if (!RenderPage(messages)) return -1;
   if (messages.empty()) return 0;
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
   const std::vector<int> rows = SelectedRows();
   if (!rows.empty()) {
-    if (const HistoryRecord* row = m_listModel.Record(rows.front())) {
+    if (const HistoryRecord* row = ListModel().Record(rows.front())) {
       HistoryRecord record = *row;
       if (messages.back().time != 0) record.lastTime = messages.back().time;
-      m_listModel.UpdateRecord(rows.front(), record);
-      ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+      ListModel().UpdateRecord(rows.front(), record);
+      m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
     }
   }
   return 0;
 }
 
-void CMsgRecordDlg::UpdatePageLabel(bool show) {
-  if (!show) {
-    CancelSearchCount();
-    m_pages.Reset();
-  }
-  m_pages.SetPage(m_pages.CurrentPage());
-  CExControl& label = Element(L::kPageLabel);
-  label.ClearItems();
-  for (const HistoryPageState::LabelPart& part : m_pages.LabelParts())
-    label.AddItem(part.text, RGB(25, 25, 25), part.number ? 2 : 1);
-  label.SetAltFont(12, 600, false, QStringLiteral("宋体"));
-  if (!show) UpdatePageButtons();
-  label.SetVisible(m_pagingState != 0);
-  label.Invalidate();
-}
-
-void CMsgRecordDlg::UpdatePageButtons() {
-  const HistoryPageState::Buttons states = m_pages.ButtonStates();
-  const std::pair<int, bool> buttons[] = {{L::kNextPage, states.next},
-                                          {L::kPreviousPage, states.previous},
-                                          {L::kFirstPage, states.first},
-                                          {L::kLastPage, states.last}};
-  for (const auto& [id, enabled] : buttons) {
-    if (Element(id).m_bEnabled == enabled) continue;
-    Element(id).m_bEnabled = enabled;
-    Element(id).Invalidate();
-  }
-}
-
 void CMsgRecordDlg::PageCommand(int element) {
-  switch (element) {
-    case L::kNextPage:
-      m_pages.Next();
-      break;
-    case L::kPreviousPage:
-      m_pages.Previous();
-      break;
-    case L::kFirstPage:
-      m_pages.First();
-      break;
-    default:
-      m_pages.Last();
-      break;
-  }
+  using Turn = HistoryPager::Turn;
+  m_pager.Go(element == L::kNextPage       ? Turn::kNext
+             : element == L::kPreviousPage ? Turn::kPrevious
+             : element == L::kFirstPage    ? Turn::kFirst
+                                           : Turn::kLast);
   const QModelIndex node = SelectedNode();
   if (HistoryTreeModel::NodeKind(node) == kMultiPerson || m_multiKind == kGroup)
-    ShowMultiChatPage(m_currentPartnerId, m_pages.CurrentPage());
+    ShowMultiChatPage(m_currentPartnerId, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(m_currentPartnerId, m_pages.CurrentPage(), CategoryKind(node));
+    ShowSinglePage(m_currentPartnerId, m_pager.State().CurrentPage(), CategoryKind(node));
   UpdatePageButtons();
   if (!m_locateMode) {
-    m_saved.page = m_pages.CurrentPage();
-    m_saved.pageFromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+    m_saved.page = m_pager.State().CurrentPage();
+    m_saved.pageFromNewest = m_pager.PageFromNewestKept();
   }
-}
-
-void CMsgRecordDlg::UpdateSearchLabels() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid()) return;
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const bool root = HistoryTreeModel::IsRoot(node);
-  m_nameEdit->clear();
-  m_contentEdit->clear();
-  m_nameFilter.clear();
-  m_contentFilter.clear();
-  m_contentEdit->setEnabled(true);
-  const char16_t* participant = u"参与者：";
-  const char16_t* content = u"消息内容：";
-  if (kind == kFile) {
-    participant = u"发送者：";
-    content = u"文件名：";
-  } else if (kind == kBroadcast) {
-    participant = u"发送者：";
-    content = u"广播内容：";
-  }
-  Element(L::kParticipantLabel).SetText(QString::fromUtf16(participant));
-  Element(L::kContentLabel).SetText(QString::fromUtf16(content));
-  if (kind == kMultiPerson) {
-    m_nameEdit->setEnabled(true);
-  } else {
-    if (!root) m_nameEdit->setText(node.data(Qt::DisplayRole).toString());
-    m_nameEdit->setEnabled(root);
-  }
-  update();
 }
 
 void CMsgRecordDlg::Search() {
   m_locateMode = false;
   m_pageView->LayoutBrowser(false);
   const QModelIndex node = SelectedNode();
-  const QString content = m_contentEdit->text().trimmed();
-  if (content.size() != m_contentEdit->text().size()) m_contentEdit->setText(content);
-  if (HistoryTreeModel::IsRoot(node)) {
-    const QString name = m_nameEdit->text().trimmed();
-    if (name.size() != m_nameEdit->text().size()) m_nameEdit->setText(name);
-  }
-  m_nameFilter = m_nameEdit->text();
-  m_contentFilter = content;
-  m_pages.SetPage(0);
-  m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1, 0, m_nameFilter,
-             m_contentFilter, m_saved.rowId, 0};
+  m_search->TakeSearch(HistoryTreeModel::IsRoot(node));
+  m_pager.State().SetPage(0);
+  m_saved = {node.isValid() ? HistoryTreeModel::NodeKind(node) : -1,
+             0,
+             NameFilter(),
+             ContentFilter(),
+             m_saved.rowId,
+             0};
   ShowSelectedNode();
 }
 
@@ -1207,15 +932,8 @@ void CMsgRecordDlg::ResetSearch() {
   m_pageView->LayoutBrowser(false);
   const QModelIndex node = SelectedNode();
   const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1 && id != 0 && !m_nameEdit->text().isEmpty()) {
-    m_nameFilter = m_nameEdit->text();
-  } else {
-    m_nameEdit->clear();
-    m_nameFilter.clear();
-  }
-  m_contentEdit->clear();
-  m_contentFilter.clear();
-  m_pages.SetPage(0);
+  m_search->Reset(id != -1 && id != 0);
+  m_pager.State().SetPage(0);
   m_saved.nameFilter.clear();
   m_saved.contentFilter.clear();
   m_saved.page = 0;
@@ -1224,50 +942,26 @@ void CMsgRecordDlg::ResetSearch() {
 }
 
 void CMsgRecordDlg::OnViewModeChanged(int index) {
-  if (index == m_viewModeIndex) return;
-  Element(L::kStartLabel).SetVisible(false);
-  Element(L::kStartLabel).SetText(QStringLiteral("开始时间："));
-  const QDate today = HistoryViewModes::DayOf(m_host.Now(), m_host.TimeZone());
-  const bool oneDay = index == HistoryViewModes::kOneDay;
-  const bool span = index == HistoryViewModes::kSpan;
-  if (oneDay || span) {
-    for (CDatetimeEx* picker : {m_startPicker, m_endPicker})
-      picker->SetDate(today);
-  }
-  m_startPicker->setVisible(oneDay || span);
-  m_endPicker->setVisible(span);
-  if (oneDay) Element(L::kStartLabel).SetText(QStringLiteral("选择日期："));
-  Element(L::kStartLabel).SetVisible(oneDay || span);
-  Element(L::kEndLabel).SetVisible(span);
-  m_viewModeIndex = index;
-  ShowSelectedNode();
+  if (m_search->ChooseViewMode(index)) ShowSelectedNode();
 }
 
 bool CMsgRecordDlg::OnChildSelChanged(QWidget* child) {
-  if (child == m_viewMode) OnViewModeChanged(m_viewMode->GetCurSel());
+  if (child == &ViewMode()) OnViewModeChanged(ViewMode().GetCurSel());
   return true;
 }
 
 bool CMsgRecordDlg::OnChildValuePicked(QWidget* child) {
-  if (child == m_startPicker || child == m_endPicker) OnDateChanged(child == m_startPicker);
+  if (child == &StartPicker() || child == &EndPicker()) OnDateChanged(child == &StartPicker());
   return true;
 }
 
 LRESULT CMsgRecordDlg::OnClosePopups(WPARAM wParam, LPARAM) {
-  CDatetimeEx::CloseOtherCalendars({m_startPicker, m_endPicker}, wParam);
+  m_search->CloseOtherCalendars(wParam);
   return 0;
 }
 
-void CMsgRecordDlg::ShowViewMode(int index) {
-  // The drop-down shows the mode without reporting it as the user's choice.
-  m_viewMode->m_nCurSel = index;
-  m_viewMode->SetWindowText(m_viewMode->m_strings[static_cast<std::size_t>(index)]);
-}
-
 void CMsgRecordDlg::OnDateChanged(bool startPicker) {
-  const int index = m_viewMode->GetCurSel();
-  if (index == HistoryViewModes::kSpan || (startPicker && index == HistoryViewModes::kOneDay))
-    ShowSelectedNode();
+  if (m_search->DateMatters(startPicker)) ShowSelectedNode();
 }
 
 LRESULT CMsgRecordDlg::OnReplyLink(WPARAM, LPARAM lParam) {
@@ -1296,7 +990,7 @@ LRESULT CMsgRecordDlg::OnBackButton(WPARAM, LPARAM) {
 }
 
 void CMsgRecordDlg::OnHighlightAgain() {
-  if (!m_contentFilter.isEmpty()) m_pageView->HighlightLater(m_contentFilter, kHighlightDelayMs);
+  if (!ContentFilter().isEmpty()) m_pageView->HighlightLater(ContentFilter(), kHighlightDelayMs);
 }
 
 void CMsgRecordDlg::OnLocateMessage(const HistoryLinkRequest& request) {
@@ -1306,9 +1000,9 @@ void CMsgRecordDlg::OnLocateMessage(const HistoryLinkRequest& request) {
   CountRecords(request.chatId, request.kind, true, request.id);
   if (IsMultiLog(request.kind)) {
     m_multiKind = request.kind;
-    ShowMultiChatPage(request.chatId, m_pages.CurrentPage());
+    ShowMultiChatPage(request.chatId, m_pager.State().CurrentPage());
   } else {
-    ShowSinglePage(request.chatId, m_pages.CurrentPage(), request.kind);
+    ShowSinglePage(request.chatId, m_pager.State().CurrentPage(), request.kind);
   }
 }
 
@@ -1318,15 +1012,13 @@ void CMsgRecordDlg::OnReturnFromHit() {
   m_pageView->LayoutBrowser(false);
   const SavedPosition saved = m_saved;
   const bool render = m_renderOnSelect;
-  m_nameFilter = saved.nameFilter;
-  m_contentFilter = saved.contentFilter;
+  m_search->SetFilters(saved.nameFilter, saved.contentFilter);
   m_renderOnSelect = render;
   ShowSelectedNode();
-  m_nameEdit->setText(saved.nameFilter);
-  m_contentEdit->setText(saved.contentFilter);
+  m_search->ShowFilters();
   const QModelIndex node = SelectedNode();
   const int kind = CategoryKind(node);
-  const int row = m_listModel.FindRecord(saved.rowId);
+  const int row = ListModel().FindRecord(saved.rowId);
   HistoryRecord record;
   bool found = false;
   if (!HistoryTreeModel::IsRoot(node)) {
@@ -1336,7 +1028,7 @@ void CMsgRecordDlg::OnReturnFromHit() {
     record.kind = kind;
   } else if (row >= 0) {
     SelectRows({row});
-    record = *m_listModel.Record(row);
+    record = *ListModel().Record(row);
     found = true;
   }
   if (!found) {
@@ -1346,122 +1038,24 @@ void CMsgRecordDlg::OnReturnFromHit() {
   }
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
   CountRecords(partner, kind, false, 0);
-  m_pages.SetPage(saved.page);
-  KeepPageFromNewest(saved.pageFromNewest);
+  m_pager.State().SetPage(saved.page);
+  m_pager.KeepPageFromNewest(saved.pageFromNewest);
   if (kind == kMultiPerson)
-    ShowMultiChatPage(partner, m_pages.CurrentPage());
+    ShowMultiChatPage(partner, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(node))
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
   m_saved = saved;
 }
 
 // ---- Export and import ----
 
-void CMsgRecordDlg::ExportHistory(ExportTrigger trigger) {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
-  HistoryTimeRange time;
-  if (trigger != ExportTrigger::kRowsMenu) {
-    const std::optional<HistoryTimeRange> chosen = m_host.ChooseTimeRange(this, 1);
-    if (!chosen) return;
-    time = *chosen;
-  }
-  m_lastExportByPartner = trigger == ExportTrigger::kNodeMenu;
-  m_lastExportTime = time;
-  const ExportRequest request = BuildExportRequest(node, m_lastExportByPartner, time);
-  HistoryTransfer::Export(request, DefaultExportName(request), this, HistoryViewCentre());
-}
-
-void CMsgRecordDlg::ExportSendRecord() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid() || HistoryTransfer::IsBusy()) return;
-  const TransferOutcome outcome = HistoryTransfer::ExportSendRecord(
-      BuildExportRequest(node, m_lastExportByPartner, m_lastExportTime));
-  if (!outcome.ok) LogError(__FILE__, __LINE__, u"send record: %s\r\n", outcome.error);
-}
-
-void CMsgRecordDlg::ImportHistory() {
-  if (HistoryTransfer::Import({{}, m_host.OwnId(), m_host.AccountName()}, this,
-                              HistoryViewCentre()))
-    Refresh();
-}
-
-ExportRequest CMsgRecordDlg::BuildExportRequest(const QModelIndex& node, bool byPartner,
-                                                const HistoryTimeRange& time) const {
-  ExportRequest request;
-  request.kind = HistoryTreeModel::NodeKind(node);
-  request.nodeId = HistoryTreeModel::NodeId(node);
-  request.byPartner = byPartner;
-  request.time = time;
-  if (!byPartner) request.ids = CollectSelectedIds(node);
-  if (request.kind == kMultiPerson || request.kind == kBroadcast) {
-    if (byPartner) {
-      HistoryQuery query;
-      query.kind = request.kind;
-      query.id = request.nodeId;
-      query.time = time;
-      m_reader.GetConversationList(query, request.records);
-    } else {
-      request.records = CollectListRecords();
-    }
-  }
-  request.ownId = m_host.OwnId();
-  request.account = m_host.AccountName();
-  request.ownName = m_reader.GetPartnerName(m_host.OwnId());
-  return request;
-}
-
-std::vector<std::int32_t> CMsgRecordDlg::CollectSelectedIds(const QModelIndex& node) const {
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  std::vector<std::int32_t> ids;
-  if (IsSingleLog(kind) && id != -1) return {id};
-  if (IsSingleLog(kind) && SelectedRows().empty()) {
-    for (int row = 0; row < m_treeModel.rowCount(node); ++row)
-      ids.push_back(HistoryTreeModel::NodeId(m_treeModel.index(row, 0, node)));
-    return ids;
-  }
-  if (IsSingleLog(kind) || kind == kMultiPerson || kind == kBroadcast)
-    for (const HistoryRecord& record : CollectListRecords()) ids.push_back(record.id);
-  return ids;
-}
-
-std::vector<HistoryRecord> CMsgRecordDlg::CollectListRecords() const {
-  std::vector<HistoryRecord> records;
-  std::vector<int> rows = SelectedRows();
-  if (rows.empty())
-    for (int row = 0; row < m_listModel.Count(); ++row) rows.push_back(row);
-  for (int row : rows)
-    if (const HistoryRecord* record = m_listModel.Record(row)) records.push_back(*record);
-  return records;
-}
-
-QString CMsgRecordDlg::DefaultExportName(const ExportRequest& request) const {
-  ExportNameInput input;
-  input.kind = request.kind;
-  input.nodeId = request.nodeId;
-  input.byPartner = request.byPartner;
-  const std::vector<int> selected = SelectedRows();
-  for (int row = 0; row < m_listModel.Count(); ++row) {
-    const HistoryRecord* record = m_listModel.Record(row);
-    if (!record) continue;
-    const ExportNameInput::Row named{record->id, record->sender, record->summary};
-    input.all.push_back(named);
-    if (std::find(selected.begin(), selected.end(), row) != selected.end())
-      input.selected.push_back(named);
-  }
-  input.nameOf = [this](std::int32_t id) { return m_reader.GetPartnerName(id); };
-  input.isVisitor = [this](std::int32_t id) { return m_reader.IsVisitor(id); };
-  return ExportNames::DefaultName(input, g_strTitleName);
-}
-
-QPoint CMsgRecordDlg::HistoryViewCentre() const {
-  const QWidget* view = m_pageView->isVisible()        ? static_cast<const QWidget*>(m_pageView)
-                        : FileViewWidget().isVisible() ? &FileViewWidget()
-                        : m_broadcastView->isVisible() ? m_broadcastView
-                                                       : static_cast<const QWidget*>(this);
+QPoint CMsgRecordDlg::RecordViewCentre() const {
+  const QWidget* card = m_recordCard->ShownView();
+  const QWidget* view = m_pageView->isVisible() ? m_pageView
+                        : card                  ? card
+                                                : static_cast<const QWidget*>(this);
   return view->mapToGlobal(view->rect().center());
 }
 
@@ -1505,18 +1099,18 @@ void CMsgRecordDlg::OnDeleteMessage(const HistoryLinkRequest& request) {
 void CMsgRecordDlg::ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target) {
   const int kind = CategoryKind(SelectedNode());
   const std::int32_t partner = kind == kMultiPerson ? record.id : VisitorOfRecord(record);
-  const int page = m_pages.CurrentPage();
-  const int fromNewest = m_pages.CutFromNewest() ? m_pages.PageFromNewest() : 0;
+  const int page = m_pager.State().CurrentPage();
+  const int fromNewest = m_pager.PageFromNewestKept();
   CountRecords(partner, kind == kMultiPerson ? m_multiKind : kind, m_locateMode,
                m_locateMode ? target : 0);
-  if (!m_locateMode) m_pages.SetPage(page);
-  KeepPageFromNewest(fromNewest);
+  if (!m_locateMode) m_pager.State().SetPage(page);
+  m_pager.KeepPageFromNewest(fromNewest);
   if (kind == kMultiPerson)
-    ShowMultiChatPage(partner, m_pages.CurrentPage());
+    ShowMultiChatPage(partner, m_pager.State().CurrentPage());
   else
-    ShowSinglePage(partner, m_pages.CurrentPage(), kind);
+    ShowSinglePage(partner, m_pager.State().CurrentPage(), kind);
   if (HistoryTreeModel::IsRoot(SelectedNode()))
-    ShowRecordHeader(record.names, record.firstTime, record.lastTime, record.summary, false);
+    m_recordCard->ShowHeader(record.names, record.firstTime, record.lastTime, record.summary);
 }
 
 void CMsgRecordDlg::DeleteSelected() {
@@ -1528,7 +1122,7 @@ void CMsgRecordDlg::DeleteSelected() {
   std::vector<int> rows = SelectedRows();
   int failed = 0;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    const HistoryRecord* record = m_listModel.Record(*row);
+    const HistoryRecord* record = ListModel().Record(*row);
     if (!record) continue;
     const HistoryRecord copy = *record;
     if (!HistoryDeletes::DeleteRow(m_reader.DatabasePath(), copy, VisitorOfRecord(copy))) {
@@ -1536,10 +1130,10 @@ void CMsgRecordDlg::DeleteSelected() {
       ++failed;
       continue;
     }
-    m_listModel.RemoveRecord(*row);
-    if (copy.kind == kFile) ClearFileView();
-    if (copy.kind == kBroadcast) m_broadcastView->clear();
-    ClearRecordHeader();
+    ListModel().RemoveRecord(*row);
+    if (copy.kind == kFile) m_recordCard->ClearFile();
+    if (copy.kind == kBroadcast) m_recordCard->ClearBroadcast();
+    m_recordCard->ClearHeader();
     BlankPageView();
     if (PageKind(copy.kind) || IsVisitor(copy.kind)) UpdatePageLabel(false);
   }
@@ -1570,23 +1164,22 @@ void CMsgRecordDlg::DeleteByRange() {
     m_deleting = false;
     return;
   }
-  m_contentEdit->clear();
-  m_contentFilter.clear();
-  const QModelIndex root = m_treeModel.RootOf(kind);
+  m_search->ClearContent();
+  const QModelIndex root = TreeModel().RootOf(kind);
   if (id == -1) {
-    m_nameEdit->clear();
-    m_nameFilter.clear();
-    m_treeModel.RefillCategory(m_reader, kind);
-    if (root == SelectedNode()) ShowSelectedNode();
-    else SelectNode(root);
+    m_search->ClearName();
+    TreeModel().RefillCategory(m_reader, kind);
+    ChooseNode(root);
   } else {
     HistoryQuery whole;
     whole.id = id;
     whole.kind = kind;
     const bool left = IsSingleLog(kind) ? m_reader.CountHistory(whole) > 0 : [&] {
       std::vector<HistoryRecord> records;
-      if (kind == kFile) m_reader.GetFileLogList(whole, records);
-      else m_reader.GetBroadcastLogList(whole, records);
+      if (kind == kFile)
+        m_reader.GetFileLogList(whole, records);
+      else
+        m_reader.GetBroadcastLogList(whole, records);
       return !records.empty();
     }();
     if (left) {
@@ -1594,16 +1187,16 @@ void CMsgRecordDlg::DeleteByRange() {
     } else {
       // The next partner, or the first one, or (none left) the category itself.
       const int row = node.row();
-      const int count = m_treeModel.rowCount(root);
-      const std::int32_t next = row + 1 < count ? HistoryTreeModel::NodeId(m_treeModel.index(row + 1, 0, root))
-                                : row > 0     ? HistoryTreeModel::NodeId(m_treeModel.index(0, 0, root))
-                                              : -1;
+      const int count = TreeModel().rowCount(root);
+      const std::int32_t next = row + 1 < count
+                                    ? HistoryTreeModel::NodeId(TreeModel().index(row + 1, 0, root))
+                                : row > 0 ? HistoryTreeModel::NodeId(TreeModel().index(0, 0, root))
+                                          : -1;
       m_renderOnSelect = false;
-      m_treeModel.RemoveNode(node);
+      TreeModel().RemoveNode(node);
       m_renderOnSelect = true;
-      const QModelIndex chosen = next == -1 ? root : m_treeModel.FindPartner(kind, next);
-      if (chosen == SelectedNode()) ShowSelectedNode();
-      else SelectNode(chosen);
+      const QModelIndex chosen = next == -1 ? root : TreeModel().FindPartner(kind, next);
+      ChooseNode(chosen);
     }
   }
   m_deleting = false;
@@ -1614,8 +1207,8 @@ void CMsgRecordDlg::DeleteByRange() {
 std::vector<HistoryMenus::Item> CMsgRecordDlg::ListMenuItems() const {
   const HistoryRecord* record = SelectedRecord();
   return HistoryMenus::ListMenu({CategoryKind(SelectedNode()),
-                                 static_cast<int>(SelectedRows().size()),
-                                 record ? record->kind : 0, m_host.SendingDisabled()});
+                                 static_cast<int>(SelectedRows().size()), record ? record->kind : 0,
+                                 m_host.SendingDisabled()});
 }
 
 std::vector<HistoryMenus::Item> CMsgRecordDlg::TreeMenuItems() const {
@@ -1667,97 +1260,4 @@ void CMsgRecordDlg::OnCommand(int command) {
     default:
       break;
   }
-}
-
-void CMsgRecordDlg::OnListDoubleClick() {
-  if (m_host.SendingDisabled() || SelectedRows().empty()) return;
-  const HistoryRecord* record = SelectedRecord();
-  if (record && (record->kind == kSingle || record->kind == kMultiPerson || record->kind == kFile ||
-                 IsVisitor(record->kind)))
-    StartConversationFromRow();
-}
-
-void CMsgRecordDlg::StartConversationFromRow() {
-  const HistoryRecord* found = SelectedRecord();
-  if (!found) return;
-  const HistoryRecord record = *found;
-  if (record.kind == kSingle) {
-    m_host.OpenChatWindow(record.id);
-  } else if (IsVisitor(record.kind)) {
-    m_host.OpenChatWindow(m_reader.IsVisitor(record.id) ? record.id : record.sender);
-  } else if (record.kind == kMultiPerson) {
-    StartMultiChatFromRow();
-  } else if (record.kind == kFile) {
-    const std::vector<std::int32_t> ids = SplitIds(record.members, false);
-    if (ids.size() < 2) return;
-    if (ids.size() == 2) {
-      m_host.OpenChatWindow(ids[0] == m_host.OwnId() ? ids[1] : ids[0]);
-    } else if (ids.size() < kMaxMultiChatMembers) {
-      m_host.StartMultiChat(ids);
-    } else {
-      m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
-    }
-  }
-}
-
-void CMsgRecordDlg::StartMultiChatFromRow() {
-  const HistoryRecord* found = SelectedRecord();
-  if (!found) return;
-  const HistoryRecord record = *found;
-  std::int32_t creator = 0, chat = 0;
-  bool known = false;
-  ForEachRow(m_reader.DatabasePath(),
-             QStringLiteral("SELECT create_id,chat_id FROM multilog where id=?"), {record.id},
-             [&](const CSqlite& db) {
-               if (known) return;
-               creator = db.GetIntAt(0);
-               chat = db.GetIntAt(1);
-               known = true;
-             });
-  QString members;
-  if (known)
-    ForEachRow(m_reader.DatabasePath(),
-               QStringLiteral("SELECT member FROM recentgroup where createid=? and chatid=?"),
-               {creator, chat}, [&](const CSqlite& db) {
-                 if (members.isEmpty()) members = db.GetTextAt(0);
-               });
-  if (!members.isEmpty()) {
-    m_host.OpenStoredMultiChat(members, creator, chat);
-    return;
-  }
-  if (record.members.isEmpty()) return;
-  const std::vector<std::int32_t> ids = SplitIds(record.members, true);
-  if (ids.size() >= kMaxMultiChatMembers)
-    m_host.Ask(this, kTooMany, QStringLiteral("提示"), 0);
-  else
-    m_host.StartMultiChat(ids);
-}
-
-void CMsgRecordDlg::OpenConversationForNode() {
-  const QModelIndex node = SelectedNode();
-  if (!node.isValid()) return;
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1) {
-    m_host.OpenChatWindow(id);
-    return;
-  }
-  const std::vector<int> rows = SelectedRows();
-  if (rows.size() != 1) return;
-  const HistoryRecord* record = m_listModel.Record(rows.front());
-  if (!record) return;
-  if (record->kind == kFile) {
-    StartConversationFromRow();
-  } else if (IsVisitor(record->kind)) {
-    m_host.OpenChatWindow(m_reader.IsVisitor(record->id) ? record->id : record->sender);
-  } else if (record->kind == kSingle) {
-    m_host.OpenChatWindow(record->id);
-  }
-}
-
-void CMsgRecordDlg::ShowContactCardForNode() {
-  const QModelIndex node = SelectedNode();
-  const int kind = HistoryTreeModel::NodeKind(node);
-  const std::int32_t id = HistoryTreeModel::NodeId(node);
-  if (id != -1 && (kind == kSingle || kind == kFile || kind == kBroadcast || IsVisitor(kind)))
-    m_host.ShowContactCard(id);
 }

@@ -3,31 +3,34 @@
 // account. At the left a tree of the history categories with their partners; at the right,
 // for the selected node, a record list with a header band for the selected row, and the
 // record view: one page of messages in the page view, the received-file card of a file
-// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool buttons (导出, 导入, 会话, 刷新) and the search
-// panel (participant and content filters, the view mode and its dates); below them the page
-// buttons and the page label. Rows are deleted in one transaction each; the context menus
-// start conversations through the host. One window per process: closing only hides it.
-// UI thread.
-
-#include <QDate>
-#include <QPointer>
+// transfer (its words open, show or copy the file) or the text of a broadcast. Above them the tool
+// buttons (导出, 导入, 会话, 刷新) and the search panel (participant and content filters, the view
+// mode and its dates); below them the page buttons and the page label. Rows are deleted in one
+// transaction each; the context menus start conversations through the host. One window per process:
+// closing only hides it. UI thread.
+//
+// The window is made of parts it owns: the category tree, the record list, the search panel, the
+// record card (band, file card, broadcast text), the pages and the export and import actions. Each
+// keeps its own state and views; the window lays them out, draws the elements they fill and routes
+// what one part tells it to the others.
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "ExControl.h"
-#include "ExportRequest.h"
-#include "HistoryListModel.h"
+#include "HistoryCategoryTree.h"
+#include "HistoryConversationStarts.h"
+#include "HistoryExportActions.h"
 #include "HistoryMenus.h"
 #include "HistoryPage.h"
-#include "HistoryPageState.h"
-#include "HistoryTreeModel.h"
+#include "HistoryPager.h"
+#include "HistoryRecordCard.h"
+#include "HistoryRecordList.h"
+#include "HistorySearchPanel.h"
 #include "MsgDB.h"
 #include "MsgRecordLayout.h"
-#include "SearchCount.h"
 #include "ShowHtml.h"
 #include "TenSileDialog.h"
 
@@ -38,10 +41,12 @@ class CComboxDlg;
 class CDatetimeEx;
 class QLabel;
 class QLineEdit;
-class QTableView;
-class QTreeView;
 
-class CMsgRecordDlg : public CTenSileDialog {
+class CMsgRecordDlg : public CTenSileDialog,
+                      private HistoryCategoryTree::Listener,
+                      private HistoryRecordList::Listener,
+                      private HistoryExportActions::Window,
+                      private HistorySearchPanel::Listener {
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -95,10 +100,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   void CountRecords(std::int32_t id, int kind, bool locate, std::int32_t target);
   int ShowSinglePage(std::int32_t partner, int page, int kind);
   int ShowMultiChatPage(std::int32_t conversationId, int page);
-  void UpdatePageLabel(bool show);
-  void UpdatePageButtons();
+  void UpdatePageLabel(bool show) { m_pager.UpdateLabel(show); }
+  void UpdatePageButtons() { m_pager.UpdateButtons(); }
   // Whether a search's count is still being taken on its worker.
-  bool SearchCountPending() const { return m_searchCount != nullptr; }
+  bool SearchCountPending() const { return m_pager.CountPending(); }
   void Search();
   void ResetSearch();
   void OnViewModeChanged(int index);
@@ -113,10 +118,10 @@ class CMsgRecordDlg : public CTenSileDialog {
   // chosen range, the tree's menu the node within a chosen range, the list's menu the listed
   // rows; the send record writes the node as text with the last export's range; 导入 merges a
   // history export file and refreshes the view.
-  enum class ExportTrigger { kButton, kNodeMenu, kRowsMenu };
-  void ExportHistory(ExportTrigger trigger);
-  void ExportSendRecord();
-  void ImportHistory();
+  using ExportTrigger = HistoryExportActions::Trigger;
+  void ExportHistory(ExportTrigger trigger) { m_exportActions.Export(trigger); }
+  void ExportSendRecord() { m_exportActions.ExportSendRecord(); }
+  void ImportHistory() { m_exportActions.Import(); }
 
   // Deletes.
   void DeleteSelected();
@@ -126,11 +131,11 @@ class CMsgRecordDlg : public CTenSileDialog {
   std::vector<HistoryMenus::Item> ListMenuItems() const;
   std::vector<HistoryMenus::Item> TreeMenuItems() const;
   void OnCommand(int command);
-  void OnListDoubleClick();
-  void StartConversationFromRow();
-  void StartMultiChatFromRow();
-  void OpenConversationForNode();
-  void ShowContactCardForNode();
+  void OnListDoubleClick() { m_starts.OnDoubleClick(); }
+  void StartConversationFromRow() { m_starts.FromRow(); }
+  void StartMultiChatFromRow() { m_starts.MultiChatFromRow(); }
+  void OpenConversationForNode() { m_starts.ForNode(); }
+  void ShowContactCardForNode() { m_starts.ContactCardForNode(); }
 
   // Window.
   bool OnControlClick(int id) override;
@@ -145,40 +150,42 @@ class CMsgRecordDlg : public CTenSileDialog {
 
   // State, for the program and tests.
   CMsgDB& Reader() { return m_reader; }
-  HistoryTreeModel& TreeModel() { return m_treeModel; }
-  HistoryListModel& ListModel() { return m_listModel; }
-  QTreeView& Tree() { return *m_tree; }
-  QTableView& List() { return *m_list; }
+  HistoryTreeModel& TreeModel() { return m_categoryTree.Model(); }
+  const HistoryTreeModel& TreeModel() const { return m_categoryTree.Model(); }
+  HistoryListModel& ListModel() { return m_recordList.Model(); }
+  const HistoryListModel& ListModel() const { return m_recordList.Model(); }
+  QTreeView& Tree() { return m_categoryTree.View(); }
+  QTableView& List() { return m_recordList.View(); }
   CShowHtml& PageView() { return *m_pageView; }
-  CRichEditEx& BroadcastView() { return *m_broadcastView; }
-  CShowFileControl& FileView() { return *m_fileView; }
-  QLineEdit& NameEdit() { return *m_nameEdit; }
-  QLineEdit& ContentEdit() { return *m_contentEdit; }
-  QLineEdit& ParticipantsEdit() { return *m_participantsEdit; }
-  CComboxDlg& ViewMode() { return *m_viewMode; }
-  CDatetimeEx& StartPicker() { return *m_startPicker; }
-  CDatetimeEx& EndPicker() { return *m_endPicker; }
+  CRichEditEx& BroadcastView() { return m_recordCard->BroadcastView(); }
+  CShowFileControl& FileView() { return m_recordCard->FileView(); }
+  QLineEdit& NameEdit() { return m_search->NameEdit(); }
+  QLineEdit& ContentEdit() { return m_search->ContentEdit(); }
+  QLineEdit& ParticipantsEdit() { return m_recordCard->ParticipantsEdit(); }
+  CComboxDlg& ViewMode() { return m_search->ViewMode(); }
+  CDatetimeEx& StartPicker() { return m_search->StartPicker(); }
+  CDatetimeEx& EndPicker() { return m_search->EndPicker(); }
   CExControl& Element(int id) { return m_elements[static_cast<std::size_t>(id)]; }
-  const HistoryPageState& Pages() const { return m_pages; }
+  const HistoryPageState& Pages() const { return m_pager.State(); }
   const MsgRecordLayout::Geometry& Geometry() const { return m_geometry; }
   bool ListHidden() const { return m_listHidden; }
   bool LocateMode() const { return m_locateMode; }
   const SavedPosition& Saved() const { return m_saved; }
   std::int32_t CurrentPartner() const { return m_currentPartnerId; }
-  int ViewModeIndex() const { return m_viewModeIndex; }
-  const QString& NameFilter() const { return m_nameFilter; }
-  const QString& ContentFilter() const { return m_contentFilter; }
+  int ViewModeIndex() const { return m_search->ViewModeIndex(); }
+  const QString& NameFilter() const { return m_search->NameFilter(); }
+  const QString& ContentFilter() const { return m_search->ContentFilter(); }
   // The page file every page is written to.
   QString PageFile() const;
   // The messages of the page shown last.
   const std::vector<HistoryMessage>& PageMessages() const { return m_pageMessages; }
   // How many pages the window has read and shown since it was made.
   int PagesShown() const { return m_pagesShown; }
-  QModelIndex SelectedNode() const;
-  void SelectNode(const QModelIndex& node);
+  QModelIndex SelectedNode() const { return m_categoryTree.SelectedNode(); }
+  void SelectNode(const QModelIndex& node) { m_categoryTree.SelectNode(node); }
   // The selected list rows, ascending.
-  std::vector<int> SelectedRows() const;
-  void SelectRows(const std::vector<int>& rows);
+  std::vector<int> SelectedRows() const { return m_recordList.SelectedRows(); }
+  void SelectRows(const std::vector<int>& rows) { m_recordList.SelectRows(rows); }
 
  protected:
   bool OnInitDialog() override;
@@ -198,63 +205,47 @@ class CMsgRecordDlg : public CTenSileDialog {
   LRESULT OnDeleteLink(WPARAM wParam, LPARAM lParam);
   LRESULT OnLocateLink(WPARAM wParam, LPARAM lParam);
   LRESULT OnBackButton(WPARAM wParam, LPARAM lParam);
-  // The drop-down shows the view mode without reporting it.
-  void ShowViewMode(int index);
   void CreateControls();
   void RestoreAndActivate();
   void Layout();
   void RelayoutPanes();
-  void OnTreeSelectionChanged();
-  void UpdateSearchLabels();
-  void ShowRecordHeader(const QString& participants, std::int64_t start, std::int64_t end,
-                        const QString& summary, bool clear);
-  void ClearRecordHeader() { ShowRecordHeader({}, 0, 0, {}, true); }
+  // The tree's selection and menu.
+  void OnNodeChanged() override;
+  void OnTreeMenu(QPoint globalPos) override;
+  // Selects the node, or shows it again when it is selected already.
+  void ChooseNode(const QModelIndex& node);
+  // The list's selection, clicks and menu.
+  void OnRowsSelected() override;
+  void OnRowClicked() override;
+  void OnRowDoubleClicked() override;
+  void OnListMenu(QPoint globalPos) override;
+  // Return in a filter edit.
+  void OnSearchEntered() override { Search(); }
   void SetListShown(bool shown);
-  void SetPagingShown(bool shown);
+  void SetPagingShown(bool shown) { m_pager.SetShown(shown); }
   void FillConversationList(int kind);
   void FillMultiList(std::int32_t selectId, bool keep);
   void FillFileList(std::int32_t senderId);
   void FillBroadcastList(std::int32_t senderId);
-  // The file record view (MsgRecordDlgFileView.cpp).
-  void CreateFileView();
-  QWidget& FileViewWidget() const;
-  void ClearFileView();
-  void ShowFileRecord(const HistoryRecord& record);
-  void ShowBroadcastRecord(const HistoryRecord& record);
   void ChooseRecordView(int kind);
   void PageCommand(int element);
-  // A search whose count follows its newest page (MsgRecordDlgSearchCount.cpp): the count
-  // started on a worker, the rows of the page to show, the walk's place noted after a page was
-  // read, and the count's arrival.
-  void StartSearchCount(const HistoryQuery& query);
-  void CancelSearchCount();
-  // With the count pending again (a message deleted, a return from a hit): the page that was
-  // shown, counted from the newest, as far as the matches reach.
-  void KeepPageFromNewest(int fromNewest);
-  PageRows ShownPageRows(int page) const;
-  void NoteShownPage(const std::vector<HistoryMessage>& messages, bool olderRemain);
-  void OnSearchCounted(const std::optional<ConversationLog::Counted>& counted);
   // Renders a page that the reader read; false when no page file could be written.
   bool RenderPage(const std::vector<HistoryMessage>& messages);
   void BlankPageView();
   HistoryQuery MakeQuery(std::int32_t id, int kind, bool withFilters) const;
-  // The kind of the category the node belongs to.
-  int CategoryKind(const QModelIndex& node) const;
-  const HistoryRecord* SelectedRecord() const;
+  static int CategoryKind(const QModelIndex& node) {
+    return HistoryCategoryTree::CategoryKind(node);
+  }
+  const HistoryRecord* SelectedRecord() const { return m_recordList.SelectedRecord(); }
   // Shows the selected row again keeping the page (after a message was deleted).
   void ShowRowKeepingPage(const HistoryRecord& record, std::int32_t target);
   std::int32_t VisitorOfRecord(const HistoryRecord& record) const;
   void SetMaximiseLook();
   void PopupMenu(const std::vector<HistoryMenus::Item>& items, QPoint globalPos);
-  ExportRequest BuildExportRequest(const QModelIndex& node, bool byPartner,
-                                   const HistoryTimeRange& time) const;
-  // The ids an export of the rows takes: the node, else the selected rows (all when none).
-  std::vector<std::int32_t> CollectSelectedIds(const QModelIndex& node) const;
-  // The selected rows' records, or all rows' when none is selected.
-  std::vector<HistoryRecord> CollectListRecords() const;
-  QString DefaultExportName(const ExportRequest& request) const;
-  // The centre of the history view, in global coordinates.
-  QPoint HistoryViewCentre() const;
+  // Where the export and import actions show their pop-ups, and what follows an import.
+  QWidget* Owner() override { return this; }
+  QPoint RecordViewCentre() const override;
+  void OnImported() override { Refresh(); }
 
   MessageManagerHost& m_host;
   CMsgDB m_reader;
@@ -262,31 +253,29 @@ class CMsgRecordDlg : public CTenSileDialog {
   std::int32_t m_initialSelectId;
   MsgRecordLayout::Geometry m_geometry;
   std::array<CExControl, MsgRecordLayout::kElementCount> m_elements;
-  HistoryTreeModel m_treeModel;
-  HistoryListModel m_listModel;
-  QTreeView* m_tree = nullptr;
-  QTableView* m_list = nullptr;
+  // Made first: its view is the window's first child.
+  HistoryCategoryTree m_categoryTree;
+  HistoryRecordList m_recordList;
+  HistoryExportActions m_exportActions;
+  HistoryConversationStarts m_starts;
+  // After the reader, so that a count it runs stops before the reader it counts with goes.
+  HistoryPager m_pager;
   CShowHtml* m_pageView = nullptr;
-  CRichEditEx* m_broadcastView = nullptr;
-  CShowFileControl* m_fileView = nullptr;
-  QLineEdit* m_nameEdit = nullptr;
-  QLineEdit* m_contentEdit = nullptr;
-  QLineEdit* m_participantsEdit = nullptr;
-  CComboxDlg* m_viewMode = nullptr;
-  CDatetimeEx* m_startPicker = nullptr;
-  CDatetimeEx* m_endPicker = nullptr;
+  // Made after the page view, its views following it among the window's children.
+  std::unique_ptr<HistoryRecordCard> m_recordCard;
+  // Made after the record card, its views following the card's.
+  std::unique_ptr<HistorySearchPanel> m_search;
   QLabel* m_avatar = nullptr;
   const QImage* m_form = nullptr;
   const QImage* m_pageIcon = nullptr;
 
-  HistoryPageState m_pages;
   std::vector<HistoryMessage> m_pageMessages;
   int m_lastKind = -1;
   std::int32_t m_currentPartnerId = 0;
   // The kind of the multi-person page shown: 2, or 6 for a public group.
   int m_multiKind = 2;
   bool m_listHidden = true;
-  int m_listState = -1, m_pagingState = -1;
+  int m_listState = -1;
   bool m_showPageIcon = false;
   bool m_dragging = false;
   bool m_dragClamped = false;
@@ -295,20 +284,7 @@ class CMsgRecordDlg : public CTenSileDialog {
   bool m_deleting = false;
   bool m_renderOnSelect = true;
   bool m_initialised = false;
-  QString m_nameFilter;
-  QString m_contentFilter;
   bool m_locateMode = false;
   SavedPosition m_saved;
   HistoryLinkRequest m_rememberedHit;
-  int m_viewModeIndex = 0;
-  // What the last export left for the send record.
-  bool m_lastExportByPartner = false;
-  HistoryTimeRange m_lastExportTime;
-  // A search whose count follows: the oldest place of each page walked so far, counted from the
-  // newest page, and the places the count found.
-  HistoryQuery m_searchQuery;
-  std::vector<LogKey> m_walkEdges;
-  std::shared_ptr<const std::vector<LogKey>> m_searchPlaces;
-  // Last, so that it stops before the reader it counts with goes.
-  std::unique_ptr<SearchCount> m_searchCount;
 };

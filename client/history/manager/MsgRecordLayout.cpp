@@ -81,4 +81,12 @@ bool OnSplitter(const Geometry& geometry, QPoint point) {
          point.x() < list.right();
 }
 
+QFont SongFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("宋体")});
+  font.setPixelSize(pixels);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
 }  // namespace MsgRecordLayout

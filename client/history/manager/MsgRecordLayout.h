@@ -1,8 +1,9 @@
 #pragma once
 // Where the message manager puts its elements and child windows for a client size, the
 // splitter line between the record list and the header band, and whether the record list is
-// shown; how far the splitter may be dragged. Pure functions.
+// shown; how far the splitter may be dragged; the face it writes in. Pure functions.
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 
@@ -53,5 +54,7 @@ int LimitSplitter(int y, int clientHeight);
 // Whether a point lies on the splitter's band (strictly between 3 above and 4 below the
 // list's bottom edge, strictly inside its width).
 bool OnSplitter(const Geometry& geometry, QPoint point);
+// The face the window's tree, list and edits write in, at that pixel size.
+QFont SongFont(int pixels);
 
 }  // namespace MsgRecordLayout
