@@ -2,48 +2,13 @@
 
 #include <QStringList>
 
-#include <mutex>
 #include <optional>
 
 #include "CommandNumbers.h"
-#include "Log.h"
-#include "SchemaUpgrade.h"
+#include "FeedConnection.h"
 #include "SqlTransaction.h"
-#include "Sqlite.h"
 
 namespace {
-
-using Params = std::vector<SqlValue>;
-
-// The feed connection, held for one change.
-class FeedConnection {
- public:
-  FeedConnection() : m_lock(FeedDatabaseMutex()), m_db(FeedDatabase()) {}
-  CSqlite& Db() { return m_db; }
-
-  // Runs one statement; false (logged) when it failed.
-  bool Run(const QString& sql, const Params& params) {
-    if (m_db.Execute(sql, params) == 0) return true;
-    Fail();
-    return false;
-  }
-  // The first column of the first row; nothing without a row or when the query failed.
-  std::optional<std::int64_t> First(const QString& sql, const Params& params) {
-    if (m_db.ExecuteQuery(sql, params) != 0) {
-      Fail();
-      return std::nullopt;
-    }
-    std::optional<std::int64_t> value;
-    if (m_db.NextRow() == 0) value = m_db.GetInt64At(0);
-    m_db.Finalize();
-    return value;
-  }
-  void Fail() { LogError(__FILE__, __LINE__, u"%s\r\n", m_db.GetErrorMessage()); }
-
- private:
-  std::lock_guard<std::recursive_mutex> m_lock;
-  CSqlite& m_db;
-};
 
 QString MentionText(const std::vector<FeedMentionRef>& mentions) {
   QString text;

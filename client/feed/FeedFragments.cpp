@@ -6,7 +6,7 @@
 #include "FeedPageState.h"
 #include "FeedStore.h"
 #include "FeedTimeText.h"
-#include "ListTime.h"
+#include "contactviews/trees/ListTime.h"
 
 namespace {
 

@@ -30,7 +30,8 @@ QString MentionAnchor(const MentionRef& mention, MentionLinks links) {
   const QString name = contact.m_nId == -1 ? QString() : EscapedHtml(contact.m_strName);
   if (links == MentionLinks::PersonalPage) {
     return QStringLiteral("<a href=\"%1\" id=\"userid_%2\">@%3</a>")
-        .arg(FeedCommandLink(1, {{u"clickname", QString::number(mention.contactid)}}))
+        .arg(FeedCommandLink(1, {{u"clickname", QString::number(mention.contactid)}})
+                 .toHtmlEscaped())
         .arg(static_cast<std::uint32_t>(mention.contactid))
         .arg(name);
   }
