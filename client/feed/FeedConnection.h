@@ -30,7 +30,8 @@ class FeedConnection {
       Fail();
       return false;
     }
-    while (m_db.NextRow() == 0) read(static_cast<const CSqlite&>(m_db));
+    while (m_db.NextRow() == 0)
+      read(static_cast<const CSqlite&>(m_db));
     m_db.Finalize();
     return true;
   }

@@ -19,15 +19,15 @@ QString MentionText(const std::vector<FeedMentionRef>& mentions) {
 
 std::vector<FeedMentionRef> WireMentions(const std::vector<MentionRef>& mentions) {
   std::vector<FeedMentionRef> wire;
-  for (const MentionRef& mention : mentions) wire.push_back({mention.position, mention.contactid});
+  for (const MentionRef& mention : mentions)
+    wire.push_back({mention.position, mention.contactid});
   return wire;
 }
 
 }  // namespace
 
-FeedController::FeedController(FeedRequestQueue& queue, FeedNotifier& notifier,
-                               std::int32_t ownId, QString ownDomain,
-                               std::function<std::int64_t()> now)
+FeedController::FeedController(FeedRequestQueue& queue, FeedNotifier& notifier, std::int32_t ownId,
+                               QString ownDomain, std::function<std::int64_t()> now)
     : m_queue(queue),
       m_notifier(notifier),
       m_ownId(ownId),
@@ -49,8 +49,7 @@ bool FeedController::StoreOwnFeed(const FeedPost& post) {
                       "contactid,content,at_id,recv_type,recv_department,position,position_text,"
                       "state,issue_time,comment_time) VALUES(-1,?,?,?,?,?,?,?,?,?,?,?,1,0,0)"),
                   {m_ownDomain, post.source_type, post.source_contactid, post.source_sid, m_ownId,
-                   post.content, MentionText(post.mentions), post.recv_type,
-                   departments.join(u','),
+                   post.content, MentionText(post.mentions), post.recv_type, departments.join(u','),
                    located ? post.longitude + u',' + post.latitude : QString(),
                    located ? post.positionText : QString()}))
       return false;
@@ -93,9 +92,9 @@ void FeedController::OnFeedPublished(std::uint32_t transid, std::uint32_t errcod
     }
     // The post is live from now on, at the time it was confirmed, so that the home list
     // shows it before the server's copy of it arrives.
-    if (!feed.Run(QStringLiteral(
-                      "UPDATE dongtai SET sid=?,state=0,issue_time=? WHERE id=? AND sid=-1"),
-                  {sid, static_cast<std::int32_t>(m_now()), own.rowId}) ||
+    if (!feed.Run(
+            QStringLiteral("UPDATE dongtai SET sid=?,state=0,issue_time=? WHERE id=? AND sid=-1"),
+            {sid, static_cast<std::int32_t>(m_now()), own.rowId}) ||
         feed.Db().ChangedRows() == 0)
       return;
   }
@@ -153,9 +152,9 @@ std::int32_t FeedController::OnCommentAnswer(std::uint32_t errcode, std::int32_t
   m_pendingFeed.erase(pending);
   FeedConnection feed;
   if (errcode == 0) {
-    feed.Run(QStringLiteral(
-                 "UPDATE dongtai_comment SET sid=?,comment_time=? WHERE id=? AND sid=-1"),
-             {commentSid, commentTime, own.rowId});
+    feed.Run(
+        QStringLiteral("UPDATE dongtai_comment SET sid=?,comment_time=? WHERE id=? AND sid=-1"),
+        {commentSid, commentTime, own.rowId});
   } else {
     feed.Run(QStringLiteral("DELETE FROM dongtai_comment WHERE id=? AND sid=-1"), {own.rowId});
   }
@@ -179,11 +178,11 @@ void FeedController::StoreOwnLike(std::int32_t itemSid) {
     if (existing) {
       rowId = *existing;
     } else {
-      if (!feed.Run(QStringLiteral(
-                        "INSERT INTO dongtai_comment(sid,dongtai_sid,contactid,type,content,"
-                        "at_id,reply_id,reply_comment_id,comment_time,state) "
-                        "VALUES(-1,?,?,1,'','',0,-1,0,1)"),
-                    {itemSid, m_ownId}))
+      if (!feed.Run(
+              QStringLiteral("INSERT INTO dongtai_comment(sid,dongtai_sid,contactid,type,content,"
+                             "at_id,reply_id,reply_comment_id,comment_time,state) "
+                             "VALUES(-1,?,?,1,'','',0,-1,0,1)"),
+              {itemSid, m_ownId}))
         return;
       rowId = feed.Db().GetLastInsertId();
     }
@@ -218,15 +217,14 @@ void FeedController::OnLikeAnswer(std::uint32_t errcode, std::uint16_t command,
     if (!transaction.IsOpen()) return feed.Fail();
     if (command == CMDG_FEED_LIKE_ANSWER) {
       itemSid = feed.First(
-          QStringLiteral("SELECT dongtai_sid FROM dongtai_comment WHERE id=? AND type=1"),
-          {local});
-      if (!feed.Run(QStringLiteral(
-                        "UPDATE dongtai_comment SET sid=?,comment_time=?,state=0 WHERE id=?"),
-                    {sid, time, local}))
+          QStringLiteral("SELECT dongtai_sid FROM dongtai_comment WHERE id=? AND type=1"), {local});
+      if (!feed.Run(
+              QStringLiteral("UPDATE dongtai_comment SET sid=?,comment_time=?,state=0 WHERE id=?"),
+              {sid, time, local}))
         return;
     } else {
-      itemSid = feed.First(QStringLiteral("SELECT dongtai_sid FROM dongtai_comment WHERE sid=?"),
-                           {sid});
+      itemSid =
+          feed.First(QStringLiteral("SELECT dongtai_sid FROM dongtai_comment WHERE sid=?"), {sid});
       if (!feed.Run(QStringLiteral("UPDATE dongtai_comment SET state=1 WHERE sid=?"), {sid}))
         return;
     }

@@ -61,8 +61,8 @@ class FeedController final : public FeedAnswerCalls {
 
   // What a pending request's answer settles.
   struct PendingFeed {
-    std::int64_t rowId = 0;      // dongtai.id of a post, dongtai_comment.id of a comment
-    std::int32_t second = 0;     // a forward's source sid or -1 for a post; a comment's item
+    std::int64_t rowId = 0;   // dongtai.id of a post, dongtai_comment.id of a comment
+    std::int32_t second = 0;  // a forward's source sid or -1 for a post; a comment's item
   };
   // The own like's dongtai_comment.id, or kUnlike for an unlike.
   static constexpr std::int64_t kUnlike = -2;

@@ -90,18 +90,19 @@ QString MentionPickerNames(const FeedPageContext& context) {
 
 void SetPictures(HtmlTemplate& page, const FeedPageRecord& record, std::int32_t owner) {
   if (record.pictures.empty() || !page.EnterSection("PICSECTION")) return;
-  const std::size_t n = record.pictures.size();
-  page.SetField("PICSHOWTYPE", n == 1 ? "tup_01" : (n == 2 || n == 4) ? "tup_02" : "tup_03");
+  page.SetField("PICSHOWTYPE", Utf8(PictureGridClass(record.pictures.size())));
   QString anchors;
   for (const FeedAttachment& picture : record.pictures) {
-    const QString id = QStringLiteral("%1_%2").arg(static_cast<std::uint32_t>(owner)).arg(picture.fileid);
+    const QString id =
+        QStringLiteral("%1_%2").arg(static_cast<std::uint32_t>(owner)).arg(picture.fileid);
     const QString path = ReceivedPicturePath(static_cast<std::uint32_t>(owner), picture.fileid);
     const QFileInfo file(path);
-    const QString source = !file.isFile()       ? Image(QStringLiteral("img_no1.gif"))
-                           : file.size() > 0    ? HtmlFileAttribute(path)
-                                                : Image(QStringLiteral("img_no2.gif"));
-    anchors += QStringLiteral("<a href=\"javascript:void(0)\" onclick=\"getimgsrc(this);return "
-                              "false;\" ><img src=\"%1\" id=\"%2\"/></a>")
+    const QString source = !file.isFile()    ? Image(QStringLiteral("img_no1.gif"))
+                           : file.size() > 0 ? HtmlFileAttribute(path)
+                                             : Image(QStringLiteral("img_no2.gif"));
+    anchors += QStringLiteral(
+                   "<a href=\"javascript:void(0)\" onclick=\"getimgsrc(this);return "
+                   "false;\" ><img src=\"%1\" id=\"%2\"/></a>")
                    .arg(source, id);
   }
   page.SetField("PICPATH", Utf8(anchors));
@@ -111,27 +112,31 @@ void SetPictures(HtmlTemplate& page, const FeedPageRecord& record, std::int32_t 
 
 QString ForwardButton(const FeedPageRecord& record, bool own) {
   if (own) {
-    return QStringLiteral("<a href=\"javascript:void(0)\" title=\"转发\" id=\"transmit\" "
-                          "name=\"transmit\" disabled=\"true\"><img src=\"%1\" width=\"16\" "
-                          "height=\"16\" disabled=\"true\"/>%2</a>")
+    return QStringLiteral(
+               "<a href=\"javascript:void(0)\" title=\"转发\" id=\"transmit\" "
+               "name=\"transmit\" disabled=\"true\"><img src=\"%1\" width=\"16\" "
+               "height=\"16\" disabled=\"true\"/>%2</a>")
         .arg(Image(QStringLiteral("zf_01-hui.gif")), Count(record.forwardCount));
   }
-  return QStringLiteral("<a href=\"javascript:void(0)\" title=\"转发\" id=\"transmit\" "
-                        "name=\"transmit\"><img src=\"%1\" width=\"16\" height=\"16\" />%2</a>")
+  return QStringLiteral(
+             "<a href=\"javascript:void(0)\" title=\"转发\" id=\"transmit\" "
+             "name=\"transmit\"><img src=\"%1\" width=\"16\" height=\"16\" />%2</a>")
       .arg(Image(QStringLiteral("zf_01.gif")), Count(record.forwardCount));
 }
 
 QString LikeButton(const FeedPageRecord& record) {
   if (record.liked) {
-    return QStringLiteral("<a href=\"javascript:void(0)\" title=\"取消赞\" onclick "
-                          "=\"dozan(this);return false;\" id=\"zan_hui\" name=\"%1\"><img "
-                          "src=\"%2\" width=\"16\" height=\"16\" />%3</a>")
+    return QStringLiteral(
+               "<a href=\"javascript:void(0)\" title=\"取消赞\" onclick "
+               "=\"dozan(this);return false;\" id=\"zan_hui\" name=\"%1\"><img "
+               "src=\"%2\" width=\"16\" height=\"16\" />%3</a>")
         .arg(record.ownLikeSid)
         .arg(Image(QStringLiteral("z_01-hui.gif")), Count(record.likeCount));
   }
-  return QStringLiteral("<a href=\"javascript:void(0)\" title=\"赞\" onclick =\"dozan(this);"
-                        "return false;\" id=\"zan\"><img src=\"%1\" width=\"16\" height=\"16\" "
-                        "/>%2</a>")
+  return QStringLiteral(
+             "<a href=\"javascript:void(0)\" title=\"赞\" onclick =\"dozan(this);"
+             "return false;\" id=\"zan\"><img src=\"%1\" width=\"16\" height=\"16\" "
+             "/>%2</a>")
       .arg(Image(QStringLiteral("z_01.gif")), Count(record.likeCount));
 }
 
@@ -155,8 +160,9 @@ void SetComment(HtmlTemplate& page, const FeedPageComment& comment, bool ownItem
   page.SetField("COMCONTENT", Utf8(ReplaceEmoticons(text, context)));
   const bool ownComment = comment.contactid == context.ownId;
   if (!ownComment)
-    page.SetField("REPLYTAG", "<a href=\"javascript:void(0)\" id=\"rep_discuss\" "
-                              "name='rep_discuss'>回复</a>");
+    page.SetField("REPLYTAG",
+                  "<a href=\"javascript:void(0)\" id=\"rep_discuss\" "
+                  "name='rep_discuss'>回复</a>");
   if (ownItem || ownComment) {
     page.SetField("DELCOMTAG",
                   Utf8(QStringLiteral("<a href=\"%1\">删除</a>")
@@ -212,10 +218,12 @@ void SetItem(HtmlTemplate& page, const FeedPageRecord& record, const QString& pa
   page.SetField("USERID", Utf8(QString::number(record.contactid)));
   page.SetField("DTID", sid);
   page.SetField("REPLYID", Utf8(QString::number(context.ownId)));
-  page.SetField("FORWARDID", Utf8(QString::number(static_cast<std::uint32_t>(record.source_contactid))));
+  page.SetField("FORWARDID",
+                Utf8(QString::number(static_cast<std::uint32_t>(record.source_contactid))));
   page.SetField("SOURCEDTID", Utf8(QString::number(static_cast<std::uint32_t>(record.source_sid))));
   page.SetField("MANAGEID", pageType >= 1 && pageType <= 3 ? Utf8(QString::number(pageType)) : "0");
-  for (const FeedPageComment& comment : record.comments) SetComment(page, comment, own, context);
+  for (const FeedPageComment& comment : record.comments)
+    SetComment(page, comment, own, context);
 }
 
 }  // namespace
@@ -263,9 +271,9 @@ void RenderFeedItemDetail(std::int32_t sid, std::int32_t ownId, FeedPageRecord& 
         comment.reply_id = db.GetInt(QStringLiteral("reply_id"));
         comment.reply_comment_id = db.GetInt(QStringLiteral("reply_comment_id"));
         comment.comment_time = db.GetInt(QStringLiteral("comment_time"));
-        comment.content = FeedTextHtml(db.GetText(QStringLiteral("content")),
-                                       db.GetText(QStringLiteral("at_id")),
-                                       MentionLinks::PersonalPage);
+        comment.content =
+            FeedTextHtml(db.GetText(QStringLiteral("content")), db.GetText(QStringLiteral("at_id")),
+                         MentionLinks::PersonalPage);
         record.comments.push_back(std::move(comment));
       });
   record.commentCount = static_cast<std::int32_t>(record.comments.size());

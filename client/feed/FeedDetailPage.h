@@ -36,9 +36,9 @@ struct FeedPageRecord {
   std::int32_t forwardCount = 0;
   std::int32_t commentCount = 0;
   std::int32_t likeCount = 0;
-  bool liked = false;            // the user has a live, confirmed like
-  std::int32_t ownLikeSid = -1;  // the sid of the user's like row; -1 without one
-  std::vector<FeedAttachment> pictures;  // of the item, or of the source of a forward
+  bool liked = false;                     // the user has a live, confirmed like
+  std::int32_t ownLikeSid = -1;           // the sid of the user's like row; -1 without one
+  std::vector<FeedAttachment> pictures;   // of the item, or of the source of a forward
   std::vector<FeedPageComment> comments;  // newest first
 };
 

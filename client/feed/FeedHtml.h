@@ -31,6 +31,9 @@ struct FeedPageContext {
 QString HtmlText(QString text);
 // A file as the value of an src or href attribute in double quotes.
 QString HtmlFileAttribute(const QString& path);
+// The class of a picture grid of n pictures: "tup_01" for one, "tup_02" for two or four,
+// "tup_03" for three, five or more.
+QString PictureGridClass(std::size_t n);
 // Every emoticon code in the HTML whose picture file exists, as that picture.
 QString ReplaceEmoticons(QString html, const FeedPageContext& context);
 

@@ -8,8 +8,8 @@
 #include <map>
 
 struct FeedPageState {
-  int homeShown = 0;      // items the home view shows; 0 before the first page
-  int personalShown = 0;  // items the personal page shows
+  int homeShown = 0;       // items the home view shows; 0 before the first page
+  int personalShown = 0;   // items the personal page shows
   QString personalSearch;  // the personal page's search text; empty for no filter
   int relatedSize = 0;     // notices the related view shows; 0: not set yet (20 then)
   // Received picture file name ("<owner>_<fileid>") -> ids of the page elements waiting for it.

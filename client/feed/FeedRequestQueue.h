@@ -10,8 +10,8 @@
 class FeedRequestQueue {
  public:
   virtual ~FeedRequestQueue() = default;
-  virtual std::uint32_t QueuePublish(const FeedPost& post) = 0;      // 30008
-  virtual std::uint32_t QueueDelete(std::int32_t itemSid) = 0;       // 30010
+  virtual std::uint32_t QueuePublish(const FeedPost& post) = 0;               // 30008
+  virtual std::uint32_t QueueDelete(std::int32_t itemSid) = 0;                // 30010
   virtual std::uint32_t QueueComment(const FeedCommentRequest& comment) = 0;  // 30016
   // 30018 (like the item) or 30032 (remove a comment or an own like).
   virtual std::uint32_t QueueCommentOp(std::uint16_t command, std::int32_t sid) = 0;

@@ -18,7 +18,8 @@ QString EscapedHtml(QString text) {
 std::int32_t LeadingNumber(QStringView text) {
   qsizetype end = 0;
   if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) ++end;
-  while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128) ++end;
+  while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+    ++end;
   bool ok = false;
   const std::int32_t value = text.left(end).toInt(&ok);
   return ok ? value : 0;
@@ -67,8 +68,8 @@ QString ExtractMentions(const QString& text, const std::vector<MentionCandidate>
                                 [&](const MentionCandidate& c) { return c.name == name; })
                  : candidates.end();
     if (candidate != candidates.end()) {
-      mentions.push_back({static_cast<std::int32_t>(output.size() + at), candidate->id,
-                          name.toString()});
+      mentions.push_back(
+          {static_cast<std::int32_t>(output.size() + at), candidate->id, name.toString()});
       output += remainder.left(at);
       output += tail;
       if (mentions.size() == kMaxMentions) {

@@ -1,8 +1,8 @@
 #include "PageCommand.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "FeedLinks.h"
 
@@ -16,9 +16,7 @@ class CommandKeys {
   explicit CommandKeys(const QUrl& address) : m_query(address) {}
 
   bool Has(const QString& key) const { return m_query.hasQueryItem(key); }
-  QString Text(const QString& key) const {
-    return m_query.queryItemValue(key, QUrl::FullyDecoded);
-  }
+  QString Text(const QString& key) const { return m_query.queryItemValue(key, QUrl::FullyDecoded); }
   // The whole decimal number of the key; nothing when it is missing or not a number.
   std::optional<std::int32_t> Number(const QString& key) const {
     if (!Has(key)) return std::nullopt;
@@ -105,8 +103,7 @@ std::optional<PageCommand> PostCommand(Keys keys, PageSource source) {
     case 1: {
       const auto item = keys.Id(QStringLiteral("dongtaiid"));
       if (!item) return std::nullopt;
-      auto command =
-          Make(*subtype == 3 ? PageCommandKind::Comment : PageCommandKind::Reply, 3);
+      auto command = Make(*subtype == 3 ? PageCommandKind::Comment : PageCommandKind::Reply, 3);
       command->itemSid = *item;
       command->text = keys.Text(QStringLiteral("text"));
       if (*subtype == 1) {
@@ -122,8 +119,8 @@ std::optional<PageCommand> PostCommand(Keys keys, PageSource source) {
     case 7: {
       const auto comment = keys.Id(QStringLiteral("commentid"));
       if (!comment || (*subtype == 7 && !detail)) return std::nullopt;
-      auto command = Make(
-          *subtype == 2 ? PageCommandKind::DeleteComment : PageCommandKind::Unlike, 3);
+      auto command =
+          Make(*subtype == 2 ? PageCommandKind::DeleteComment : PageCommandKind::Unlike, 3);
       command->commentId = *comment;
       return command;
     }

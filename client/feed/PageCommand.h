@@ -27,14 +27,14 @@ enum class PageCommandKind {
   Like,              // itemSid ("addgood")
   DeleteItem,        // itemSid, from a list ("delete")
   AddFriend,
-  Comment,          // itemSid, text
-  Reply,            // itemSid, replyId, commentId (the answered comment), text
-  DeleteComment,    // commentId
-  Forward,          // itemSid, userId (the source's author), sourceSid, text
-  DeleteFromDetail, // itemSid, from the detail page
-  Unlike,           // commentId: the sid of the own like
-  ShowPictures,     // pictureIndex, pictureNames ("<owner>_<fileid>" each)
-  Search,           // text
+  Comment,           // itemSid, text
+  Reply,             // itemSid, replyId, commentId (the answered comment), text
+  DeleteComment,     // commentId
+  Forward,           // itemSid, userId (the source's author), sourceSid, text
+  DeleteFromDetail,  // itemSid, from the detail page
+  Unlike,            // commentId: the sid of the own like
+  ShowPictures,      // pictureIndex, pictureNames ("<owner>_<fileid>" each)
+  Search,            // text
   ClearSearch,
 };
 

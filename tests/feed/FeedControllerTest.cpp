@@ -104,8 +104,8 @@ TEST_F(FeedControllerTest, ASecondPostBeforeTheFirstAnswerKeepsBothAndEachAnswer
   EXPECT_EQ(Query(u"select sid from dongtai where content='second'"_s), -1);
   m_controller.OnFeedPublished(101, 0, 501);
   EXPECT_EQ(Query(u"select sid from dongtai where content='second'"_s), 501);
-  EXPECT_EQ(m_notifier.calls, (QStringList{u"published"_s, u"list changed"_s, u"published"_s,
-                                           u"list changed"_s}));
+  EXPECT_EQ(m_notifier.calls,
+            (QStringList{u"published"_s, u"list changed"_s, u"published"_s, u"list changed"_s}));
   // An answer that was handled already, or was never asked for, changes nothing.
   m_controller.OnFeedPublished(100, 0, 777);
   m_controller.OnFeedPublished(555, 0, 777);
@@ -167,7 +167,8 @@ TEST_F(FeedControllerTest, AnEmptyCommentIsRefusedAndAReplyKeepsWhomItAnswers) {
 
 TEST_F(FeedControllerTest, LikeAndUnlikeAreStoredAndConfirmedByTheirAnswers) {
   m_controller.StoreOwnLike(70);
-  EXPECT_EQ(Query(u"select count(*) from dongtai_comment where type=1 and sid=-1 and state=1"_s), 1);
+  EXPECT_EQ(Query(u"select count(*) from dongtai_comment where type=1 and sid=-1 and state=1"_s),
+            1);
   // A second like of the same item makes no second row.
   m_controller.StoreOwnLike(70);
   EXPECT_EQ(Query(u"select count(*) from dongtai_comment where type=1"_s), 1);
@@ -206,10 +207,10 @@ TEST_F(FeedControllerTest, ARefusedLikeRemovesItsOwnRowAndADeletedCommentIsMarke
 TEST_F(FeedControllerTest, AFailedStatementQueuesNothingAndLeavesNoTransactionOpen) {
   {
     std::lock_guard lock(FeedDatabaseMutex());
-    ASSERT_EQ(FeedDatabase().Execute(
-                  u"CREATE TRIGGER refuse BEFORE INSERT ON dongtai_comment BEGIN "
-                  "SELECT RAISE(ABORT, 'refused'); END"_s),
-              0);
+    ASSERT_EQ(
+        FeedDatabase().Execute(u"CREATE TRIGGER refuse BEFORE INSERT ON dongtai_comment BEGIN "
+                               "SELECT RAISE(ABORT, 'refused'); END"_s),
+        0);
   }
   m_controller.StoreOwnLike(72);
   EXPECT_FALSE(m_controller.StoreOwnComment(Comment(72, u"x"_s)));

@@ -14,6 +14,7 @@
 #include "FeedLinks.h"
 #include "FeedPageState.h"
 #include "FeedStore.h"
+#include "FeedSummaries.h"
 #include "FeedTestPeople.h"
 #include "SignedInAccount.h"
 #include "StatementSupport.h"
@@ -113,7 +114,8 @@ class FeedPagesTest : public ::testing::Test {
 TEST_F(FeedPagesTest, DetailPageOfAnOwnItemWithSixPicturesAndComments) {
   SaveFeed({Item(10, kOwnId, u"six pictures for @ all"_s)});
   std::vector<FeedAttachment> pictures;
-  for (std::uint32_t i = 1; i <= 6; ++i) pictures.push_back({0, 10, 500 + i, 100, 64, 48});
+  for (std::uint32_t i = 1; i <= 6; ++i)
+    pictures.push_back({0, 10, 500 + i, 100, 64, 48});
   SaveFeedAttachments(pictures);
   SaveFeedComments({Comment(30, 10, kColleague, u"nice"_s),
                     Comment(31, 10, kOwnId, u"thanks"_s, 0, kColleague),
@@ -153,8 +155,8 @@ TEST_F(FeedPagesTest, StoredMarkupRendersInertEverywhere) {
   entry.contactid = kColleague;
   entry.displayName = script;
   entry.content = FeedTextHtml(script + image, {}, MentionLinks::Inert);
-  const QString fragments = RenderFeedItem(entry, {}, FeedListKind::Home, m_context) +
-                            RenderFriendFeedHeader(kColleague);
+  const QString fragments =
+      RenderFeedItem(entry, {}, FeedListKind::Home, m_context) + RenderFriendFeedHeader(kColleague);
   EXPECT_FALSE(fragments.contains(u"<script>alert"_s));
   EXPECT_FALSE(fragments.contains(u"<img src=x"_s));
   EXPECT_TRUE(fragments.contains(u"&lt;img&nbsp;src=x&nbsp;onerror=alert(2)&gt;"_s));
@@ -229,7 +231,8 @@ TEST_F(FeedPagesTest, PictureGridsAndMissingPicturesWaitInSlots) {
   std::vector<FeedListPicture> pictures;
   const char* expected[] = {"tup_01", "tup_02", "tup_03", "tup_02", "tup_03", "tup_03"};
   for (int n = 1; n <= 6; ++n) {
-    pictures.push_back({static_cast<std::uint32_t>(n), 0, 0, 0, ReceivedPicturePath(kColleague, n)});
+    pictures.push_back(
+        {static_cast<std::uint32_t>(n), 0, 0, 0, ReceivedPicturePath(kColleague, n)});
     EXPECT_TRUE(RenderPictureGrid(pictures, m_context)
                     .startsWith(u"<div class=\"%1\">"_s.arg(QLatin1String(expected[n - 1]))))
         << n;
@@ -275,6 +278,37 @@ TEST_F(FeedPagesTest, AForwardWithoutItsSourceAndNoticesShowTheirTexts) {
   EXPECT_TRUE(replyNotice.contains(u"<div class=\"neirong\">the answer</div>"_s));
   EXPECT_TRUE(replyNotice.contains(u"回复我的评论：my comment"_s));
   EXPECT_TRUE(replyNotice.contains(u"ID=\"answer\""_s));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FeedPagesTest, NoticeSummariesReadTheStoredTexts) {
+  SaveFeed({Item(60, kOwnId, u"with <pictures>"_s), Item(61, kOwnId, u"deleted"_s, 0, 0, 1)});
+  SaveFeedAttachments({{0, 60, 1, 1, 1, 1}});
+  FeedComment answered = Comment(70, 60, kOwnId, u"my comment"_s);
+  FeedComment answer = Comment(71, 60, kColleague, u"@ the answer"_s, 0, kOwnId);
+  answer.reply_comment_id = 70;
+  SaveFeedComments({answered, answer, Comment(72, 60, kColleague, {}, 1)});
+
+  QString text = u"unchanged"_s;
+  EXPECT_TRUE(GetFeedSummary(60, text));
+  EXPECT_EQ(text, u"with&nbsp;&lt;pictures&gt;[图片]"_s);
+  text = u"unchanged"_s;
+  EXPECT_FALSE(GetFeedSummary(61, text));  // not live
+  EXPECT_EQ(text, u"unchanged"_s);
+
+  QString replyText, answeredText;
+  GetReplySummary(71, replyText, answeredText);
+  EXPECT_EQ(replyText, u"@&nbsp;the&nbsp;answer"_s);
+  EXPECT_EQ(answeredText, u"my&nbsp;comment"_s);
+  QString like = u"x"_s;
+  GetCommentSummary(72, like);
+  EXPECT_TRUE(like.isEmpty());
+  QString missing = u"kept"_s;
+  GetCommentSummary(999, missing);
+  EXPECT_EQ(missing, u"kept"_s);
 }
 
 }  // namespace

@@ -9,10 +9,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TEST(FeedTimeText, NamesTheAgeOfAPostAsTheListsShowIt) {
-  const std::int64_t now =
-      QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0)).toSecsSinceEpoch();
-  const std::int64_t lastYear =
-      QDateTime(QDate(2025, 12, 31), QTime(23, 5, 0)).toSecsSinceEpoch();
+  const std::int64_t now = QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0)).toSecsSinceEpoch();
+  const std::int64_t lastYear = QDateTime(QDate(2025, 12, 31), QTime(23, 5, 0)).toSecsSinceEpoch();
   struct Case {
     std::int64_t ago;
     QString text;

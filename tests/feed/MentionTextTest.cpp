@@ -11,7 +11,8 @@ using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 Pairs PairsOf(const std::vector<MentionRef>& mentions) {
   Pairs pairs;
-  for (const MentionRef& mention : mentions) pairs.emplace_back(mention.position, mention.contactid);
+  for (const MentionRef& mention : mentions)
+    pairs.emplace_back(mention.position, mention.contactid);
   return pairs;
 }
 
@@ -42,7 +43,8 @@ TEST(MentionText, ExtractsTheTypedMentionsOfATable) {
 
 TEST(MentionText, KeepsTheEleventhAndLaterMentionsAsTypedText) {
   QString typed;
-  for (int i = 0; i < 12; ++i) typed += u"@Al "_s;
+  for (int i = 0; i < 12; ++i)
+    typed += u"@Al "_s;
   std::vector<MentionRef> mentions;
   const QString stored = ExtractMentions(typed, kCandidates, mentions);
   ASSERT_EQ(mentions.size(), kMaxMentions);
@@ -75,10 +77,8 @@ TEST(MentionText, ParsesAtIdTextsOfEveryShape) {
     QString atId;
     Pairs mentions;
   } cases[] = {
-      {u""_s, {}},
-      {u";;"_s, {}},
-      {u"3,7"_s, {{3, 7}}},
-      {u"3,7x;12,40;"_s, {{3, 7}, {12, 40}}},
+      {u""_s, {}},          {u";;"_s, {}},
+      {u"3,7"_s, {{3, 7}}}, {u"3,7x;12,40;"_s, {{3, 7}, {12, 40}}},
       {u"5"_s, {{5, 0}}},
   };
   for (const Case& c : cases) {

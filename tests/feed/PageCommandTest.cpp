@@ -19,20 +19,21 @@ TEST(PageCommand, GivesNothingForAddressesThatAreNoCommands) {
   const QString addresses[] = {
       u"file:///x/shouye.html?navigatetype=1&pagetype=1&LoadMore"_s,  // not the command scheme
       u"https://example.com/?navigatetype=1&pagetype=3&subtype=2&commentid=4"_s,
-      u"pqfeed://page"_s,                                          // no query
-      u"pqfeed://page?pagetype=1&LoadMore"_s,                      // no navigatetype
-      u"pqfeed://page?navigatetype=2&pagetype=1&LoadMore"_s,       // another navigatetype
-      kBase + u"pagetype=5&LoadMore"_s,                            // no such page type
-      kBase + u"pagetype=1"_s,                                     // no command
-      kBase + u"pagetype=1&xLoadMore"_s,                           // keys are matched whole
-      kBase + u"pagetype=3&subtype=2&commentid=abc"_s,             // letters for the number
-      kBase + u"pagetype=3&subtype=2&commentid=12abc"_s,           // a number must be whole
-      kBase + u"pagetype=3&subtype=2&commentid=-3"_s,              // below 0
-      kBase + u"pagetype=3&subtype=2"_s,                           // without the key
-      kBase + u"pagetype=3&subtype=3&text=hello"_s,                // a comment without its item
-      kBase + u"pagetype=3&subtype=1&dongtaiid=4&replyid=2&text=x"_s,  // a reply without its comment
+      u"pqfeed://page"_s,                                     // no query
+      u"pqfeed://page?pagetype=1&LoadMore"_s,                 // no navigatetype
+      u"pqfeed://page?navigatetype=2&pagetype=1&LoadMore"_s,  // another navigatetype
+      kBase + u"pagetype=5&LoadMore"_s,                       // no such page type
+      kBase + u"pagetype=1"_s,                                // no command
+      kBase + u"pagetype=1&xLoadMore"_s,                      // keys are matched whole
+      kBase + u"pagetype=3&subtype=2&commentid=abc"_s,        // letters for the number
+      kBase + u"pagetype=3&subtype=2&commentid=12abc"_s,      // a number must be whole
+      kBase + u"pagetype=3&subtype=2&commentid=-3"_s,         // below 0
+      kBase + u"pagetype=3&subtype=2"_s,                      // without the key
+      kBase + u"pagetype=3&subtype=3&text=hello"_s,           // a comment without its item
+      kBase +
+          u"pagetype=3&subtype=1&dongtaiid=4&replyid=2&text=x"_s,  // a reply without its comment
       kBase + u"pagetype=3&subtype=6&dongtaiid=4"_s,               // no such sub-type
-      kBase + u"pagetype=3&subtype=5&dongtaiid=4"_s,               // only the detail page deletes so
+      kBase + u"pagetype=3&subtype=5&dongtaiid=4"_s,  // only the detail page deletes so
       kBase + u"pagetype=2&clickname=bob"_s,
   };
   for (const QString& address : addresses)
@@ -144,9 +145,8 @@ TEST(PageCommand, TakesOnlyPictureNamesOfReceivedPictures) {
 }
 
 TEST(PageCommand, ReadsTheLinksTheProgramWrites) {
-  const QString link = FeedCommandLink(3, {{u"subtype", u"3"_s},
-                                           {u"dongtaiid", u"8"_s},
-                                           {u"text", u"a b&c=d 100% 中"_s}});
+  const QString link = FeedCommandLink(
+      3, {{u"subtype", u"3"_s}, {u"dongtaiid", u"8"_s}, {u"text", u"a b&c=d 100% 中"_s}});
   EXPECT_TRUE(IsFeedCommandAddress(QUrl(link)));
   const auto command = Parse(link);
   ASSERT_TRUE(command.has_value());

@@ -21,15 +21,16 @@ QString InputText(std::span<const std::uint8_t> input) {
 
 // The command addresses of the feed pages.
 std::vector<FuzzBytes> PageCommandSeeds() {
-  return {Text("pqfeed://page?navigatetype=1&pagetype=1&LoadMore"),
-          Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=3&dongtaiid=12&text=hi%20%E4%B8%AD"),
-          Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=1&dongtaiid=1&replyid=2&commentid=3"
-               "&text=x"),
-          Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=4&dongtaiid=5&userid=6&sourceid=7"
-               "&forwardid=6&text="),
-          Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=8&index=1&imgname=1_2%2C3_4"),
-          Text("pqfeed://page?navigatetype=1&pagetype=4&search=a%2520b&clearsearch"),
-          Text("pqfeed://page?navigatetype=1&pagetype=1&clickname=1001&addgood=4")};
+  return {
+      Text("pqfeed://page?navigatetype=1&pagetype=1&LoadMore"),
+      Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=3&dongtaiid=12&text=hi%20%E4%B8%AD"),
+      Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=1&dongtaiid=1&replyid=2&commentid=3"
+           "&text=x"),
+      Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=4&dongtaiid=5&userid=6&sourceid=7"
+           "&forwardid=6&text="),
+      Text("pqfeed://page?navigatetype=1&pagetype=3&subtype=8&index=1&imgname=1_2%2C3_4"),
+      Text("pqfeed://page?navigatetype=1&pagetype=4&search=a%2520b&clearsearch"),
+      Text("pqfeed://page?navigatetype=1&pagetype=1&clickname=1001&addgood=4")};
 }
 
 void FeedPageCommand(std::span<const std::uint8_t> input, const FuzzCheck& check) {
