@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 #include "FeedLinks.h"
 #include "HtmlTemplate.h"
 #include "Log.h"
+#include "SkinFiles.h"
 #include "TimeTexts.h"
 #include "contactviews/trees/ListTime.h"
 
@@ -302,6 +303,7 @@ bool RenderFeedPage(const FeedPageRecord& record, const QString& pagePath, int p
   HtmlTemplate::SetFieldAll(&page, "IMAGEPATH", folder);
   HtmlTemplate::SetFieldAll(&page, "JSPATH", folder);
   HtmlTemplate::SetFieldAll(&page, "FILEPATH", Utf8(HtmlFileAttribute(pagePath)));
+  page.SetField("SCROLLTYPE", Utf8(GetWebScrollbarCss(ChosenSkinName())));
   if (!barePage && page.EnterSection("DETAILMSGSECTION")) {
     SetItem(page, record, pagePath, pageType, context);
     page.AppendSection();

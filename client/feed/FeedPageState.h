@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+
+#include "FeedCalls.h"
 
 struct FeedPageState {
   int homeShown = 0;       // items the home view shows; 0 before the first page
@@ -17,6 +20,11 @@ struct FeedPageState {
 
   static constexpr int kDefaultRelatedSize = 20;
   static constexpr int kMaxRelatedSize = 200;
+
+  // The list query that the LoadMore link of the page type asks for: the home list (1) and the
+  // personal page (4) ask again for their shown items from 20 before the end (never before the
+  // first), the related list (2) grows by 20 notices, up to 200. Nothing for another type.
+  std::optional<FeedPageRequest> LoadMoreRequest(int pageType);
 
   // A new page element waiting for the picture: "<name>_<n>" with n the number of elements
   // already waiting for it.

@@ -312,3 +312,19 @@ TEST_F(FeedPagesTest, NoticeSummariesReadTheStoredTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FeedPagesTest, EmoticonsWithAPictureBecomePicturesAfterTheTextWasEscaped) {
+  const QString picture = UserFolderPath() + u"/smile.gif"_s;
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("GIF89a");
+  file.close();
+  m_context.emoticonCodes = {u"<3"_s, u"/:)"_s};
+  m_context.emoticonFiles = {picture, UserFolderPath() + u"/missing.gif"_s};
+  EXPECT_EQ(ReplaceEmoticons(HtmlText(u"a<3 b/:)"_s), m_context),
+            u"a<img src=\"%1\">&nbsp;b/:)"_s.arg(LocalFileUrl(picture)));
+}
+
+}  // namespace

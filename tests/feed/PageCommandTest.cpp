@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedLinks.h"
+#include "FeedPageState.h"
 #include "PageCommand.h"
 
 using namespace Qt::StringLiterals;
@@ -153,6 +154,37 @@ TEST(PageCommand, ReadsTheLinksTheProgramWrites) {
   EXPECT_EQ(command->kind, Kind::Comment);
   EXPECT_EQ(command->itemSid, 8);
   EXPECT_EQ(command->text, u"a b&c=d 100% 中"_s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeedPageState, LoadMoreAsksForTheListOfItsPage) {
+  FeedPageState state;
+  state.homeShown = 40;
+  state.personalShown = 10;
+  struct Case {
+    int pageType;
+    FeedPageRequest request;
+  } cases[] = {
+      {1, {1, 20, 40, 0}},
+      {4, {4, 0, 10, 0}},  // never before the first item
+      {2, {2, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto request = state.LoadMoreRequest(c.pageType);
+    ASSERT_TRUE(request.has_value()) << c.pageType;
+    EXPECT_EQ(std::tie(request->kind, request->start, request->count, request->reserved),
+              std::tie(c.request.kind, c.request.start, c.request.count, c.request.reserved))
+        << c.pageType;
+  }
+  EXPECT_FALSE(state.LoadMoreRequest(3).has_value());
+  // The related list starts at 20 notices and grows by 20 up to 200.
+  EXPECT_EQ(state.relatedSize, 40);
+  for (int i = 0; i < 20; ++i)
+    state.LoadMoreRequest(2);
+  EXPECT_EQ(state.relatedSize, FeedPageState::kMaxRelatedSize);
 }
 
 }  // namespace
