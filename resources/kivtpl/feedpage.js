@@ -52,6 +52,9 @@ function doreply(commentId, replyId, text) {
                   ['commentid', commentId], ['text', text]]);
 }
 function doforward() {
+  // The user's own item cannot be forwarded: its forward button is disabled.
+  var button = document.getElementById('transmit');
+  if (button && button.getAttribute('disabled') === 'true') return;
   var forwardId = detailValue('forwardid'), sourceId = detailValue('sourcedtid');
   var isForward = sourceId !== '' && sourceId !== '0';
   feedCommand(3, [['subtype', '4'], ['dongtaiid', detailValue('dtid')],
