@@ -242,4 +242,42 @@ TEST_F(FeedControllerTest, ADeleteIsQueuedAndItsAnswerMarksTheItem) {
   EXPECT_EQ(Query(u"select state from dongtai where sid=80"_s), 1);
 }
 
+TEST_F(FeedControllerTest, AForwardFromAPageGoesToEverybodyWithoutAPlaceAndItsMentionsCut) {
+  FeedPost post = Post(u"see @Bob now"_s, 40);
+  post.noPosition = 0;
+  post.longitude = u"1.5"_s;
+  post.latitude = u"2.5"_s;
+  post.recv_type = 1;
+  post.receivers = {3, 4};
+  ASSERT_TRUE(m_controller.ForwardFromPage(post, {{7, u"Bob"_s}}));
+  ASSERT_EQ(m_queue.posts.size(), 1u);
+  const FeedPost& sent = m_queue.posts.front();
+  EXPECT_EQ(sent.content, u"see  now"_s);
+  EXPECT_EQ(sent.noPosition, 1u);
+  EXPECT_TRUE(sent.longitude.isEmpty());
+  EXPECT_EQ(sent.recv_type, 0);
+  EXPECT_TRUE(sent.receivers.empty());
+  EXPECT_EQ(QueryText(u"select at_id from dongtai where source_sid=40"_s), u"4,7;"_s);
+  EXPECT_EQ(QueryText(u"select position from dongtai where source_sid=40"_s), QString());
+  EXPECT_EQ(QueryText(u"select recv_department from dongtai where source_sid=40"_s), QString());
+  ASSERT_EQ(m_controller.PendingFeedAnswers().size(), 1u);
+  EXPECT_EQ(m_controller.PendingFeedAnswers().begin()->second.second, 40);
+}
+
+TEST_F(FeedControllerTest, AnOwnPostKeepsItsPlaceAndItsDepartments) {
+  FeedPost post = Post(u"here"_s);
+  post.noPosition = 0;
+  post.longitude = u"116.4"_s;
+  post.latitude = u"39.9"_s;
+  post.positionText = u"Beijing"_s;
+  post.recv_type = 1;
+  post.receivers = {3, 4};
+  ASSERT_TRUE(m_controller.StoreOwnFeed(post));
+  EXPECT_EQ(QueryText(u"select position from dongtai where content='here'"_s), u"116.4,39.9"_s);
+  EXPECT_EQ(QueryText(u"select position_text from dongtai where content='here'"_s), u"Beijing"_s);
+  EXPECT_EQ(QueryText(u"select recv_department from dongtai where content='here'"_s), u"3,4"_s);
+  EXPECT_EQ(QueryText(u"select domain from dongtai where content='here'"_s), u"demo.pelquardo"_s);
+  EXPECT_EQ(Query(u"select contactid from dongtai where content='here'"_s), kOwnId);
+}
+
 }  // namespace
