@@ -7,10 +7,12 @@
 //
 //   pqfeed://page?navigatetype=1&pagetype=<1-4>&<command keys and values>
 //
-// with every value percent-encoded as UTF-8 (the page scripts use encodeURIComponent). The
-// browser control's owner takes every pqfeed address before the browser would go there
-// (BrowserHooks::ownLink) and hands it to ParsePageCommand (PageCommand.h); a pqfeed address
-// is never followed, and no other scheme carries a command.
+// with every value percent-encoded as UTF-8 (the page scripts use encodeURIComponent). The page
+// host takes every pqfeed address before the browser would go there and hands it to
+// ParsePageCommand (PageCommand.h); a pqfeed address is never followed, and no other scheme
+// carries a command. The browser hands an address to the control's owner
+// (BrowserHooks::ownLink) only when it knows the scheme: one it does not know is refused before
+// any navigation starts, so the page host registers pqfeed with the browser.
 
 #include <QString>
 
