@@ -92,11 +92,11 @@ QString FormatMentions(const std::vector<MentionRef>& mentions) {
 }
 
 void ParseMentions(const QString& atId, std::vector<MentionRef>& mentions) {
-  for (const QString& piece : atId.split(u';', Qt::SkipEmptyParts)) {
-    const qsizetype comma = piece.indexOf(u',');
+  for (const QString& entry : atId.split(u';', Qt::SkipEmptyParts)) {
+    const qsizetype comma = entry.indexOf(u',');
     MentionRef mention;
-    mention.position = LeadingNumber(QStringView(piece).left(comma < 0 ? piece.size() : comma));
-    mention.contactid = comma < 0 ? 0 : LeadingNumber(QStringView(piece).mid(comma + 1));
+    mention.position = LeadingNumber(QStringView(entry).left(comma < 0 ? entry.size() : comma));
+    mention.contactid = comma < 0 ? 0 : LeadingNumber(QStringView(entry).mid(comma + 1));
     mentions.push_back(std::move(mention));
   }
 }

@@ -32,16 +32,16 @@ QString ExtractMentions(const QString& text, const std::vector<MentionCandidate>
                         std::vector<MentionRef>& mentions);
 // The at_id text of the mentions.
 QString FormatMentions(const std::vector<MentionRef>& mentions);
-// Appends one entry per "position,contactid" piece of the at_id text; empty pieces are skipped,
+// Appends one entry per "position,contactid" entry of the at_id text; empty entries are skipped,
 // a number reads as far as its digits go.
 void ParseMentions(const QString& atId, std::vector<MentionRef>& mentions);
 
 // Anchors of a mention: a command link to the person's feed page, or an inert anchor.
 enum class MentionLinks { Inert = 0, PersonalPage = 1 };
-// The stored text as HTML with an anchor "@name" at each mention's place: the pieces between
-// the mentions are HTML-escaped, a position beyond the end puts its anchor after the text, and
-// a position before an earlier one repeats no text. The names come from the contact
-// directory. Without mentions: the content unchanged (see FeedTextHtml).
+// The stored text as HTML with an anchor "@name" at each mention's place: the stretches of text
+// between the mentions are HTML-escaped, a position beyond the end puts its anchor after the text,
+// and a position before an earlier one repeats no text. The names come from the contact directory.
+// Without mentions: the content unchanged (see FeedTextHtml).
 QString MakeMentionLink(const QString& content, MentionLinks links,
                         const std::vector<MentionRef>& mentions);
 // The text with the mentions of its at_id as HTML; HTML-escaped when it has none.

@@ -88,7 +88,7 @@ TEST(MentionText, ParsesAtIdTextsOfEveryShape) {
   }
 }
 
-TEST(MentionText, RendersEscapedPiecesAndPutsAFarPositionAfterTheText) {
+TEST(MentionText, EscapesTheTextAroundMentionsAndPutsAFarPositionAfterTheText) {
   FeedTestPeople people;
   people.Add(7, u"<b>Bob</b>"_s);
   const QString anchor =
