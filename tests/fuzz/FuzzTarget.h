@@ -54,5 +54,9 @@ const std::vector<FuzzTarget>& MessageViewFuzzTargets();
 // font record.
 const std::vector<FuzzTarget>& EventsFuzzTargets();
 
+// The activity feed's readers of what pages and the store hand it: the page command addresses
+// and the mention texts.
+const std::vector<FuzzTarget>& FeedFuzzTargets();
+
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();

@@ -6,7 +6,8 @@
 // kivindex.ini (one section per picture: "start" = byte position, "offset" = length),
 // skincolor.ini and the skin's loose pictures. Once for all skins: the loose pictures of
 // <out>/, the icon pack <out>/ico/kivicodata + kivicoindex.ini, skin.ini (the default skin)
-// and skindata.ini (the installed skins).
+// and skindata.ini (the installed skins). Beside the skin folder: the pictures of the feed
+// pages, <out>/../kivtpl/images.
 
 #include <QBuffer>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 #include "DragCursors.h"
+#include "FeedPagePictures.h"
 #include "FontRules.h"
 #include "ImageFiles.h"
 #include "Painters.h"
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
   ok = ok && WriteAvatarLists(out);
   for (const auto& [path, bytes] : DrawDragCursors(standard))
     ok = ok && WriteFile(out + u'/' + path, bytes);
+  for (const auto& [name, bytes] : DrawFeedPagePictures(standard))
+    ok = ok && WriteFile(out + QStringLiteral("/../kivtpl/images/") + name, bytes);
   ok = ok && WritePack(out + QStringLiteral("/ico"), QStringLiteral("kivicodata"),
                        QStringLiteral("kivicoindex.ini"), Store::IconPack, standard);
   ok = ok && WriteFile(out + QStringLiteral("/skin.ini"),
