@@ -328,3 +328,58 @@ TEST_F(ChatToolbarTest, TheVoteButtonSaysVotesAreNotAvailable) {
 }
 
 }  // namespace
+
+// Every button of a conversation window reads its frames from a part of its sheet that no
+// other button reads: two buttons that take one sheet read the same strip or strips that share
+// no pixel, so that no button shows a fragment of another's picture. The add-friend strip is
+// drawn: its normal frame holds the white plus beside its label.
+TEST_F(ChatToolbarTest, NoTwoButtonsReadOverlappingPartsOfASheet) {
+  CChatDlg* stranger = Open(kBob);
+  ASSERT_NE(stranger, nullptr);
+  stranger->SetStrangerState(1);
+  CChatDlg* group = OpenGroup(kBob, "6");
+  ASSERT_NE(group, nullptr);
+  ProcessEvents();
+  for (CChatDlg* window : {stranger, group}) {
+    struct Strip {
+      int id;
+      const QImage* sheet;
+      QRect rect;
+    };
+    std::vector<Strip> strips;
+    for (int id = kMinimise; id <= kTransferVisitor; ++id) {
+      const CExControl* element = window->Element(id);
+      if (!element || !element->m_pImage || element->m_nFrameWidth <= 0) continue;
+      strips.push_back(
+          {id, element->m_pImage,
+           QRect(element->m_nSrcX, element->m_nSrcY,
+                 element->m_nFrameWidth * element->m_nFrameCount, element->m_nFrameHeight)});
+    }
+    ASSERT_GT(strips.size(), 10u);
+    for (size_t a = 0; a < strips.size(); ++a) {
+      for (size_t b = a + 1; b < strips.size(); ++b) {
+        if (strips[a].sheet != strips[b].sheet || strips[a].rect == strips[b].rect) continue;
+        EXPECT_FALSE(strips[a].rect.intersects(strips[b].rect))
+            << "buttons " << strips[a].id << " and " << strips[b].id << " read shared pixels";
+      }
+    }
+  }
+  const CExControl* add = stranger->Element(kAddFriend);
+  ASSERT_NE(add->m_pImage, nullptr);
+  const QImage normal =
+      add->m_pImage->copy(add->m_nSrcX, add->m_nSrcY, add->m_nFrameWidth, add->m_nFrameHeight);
+  int white = 0;
+  for (int y = 0; y < normal.height(); ++y) {
+    for (int x = 0; x < normal.width(); ++x) {
+      const QRgb pixel = normal.pixel(x, y);
+      if (qAlpha(pixel) > 100 && qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230)
+        ++white;
+    }
+  }
+  EXPECT_GT(white, 12);  // the plus's two strokes are drawn
+  SaveScreenshot(Grab(stranger), QStringLiteral("ChatDlg-stranger-add-friend"));
+  for (CChatDlg* window : {stranger, group}) {
+    window->CloseChatWindow(true);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -238,13 +238,13 @@ TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
       QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
                              QStringLiteral("kiv_btn_check.png")));
   EXPECT_NE(check.copy(0, 0, 16, 16), check.copy(64, 0, 16, 16));
-  // The friend dialog's status icons, a notice at (0, 48) and done at (16, 48) of the menu
+  // The friend dialog's status icons, a notice at (32, 48) and done at (64, 48) of the menu
   // sprite, both drawn and told apart.
   const QImage menu(SkinRoot() + QStringLiteral("/kiv_menu.png"));
   ASSERT_FALSE(menu.isNull());
-  EXPECT_GT(qAlpha(menu.pixel(8, 56)), 0);
-  EXPECT_GT(qAlpha(menu.pixel(24, 56)), 0);
-  EXPECT_NE(menu.copy(0, 48, 16, 16), menu.copy(16, 48, 16, 16));
+  EXPECT_GT(qAlpha(menu.pixel(40, 56)), 0);
+  EXPECT_GT(qAlpha(menu.pixel(72, 56)), 0);
+  EXPECT_NE(menu.copy(32, 48, 16, 16), menu.copy(64, 48, 16, 16));
   // The busy animation has several frames with delays.
   QByteArray gif = Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
                          QStringLiteral("V4_4_LoginScroll.gif"));

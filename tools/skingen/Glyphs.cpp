@@ -307,6 +307,32 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color,
       p.drawPath(Polyline(g, {{3, 13}, {3.5, 10}, {11, 2.5}, {13.5, 5}, {6, 12.5}, {3, 13}}));
       p.drawLine(g(9.5, 4), g(12, 6.5));
       break;
+    case Glyph::Smiley: {  // a round face with two eyes and a smile
+      p.drawEllipse(g.rect(2, 2, 12, 12));
+      QPainterPath eyes;
+      eyes.addEllipse(QPointF(g(6, 6.5)), g.unit() * 1.1, g.unit() * 1.1);
+      eyes.addEllipse(QPointF(g(10, 6.5)), g.unit() * 1.1, g.unit() * 1.1);
+      fill(eyes);
+      p.drawArc(g.rect(5, 6.5, 6, 4.5), 200 * 16, 140 * 16);
+      break;
+    }
+    case Glyph::Eraser:  // an eraser leaning on the line it wiped
+      p.drawPath(
+          Polyline(g, {{2.5, 9.5}, {8.5, 3.5}, {13, 8}, {7.5, 13.5}, {6.5, 13.5}, {2.5, 9.5}}));
+      p.drawLine(g(5.5, 6.5), g(10, 11));
+      p.drawLine(g(7.5, 13.5), g(14, 13.5));
+      break;
+    case Glyph::Block:  // a ring crossed from corner to corner
+      p.drawEllipse(g.rect(2.5, 2.5, 11, 11));
+      p.drawLine(g(4.4, 11.6), g(11.6, 4.4));
+      break;
+    case Glyph::Film:  // a film frame with its sprocket holes
+      p.drawRect(g.rect(2.5, 3, 11, 10));
+      for (double y : {5.0, 8.0, 11.0}) {
+        p.drawPoint(g(4.2, y));
+        p.drawPoint(g(11.8, y));
+      }
+      break;
   }
   p.restore();
 }

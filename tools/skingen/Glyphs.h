@@ -54,6 +54,10 @@ enum class Glyph {
   Female,
   Pin,
   Pencil,
+  Smiley,
+  Eraser,
+  Block,
+  Film,
 };
 
 // Draws the glyph centred in box with strokes of the given width (scaled with the box when 0).

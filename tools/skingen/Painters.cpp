@@ -139,6 +139,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::Caption:
+    case Look::CaptionLabel:
     case Look::CaptionClose: {
       if (state == 1 || state == 2) {
         const QColor hot = row.look == Look::CaptionClose
@@ -147,7 +148,11 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
         p.fillRect(cell, hot);
       }
       const QColor glyph = state == 3 ? QColor(255, 255, 255, 120) : kWhite;
-      const QRectF box = GlyphBox(cell, small * 0.45);
+      // A labelled button keeps its glyph at the left, the window's label beside it.
+      const double side = small * 0.45;
+      const QRectF box = row.look == Look::CaptionLabel
+                             ? QRectF(cell.left() + 8, cell.center().y() - side / 2, side, side)
+                             : GlyphBox(cell, side);
       DrawGlyph(p, row.glyph, box, glyph, std::max(1.0, small / 24));
       if (checked) RedBadge(p, QPointF(box.right(), box.top()), small * 0.16);
       return;

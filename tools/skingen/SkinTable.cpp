@@ -74,10 +74,10 @@ std::vector<CellRow> MenuCells(Look look) {
     if (n == 3) tone = Tone::Muted;
     rows.push_back({n % 10, n / 10, glyph, 1, look, tone});
   }
-  // The friend dialogs' 16 x 16 status icons at (0, 48) (a notice) and (16, 48) (done),
-  // painted over the cells they cross.
-  rows.push_back({0, 0, Exclamation, 1, Look::Badge, Tone::Warning, false, 16, 16, 48});
-  rows.push_back({1, 0, Check, 1, Look::Badge, Tone::Success, false, 16, 16, 48});
+  // The friend dialogs' 16 x 16 status icons at (32, 48) (a notice) and (64, 48) (done),
+  // in cells 11, 12, 21 and 22, which no menu shows: no other picture's pixel is under them.
+  rows.push_back({2, 0, Exclamation, 1, Look::Badge, Tone::Warning, false, 16, 16, 48});
+  rows.push_back({4, 0, Check, 1, Look::Badge, Tone::Success, false, 16, 16, 48});
   return rows;
 }
 
@@ -268,7 +268,9 @@ std::vector<SkinImage> BuildTable() {
       // maximise from x 105; close), the bottom buttons (close, send, send-key arrow), the
       // input toolbar and font bar (25 high; the history button 105 x 25 at y 300), the top
       // toolbar on the title band (voice, video, remote assistance, group settings,
-      // participants, add-to, vote, transfer visitor), the panel's expand bar (collapsed,
+      // participants, add-to, vote, transfer visitor; the add-friend button, 85 x 30 with its
+      // label beside the plus, at y 80 and block tips, 35 x 30, at y 360, on pixels of their
+      // own), the panel's expand bar (collapsed,
       // then expanded from x 24) and the ring behind the conversation's picture.
       Drawn("V4_4_chatBack.png", pack, 709, 556, PaintChatForm),
       Cells("V4_4_Btn1.png", pack, 35, 35, 210, 140,
@@ -296,15 +298,17 @@ std::vector<SkinImage> BuildTable() {
              {0, 10, Lines, 4, L::BarButton, Tone::Accent, false, 0, 22},
              {0, 11, Skin, 4, L::BarButton},
              {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105}}),
-      Cells("V4_4_Btn2.png", pack, 50, 40, 270, 360,
+      Cells("V4_4_Btn2.png", pack, 50, 40, 270, 390,
             {{0, 0, Monitor, 4, L::Caption},
              {0, 1, Phone, 4, L::Caption},
+             {0, 2, Plus, 3, L::CaptionLabel, Tone::Accent, false, 85, 30},
              {0, 3, Cable, 4, L::Caption},
              {0, 4, Gear, 4, L::Caption},
              {0, 5, Person, 4, L::Caption, Tone::Accent, false, 45},
              {0, 6, Plus, 3, L::Caption, Tone::Accent, false, 90},
              {0, 7, Chart, 4, L::Caption, Tone::Accent, false, 45},
-             {0, 8, ArrowRight, 4, L::Caption, Tone::Accent, false, 45}}),
+             {0, 8, ArrowRight, 4, L::Caption, Tone::Accent, false, 45},
+             {0, 9, Block, 3, L::Caption, Tone::Accent, false, 35, 30}}),
       Cells("kiv_btn_expand.png", pack, 12, 135, 48, 135,
             {{0, 0, ArrowLeft, 2, L::BarButton}, {2, 0, ArrowRight, 2, L::BarButton}}),
       Drawn("V4_4_CircleBack_4.png", pack, 110, 110, PaintChatPictureRing),
