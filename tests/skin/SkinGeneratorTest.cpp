@@ -59,7 +59,7 @@ const Expected kPacked[] = {
     {"kiv_datemonth_btnset.png", 63, 84},
     {"process.png", 200, 14},
     {"V4_4_LoginBtn1.png", 516, 80},
-    {"V4_4_LoginBtn2.png", 789, 40},
+    {"V4_4_LoginBtn2.png", 1052, 40},
     {"V4_4_LoginBtn4.png", 222, 37},
     {"V4_4_LoginBtn5.png", 672, 22},
     {"V4_4_CircleBack_1.png", 160, 160},

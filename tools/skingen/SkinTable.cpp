@@ -154,7 +154,7 @@ std::vector<SkinImage> BuildTable() {
       // The message box window's page tabs (normal, shown) and its action buttons.
       Strip("msgbox_btn1.gif", 89, 36, 2, L::Tab),
       Strip("msgbox_btn2.png", 82, 29, 4, L::Push),
-      Strip("V4_4_LoginBtn2.png", 263, 40, 3, L::Primary),
+      Strip("V4_4_LoginBtn2.png", 263, 40, 4, L::Primary),
       // Caption buttons: 40 x 40 (minimise; restore, then maximise from x 120; close) and the
       // 30 x 30 buttons of the login and main windows (skin, settings, minimise, close).
       Cells("V4_4_Btn_1.png", pack, 40, 40, 240, 120,
