@@ -517,6 +517,8 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"visited link", q(18), white},
         {"text on a selected row", q(10), q(1)},
         {"secondary text", ColorFromRef(kSecondaryTextColor), white},
+        {"hint in an empty box", ColorFromRef(kHintTextColor), white},
+        {"hint in a read-only box", ColorFromRef(kHintTextColor), q(19)},
         {"secondary text on a selected row", ColorFromRef(kSecondaryTextColor), q(1)},
         {"secondary text on a hot row", ColorFromRef(kSecondaryTextColor), q(2)},
         {"text on a hot row", q(10), q(2)},
