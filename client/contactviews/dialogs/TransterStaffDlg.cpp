@@ -194,7 +194,8 @@ void CTransterStaffDlg::OnSearchKillFocus() {
 
 void CTransterStaffDlg::ShowSearchColours() {
   QPalette palette = m_pSearch->palette();
-  palette.setColor(QPalette::Text, m_bSearchActive ? QColor(Qt::black) : ColorFromRef(kHintTextColor));
+  palette.setColor(QPalette::Text,
+                   m_bSearchActive ? QColor(Qt::black) : ColorFromRef(kHintTextColor));
   m_pSearch->setPalette(palette);
 }
 
