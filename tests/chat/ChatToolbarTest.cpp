@@ -383,3 +383,68 @@ TEST_F(ChatToolbarTest, NoTwoButtonsReadOverlappingPartsOfASheet) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+namespace {
+
+// The ink of a button's normal frame: its drawn pixels, cut to their bounding box.
+QImage NormalInk(const CExControl& button) {
+  const QImage frame = button.m_pImage->copy(button.m_nSrcX, button.m_nSrcY, button.m_nFrameWidth,
+                                             button.m_nFrameHeight);
+  QRect box;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      if (qAlpha(frame.pixel(x, y)) > 100) box |= QRect(x, y, 1, 1);
+    }
+  }
+  QImage ink(box.size(), QImage::Format_Mono);
+  ink.fill(0);
+  for (int y = 0; y < box.height(); ++y) {
+    for (int x = 0; x < box.width(); ++x)
+      ink.setPixel(x, y, qAlpha(frame.pixel(box.x() + x, box.y() + y)) > 100 ? 1 : 0);
+  }
+  return ink;
+}
+
+// The share of the ink's pixels that differ from the other's (both the same size).
+double Mismatch(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 1.0;
+  int inked = 0, differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const bool pa = a.pixelIndex(x, y) != 0, pb = b.pixelIndex(x, y) != 0;
+      inked += pa || pb;
+      differing += pa != pb;
+    }
+  }
+  return inked == 0 ? 0.0 : double(differing) / inked;
+}
+
+}  // namespace
+
+// The pictures of the input toolbar and the font bar tell their buttons apart and show what
+// they do: no two are alike, the emoticon button shows a face, even left to right (not a
+// crescent), and clear screen is no "x" that looks the same turned a quarter.
+TEST_F(ChatToolbarTest, EachToolBarPictureShowsItsOwnCommand) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  const int ids[] = {kFont,          kClearScreen,   kEmoticons, kShake,
+                     kInsertPicture, kScreenCapture, kSendFile,  kBold,
+                     kItalic,        kUnderline,     kFontColour};
+  std::vector<QImage> inks;
+  for (int id : ids) {
+    const CExControl* button = window->Element(id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->m_pImage, nullptr) << id;
+    inks.push_back(NormalInk(*button));
+    EXPECT_GT(inks.back().width() * inks.back().height(), 25) << id;
+  }
+  for (size_t a = 0; a < inks.size(); ++a) {
+    for (size_t b = a + 1; b < inks.size(); ++b)
+      EXPECT_GT(Mismatch(inks[a], inks[b]), 0.2) << ids[a] << " and " << ids[b] << " look alike";
+  }
+  const QImage face = NormalInk(*window->Element(kEmoticons));
+  EXPECT_LT(Mismatch(face, face.mirrored(true, false)), 0.15);
+  const QImage clear = NormalInk(*window->Element(kClearScreen));
+  EXPECT_GT(Mismatch(clear, clear.transformed(QTransform().rotate(90))), 0.3);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tool-bar"));
+}

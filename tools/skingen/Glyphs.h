@@ -58,6 +58,14 @@ enum class Glyph {
   Eraser,
   Block,
   Film,
+  Letters,
+  LetterColour,
+  Bold,
+  Italic,
+  Underline,
+  Picture,
+  Capture,
+  Shake,
 };
 
 // Draws the glyph centred in box with strokes of the given width (scaled with the box when 0).
