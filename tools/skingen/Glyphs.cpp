@@ -389,13 +389,6 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color,
       for (double x : {2.5, 13.5})
         p.drawLine(g(x, 5.5), g(x, 10.5));
       break;
-    case Glyph::Film:  // a film frame with its sprocket holes
-      p.drawRect(g.rect(2.5, 3, 11, 10));
-      for (double y : {5.0, 8.0, 11.0}) {
-        p.drawPoint(g(4.2, y));
-        p.drawPoint(g(11.8, y));
-      }
-      break;
   }
   p.restore();
 }

@@ -57,7 +57,6 @@ enum class Glyph {
   Smiley,
   Eraser,
   Block,
-  Film,
   Letters,
   LetterColour,
   Bold,
