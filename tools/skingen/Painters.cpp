@@ -855,3 +855,24 @@ void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& pal, i
   p.setPen(link ? pal.accent : Palette::InkSecondary());
   p.drawText(r, Qt::AlignCenter, text);
 }
+
+void PaintMapUnavailable(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const QRectF whole(0, 0, image.width, image.height);
+  constexpr double kHeader = 26;
+  p.fillRect(whole, Palette::Band());
+  p.fillRect(QRectF(0, 0, image.width, kHeader), pal.Light(0.85));
+  p.fillRect(QRectF(0, kHeader, image.width, 1), Palette::Line());
+  DrawGlyph(p, Glyph::Pin, QRectF(8, 5, 16, 16), pal.accent, 1.4);
+  // Three short lines stand for the header's words.
+  for (int i = 0; i < 3; ++i)
+    p.fillRect(QRectF(32 + i * 34, 11, 26, 4), pal.Light(0.45));
+  const double side = std::min(image.width, image.height) * 0.45;
+  const QRectF middle(whole.center().x() - side / 2, kHeader + (image.height - kHeader - side) / 2,
+                      side, side);
+  DrawGlyph(p, Glyph::Pin, middle.adjusted(side * 0.15, side * 0.1, -side * 0.15, -side * 0.1),
+            Palette::InkMuted(), 2);
+  DrawGlyph(p, Glyph::Block, middle, Palette::Danger(), 2.5);
+  p.setPen(Palette::Line());
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(whole.adjusted(0.5, 0.5, -0.5, -0.5));
+}

@@ -379,6 +379,8 @@ std::vector<SkinImage> BuildTable() {
       Cells("kiv_menu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIcon)),
       Cells("kiv_graymenu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIconGray)),
       Drawn("other/logo.gif", loose, 36, 36, PaintLogo),
+      // A location message whose map could not be fetched (offline) shows this in its place.
+      Drawn("other/map_unavailable.png", loose, 240, 150, PaintMapUnavailable),
       // The spinner of the history export and import pop-up.
       Drawn("msr_porcess.gif", loose, 16, 16, PaintSpinner, 12),
       Cells("other/code_hint.png", loose, 24, 24, 48, 24,
