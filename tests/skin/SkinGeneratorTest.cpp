@@ -486,8 +486,9 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
     const QImage tab = Packed(skin, QStringLiteral("kiv_btn_tab.png"));
     const QImage signIn = Packed(skin, QStringLiteral("V4_4_LoginBtn2.png"));
     const QImage login = Packed(skin, QStringLiteral("kiv_login.png"));
+    const QImage mainForm = Packed(skin, QStringLiteral("kiv_main_form.png"));
     ASSERT_FALSE(form.isNull() || push.isNull() || tab.isNull() || signIn.isNull() ||
-                 login.isNull())
+                 login.isNull() || mainForm.isNull())
         << name;
     auto q = [&](int key) { return SkinColour(skin, "qcolor", key); };
     auto t = [&](int key) { return SkinColour(skin, "q-tab", key); };
@@ -531,6 +532,8 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"tab text, selected", t(4), tab.pixelColor(2 * 90 + 45, 10)},
         {"tab title", t(1), tabBand},
         {"tab title, lit", t(2), tabBand},
+        {"main window's search hint", SkinColour(skin, "q-maindlg", 1),
+         mainForm.pixelColor(150, 143)},
     };
     for (const auto& pair : pairs) {
       ASSERT_TRUE(pair.text.isValid() && pair.background.isValid()) << name << ": " << pair.role;
