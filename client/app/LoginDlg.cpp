@@ -80,7 +80,6 @@ enum ElementId {
 };
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kDimmedOnAccent = RGB(196, 202, 208);
 
 const QString kLoadingQr = QStringLiteral("正在加载二维码...");
 
@@ -248,12 +247,11 @@ void CLoginDlg::CreateControls() {
   Element(kName).SetFont(26, 600, false, QStringLiteral("宋体"));
   Element(kName).m_bAlignCenter = true;
   Element(kName).m_clrText = kWhite;
-  // The sign-in and cancel buttons are filled in the accent with white text; disabled, the
-  // button keeps its fill (the picture has no disabled frame) and its text is dimmed.
+  // The sign-in and cancel buttons are filled in the accent with white large bold text;
+  // disabled, the button takes the picture's pale fourth frame under its white text.
   for (int id : {kLogin, kCancel}) {
-    Element(id).SetFont(14, 600, false, QStringLiteral("宋体"));
-    Element(id).m_clrText = Element(id).m_clrHover = kWhite;
-    Element(id).m_clrDisabled = kDimmedOnAccent;
+    Element(id).SetFont(19, 700, false, QStringLiteral("宋体"));
+    Element(id).m_clrText = Element(id).m_clrHover = Element(id).m_clrDisabled = kWhite;
   }
   Element(kQrText).SetFont(14, 400, false, QStringLiteral("宋体"));
   Element(kQrText).m_bAlignCenter = true;
@@ -358,8 +356,8 @@ void CLoginDlg::LoadSkin() {
   Element(kRemember).SetImage(checks, 8);
   Element(kAutoLogin).SetImage(checks, 8);
   const QImage* big = LoadSkinImage(kBigButtonPicture);
-  Element(kLogin).SetImage(big, 3);
-  Element(kCancel).SetImage(big, 3);
+  Element(kLogin).SetImage(big, 4);
+  Element(kCancel).SetImage(big, 4);
   Element(kQrLogo).SetImage(
       LoadSkinImage(AppPaths::ProgramPath(QStringLiteral("skin/other/logo.gif")), false, true), 1);
   m_pAccountCombo->SetDropButtonImage(m_pAccountCombo->LoadSkinImage(kDropButtonPicture));

@@ -112,7 +112,7 @@ constexpr ElementPicture kPictures[] = {
     {kVoice, "V4_4_Btn2.png", 50, 40, 0, 40, 4},
     {kRemoteAssist, "V4_4_Btn2.png", 50, 40, 0, 120, 4},
     {kGroupSettings, "V4_4_Btn2.png", 50, 40, 0, 160, 4},
-    {kAddFriend, "V4_4_Btn2.png", 85, 30, 0, 180, 3},
+    {kAddFriend, "V4_4_Btn2.png", 85, 30, 0, 80, 3},
     {kParticipants, "V4_4_Btn2.png", 45, 40, 0, 200, 4},
     {kAddTo, "V4_4_Btn2.png", 90, 40, 0, 240, 3},
     {kVote, "V4_4_Btn2.png", 45, 40, 0, 280, 4},
@@ -576,6 +576,10 @@ void CChatDlg::LoadSkin() {
     element->m_nSrcY = picture.y;
     element->m_nFrameCount = picture.frames;
   }
+  // The add-friend label stands in white on the title band, beside its picture's plus.
+  CExControl* addFriend = Element(kAddFriend);
+  addFriend->m_clrText = addFriend->m_clrHover = RGB(255, 255, 255);
+  addFriend->m_nTextDX = -14;
   // The block-tips button has a picture except in a multi-person session.
   if (m_chat.Kind() != ChatKind::MultiPerson) {
     CExControl* block = Element(kBlockTips);
@@ -583,7 +587,7 @@ void CChatDlg::LoadSkin() {
     block->m_nFrameWidth = 35;
     block->m_nFrameHeight = 30;
     block->m_nSrcX = 0;
-    block->m_nSrcY = m_chat.Kind() == ChatKind::PublicGroup ? 120 : 150;
+    block->m_nSrcY = 360;
     block->m_nFrameCount = 3;
   }
   // The expand bar shows its expanded pair of frames.

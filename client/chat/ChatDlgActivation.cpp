@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "AppPaths.h"
 #include "ChatDlg.h"
 #include "CombinedChatWnd.h"
 #include "ChatLocations.h"
@@ -144,19 +145,18 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   if (!record || !m_history) return 0;
   const LocationText location{record->coord1, record->coord2, record->zoom, record->tag};
   const QString line = LocationLine(location);
-  if (wParam == 2) {
-    AppendStoredMessageBody(line, LocationStyle());
-    ScrollHistoryToEnd();
-    return 1;
-  }
+  // A map that could not be fetched (offline) shows the picture of no map in its place.
+  const bool fetched = wParam != 2;
   StartParagraph();
   QTextCursor end(m_history->document());
   end.movePosition(QTextCursor::End);
   m_history->setTextCursor(end);
-  m_history->InsertPicture(record->picturePath);
+  m_history->InsertPicture(
+      fetched ? record->picturePath
+              : AppPaths::ProgramPath(QStringLiteral("skin/other/map_unavailable.png")));
   AppendStoredMessageBody(line, LocationStyle());
   ScrollHistoryToEnd();
-  return 0;
+  return fetched ? 0 : 1;
 }
 
 void CChatDlg::AppendLocationLine(QTextCursor& cursor, const QString& content,

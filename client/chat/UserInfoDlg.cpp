@@ -23,6 +23,9 @@ constexpr COLORREF kBandLine = RGB(230, 233, 236);
 constexpr COLORREF kBodyColour = RGB(240, 244, 247);
 constexpr int kRemarkEntryMode = 5;
 constexpr int kRowHeight = 25;
+// The follow time stands beside its label from here, or on the next line when it would not end
+// inside the card there.
+constexpr int kFollowTimeLeft = 70;
 
 const QImage* OtherPicture(const char* name) {
   static std::map<QString, QImage> pictures;
@@ -195,8 +198,11 @@ void CUserInfoDlg::LayoutVisitor(const QFontMetrics& metrics) {
   m_shownDescription = {remark};
   if (weChat) {
     m_elements[kLocation].SetVisible(false);
-    SetValue(kFollowTime, FormatMessageTime(0, m_visitorRecord.m_nFollowTime),
-             QRect(70, 263, 120, 25));
+    const QString followed = FormatMessageTime(0, m_visitorRecord.m_nFollowTime);
+    const bool beside = kFollowTimeLeft + metrics.horizontalAdvance(followed) <= width - 4;
+    SetValue(kFollowTime, followed,
+             beside ? QRect(kFollowTimeLeft, 263, width - kFollowTimeLeft - 4, kRowHeight)
+                    : QRect(41, 263 + kRowHeight, width - 43, kRowHeight));
     return;
   }
   QStringList lines;
@@ -236,7 +242,14 @@ void CUserInfoDlg::DrawDialog(QPainter* dc) {
   } else {
     label(QStringLiteral("备注："), 6, 40, kRemark);
     label(QStringLiteral("地区："), 6, 40, kRegion);
-    if (m_elements[kFollowTime].m_bVisible) label(QStringLiteral("关注时间："), 6, 70, kFollowTime);
+    // The follow time's label stays on its own line when the time went below it.
+    const CExControl& followed = m_elements[kFollowTime];
+    if (followed.m_bVisible) {
+      const int top = followed.m_nX < kFollowTimeLeft ? followed.m_nY - kRowHeight : followed.m_nY;
+      dc->drawText(QRect(6, top, kFollowTimeLeft, kRowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral("关注时间："));
+    }
   }
   if (m_ring) dc->drawImage(UserInfoLayout::RingRect(width()), *m_ring);
   m_elements[kAvatar].Draw(dc);

@@ -93,11 +93,15 @@ void OpenWithDialog(const QString& path) {
   ShellOpener::Current().OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-bool OpenWebUrl(const QString& link) {
+bool IsWebUrl(const QString& link) {
   const QUrl url(link.trimmed(), QUrl::StrictMode);
   if (!url.isValid()) return false;
   const QString scheme = url.scheme().toLower();
   if (scheme != u"http" && scheme != u"https" && scheme != u"mailto") return false;
-  if (scheme != u"mailto" && url.host().isEmpty()) return false;
-  return ShellOpener::Current().OpenUrl(url);
+  return scheme == u"mailto" || !url.host().isEmpty();
+}
+
+bool OpenWebUrl(const QString& link) {
+  if (!IsWebUrl(link)) return false;
+  return ShellOpener::Current().OpenUrl(QUrl(link.trimmed(), QUrl::StrictMode));
 }

@@ -29,3 +29,5 @@ void OpenWithDialog(const QString& path);
 // Opens an http, https or mailto link in the user's browser or mail program. Any other scheme
 // (file, javascript, custom handlers) is refused; false when refused or not opened.
 bool OpenWebUrl(const QString& link);
+// Whether OpenWebUrl takes the link: a valid http or https address with a host, or mailto.
+bool IsWebUrl(const QString& link);

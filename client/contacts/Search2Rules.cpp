@@ -23,7 +23,7 @@ std::array<bool, 6> FindCellVisibleParts(bool group) {
 }
 
 std::vector<FindTextRun> HighlightRuns(const QString& text, const QString& keyword, bool grey) {
-  const COLORREF plain = grey ? kFindGreyColor : kFindBlackColor;
+  const COLORREF plain = grey ? kSecondaryTextColor : kFindBlackColor;
   std::vector<FindTextRun> runs;
   if (keyword.isEmpty()) {
     if (!text.isEmpty()) runs.push_back({text, plain, 1});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Colorref.h"
+#include "TextColours.h"
 
 struct ContactInfo;
 
@@ -20,7 +21,6 @@ inline constexpr int kFindCellsPerPage = 9;
 inline constexpr int kFindGroupWaitSeconds = 30;
 // Colours of the dialog's texts.
 inline constexpr COLORREF kFindKeywordColor = 0x0000DC;
-inline constexpr COLORREF kFindGreyColor = 0x818181;
 inline constexpr COLORREF kFindBlackColor = 0x000000;
 
 // What one kind of search shows: its tab element, the label before the search box, the

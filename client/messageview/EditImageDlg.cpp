@@ -13,13 +13,13 @@
 #include "SessionPaths.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 
 const QString CEditImageDlg::kShortcutHint = QStringLiteral("最多六个字符");
 
 namespace {
 
 const QString kPictureFilter = QStringLiteral("图片文件 (*.jpeg *.png *.jpg *.gif *.bmp)");
-const QColor kHintColour(129, 129, 129);
 constexpr int kPreviewSize = 75;
 
 // The default name of a picture: its file name up to the last dot, cut to 20 characters.
@@ -148,7 +148,7 @@ void CEditImageDlg::LoadSkin() {
 void CEditImageDlg::ShowShortcutHint(bool hint) {
   m_bShortcutHint = hint;
   QPalette palette = m_shortcutBox->palette();
-  palette.setColor(QPalette::Text, hint ? kHintColour : QColor(Qt::black));
+  palette.setColor(QPalette::Text, hint ? ColorFromRef(kHintTextColor) : QColor(Qt::black));
   m_shortcutBox->setPalette(palette);
   if (hint) m_shortcutBox->setText(kShortcutHint);
 }

@@ -15,6 +15,7 @@
 #include "PictureHelpers.h"
 #include "SessionPaths.h"
 #include "SharedFonts.h"
+#include "TextColours.h"
 #include "TimeTexts.h"
 #include "TransferSize.h"
 
@@ -48,7 +49,7 @@ QImage PaintFileItemCard(const QString& fileName, const QString& sizeText, const
   DrawLine(painter, QRect(QPoint(52, 0), QPoint(179, 38)), Qt::AlignLeft | Qt::AlignBottom,
            sizeText);
   if (!timeText.isEmpty()) {
-    painter.setPen(QColor(153, 153, 153));
+    painter.setPen(ColorFromRef(kSecondaryTextColor));
     DrawLine(painter, QRect(QPoint(52, 0), QPoint(174, 61)), Qt::AlignLeft | Qt::AlignBottom,
              timeText);
   }

@@ -12,9 +12,11 @@
 #include "ImageItem.h"
 #include "ImageItemHandler.h"
 #include "Log.h"
+#include "MessageCodes.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "ShellOpener.h"
+#include "VideoLength.h"
 #include "WinFormat.h"
 
 namespace {
@@ -27,14 +29,19 @@ enum class ClipState { Playable, Waiting, Failed };
 
 constexpr int kVoiceWidth = 166;
 constexpr int kVoiceHeight = 21;
-constexpr int kVideoSide = 18;
+constexpr int kVideoSide = 18;  // a clip waiting or failed: its icon alone
+// A playable video clip: a frame of 120 x 72 standing for its picture, 4 pixels after the text
+// before it and 2 from the lines around it.
+constexpr int kVideoCardWidth = 124;
+constexpr int kVideoCardHeight = 76;
 
 // The item record of a clip item in each state (the position tables hold the clip's path).
 MessageItem ClipRecord(ClipCode::Kind kind, ClipState state, const QString& clip) {
   const bool voice = kind == ClipCode::Kind::Voice;
   MessageItem record;
-  record.width = voice ? kVoiceWidth : kVideoSide;
-  record.height = voice ? kVoiceHeight : kVideoSide;
+  const bool card = !voice && state == ClipState::Playable;
+  record.width = voice ? kVoiceWidth : card ? kVideoCardWidth : kVideoSide;
+  record.height = voice ? kVoiceHeight : card ? kVideoCardHeight : kVideoSide;
   switch (state) {
     case ClipState::Playable:
       record.path = voice ? clip : SkinPicture(u"playvideo.png");
@@ -53,7 +60,17 @@ MessageItem ClipRecord(ClipCode::Kind kind, ClipState state, const QString& clip
 
 MessageItem PositionRecord(ClipCode::Kind kind, const QString& clip) {
   const bool voice = kind == ClipCode::Kind::Voice;
-  return MessageItem{clip, voice ? kVoiceWidth : kVideoSide, voice ? kVoiceHeight : kVideoSide};
+  return MessageItem{clip, voice ? kVoiceWidth : kVideoCardWidth,
+                     voice ? kVoiceHeight : kVideoCardHeight};
+}
+
+// A video clip's length as its card shows it ("12秒"); empty when the clip names none. Only a
+// received clip's file is read, never a path another text names.
+QString VideoLabel(const QString& path) {
+  if (!IsReceivedClipPath(path, SessionPaths::UserFolder())) return {};
+  const std::optional<std::int64_t> length = VideoLengthMs(path);
+  if (!length) return {};
+  return WinFormat(u"%lld秒", static_cast<long long>(std::max<std::int64_t>(*length / 1000, 1)));
 }
 
 }  // namespace
@@ -104,6 +121,9 @@ void CRichEditCtrlEx::InsertClipItemAt(QTextCursor& cursor, const QString& path,
   bool loaded = false;
   if (voice && state == ClipState::Playable)
     loaded = item->SetVoice(*label, SkinPicture(u"playaudio.png"), kVoiceWidth, kVoiceHeight);
+  else if (state == ClipState::Playable)
+    loaded = item->SetVideo(VideoLabel(path), ClipRecord(kind, state, path).path, kVideoCardWidth,
+                            kVideoCardHeight);
   else
     loaded = item->LoadFile(ClipRecord(kind, state, path).path);
   if (!loaded) {

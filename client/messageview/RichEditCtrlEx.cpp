@@ -475,9 +475,9 @@ void CRichEditCtrlEx::AppendLink(const QString& text) {
   cursor.movePosition(QTextCursor::End);
   const int start = cursor.position();
   cursor.insertText(text, m_defaultFormat);
-  cursor.setPosition(start, QTextCursor::KeepAnchor);
+  if (LinkOpensSomething(text)) cursor.setPosition(start, QTextCursor::KeepAnchor);
   setTextCursor(cursor);
-  SetSelectionLink();
+  if (cursor.hasSelection()) SetSelectionLink();
 }
 
 void CRichEditCtrlEx::DisableLink(int start, int end) {
@@ -491,6 +491,14 @@ void CRichEditCtrlEx::DisableLink(int start, int end) {
   grey.setForeground(QColor(128, 128, 128));
   cursor.mergeCharFormat(grey);
   setTextCursor(cursor);
+}
+
+bool CRichEditCtrlEx::LinkOpensSomething(const QString& text) const {
+  const QString word = text.trimmed();
+  if (word == u"不再提醒" || word == u"详细" || word == u"收起") return true;
+  if (!m_linkTargets.empty()) return m_linkTargets.contains(word);
+  return IsWebUrl(word.startsWith(u"www.", Qt::CaseInsensitive) ? QStringLiteral("http://") + word
+                                                                : word);
 }
 
 void CRichEditCtrlEx::OnLinkClicked(const QPoint& point) {

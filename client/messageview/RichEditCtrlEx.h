@@ -156,7 +156,12 @@ class CRichEditCtrlEx : public QTextEdit {
   void SetAllCharFormat(const QTextCharFormat& format);
   void SetSelectionLink();
   void InsertLink(const QString& text, const QString& target);
+  // Appends the text as a link when a click on it does something (LinkOpensSomething), else as
+  // plain text: nothing is drawn as a link that opens nothing.
   void AppendLink(const QString& text);
+  // A link of this text does something: it is one of the view's own words (不再提醒, 详细,
+  // 收起), a text of the target table when the view has one, or else a web address.
+  bool LinkOpensSomething(const QString& text) const;
   void DisableLink(int start, int end);
   // The text the shortcut matcher looks at: from after the last item before the selection to
   // the first item after it, and no further than six characters past the selection.

@@ -4,11 +4,11 @@
 
 #include "Colorref.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 
 namespace {
 
 // 4.9:1 on the white interior.
-constexpr COLORREF kPlaceholderColor = 0x707070;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int DrawChildBoxFrame(QPainter* dc, const QRect& client, CExControl* frameElemen
 void DrawChildBoxPlaceholder(QPainter* dc, const QFont& font, const QString& text,
                              const QSize& client, const QRect& edit) {
   dc->setFont(font);
-  dc->setPen(ColorFromRef(kPlaceholderColor));
+  dc->setPen(ColorFromRef(kHintTextColor));
   const QFontMetrics metrics = dc->fontMetrics();
   // A line edit centres its text line in its height, rounding down (the line is the taller
   // of the font's height and the text's bounds).

@@ -144,9 +144,17 @@ void CImageItem::ShowText(const QString& text, int width, int height, int style)
 }
 
 bool CImageItem::SetVoice(const QString& label, const QString& iconPath, int width, int height) {
+  return SetClip(Kind::Voice, label, iconPath, QSize(width, height));
+}
+
+bool CImageItem::SetVideo(const QString& label, const QString& iconPath, int width, int height) {
+  return SetClip(Kind::Video, label, iconPath, QSize(width, height));
+}
+
+bool CImageItem::SetClip(Kind kind, const QString& label, const QString& iconPath, QSize size) {
   LoadedPicture icon = LoadItemPicture(iconPath, Limits());
   if (!icon.ok()) return false;
-  ResetTo(Kind::Voice, QSize(width, height));
+  ResetTo(kind, size);
   m_path = iconPath;
   m_text = label;
   DropPicture(std::exchange(m_still, std::move(icon.firstFrame)));
@@ -257,6 +265,7 @@ void CImageItem::Draw(QPainter& painter, const QRectF& rect) {
     return;
   }
   if (m_kind == Kind::Voice) return DrawVoice(painter, rect);
+  if (m_kind == Kind::Video) return DrawVideo(painter, rect);
   if (m_kind == Kind::FileCard) return DrawFileCard(painter, rect);
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize drawn = (rect.size() * ratio).toSize();
@@ -325,6 +334,31 @@ void CImageItem::DrawVoice(QPainter& painter, const QRectF& item) const {
                      Qt::white);
   } else {
     painter.drawImage(icon, m_still);
+  }
+  painter.restore();
+}
+
+void CImageItem::DrawVideo(QPainter& painter, const QRectF& item) const {
+  // The frame stands 2 pixels from the lines above and below and 4 after the text before it.
+  const QRectF rect = item.adjusted(4, 2, 0, -2);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPainterPath frame;
+  frame.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  painter.fillPath(frame, QColor(46, 52, 60));
+  // The play icon, twice its size, in the middle of the picture above the band.
+  const QRectF band(rect.left(), rect.bottom() - 18, rect.width(), 18);
+  QRectF icon(QPointF(0, 0), QSizeF(m_still.size()) * 2);
+  icon.moveCenter(QPointF(rect.center().x(), (rect.top() + band.top()) / 2));
+  painter.drawImage(icon, m_still);
+  // The length on a darker band along the foot, in white.
+  if (!m_text.isEmpty()) {
+    painter.save();
+    painter.setClipPath(frame);
+    painter.fillRect(band, QColor(24, 28, 34));
+    painter.restore();
+    painter.setPen(Qt::white);
+    painter.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, m_text);
   }
   painter.restore();
 }

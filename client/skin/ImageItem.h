@@ -1,12 +1,13 @@
 #pragma once
 // One embedded item of the rich edits: a picture (still or animated), a history picture, a
-// text label, a voice clip (its length and play icon, a progress band while it plays) or a
-// file card (the card with a progress band and a start/stop button while the transfer runs). The
-// rich edit keeps the item under its item id and draws it through ImageItemHandler.h; the item
-// draws itself at the size it reports. A load that fails leaves the item as it was and returns
-// false. A still picture over a few hundred kilobytes is decoded when first drawn, at the size
-// it is drawn; one of millions of pixels (a photo) on a worker thread, its place drawn in a
-// light grey until it is ready. UI thread.
+// text label, a voice clip (its length and play icon, a progress band while it plays), a video
+// clip (a dark placeholder frame with its play icon and its length) or a file card (the card with a
+// progress band and a start/stop button while the transfer runs). The rich edit keeps the item
+// under its item id and draws it through ImageItemHandler.h; the item draws itself at the size it
+// reports. A load that fails leaves the item as it was and returns false. A still picture over a
+// few hundred kilobytes is decoded when first drawn, at the size it is drawn; one of millions of
+// pixels (a photo) on a worker thread, its place drawn in a light grey until it is ready. UI
+// thread.
 
 #include <QImage>
 #include <QRectF>
@@ -33,7 +34,7 @@ struct PictureInfo {
 
 class CImageItem {
  public:
-  enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel, Voice, FileCard };
+  enum class Kind { Empty, Picture, HistoryLink, HistoryHeader, TextLabel, Voice, Video, FileCard };
 
   CImageItem();
   ~CImageItem();
@@ -49,6 +50,10 @@ class CImageItem {
   // A voice clip: the label ("3秒") and the icon picture in a box of width x height, the icon
   // in its last 23 pixels. False when the icon cannot be loaded.
   bool SetVoice(const QString& label, const QString& iconPath, int width, int height);
+  // A video clip: a dark frame of width x height standing for its first picture, the play
+  // icon in its middle and the label (its length, "12秒") at its lower right. False when the
+  // icon cannot be loaded.
+  bool SetVideo(const QString& label, const QString& iconPath, int width, int height);
   // A file card of width x height; overlayPath holds the button's two states side by side
   // (start, stop). False when the card cannot be loaded.
   bool LoadFileItem(const QString& cardPath, const QString& overlayPath, int width, int height);
@@ -102,7 +107,9 @@ class CImageItem {
   void ReleaseAnimation();
   void UpdateShownSize();
   void ResetTo(Kind kind, QSize size);
+  bool SetClip(Kind kind, const QString& label, const QString& iconPath, QSize size);
   void DrawVoice(QPainter& painter, const QRectF& item) const;
+  void DrawVideo(QPainter& painter, const QRectF& item) const;
   void DrawFileCard(QPainter& painter, const QRectF& rect) const;
 
   Kind m_kind = Kind::Empty;

@@ -87,6 +87,53 @@ TEST_F(LoginWindowTest, TheSignInFormIsLegibleInEveryState) {
                 {{"sign-in caption", Face(signIn), kText}});
 }
 
+namespace {
+
+// The height of the ink drawn in an area: the rows holding a pixel a quarter of the way from
+// the paper to the ink or more.
+int InkHeight(const QImage& face, const QRect& area) {
+  const TextColours t = MeasureText(face, area);
+  const double paper = RelativeLuminance(t.paper);
+  const double reach = std::abs(RelativeLuminance(t.ink) - paper);
+  int top = -1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (std::abs(RelativeLuminance(face.pixelColor(x, y)) - paper) < reach / 4) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+}  // namespace
+
+// The sign-in label is large bold text (its characters' ink 16 pixels high or more, as at 19
+// pixels and more) and reads in its strokes, not only in its darkest pixel: half of its stroke
+// pixels stand at 3:1 or more on the fill, hot or not. Disabled, the button changes its fill,
+// not only its label's tint: a pale fill, far lighter than the accent.
+TEST_F(LoginWindowTest, TheSignInLabelReadsAndItsDisabledStateShows) {
+  CLoginDlg& window = Open();
+  const CExControl& signIn = window.Element(3);
+  ASSERT_FALSE(signIn.m_bEnabled);
+  QImage face = Grab(&window);
+  const QColor disabledFill = Fill(face, signIn);
+  SaveScreenshot(face.copy(signIn.ClientRect()), QStringLiteral("LoginDlg-signin-disabled"));
+  FillForm(kAccount, kPassword);
+  ASSERT_TRUE(signIn.m_bEnabled);
+  face = Grab(&window);
+  const QColor enabledFill = Fill(face, signIn);
+  SaveScreenshot(face.copy(signIn.ClientRect()), QStringLiteral("LoginDlg-signin-enabled"));
+  EXPECT_GE(InkHeight(face, Face(signIn)), 16);
+  EXPECT_GE(StrokeContrast(face, Face(signIn)), kShape);
+  MoveMouse(&window, signIn.ClientRect().center());
+  ProcessEvents();
+  EXPECT_GE(StrokeContrast(Grab(&window), Face(signIn)), kShape);
+  EXPECT_GT(RelativeLuminance(disabledFill), RelativeLuminance(enabledFill));
+  EXPECT_GE(ContrastRatio(disabledFill, enabledFill), 1.5)
+      << qPrintable(disabledFill.name()) << " and " << qPrintable(enabledFill.name());
+}
+
 TEST_F(LoginWindowTest, TheSigningInStateIsLegible) {
   m_window = std::make_unique<CLoginDlg>();
   CLoginDlg& window = *m_window;

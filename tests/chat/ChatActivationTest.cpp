@@ -213,13 +213,23 @@ TEST_F(ChatActivationTest, ALocationShowsItsLineWithOrWithoutTheMapPicture) {
   ProcessEvents();
   EXPECT_TRUE(view->isEmpty());
 
-  // No map service configured: the fetch fails at once and the line comes alone.
+  // No map service configured: the fetch fails at once and the picture of no map stands
+  // above the line: a header band apart from its body, and a mark in the middle.
   window->RequestLocationMap(QStringLiteral("116.39,39.91,15,北京"));
   ASSERT_TRUE(WaitUntil([&] { return !view->isEmpty(); }));
-  EXPECT_EQ(view->toPlainText(), QStringLiteral("我在这里(北京)，点击查看："
-                                                "http://maps.example:80/uri/v1/geocoder?"
-                                                "coord=39.91,116.39"));
-  EXPECT_TRUE(window->History()->m_items.empty());
+  EXPECT_EQ(view->toPlainText(), QString(QChar::ObjectReplacementCharacter) +
+                                     QStringLiteral("\n我在这里(北京)，点击查看："
+                                                    "http://maps.example:80/uri/v1/geocoder?"
+                                                    "coord=39.91,116.39"));
+  ASSERT_EQ(window->History()->m_items.size(), 1u);
+  const QImage noMap(window->History()->m_items.begin()->second.path);
+  ASSERT_FALSE(noMap.isNull());
+  EXPECT_GE(noMap.width(), 200);
+  EXPECT_NE(noMap.pixelColor(noMap.width() / 2, 12), noMap.pixelColor(noMap.width() / 2, 40));
+  EXPECT_NE(noMap.pixelColor(noMap.width() / 2, 40),
+            noMap.pixelColor(noMap.width() / 2, 26 + (noMap.height() - 26) / 2));
+  ProcessEvents();
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-location-offline"));
 
   // A picture that arrived stands above its line.
   const QString picture = QDir(AppPaths::DataFolder()).filePath(QStringLiteral("map.png"));
@@ -233,11 +243,11 @@ TEST_F(ChatActivationTest, ALocationShowsItsLineWithOrWithoutTheMapPicture) {
   record->zoom = QStringLiteral("15");
   record->picturePath = picture;
   ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMapPictureMessage, 0, std::move(record)));
-  ASSERT_TRUE(WaitUntil([&] { return !window->History()->m_items.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return window->History()->m_items.size() == 2; }));
   const QStringList lines = view->toPlainText().split(u'\n');
-  ASSERT_EQ(lines.size(), 3);
-  EXPECT_EQ(lines[1], QString(QChar::ObjectReplacementCharacter));
-  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("我在这里(上海)")));
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[2], QString(QChar::ObjectReplacementCharacter));
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("我在这里(上海)")));
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-location"));
 }
@@ -260,9 +270,13 @@ TEST_F(ChatActivationTest, ALocationKeptForANeverShownWindowShowsWhenItOpens) {
   ASSERT_NE(window->History(), nullptr);
   QTextDocument* view = window->History()->document();
   ASSERT_TRUE(WaitUntil([&] { return view->toPlainText().contains(QStringLiteral("我在这里")); }));
-  EXPECT_EQ(view->toPlainText(), QStringLiteral("bob  10:00:00\n我在这里(北京)，点击查看："
-                                                "http://maps.example:80/uri/v1/geocoder?"
-                                                "coord=39.91,116.39"));
+  // The map could not be fetched: the picture of no map stands between the header and the
+  // line.
+  EXPECT_EQ(view->toPlainText(), QStringLiteral("bob  10:00:00\n") +
+                                     QString(QChar::ObjectReplacementCharacter) +
+                                     QStringLiteral("\n我在这里(北京)，点击查看："
+                                                    "http://maps.example:80/uri/v1/geocoder?"
+                                                    "coord=39.91,116.39"));
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-location-kept"));
 }

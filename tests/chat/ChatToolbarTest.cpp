@@ -328,3 +328,123 @@ TEST_F(ChatToolbarTest, TheVoteButtonSaysVotesAreNotAvailable) {
 }
 
 }  // namespace
+
+// Every button of a conversation window reads its frames from a part of its sheet that no
+// other button reads: two buttons that take one sheet read the same strip or strips that share
+// no pixel, so that no button shows a fragment of another's picture. The add-friend strip is
+// drawn: its normal frame holds the white plus beside its label.
+TEST_F(ChatToolbarTest, NoTwoButtonsReadOverlappingPartsOfASheet) {
+  CChatDlg* stranger = Open(kBob);
+  ASSERT_NE(stranger, nullptr);
+  stranger->SetStrangerState(1);
+  CChatDlg* group = OpenGroup(kBob, "6");
+  ASSERT_NE(group, nullptr);
+  ProcessEvents();
+  for (CChatDlg* window : {stranger, group}) {
+    struct Strip {
+      int id;
+      const QImage* sheet;
+      QRect rect;
+    };
+    std::vector<Strip> strips;
+    for (int id = kMinimise; id <= kTransferVisitor; ++id) {
+      const CExControl* element = window->Element(id);
+      if (!element || !element->m_pImage || element->m_nFrameWidth <= 0) continue;
+      strips.push_back(
+          {id, element->m_pImage,
+           QRect(element->m_nSrcX, element->m_nSrcY,
+                 element->m_nFrameWidth * element->m_nFrameCount, element->m_nFrameHeight)});
+    }
+    ASSERT_GT(strips.size(), 10u);
+    for (size_t a = 0; a < strips.size(); ++a) {
+      for (size_t b = a + 1; b < strips.size(); ++b) {
+        if (strips[a].sheet != strips[b].sheet || strips[a].rect == strips[b].rect) continue;
+        EXPECT_FALSE(strips[a].rect.intersects(strips[b].rect))
+            << "buttons " << strips[a].id << " and " << strips[b].id << " read shared pixels";
+      }
+    }
+  }
+  const CExControl* add = stranger->Element(kAddFriend);
+  ASSERT_NE(add->m_pImage, nullptr);
+  const QImage normal =
+      add->m_pImage->copy(add->m_nSrcX, add->m_nSrcY, add->m_nFrameWidth, add->m_nFrameHeight);
+  int white = 0;
+  for (int y = 0; y < normal.height(); ++y) {
+    for (int x = 0; x < normal.width(); ++x) {
+      const QRgb pixel = normal.pixel(x, y);
+      if (qAlpha(pixel) > 100 && qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230)
+        ++white;
+    }
+  }
+  EXPECT_GT(white, 12);  // the plus's two strokes are drawn
+  SaveScreenshot(Grab(stranger), QStringLiteral("ChatDlg-stranger-add-friend"));
+  for (CChatDlg* window : {stranger, group}) {
+    window->CloseChatWindow(true);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// The ink of a button's normal frame: its drawn pixels, cut to their bounding box.
+QImage NormalInk(const CExControl& button) {
+  const QImage frame = button.m_pImage->copy(button.m_nSrcX, button.m_nSrcY, button.m_nFrameWidth,
+                                             button.m_nFrameHeight);
+  QRect box;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      if (qAlpha(frame.pixel(x, y)) > 100) box |= QRect(x, y, 1, 1);
+    }
+  }
+  QImage ink(box.size(), QImage::Format_Mono);
+  ink.fill(0);
+  for (int y = 0; y < box.height(); ++y) {
+    for (int x = 0; x < box.width(); ++x)
+      ink.setPixel(x, y, qAlpha(frame.pixel(box.x() + x, box.y() + y)) > 100 ? 1 : 0);
+  }
+  return ink;
+}
+
+// The share of the ink's pixels that differ from the other's (both the same size).
+double Mismatch(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 1.0;
+  int inked = 0, differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const bool pa = a.pixelIndex(x, y) != 0, pb = b.pixelIndex(x, y) != 0;
+      inked += pa || pb;
+      differing += pa != pb;
+    }
+  }
+  return inked == 0 ? 0.0 : double(differing) / inked;
+}
+
+}  // namespace
+
+// The pictures of the input toolbar and the font bar tell their buttons apart and show what
+// they do: no two are alike, the emoticon button shows a face, even left to right (not a
+// crescent), and clear screen is no "x" that looks the same turned a quarter.
+TEST_F(ChatToolbarTest, EachToolBarPictureShowsItsOwnCommand) {
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  const int ids[] = {kFont,          kClearScreen,   kEmoticons, kShake,
+                     kInsertPicture, kScreenCapture, kSendFile,  kBold,
+                     kItalic,        kUnderline,     kFontColour};
+  std::vector<QImage> inks;
+  for (int id : ids) {
+    const CExControl* button = window->Element(id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->m_pImage, nullptr) << id;
+    inks.push_back(NormalInk(*button));
+    EXPECT_GT(inks.back().width() * inks.back().height(), 25) << id;
+  }
+  for (size_t a = 0; a < inks.size(); ++a) {
+    for (size_t b = a + 1; b < inks.size(); ++b)
+      EXPECT_GT(Mismatch(inks[a], inks[b]), 0.2) << ids[a] << " and " << ids[b] << " look alike";
+  }
+  const QImage face = NormalInk(*window->Element(kEmoticons));
+  EXPECT_LT(Mismatch(face, face.mirrored(true, false)), 0.15);
+  const QImage clear = NormalInk(*window->Element(kClearScreen));
+  EXPECT_GT(Mismatch(clear, clear.transformed(QTransform().rotate(90))), 0.3);
+  SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tool-bar"));
+}

@@ -187,7 +187,19 @@ TEST_F(UserInfoDlgTest, AWeChatVisitorShowsSexAndSubscriptionAndAnotherVisitorIt
   EXPECT_TRUE(card->ElementOf(CUserInfoDlg::kFollowTime).m_bVisible);
   EXPECT_FALSE(card->ElementOf(CUserInfoDlg::kAddress).m_bVisible);
   EXPECT_FALSE(card->ElementOf(CUserInfoDlg::kLocation).m_bVisible);
-  SaveScreenshot(Grab(card.get()), QStringLiteral("UserInfoDlg-wechat-visitor"));
+  // The follow time is drawn whole inside the card: its last column of ink stands clear of
+  // the card's right edge, and the time is no wider than the room left of the edge.
+  const QImage shot = Grab(card.get());
+  SaveScreenshot(shot, QStringLiteral("UserInfoDlg-wechat-visitor"));
+  const CExControl& followed = card->ElementOf(CUserInfoDlg::kFollowTime);
+  const QFontMetrics metrics(card->font());
+  EXPECT_LE(followed.m_nX + metrics.horizontalAdvance(followed.m_strText), card->width() - 2);
+  const QRect line(0, followed.m_nY, card->width(), followed.m_nHeight);
+  const QColor body = shot.pixelColor(card->width() - 1, followed.m_nY + 2);
+  for (int x = card->width() - 3; x < card->width(); ++x) {
+    for (int y = line.top(); y <= line.bottom(); ++y)
+      EXPECT_EQ(shot.pixelColor(x, y), body) << x << "," << y;
+  }
 
   weChat.m_nVisitorType = 2;
   card = Card(true, kVisitor);

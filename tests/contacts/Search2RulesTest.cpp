@@ -5,14 +5,24 @@
 
 #include "ContactInfo.h"
 #include "Search2Rules.h"
+#include "WcagContrast.h"
 
 namespace {
 
 constexpr COLORREF kRed = kFindKeywordColor;
 constexpr COLORREF kBlack = kFindBlackColor;
-constexpr COLORREF kGrey = kFindGreyColor;
+constexpr COLORREF kGrey = kSecondaryTextColor;
 
 }  // namespace
+
+// The grey runs of a result (an id, the second line of a person) read at 4.5:1 or more on the
+// dialog's white.
+TEST(Search2Rules, GreyRunsReadOnTheDialogsWhite) {
+  const QColor white(255, 255, 255);
+  EXPECT_GE(ContrastRatio(ColorFromRef(kGrey), white), 4.5);
+  EXPECT_GE(ContrastRatio(ColorFromRef(kBlack), white), 4.5);
+  EXPECT_GE(ContrastRatio(ColorFromRef(kRed), white), 4.5);
+}
 
 TEST(Search2Rules, EachKindHasItsTabLabelPlaceholderTextsAndPlaces) {
   struct Row {

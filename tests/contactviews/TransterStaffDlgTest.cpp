@@ -197,7 +197,12 @@ TEST_F(TransterStaffDlgTest, TheSearchShowsItsOwnListAndOkFollowsIt) {
   ProcessEvents();
   EXPECT_FALSE(dlg->SearchActive());
   EXPECT_EQ(dlg->SearchBox().text(), QStringLiteral("请输入昵称、姓名或帐号查询"));
-  EXPECT_EQ(dlg->SearchBox().palette().color(QPalette::Text), QColor(150, 150, 150));
+  // The hint is lighter than typed text and reads at 4.5:1 or more on the box.
+  EXPECT_NE(dlg->SearchBox().palette().color(QPalette::Text), QColor(Qt::black));
+  const QImage box = dlg->SearchBox().grab().toImage();
+  const TextColours hint = MeasureText(box, box.rect());
+  EXPECT_GE(hint.Contrast(), 4.5) << qPrintable(hint.ink.name()) << " on "
+                                  << qPrintable(hint.paper.name());
 
   // Cancel ends without a colleague.
   ClickElement(*dlg, dlg->ElementAt(CTransterStaffDlg::kCancel));

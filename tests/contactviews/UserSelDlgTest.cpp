@@ -9,6 +9,7 @@
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "TextColours.h"
 #include "WcagContrast.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 
@@ -173,6 +174,9 @@ TEST_F(UserSelDlgTest, TheSearchBoxShowsItsGreyHintWhileNothingIsTyped) {
   Run(NewConversation(), [&](CUserSelDlg& dlg) {
     CExEdit& box = dlg.SearchBox();
     const auto textColour = [&] { return box.palette().color(QPalette::Text).rgb() & 0xFFFFFF; };
+    // The shared hint grey, lighter than typed text and at 4.5:1 or more on the box's white.
+    const QRgb grey = ColorFromRef(kHintTextColor).rgb() & 0xFFFFFF;
+    EXPECT_GE(ContrastRatio(QColor(grey), box.palette().color(QPalette::Base)), 4.5);
     struct Step {
       const char* what;
       std::function<void()> act;
@@ -180,14 +184,14 @@ TEST_F(UserSelDlgTest, TheSearchBoxShowsItsGreyHintWhileNothingIsTyped) {
       QRgb colour;
     };
     const Step steps[] = {
-        {"the focus leaves the empty box", [&] { dlg.ChosenList().setFocus(); }, hint, 0x969696},
+        {"the focus leaves the empty box", [&] { dlg.ChosenList().setFocus(); }, hint, grey},
         {"the focus comes", [&] { box.setFocus(); }, QString(), 0x000000},
         {"only spaces typed, the focus leaves",
          [&] {
            TypeText(QStringLiteral("  "));
            dlg.ChosenList().setFocus();
          },
-         hint, 0x969696},
+         hint, grey},
         {"a name typed stays when the focus leaves",
          [&] {
            box.setFocus();

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "AppGlobals.h"
+#include "AppPaths.h"
 #include "GeneratedSkin.h"
 #include "MessageBoxTipDlg.h"
 #include "MessageBoxTipHost.h"
@@ -365,4 +367,53 @@ TEST_F(MessageBoxTipDlgTest, TheTitleOpensTheMessageBoxWindowAndItsHoverUnderlin
   EXPECT_EQ(m_host.calls.front(), QStringLiteral("message box 0"));
   EXPECT_TRUE(m_host.calls.contains(QStringLiteral("clear notices")));
   EXPECT_TRUE(m_tip->IsHidden());
+}
+
+namespace {
+
+// The first column of the area that holds ink of the colour.
+int FirstInkColumn(const QImage& picture, const QRect& area, const QColor& ink) {
+  for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+              std::abs(pixel.blue() - ink.blue()) <
+          60)
+        return x;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+// The title stands after the message-box icon at (20, 13); with no icon in the icon pack it
+// takes the icon's place, its first letter at the rows' and the links' left edge, not
+// indented past an empty space.
+TEST_F(MessageBoxTipDlgTest, TheTitleFollowsItsIconOrTakesItsPlace) {
+  const QColor title = ColorFromRef(CMessageBoxTipDlg::kTitleColour);
+  const QRect band(10, 12, 120, 18);
+  Fill(3);
+  m_tip->UpdateAndPlace(false);
+  ProcessEvents();
+  const QImage bare = Grab(m_tip.get());
+  const int bareLeft = FirstInkColumn(bare, band, title);
+  EXPECT_GE(bareLeft, 20);
+  EXPECT_LE(bareLeft, 22);
+
+  const QString keptIndex = g_strIconIndexPath, keptData = g_strIconDataPath;
+  g_strIconIndexPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicoindex.ini"));
+  g_strIconDataPath = AppPaths::ProgramPath(QStringLiteral("skin/ico/kivicodata"));
+  m_tip = std::make_unique<CMessageBoxTipDlg>(m_host, std::make_unique<ManualTick>(m_fire));
+  m_tip->CreateHidden();
+  g_strIconIndexPath = keptIndex;
+  g_strIconDataPath = keptData;
+  m_tip->UpdateAndPlace(false);
+  ProcessEvents();
+  const QImage withIcon = Grab(m_tip.get());
+  SaveScreenshot(withIcon, QStringLiteral("MessageBoxTip-title-icon"));
+  EXPECT_NE(withIcon.copy(20, 13, 16, 16), bare.copy(20, 13, 16, 16));  // the icon is drawn
+  const int iconLeft = FirstInkColumn(withIcon, QRect(37, 12, 100, 18), title);
+  EXPECT_GE(iconLeft, 40);
+  EXPECT_LE(iconLeft, 42);
 }

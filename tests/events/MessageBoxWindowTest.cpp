@@ -25,6 +25,8 @@
 #include "RoleColours.h"
 #include "SharedPictures.h"
 #include "SignedInAccount.h"
+#include "TextColours.h"
+#include "WcagContrast.h"
 #include "SkinFiles.h"
 #include "SkinScrollBar.h"
 #include "SkinTestSupport.h"
@@ -229,11 +231,14 @@ TEST_F(MessageBoxWindowTest, AnEmptyBoxSaysSoAndDisablesTheFourButtons) {
   const QImage picture = Grab(m_window.get());
   SaveScreenshot(picture, QStringLiteral("MessageBoxWindow-empty"));
   const Layout::Geometry& g = m_window->Geometry();
-  const QColor grey = ColorFromRef(0x999999);
-  EXPECT_TRUE(
-      HasInk(picture, g.emptyListText, grey, picture.pixelColor(g.emptyListText.topLeft())));
-  EXPECT_TRUE(
-      HasInk(picture, g.emptyPreviewText, grey, picture.pixelColor(g.emptyPreviewText.topLeft())));
+  // The two empty-state lines are written in the secondary grey, at 4.5:1 or more.
+  const QColor grey = ColorFromRef(kSecondaryTextColor);
+  for (const QRect& line : {g.emptyListText, g.emptyPreviewText}) {
+    EXPECT_TRUE(HasInk(picture, line, grey, picture.pixelColor(line.topLeft())));
+    const TextColours text = MeasureText(picture, line);
+    EXPECT_GE(text.Contrast(), 4.5) << qPrintable(text.ink.name()) << " on "
+                                    << qPrintable(text.paper.name());
+  }
   // The caption band is drawn from the skin's background picture, not left blank.
   EXPECT_NE(picture.pixelColor(300, 10), picture.pixelColor(300, 300));
 }

@@ -19,6 +19,7 @@
 #include "SharedFonts.h"
 #include "SignInValues.h"
 #include "SkinGlobals.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ TEST_F(KivDlgDrawingTest, TheSearchHintShowsWhileThereIsNoSearchBox) {
   const QImage shot = Grab(&m_window);
   const QColor band = QColor::fromRgb(shot.pixel(300, 150));
   EXPECT_TRUE(HasInk(shot, QRect(35, 129, 150, 29), ColorFromRef(m_window.m_clrMainText), band));
+  // The hint reads at 4.5:1 or more on its band.
+  const TextColours hint = MeasureText(shot, QRect(35, 129, 150, 29));
+  EXPECT_GE(hint.Contrast(), 4.5) << qPrintable(hint.ink.name()) << " on "
+                                  << qPrintable(hint.paper.name());
 }
 
 TEST_F(KivDlgDrawingTest, ALongOwnNameIsCutAndTheStatusButtonFollowsTheText) {

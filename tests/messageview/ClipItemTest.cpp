@@ -17,6 +17,7 @@
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "WavFixture.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -216,6 +217,53 @@ TEST_F(ClipItems, AClipQueuedForTheWorkerWaitsForIt) {
   AudioQueueClear();
 }
 
+// A received video clip shows as a picture, not as a lone icon: a dark frame standing for its
+// first picture with the play icon in its middle and, when its movie header names one, its
+// length in white at more than 4.5:1 along its foot.
+TEST_F(ClipItems, AVideoClipShowsAFrameWithItsLength) {
+  auto be = [](std::uint64_t value, int bytes) {
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+      out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+  };
+  auto box = [&](const char* type, const QByteArray& content) {
+    return be(8 + content.size(), 4) + QByteArray(type, 4) + content;
+  };
+  // A movie header of 12.5 seconds at a time scale of 1000.
+  const QByteArray header = be(0, 4) + be(0, 8) + be(1000, 4) + be(12'500, 4) + QByteArray(80, 0);
+  const QString timed = UserFile(QStringLiteral("recvpic/7_8.mp4"));
+  ASSERT_TRUE(
+      WriteFileBytes(timed, box("ftyp", QByteArray("isom", 4)) + box("moov", box("mvhd", header))));
+  const QString plain = UserFile(QStringLiteral("recvpic/7_9.mp4"));
+  ASSERT_TRUE(WriteFileBytes(plain, QByteArray("mp4")));
+  const auto view = MakeView(QSize(400, 200));
+  AppendClip(*view, QStringLiteral("INSVIDEOID"), QStringLiteral("7_8.mp4"));
+  AppendClip(*view, QStringLiteral("INSVIDEOID"), QStringLiteral("7_9.mp4"));
+  ASSERT_EQ(view->m_videoByPosition.size(), 2u);
+  const QImage shot = view->grab().toImage();
+  SaveViewScreenshot(shot, QStringLiteral("messageview-video-card"));
+  for (int index : {0, 1}) {
+    const ItemBox item = Box(*view, PositionOf(*view, index));
+    const QRect frame(item.left + 4, item.top + 2, item.right - item.left - 4,
+                      item.bottom - item.top - 4);
+    SCOPED_TRACE(index);
+    EXPECT_GE(frame.width(), 100);
+    EXPECT_GE(frame.height(), 60);
+    // The frame is dark: it stands for a picture, not for the view's white.
+    EXPECT_LT(qGray(shot.pixel(frame.left() + 10, frame.top() + 10)), 80);
+    // The play icon in its middle.
+    EXPECT_GT(CountPixels(shot.copy(frame.center().x() - 18, frame.top(), 36, frame.height() - 18),
+                          QColor(255, 255, 255), 60),
+              4);
+  }
+  const ItemBox item = Box(*view, PositionOf(*view, 0));
+  const QRect band(item.left + 4, item.bottom - 2 - 18, item.right - item.left - 4, 18);
+  const TextColours length = MeasureText(shot, band);
+  EXPECT_GE(length.Contrast(), 4.5)
+      << qPrintable(length.ink.name()) << " on " << qPrintable(length.paper.name());
+}
+
 TEST_F(ClipItems, OnlyReceivedVideoClipsReachTheDesktop) {
   const QString clip = UserFile(QStringLiteral("recvpic/3_4.mp4"));
   ASSERT_TRUE(WriteFileBytes(clip, QByteArray("mp4")));
@@ -229,7 +277,7 @@ TEST_F(ClipItems, OnlyReceivedVideoClipsReachTheDesktop) {
   SaveViewScreenshot(shot, QStringLiteral("messageview-video-items"));
   const ItemBox received = Box(*view, PositionOf(*view, 0));
   const ItemBox foreign = Box(*view, PositionOf(*view, 1));
-  EXPECT_EQ(received.right - received.left, 18);
+  EXPECT_EQ(received.right - received.left, 124);
 
   Click(*view, QPoint(foreign.left + 9, foreign.top + 9));
   EXPECT_TRUE(m_opener.opened.isEmpty());

@@ -6,6 +6,8 @@
 #include "ImageListDlg.h"
 #include "ImageManageDlg.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -90,7 +92,11 @@ TEST_F(EditImageDlgTest, ShortcutsStayWithTheirPictureAndTheHintShowsForNone) {
   EXPECT_TRUE(dialog->ShowsShortcutHint());
   EXPECT_EQ(dialog->ShortcutBox()->text(), CEditImageDlg::kShortcutHint);
   const QImage hinted = Grab(dialog.get());
-  EXPECT_TRUE(HasInk(hinted, dialog->ShortcutBox()->geometry(), QColor(129, 129, 129)));
+  // The hint is written in the shared hint grey, at 4.5:1 or more on its box.
+  EXPECT_TRUE(HasInk(hinted, dialog->ShortcutBox()->geometry(), ColorFromRef(kHintTextColor)));
+  const TextColours hint = MeasureText(hinted, dialog->ShortcutBox()->geometry());
+  EXPECT_GE(hint.Contrast(), 4.5) << qPrintable(hint.ink.name()) << " on "
+                                  << qPrintable(hint.paper.name());
   dialog->ShortcutBox()->setFocus();
   EXPECT_FALSE(dialog->ShowsShortcutHint());
   EXPECT_TRUE(dialog->ShortcutBox()->text().isEmpty());

@@ -13,6 +13,8 @@
 #include "MessageViewMessages.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -52,11 +54,16 @@ TEST_F(FileItems, CardsAreNumberedFromOneAndShowNameSizeAndTime) {
   EXPECT_EQ(card.pixelColor(179, 66), QColor(206, 206, 206));
   // The icon (the theme's or the program's own) is drawn at (10, 9).
   EXPECT_LT(CountPixels(card.copy(10, 9, 32, 32), QColor(250, 250, 250), 4), 32 * 32 / 2);
-  // Black text in the name and size lines; grey text only on the card with a time.
+  // Black text in the name and size lines; grey text only on the card with a time, the
+  // secondary grey at 4.5:1 or more on the card.
   EXPECT_GT(CountPixels(card.copy(52, 9, 120, 30), Qt::black, 100), 20);
   const QImage timed(second);
-  EXPECT_EQ(CountPixels(card.copy(52, 46, 120, 16), QColor(153, 153, 153), 30), 0);
-  EXPECT_GT(CountPixels(timed.copy(52, 46, 120, 16), QColor(153, 153, 153), 30), 10);
+  const QColor grey = ColorFromRef(kSecondaryTextColor);
+  EXPECT_EQ(CountPixels(card.copy(52, 46, 120, 16), grey, 30), 0);
+  EXPECT_GT(CountPixels(timed.copy(52, 46, 120, 16), grey, 30), 10);
+  const TextColours time = MeasureText(timed, QRect(52, 46, 120, 16));
+  EXPECT_GE(time.Contrast(), 4.5) << qPrintable(time.ink.name()) << " on "
+                                  << qPrintable(time.paper.name());
   SaveViewScreenshot(timed, QStringLiteral("messageview-file-card"));
 }
 

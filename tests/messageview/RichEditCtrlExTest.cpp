@@ -350,6 +350,44 @@ TEST_F(MessageView, LinksOpenOnlyWebAddressesAndTellTheOwnerOfItsOwnWords) {
   SaveViewScreenshot(view->grab().toImage(), QStringLiteral("messageview-links"));
 }
 
+// A link that would open nothing is written as plain text, neither underlined nor an anchor:
+// another scheme than the web's, a word of no target, a text the view's target table lacks.
+// The view's own words, web addresses and the table's texts stay links.
+TEST_F(MessageView, ALinkThatOpensNothingIsWrittenAsText) {
+  const auto view = MakeView(QSize(400, 220));
+  const struct {
+    const char* text;
+    bool targets;  // the view has a target table holding 官网
+    bool link;
+  } cases[] = {
+      {"https://example.com/a", false, true},
+      {"www.example.net/p", false, true},
+      {"javascript:alert(1)", false, false},
+      {"file:///etc/passwd", false, false},
+      {"不再提醒", false, true},
+      {"详细", false, true},
+      {"帮助", false, false},
+      {"帮助", true, false},
+      {"官网", true, true},
+      {"https://example.com/a", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.targets ? " with targets" : ""));
+    view->m_linkTargets.clear();
+    if (c.targets)
+      view->m_linkTargets[QStringLiteral("官网")] = QStringLiteral("http://example.org/");
+    view->AppendMessageBody(QStringLiteral("\n"), {});
+    view->AppendLink(QString::fromUtf8(c.text));
+    QTextCursor at(view->document());
+    at.movePosition(QTextCursor::End);
+    at.movePosition(QTextCursor::Left);
+    const QTextCharFormat format = at.charFormat();
+    EXPECT_EQ(format.isAnchor(), c.link);
+    EXPECT_EQ(format.fontUnderline(), c.link);
+  }
+  SaveViewScreenshot(view->grab().toImage(), QStringLiteral("messageview-links-that-open-nothing"));
+}
+
 // Links, the view's own words and web addresses in a body alike, are drawn in the skin's link
 // colour that every window uses, not in a blue of their own.
 TEST_F(MessageView, LinksTakeTheOneLinkColour) {

@@ -59,7 +59,7 @@ const Expected kPacked[] = {
     {"kiv_datemonth_btnset.png", 63, 84},
     {"process.png", 200, 14},
     {"V4_4_LoginBtn1.png", 516, 80},
-    {"V4_4_LoginBtn2.png", 789, 40},
+    {"V4_4_LoginBtn2.png", 1052, 40},
     {"V4_4_LoginBtn4.png", 222, 37},
     {"V4_4_LoginBtn5.png", 672, 22},
     {"V4_4_CircleBack_1.png", 160, 160},
@@ -238,13 +238,13 @@ TEST(SkinGenerator, PicturesKeepTheLayoutTheWindowsSample) {
       QImage::fromData(Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
                              QStringLiteral("kiv_btn_check.png")));
   EXPECT_NE(check.copy(0, 0, 16, 16), check.copy(64, 0, 16, 16));
-  // The friend dialog's status icons, a notice at (0, 48) and done at (16, 48) of the menu
+  // The friend dialog's status icons, a notice at (32, 48) and done at (64, 48) of the menu
   // sprite, both drawn and told apart.
   const QImage menu(SkinRoot() + QStringLiteral("/kiv_menu.png"));
   ASSERT_FALSE(menu.isNull());
-  EXPECT_GT(qAlpha(menu.pixel(8, 56)), 0);
-  EXPECT_GT(qAlpha(menu.pixel(24, 56)), 0);
-  EXPECT_NE(menu.copy(0, 48, 16, 16), menu.copy(16, 48, 16, 16));
+  EXPECT_GT(qAlpha(menu.pixel(40, 56)), 0);
+  EXPECT_GT(qAlpha(menu.pixel(72, 56)), 0);
+  EXPECT_NE(menu.copy(32, 48, 16, 16), menu.copy(64, 48, 16, 16));
   // The busy animation has several frames with delays.
   QByteArray gif = Entry(folder, QStringLiteral("kivindex.ini"), QStringLiteral("kivdata"),
                          QStringLiteral("V4_4_LoginScroll.gif"));
@@ -486,8 +486,9 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
     const QImage tab = Packed(skin, QStringLiteral("kiv_btn_tab.png"));
     const QImage signIn = Packed(skin, QStringLiteral("V4_4_LoginBtn2.png"));
     const QImage login = Packed(skin, QStringLiteral("kiv_login.png"));
+    const QImage mainForm = Packed(skin, QStringLiteral("kiv_main_form.png"));
     ASSERT_FALSE(form.isNull() || push.isNull() || tab.isNull() || signIn.isNull() ||
-                 login.isNull())
+                 login.isNull() || mainForm.isNull())
         << name;
     auto q = [&](int key) { return SkinColour(skin, "qcolor", key); };
     auto t = [&](int key) { return SkinColour(skin, "q-tab", key); };
@@ -517,6 +518,8 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"visited link", q(18), white},
         {"text on a selected row", q(10), q(1)},
         {"secondary text", ColorFromRef(kSecondaryTextColor), white},
+        {"hint in an empty box", ColorFromRef(kHintTextColor), white},
+        {"hint in a read-only box", ColorFromRef(kHintTextColor), q(19)},
         {"secondary text on a selected row", ColorFromRef(kSecondaryTextColor), q(1)},
         {"secondary text on a hot row", ColorFromRef(kSecondaryTextColor), q(2)},
         {"text on a hot row", q(10), q(2)},
@@ -529,6 +532,8 @@ TEST(SkinGenerator, EveryTextColourIsLegibleOnItsBackground) {
         {"tab text, selected", t(4), tab.pixelColor(2 * 90 + 45, 10)},
         {"tab title", t(1), tabBand},
         {"tab title, lit", t(2), tabBand},
+        {"main window's search hint", SkinColour(skin, "q-maindlg", 1),
+         mainForm.pixelColor(150, 143)},
     };
     for (const auto& pair : pairs) {
       ASSERT_TRUE(pair.text.isValid() && pair.background.isValid()) << name << ": " << pair.role;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 // The relative luminance of a colour: 0 black to 1 white.
 inline double RelativeLuminance(const QColor& colour) {
@@ -57,4 +58,26 @@ inline TextColours MeasureText(const QImage& image, const QRect& area) {
     }
   }
   return {QColor(paper), QColor(ink)};
+}
+
+// The contrast over the paper that half of a text's stroke pixels reach: the pixels drawn
+// clearly apart from the paper (a quarter of the way to the ink or more), not the faint fringe.
+// Thin strokes anti-aliased into their paper stay far under their ink's contrast here, though
+// their single darkest pixel reaches it.
+inline double StrokeContrast(const QImage& image, const QRect& area) {
+  const TextColours t = MeasureText(image, area);
+  const double paper = RelativeLuminance(t.paper);
+  const double reach = std::abs(RelativeLuminance(t.ink) - paper);
+  std::vector<double> strokes;
+  const QRect bounded = area.intersected(image.rect());
+  for (int y = bounded.top(); y <= bounded.bottom(); ++y) {
+    for (int x = bounded.left(); x <= bounded.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (reach > 0 && std::abs(RelativeLuminance(pixel) - paper) >= reach / 4)
+        strokes.push_back(ContrastRatio(pixel, t.paper));
+    }
+  }
+  if (strokes.empty()) return 1.0;
+  std::nth_element(strokes.begin(), strokes.begin() + strokes.size() / 2, strokes.end());
+  return strokes[strokes.size() / 2];
 }

@@ -1,5 +1,6 @@
 #include "Glyphs.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,6 +42,36 @@ QPainterPath Chevron(const Grid16& g, double angleDeg, double shift = 0) {
   const QPointF c = g.box.center();
   t.translate(c.x(), c.y()).rotate(angleDeg).translate(-c.x(), -c.y());
   return t.map(path);
+}
+
+// A text drawn as the glyph: its letters fitted into the grid's middle, height units high.
+QPainterPath TextPath(const Grid16& g, const QString& text, bool bold, bool italic,
+                      double height = 13) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(100);
+  font.setBold(bold);
+  font.setItalic(italic);
+  QPainterPath path;
+  path.addText(0, 0, font, text);
+  const QRectF ink = path.boundingRect();
+  const double scale = g.unit() * height / ink.height();
+  QTransform t;
+  const QPointF centre = g(8, 8);
+  t.translate(centre.x(), centre.y());
+  t.scale(scale, scale);
+  t.translate(-ink.center().x(), -ink.center().y());
+  QPainterPath fitted = t.map(path);
+  // A wide text keeps within the grid's 13 middle units.
+  if (fitted.boundingRect().width() > g.unit() * 13) {
+    const double narrow = g.unit() * 13 / fitted.boundingRect().width();
+    QTransform n;
+    n.translate(centre.x(), centre.y());
+    n.scale(narrow, narrow);
+    n.translate(-centre.x(), -centre.y());
+    fitted = n.map(fitted);
+  }
+  if (height < 13) fitted.translate(0, -g.unit() * (13 - height) / 2);
+  return fitted;
 }
 
 }  // namespace
@@ -306,6 +337,57 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color,
     case Glyph::Pencil:  // a pencil leaning to the lower left
       p.drawPath(Polyline(g, {{3, 13}, {3.5, 10}, {11, 2.5}, {13.5, 5}, {6, 12.5}, {3, 13}}));
       p.drawLine(g(9.5, 4), g(12, 6.5));
+      break;
+    case Glyph::Smiley: {  // a round face with two eyes and a smile
+      p.drawEllipse(g.rect(2, 2, 12, 12));
+      QPainterPath eyes;
+      eyes.addEllipse(QPointF(g(6, 6.5)), g.unit() * 1.1, g.unit() * 1.1);
+      eyes.addEllipse(QPointF(g(10, 6.5)), g.unit() * 1.1, g.unit() * 1.1);
+      fill(eyes);
+      p.drawArc(g.rect(5, 6.5, 6, 4.5), 200 * 16, 140 * 16);
+      break;
+    }
+    case Glyph::Eraser:  // an eraser leaning on the line it wiped
+      p.drawPath(
+          Polyline(g, {{2.5, 9.5}, {8.5, 3.5}, {13, 8}, {7.5, 13.5}, {6.5, 13.5}, {2.5, 9.5}}));
+      p.drawLine(g(5.5, 6.5), g(10, 11));
+      p.drawLine(g(7.5, 13.5), g(14, 13.5));
+      break;
+    case Glyph::Block:  // a ring crossed from corner to corner
+      p.drawEllipse(g.rect(2.5, 2.5, 11, 11));
+      p.drawLine(g(4.4, 11.6), g(11.6, 4.4));
+      break;
+    case Glyph::Letters:  // "Aa": the font
+      fill(TextPath(g, QStringLiteral("Aa"), false, false));
+      break;
+    case Glyph::LetterColour:  // an "A" over a filled bar: the text colour
+      fill(TextPath(g, QStringLiteral("A"), true, false, 12));
+      p.fillRect(g.rect(2.5, 13, 11, 2.5), color);
+      break;
+    case Glyph::Bold:
+      fill(TextPath(g, QStringLiteral("B"), true, false));
+      break;
+    case Glyph::Italic:
+      fill(TextPath(g, QStringLiteral("I"), false, true));
+      break;
+    case Glyph::Underline:
+      fill(TextPath(g, QStringLiteral("U"), false, false, 12.5));
+      p.drawLine(g(4, 14.5), g(12, 14.5));
+      break;
+    case Glyph::Picture:  // a framed landscape: a mountain under a sun
+      p.drawRect(g.rect(2, 3, 12, 10));
+      p.drawPath(Polyline(g, {{2.5, 12.5}, {6.5, 7.5}, {9, 10}, {10.5, 8.5}, {13.5, 12}}));
+      p.drawEllipse(QPointF(g(10.5, 5.8)), g.unit() * 1.1, g.unit() * 1.1);
+      break;
+    case Glyph::Capture:  // the four corners of a cut-out, crossing like crop marks
+      p.drawPath(Polyline(g, {{4.5, 1.5}, {4.5, 11.5}, {14.5, 11.5}}));
+      p.drawPath(Polyline(g, {{1.5, 4.5}, {11.5, 4.5}, {11.5, 14.5}}));
+      break;
+    case Glyph::Shake:  // a window between the lines of its shaking
+      p.drawRect(g.rect(5, 3.5, 6, 9));
+      p.drawLine(g(5, 6), g(11, 6));
+      for (double x : {2.5, 13.5})
+        p.drawLine(g(x, 5.5), g(x, 10.5));
       break;
   }
   p.restore();

@@ -54,6 +54,17 @@ enum class Glyph {
   Female,
   Pin,
   Pencil,
+  Smiley,
+  Eraser,
+  Block,
+  Letters,
+  LetterColour,
+  Bold,
+  Italic,
+  Underline,
+  Picture,
+  Capture,
+  Shake,
 };
 
 // Draws the glyph centred in box with strokes of the given width (scaled with the box when 0).

@@ -139,6 +139,7 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
       return;
     }
     case Look::Caption:
+    case Look::CaptionLabel:
     case Look::CaptionClose: {
       if (state == 1 || state == 2) {
         const QColor hot = row.look == Look::CaptionClose
@@ -147,7 +148,11 @@ void PaintCell(QPainter& p, const QRectF& cell, const CellRow& row, int state, b
         p.fillRect(cell, hot);
       }
       const QColor glyph = state == 3 ? QColor(255, 255, 255, 120) : kWhite;
-      const QRectF box = GlyphBox(cell, small * 0.45);
+      // A labelled button keeps its glyph at the left, the window's label beside it.
+      const double side = small * 0.45;
+      const QRectF box = row.look == Look::CaptionLabel
+                             ? QRectF(cell.left() + 8, cell.center().y() - side / 2, side, side)
+                             : GlyphBox(cell, side);
       DrawGlyph(p, row.glyph, box, glyph, std::max(1.0, small / 24));
       if (checked) RedBadge(p, QPointF(box.right(), box.top()), small * 0.16);
       return;
@@ -849,4 +854,25 @@ void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& pal, i
   }
   p.setPen(link ? pal.accent : Palette::InkSecondary());
   p.drawText(r, Qt::AlignCenter, text);
+}
+
+void PaintMapUnavailable(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const QRectF whole(0, 0, image.width, image.height);
+  constexpr double kHeader = 26;
+  p.fillRect(whole, Palette::Band());
+  p.fillRect(QRectF(0, 0, image.width, kHeader), pal.Light(0.85));
+  p.fillRect(QRectF(0, kHeader, image.width, 1), Palette::Line());
+  DrawGlyph(p, Glyph::Pin, QRectF(8, 5, 16, 16), pal.accent, 1.4);
+  // Three short lines stand for the header's words.
+  for (int i = 0; i < 3; ++i)
+    p.fillRect(QRectF(32 + i * 34, 11, 26, 4), pal.Light(0.45));
+  const double side = std::min(image.width, image.height) * 0.45;
+  const QRectF middle(whole.center().x() - side / 2, kHeader + (image.height - kHeader - side) / 2,
+                      side, side);
+  DrawGlyph(p, Glyph::Pin, middle.adjusted(side * 0.15, side * 0.1, -side * 0.15, -side * 0.1),
+            Palette::InkMuted(), 2);
+  DrawGlyph(p, Glyph::Block, middle, Palette::Danger(), 2.5);
+  p.setPen(Palette::Line());
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(whole.adjusted(0.5, 0.5, -0.5, -0.5));
 }

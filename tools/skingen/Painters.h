@@ -89,3 +89,6 @@ void PaintToolbarBand(QPainter& p, const SkinImage& image, const Palette& palett
 // The history views' pictures: "historytext.png" a band naming the history above the new
 // messages, "historymore.png" and "historyall.png" the links to more and to all history.
 void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The place of a location's map that could not be fetched: a frame with a header band holding
+// a map pin, and a large pin crossed through in the middle: no map.
+void PaintMapUnavailable(QPainter& p, const SkinImage& image, const Palette& palette, int frame);

@@ -24,13 +24,13 @@ struct Palette {
 
   // Neutral roles, the same in every skin.
   static QColor Surface() { return QColor(255, 255, 255); }
-  static QColor Band() { return QColor(241, 243, 245); }        // bottom button bar
-  static QColor Line() { return QColor(214, 219, 224); }        // hairlines and frames
-  static QColor Ink() { return QColor(50, 50, 50); }            // body text
-  static QColor InkMuted() { return QColor(128, 134, 140); }    // disabled, secondary glyphs
+  static QColor Band() { return QColor(241, 243, 245); }       // bottom button bar
+  static QColor Line() { return QColor(214, 219, 224); }       // hairlines and frames
+  static QColor Ink() { return QColor(50, 50, 50); }           // body text
+  static QColor InkMuted() { return QColor(128, 134, 140); }   // disabled, secondary glyphs
   static QColor InkSecondary() { return QColor(80, 86, 92); }  // secondary text
-  static QColor Disabled() { return QColor(236, 238, 240); }    // disabled fills
-  static QColor Danger() { return QColor(222, 76, 64); }        // close hover, warnings
+  static QColor Disabled() { return QColor(236, 238, 240); }   // disabled fills
+  static QColor Danger() { return QColor(222, 76, 64); }       // close hover, warnings
   static QColor Success() { return QColor(52, 168, 83); }
   static QColor Warning() { return QColor(240, 160, 30); }
   static QColor Away() { return QColor(245, 180, 40); }
@@ -90,10 +90,11 @@ inline std::vector<SkinColorEntry> SkinColorEntries(const Palette& p) {
       {"q-tab", "clr4", p.Dark(0.30)},             // tab text, hover and selected
       {"q-tabback", "clr1", p.Light(0.90)},        // tab band
       {"q-button", "clr1", p.accent},              // primary buttons, white text
-      {"q-maindlg", "clr1", Palette::InkMuted()},  // main window: search hint
-      {"q-chatform", "clr2", p.Dark(0.30)},        // conversation panel title, tab text
-      {"q-chatform", "clr3", p.Light(0.94)},       // user card band; text on a selected tab
-      {"progress", "clredge", p.Light(0.86)},      // progress track, lighter than the fill
-      {"progress", "clrcenter", p.accent},         // progress fill, white text on it
+      // The main window's search hint and pane captions.
+      {"q-maindlg", "clr1", Palette::InkSecondary()},
+      {"q-chatform", "clr2", p.Dark(0.30)},    // conversation panel title, tab text
+      {"q-chatform", "clr3", p.Light(0.94)},   // user card band; text on a selected tab
+      {"progress", "clredge", p.Light(0.86)},  // progress track, lighter than the fill
+      {"progress", "clrcenter", p.accent},     // progress fill, white text on it
   };
 }

@@ -30,6 +30,7 @@ enum class Look {
   BarButton,     // glyph button of a light band: a soft box when hot
   HoverBox,      // transparent, with a soft white box when hot (an area on the accent)
   Caption,       // caption button on the accent title band, white glyph
+  CaptionLabel,  // the same with its glyph at the left, the window's label beside it
   CaptionClose,  // the close caption button: red when hot
   Field,         // drop button at the right end of an edit
   FieldFrame,    // frame around an edit, with an icon in its left 47 pixels

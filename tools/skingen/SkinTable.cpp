@@ -74,10 +74,10 @@ std::vector<CellRow> MenuCells(Look look) {
     if (n == 3) tone = Tone::Muted;
     rows.push_back({n % 10, n / 10, glyph, 1, look, tone});
   }
-  // The friend dialogs' 16 x 16 status icons at (0, 48) (a notice) and (16, 48) (done),
-  // painted over the cells they cross.
-  rows.push_back({0, 0, Exclamation, 1, Look::Badge, Tone::Warning, false, 16, 16, 48});
-  rows.push_back({1, 0, Check, 1, Look::Badge, Tone::Success, false, 16, 16, 48});
+  // The friend dialogs' 16 x 16 status icons at (32, 48) (a notice) and (64, 48) (done),
+  // in cells 11, 12, 21 and 22, which no menu shows: no other picture's pixel is under them.
+  rows.push_back({2, 0, Exclamation, 1, Look::Badge, Tone::Warning, false, 16, 16, 48});
+  rows.push_back({4, 0, Check, 1, Look::Badge, Tone::Success, false, 16, 16, 48});
   return rows;
 }
 
@@ -154,7 +154,7 @@ std::vector<SkinImage> BuildTable() {
       // The message box window's page tabs (normal, shown) and its action buttons.
       Strip("msgbox_btn1.gif", 89, 36, 2, L::Tab),
       Strip("msgbox_btn2.png", 82, 29, 4, L::Push),
-      Strip("V4_4_LoginBtn2.png", 263, 40, 3, L::Primary),
+      Strip("V4_4_LoginBtn2.png", 263, 40, 4, L::Primary),
       // Caption buttons: 40 x 40 (minimise; restore, then maximise from x 120; close) and the
       // 30 x 30 buttons of the login and main windows (skin, settings, minimise, close).
       Cells("V4_4_Btn_1.png", pack, 40, 40, 240, 120,
@@ -274,7 +274,9 @@ std::vector<SkinImage> BuildTable() {
       // maximise from x 105; close), the bottom buttons (close, send, send-key arrow), the
       // input toolbar and font bar (25 high; the history button 105 x 25 at y 300), the top
       // toolbar on the title band (voice, video, remote assistance, group settings,
-      // participants, add-to, vote, transfer visitor), the panel's expand bar (collapsed,
+      // participants, add-to, vote, transfer visitor; the add-friend button, 85 x 30 with its
+      // label beside the plus, at y 80 and block tips, 35 x 30, at y 360, on pixels of their
+      // own), the panel's expand bar (collapsed,
       // then expanded from x 24) and the ring behind the conversation's picture.
       Drawn("V4_4_chatBack.png", pack, 709, 556, PaintChatForm),
       Cells("V4_4_Btn1.png", pack, 35, 35, 210, 140,
@@ -287,30 +289,35 @@ std::vector<SkinImage> BuildTable() {
              {0, 1, None, 3, L::Primary},
              {0, 2, ArrowDown, 3, L::Primary, Tone::Accent, false, 23}}),
       // The emoticon button of the my-reply editor: normal and hot, the chat toolbar's face.
-      Cells("colp_edit_btn.gif", pack, 24, 23, 48, 23, {{0, 0, Moon, 2, L::BarButton}}),
+      Cells("colp_edit_btn.gif", pack, 24, 23, 48, 23, {{0, 0, Smiley, 2, L::BarButton}}),
+      // The input toolbar and the font bar: font, clear screen, emoticons, shake, picture,
+      // screen capture, file, leave, bold, italic, underline, font colour; each picture shows
+      // what its button does.
       Cells("V4_4_Btn3.png", pack, 25, 25, 420, 325,
-            {{0, 0, Note, 4, L::BarButton},
-             {0, 1, Close, 4, L::BarButton},
-             {0, 2, Moon, 4, L::BarButton},
-             {0, 3, Monitor, 4, L::BarButton},
-             {0, 4, Card, 4, L::BarButton, Tone::Accent, false, 30},
-             {0, 5, Grid, 4, L::BarButton, Tone::Accent, false, 40},
+            {{0, 0, Letters, 4, L::BarButton},
+             {0, 1, Eraser, 4, L::BarButton},
+             {0, 2, Smiley, 4, L::BarButton},
+             {0, 3, Shake, 4, L::BarButton},
+             {0, 4, Picture, 4, L::BarButton, Tone::Accent, false, 30},
+             {0, 5, Capture, 4, L::BarButton, Tone::Accent, false, 40},
              {0, 6, Folder, 4, L::BarButton, Tone::Accent, false, 40},
              {0, 7, Door, 4, L::BarButton},
-             {0, 8, Plus, 4, L::BarButton},
-             {0, 9, Lines, 4, L::BarButton},
-             {0, 10, Lines, 4, L::BarButton, Tone::Accent, false, 0, 22},
-             {0, 11, Skin, 4, L::BarButton},
+             {0, 8, Bold, 4, L::BarButton},
+             {0, 9, Italic, 4, L::BarButton},
+             {0, 10, Underline, 4, L::BarButton, Tone::Accent, false, 0, 22},
+             {0, 11, LetterColour, 4, L::BarButton},
              {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105}}),
-      Cells("V4_4_Btn2.png", pack, 50, 40, 270, 360,
+      Cells("V4_4_Btn2.png", pack, 50, 40, 270, 390,
             {{0, 0, Monitor, 4, L::Caption},
              {0, 1, Phone, 4, L::Caption},
+             {0, 2, Plus, 3, L::CaptionLabel, Tone::Accent, false, 85, 30},
              {0, 3, Cable, 4, L::Caption},
              {0, 4, Gear, 4, L::Caption},
              {0, 5, Person, 4, L::Caption, Tone::Accent, false, 45},
              {0, 6, Plus, 3, L::Caption, Tone::Accent, false, 90},
              {0, 7, Chart, 4, L::Caption, Tone::Accent, false, 45},
-             {0, 8, ArrowRight, 4, L::Caption, Tone::Accent, false, 45}}),
+             {0, 8, ArrowRight, 4, L::Caption, Tone::Accent, false, 45},
+             {0, 9, Block, 3, L::Caption, Tone::Accent, false, 35, 30}}),
       Cells("kiv_btn_expand.png", pack, 12, 135, 48, 135,
             {{0, 0, ArrowLeft, 2, L::BarButton}, {2, 0, ArrowRight, 2, L::BarButton}}),
       Drawn("V4_4_CircleBack_4.png", pack, 110, 110, PaintChatPictureRing),
@@ -378,6 +385,8 @@ std::vector<SkinImage> BuildTable() {
       Cells("kiv_menu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIcon)),
       Cells("kiv_graymenu.png", loose, 30, 30, 300, 150, MenuCells(L::MenuIconGray)),
       Drawn("other/logo.gif", loose, 36, 36, PaintLogo),
+      // A location message whose map could not be fetched (offline) shows this in its place.
+      Drawn("other/map_unavailable.png", loose, 240, 150, PaintMapUnavailable),
       // The spinner of the history export and import pop-up.
       Drawn("msr_porcess.gif", loose, 16, 16, PaintSpinner, 12),
       Cells("other/code_hint.png", loose, 24, 24, 48, 24,

@@ -15,6 +15,7 @@
 #include "ExEdit.h"
 #include "FormFaces.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 #include "WndTimerHost.h"
 #include "contactviews/dialogs/PaneDialogs.h"
 #include "contactviews/panes/ContactPaneHost.h"
@@ -282,7 +283,7 @@ void CSearch2Dlg::OnKillFocusSearch() {
 void CSearch2Dlg::UpdateSearchBoxColour() {
   QPalette palette = m_editSearch->palette();
   const bool dark = m_bTyping || m_editSearch->hasFocus();
-  palette.setColor(QPalette::Text, dark ? Qt::black : ColorFromRef(kFindGreyColor));
+  palette.setColor(QPalette::Text, dark ? Qt::black : ColorFromRef(kHintTextColor));
   m_editSearch->setPalette(palette);
 }
 

@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include "Colorref.h"
+#include "TextColours.h"
+
 SearchBoxHint::SearchBoxHint(QLineEdit& box, QString hint)
     : QObject(&box), m_box(box), m_strHint(std::move(hint)) {
   m_box.setText(m_strHint);
@@ -34,6 +37,6 @@ void SearchBoxHint::OnKillFocus() {
 
 void SearchBoxHint::ShowColours() {
   QPalette palette = m_box.palette();
-  palette.setColor(QPalette::Text, m_bTyping ? QColor(Qt::black) : QColor(kHintColour));
+  palette.setColor(QPalette::Text, m_bTyping ? QColor(Qt::black) : ColorFromRef(kHintTextColor));
   m_box.setPalette(palette);
 }

@@ -13,8 +13,6 @@ class QLineEdit;
 
 class SearchBoxHint : public QObject {
  public:
-  static constexpr QRgb kHintColour = 0x969696;  // the same in both byte orders
-
   // Puts the hint into the box; the box outlives this object.
   SearchBoxHint(QLineEdit& box, QString hint);
 

@@ -10,6 +10,7 @@
 #include "FormFaces.h"
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
+#include "TextColours.h"
 #include "contactviews/dialogs/PanePrompts.h"
 #include "contactviews/panes/PanePictures.h"
 #include "contactviews/trees/ElementFaces.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QString kHint = QStringLiteral("请输入昵称、姓名或帐号查询");
-const QColor kHintColour(150, 150, 150);
 constexpr int kRowHeight = 30;
 constexpr int kTreeTop = 93;
 constexpr int kTreeHeight = 230;
@@ -194,7 +194,8 @@ void CTransterStaffDlg::OnSearchKillFocus() {
 
 void CTransterStaffDlg::ShowSearchColours() {
   QPalette palette = m_pSearch->palette();
-  palette.setColor(QPalette::Text, m_bSearchActive ? QColor(Qt::black) : kHintColour);
+  palette.setColor(QPalette::Text,
+                   m_bSearchActive ? QColor(Qt::black) : ColorFromRef(kHintTextColor));
   m_pSearch->setPalette(palette);
 }
 

@@ -18,13 +18,13 @@
 #include "SkinDraw.h"
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
+#include "TextColours.h"
 
 namespace Layout = MessageBoxExLayout;
 
 namespace {
 
 constexpr COLORREF kListBackground = 0xF4F4F4;
-constexpr COLORREF kGreyText = 0x999999;
 constexpr COLORREF kTabText = 0x333333;
 constexpr int kCaptionSide = 40;
 
@@ -139,7 +139,6 @@ bool CMessageBoxExDlg::OnInitDialog() {
       element.SetFont(12, 400, false, QStringLiteral("宋体"));
       element.m_bAlignCenter = true;
       element.m_clrText = element.m_clrHover = kTabText;
-      element.m_clrDisabled = kGreyText;
     }
     if (id == Layout::kRecentTab || id == Layout::kRequestTab) {
       element.SetFont(12, 400, false, QStringLiteral("宋体"));
@@ -608,7 +607,7 @@ void CMessageBoxExDlg::DrawDialog(QPainter* dc) {
   dc->drawText(m_geometry.titleText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                dc->fontMetrics().elidedText(windowTitle(), Qt::ElideRight,
                                             m_geometry.titleText.width()));
-  dc->setPen(ColorFromRef(kGreyText));
+  dc->setPen(ColorFromRef(kSecondaryTextColor));
   const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
   if (m_page == kRecentPage) {
     dc->drawText(m_geometry.emptyListText, flags, QStringLiteral("您目前没有未读消息"));

@@ -248,13 +248,16 @@ void CMessageBoxTipDlg::DrawDialog(QPainter* dc) {
     dc->setBrush(Qt::NoBrush);
     dc->drawRect(outer.adjusted(0, 0, -1, -1));
   }
+  // The title follows the message-box icon, or takes its place at the rows' left edge when the
+  // icon pack has none.
+  const int titleLeft = m_headerIcon.isNull() ? 20 : 40;
   if (!m_headerIcon.isNull()) dc->drawPixmap(QRect(20, 13, 16, 16), m_headerIcon);
   QFont font(QStringLiteral("宋体"));
   font.setPixelSize(12);
   font.setUnderline(m_titleHover);
   dc->setFont(font);
   dc->setPen(ColorFromRef(kTitleColour));
-  const QRect title(QPoint(40, 15), QPoint(199, 29));
+  const QRect title(QPoint(titleLeft, 15), QPoint(199, 29));
   dc->drawText(title, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                dc->fontMetrics().elidedText(m_title, Qt::ElideRight, title.width()));
 }
