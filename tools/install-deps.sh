@@ -47,6 +47,10 @@ packages=(
   libpulse-dev
   # the short event sounds (libcanberra; no sound-server plug-in)
   libcanberra-dev
+  # voice calls: the SIP stack and its audio helpers (G.711, mixing)
+  libre-dev librem-dev
+  # the SIP peers of the voice tests (conformance scenarios, a real user agent) and tone files
+  sip-tester baresip sox
 )
 
 missing=()

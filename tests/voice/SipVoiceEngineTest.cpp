@@ -1,0 +1,163 @@
+// Two voice engines on loopback with the WAV-file back-end: calls placed, answered, carrying a
+// tone each way, and ended from either side.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "FileAudioBackend.h"
+#include "SipVoiceEngine.h"
+#include "ToneFiles.h"
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(10);
+constexpr double kTone = 1000.0;
+
+// Waits until the condition on the engine's state holds, woken by each of its changes.
+bool WaitForEngine(const SipVoiceEngine& engine, const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (true) {
+    const std::uint64_t seen = engine.ChangeCount();
+    if (condition()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    engine.WaitForChange(seen, left);
+  }
+}
+
+std::list<VoiceCall> Calls(const SipVoiceEngine& engine) {
+  std::list<VoiceCall> calls;
+  engine.GetCallList(calls);
+  return calls;
+}
+
+bool OneConfirmedCall(const SipVoiceEngine& engine) {
+  const std::list<VoiceCall> calls = Calls(engine);
+  return calls.size() == 1 && calls.front().confirmed;
+}
+
+// One engine with a file back-end that plays the input file (a tone, or silence).
+struct Side {
+  Side(const QTemporaryDir& dir, const QString& name, double frequency)
+      : input(dir.filePath(name + "-in.wav")), output(dir.filePath(name + "-out.wav")) {
+    EXPECT_TRUE(WriteToneFile(input, frequency, 30.0));
+    auto backend = std::make_unique<FileAudioBackend>(input, output);
+    audio = backend.get();
+    engine = std::make_unique<SipVoiceEngine>(std::move(backend),
+                                              SipEngineOptions{"127.0.0.1", 0, 3600});
+  }
+  QString input;
+  QString output;
+  FileAudioBackend* audio = nullptr;
+  std::unique_ptr<SipVoiceEngine> engine;
+};
+
+class TwoEngines : public ::testing::Test {
+ protected:
+  void Start(double callerTone, double calleeTone) {
+    ASSERT_TRUE(m_dir.isValid());
+    caller = std::make_unique<Side>(m_dir, "caller", callerTone);
+    callee = std::make_unique<Side>(m_dir, "callee", calleeTone);
+    ASSERT_EQ(caller->engine->Init(), 0);
+    ASSERT_EQ(callee->engine->Init(), 0);
+    ASSERT_NE(callee->engine->LocalPort(), 0);
+  }
+  // Caller dials callee; both sides end with one established call.
+  int Dial() {
+    const std::string target = "sip:b@127.0.0.1:" + std::to_string(callee->engine->LocalPort());
+    const int id = caller->engine->MakeCall(target, 11);
+    EXPECT_GE(id, 0);
+    EXPECT_TRUE(WaitForEngine(*caller->engine, [&] { return OneConfirmedCall(*caller->engine); }));
+    EXPECT_TRUE(WaitForEngine(*callee->engine, [&] { return OneConfirmedCall(*callee->engine); }));
+    return id;
+  }
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<Side> caller;
+  std::unique_ptr<Side> callee;
+};
+
+TEST_F(TwoEngines, ListsNameAndOwnerOfEachSidesCall) {
+  Start(0, 0);
+  const int id = Dial();
+  const VoiceCall placed = Calls(*caller->engine).front();
+  EXPECT_EQ(placed.id, id);
+  EXPECT_EQ(placed.boundOwner, 11u);
+  EXPECT_EQ(placed.remoteName, "b");
+  // The answering side names the call after the caller's user and binds it on request.
+  const VoiceCall answered = Calls(*callee->engine).front();
+  EXPECT_EQ(answered.boundOwner, 0u);
+  EXPECT_EQ(answered.remoteName, "pelquardo");
+  callee->engine->SetCallWnd("someone else", 22);
+  EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 0u);
+  callee->engine->SetCallWnd("pelquardo", 22);
+  EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 22u);
+}
+
+// Each way in turn: the side that plays the tone is heard by the other, and nothing of it
+// comes back to itself.
+TEST_F(TwoEngines, ToneCrossesEachWay) {
+  for (const bool callerTalks : {true, false}) {
+    SCOPED_TRACE(callerTalks ? "caller talks" : "callee talks");
+    Start(callerTalks ? kTone : 0, callerTalks ? 0 : kTone);
+    int id = Dial();
+    Side& talker = callerTalks ? *caller : *callee;
+    Side& listener = callerTalks ? *callee : *caller;
+    // Two seconds of what the talker sent.
+    ASSERT_TRUE(listener.audio->WaitForPlayedSamples(2 * kVoiceSampleRate, kWait));
+    ASSERT_EQ(caller->engine->HangUp(id), 0);
+    ASSERT_TRUE(WaitForEngine(*callee->engine, [&] { return Calls(*callee->engine).empty(); }));
+    const std::vector<std::int16_t> heard = ReadSamples(listener.output);
+    ASSERT_GE(heard.size(), 2 * kVoiceSampleRate);
+    EXPECT_GT(ToneShare(heard, kTone), 0.5);
+    EXPECT_LT(ToneShare(heard, 1500.0), 0.01);
+    EXPECT_LT(ToneShare(ReadSamples(talker.output), kTone), 0.01);
+  }
+}
+
+TEST_F(TwoEngines, HangUpFromEitherSideEndsBothCalls) {
+  for (const bool callerHangsUp : {true, false}) {
+    SCOPED_TRACE(callerHangsUp ? "caller hangs up" : "callee hangs up");
+    Start(0, 0);
+    Dial();
+    SipVoiceEngine& ending = callerHangsUp ? *caller->engine : *callee->engine;
+    SipVoiceEngine& other = callerHangsUp ? *callee->engine : *caller->engine;
+    int id = Calls(ending).front().id;
+    ASSERT_EQ(ending.HangUp(id), 0);
+    EXPECT_TRUE(Calls(ending).empty());
+    EXPECT_TRUE(WaitForEngine(other, [&] { return Calls(other).empty(); }));
+    // A call hung up once is gone.
+    EXPECT_EQ(ending.HangUp(id), -1);
+  }
+}
+
+TEST_F(TwoEngines, DestroyEndsThePeersCallAndInitStartsAgain) {
+  Start(0, 0);
+  Dial();
+  caller->engine->Destroy();
+  EXPECT_TRUE(Calls(*caller->engine).empty());
+  EXPECT_TRUE(WaitForEngine(*callee->engine, [&] { return Calls(*callee->engine).empty(); }));
+  ASSERT_EQ(caller->engine->Init(), 0);
+  Dial();
+}
+
+TEST(SipVoiceEngine, RefusesWhatItCannotDoBeforeInitOrWithoutAServer) {
+  SipVoiceEngine engine(std::make_unique<FileAudioBackend>(QString(), QString()),
+                        SipEngineOptions{"127.0.0.1", 0, 3600});
+  EXPECT_EQ(engine.MakeCall("sip:b@127.0.0.1:5060", 1), -1);
+  EXPECT_EQ(engine.RegisterUser(), -1);
+  ASSERT_EQ(engine.Init(), 0);
+  // A user name needs the account's server; an account without one cannot register.
+  EXPECT_EQ(engine.MakeCall("SEVO_7", 1), -1);
+  VoiceAccount account;
+  account.user = "SEVO_5";
+  account.credential = "secret";
+  engine.SetAccount(account);
+  EXPECT_EQ(engine.RegisterUser(), -1);
+  int unknown = 42;
+  EXPECT_EQ(engine.HangUp(unknown), -1);
+}
+
+}  // namespace
