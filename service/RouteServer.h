@@ -19,6 +19,7 @@ struct ServicePorts {
   std::uint16_t rendezvousUdp = 0;  // entry 5
   std::uint16_t attachment = 0;   // entry 9
   std::uint16_t offlineFile = 0;  // entry 2
+  std::uint16_t voice = 0;        // the SIP voice server (VoiceServer)
 };
 
 class RouteServer {

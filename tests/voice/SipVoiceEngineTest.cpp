@@ -8,58 +8,18 @@
 #include "FileAudioBackend.h"
 #include "SipVoiceEngine.h"
 #include "ToneFiles.h"
+#include "VoiceTestSupport.h"
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(10);
 constexpr double kTone = 1000.0;
-
-// Waits until the condition on the engine's state holds, woken by each of its changes.
-bool WaitForEngine(const SipVoiceEngine& engine, const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (true) {
-    const std::uint64_t seen = engine.ChangeCount();
-    if (condition()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    engine.WaitForChange(seen, left);
-  }
-}
-
-std::list<VoiceCall> Calls(const SipVoiceEngine& engine) {
-  std::list<VoiceCall> calls;
-  engine.GetCallList(calls);
-  return calls;
-}
-
-bool OneConfirmedCall(const SipVoiceEngine& engine) {
-  const std::list<VoiceCall> calls = Calls(engine);
-  return calls.size() == 1 && calls.front().confirmed;
-}
-
-// One engine with a file back-end that plays the input file (a tone, or silence).
-struct Side {
-  Side(const QTemporaryDir& dir, const QString& name, double frequency)
-      : input(dir.filePath(name + "-in.wav")), output(dir.filePath(name + "-out.wav")) {
-    EXPECT_TRUE(WriteToneFile(input, frequency, 30.0));
-    auto backend = std::make_unique<FileAudioBackend>(input, output);
-    audio = backend.get();
-    engine = std::make_unique<SipVoiceEngine>(std::move(backend),
-                                              SipEngineOptions{"127.0.0.1", 0, 3600});
-  }
-  QString input;
-  QString output;
-  FileAudioBackend* audio = nullptr;
-  std::unique_ptr<SipVoiceEngine> engine;
-};
 
 class TwoEngines : public ::testing::Test {
  protected:
   void Start(double callerTone, double calleeTone) {
     ASSERT_TRUE(m_dir.isValid());
-    caller = std::make_unique<Side>(m_dir, "caller", callerTone);
-    callee = std::make_unique<Side>(m_dir, "callee", calleeTone);
+    caller = std::make_unique<ToneEngine>(m_dir, "caller", callerTone);
+    callee = std::make_unique<ToneEngine>(m_dir, "callee", calleeTone);
     ASSERT_EQ(caller->engine->Init(), 0);
     ASSERT_EQ(callee->engine->Init(), 0);
     ASSERT_NE(callee->engine->LocalPort(), 0);
@@ -75,8 +35,8 @@ class TwoEngines : public ::testing::Test {
   }
 
   QTemporaryDir m_dir;
-  std::unique_ptr<Side> caller;
-  std::unique_ptr<Side> callee;
+  std::unique_ptr<ToneEngine> caller;
+  std::unique_ptr<ToneEngine> callee;
 };
 
 TEST_F(TwoEngines, ListsNameAndOwnerOfEachSidesCall) {
@@ -103,8 +63,8 @@ TEST_F(TwoEngines, ToneCrossesEachWay) {
     SCOPED_TRACE(callerTalks ? "caller talks" : "callee talks");
     Start(callerTalks ? kTone : 0, callerTalks ? 0 : kTone);
     int id = Dial();
-    Side& talker = callerTalks ? *caller : *callee;
-    Side& listener = callerTalks ? *callee : *caller;
+    ToneEngine& talker = callerTalks ? *caller : *callee;
+    ToneEngine& listener = callerTalks ? *callee : *caller;
     // Two seconds of what the talker sent.
     ASSERT_TRUE(listener.audio->WaitForPlayedSamples(2 * kVoiceSampleRate, kWait));
     ASSERT_EQ(caller->engine->HangUp(id), 0);
