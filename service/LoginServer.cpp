@@ -352,6 +352,10 @@ void LoginServer::AnnounceSignIn() {
   }
 }
 
+void LoginServer::SetVoiceServer(std::uint32_t address, std::uint16_t port) {
+  m_families->Get<CallRelay>().SetVoiceServer(address, port);
+}
+
 void LoginServer::AnnounceSignOuts(const std::vector<Ended>& ended) {
   for (const auto& [userId, terminal] : ended) {
     const bool last = !IsOnline(userId);

@@ -36,6 +36,8 @@ class LoginServer : private ServiceHub {
   // Where a user who signs in with the password digest leaves the voice server's secret, kept
   // until the last session ends (null: nowhere).
   void SetVoiceCredentials(VoiceCredentials* credentials) { m_voiceCredentials = credentials; }
+  // The voice server that call invitations name (address in host order).
+  void SetVoiceServer(std::uint32_t address, std::uint16_t port);
   ~LoginServer() override;
 
   void OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,

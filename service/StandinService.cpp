@@ -135,6 +135,7 @@ void StandinService::Open() {
   m_ports.offlineFile = m_files.OfflineFilePort();
   m_ports.voice = m_voice.Start(m_options.voicePort);
   if (m_ports.voice == 0) Fail("cannot bind the voice port " + std::to_string(m_options.voicePort));
+  m_login.SetVoiceServer(INADDR_LOOPBACK, m_ports.voice);
 }
 
 void StandinService::Stop() {
