@@ -77,6 +77,28 @@ TEST_F(TwoEngines, ToneCrossesEachWay) {
   }
 }
 
+// A level of 0 silences what the caller sends; back at 1 the tone is heard again.
+TEST_F(TwoEngines, MicrophoneLevelSilencesAndRestoresTheCall) {
+  Start(kTone, 0);
+  int id = Dial();
+  float silent = 0.0f;
+  caller->engine->MuteMicrophoneForCall(id, silent);
+  // The frames after the change: one second of them, after what was already under way.
+  const std::uint64_t before = callee->audio->PlayedSamples();
+  ASSERT_TRUE(callee->audio->WaitForPlayedSamples(before + 2 * kVoiceSampleRate, kWait));
+  const std::vector<std::int16_t> muted = ReadSamples(callee->output);
+  ASSERT_GE(muted.size(), before + 2 * kVoiceSampleRate);
+  const std::vector<std::int16_t> lastSecond(muted.end() - kVoiceSampleRate, muted.end());
+  EXPECT_LT(ToneShare(lastSecond, kTone), 0.01);
+  float full = 1.0f;
+  caller->engine->MuteMicrophoneForCall(id, full);
+  const std::uint64_t unmuted = callee->audio->PlayedSamples();
+  ASSERT_TRUE(callee->audio->WaitForPlayedSamples(unmuted + 2 * kVoiceSampleRate, kWait));
+  const std::vector<std::int16_t> heard = ReadSamples(callee->output);
+  const std::vector<std::int16_t> again(heard.end() - kVoiceSampleRate, heard.end());
+  EXPECT_GT(ToneShare(again, kTone), 0.5);
+}
+
 TEST_F(TwoEngines, HangUpFromEitherSideEndsBothCalls) {
   for (const bool callerHangsUp : {true, false}) {
     SCOPED_TRACE(callerHangsUp ? "caller hangs up" : "callee hangs up");
