@@ -23,6 +23,8 @@ constexpr std::size_t kFrameSamples = 160;
 constexpr std::uint64_t kFrameMs = 20;
 constexpr std::size_t kQueuedFrames = 5;
 constexpr std::uint64_t kNonceLifetimeMs = 300 * 1000;
+// Challenges outstanding at once; a flood of them pushes the oldest out.
+constexpr std::size_t kMaxNonces = 4096;
 constexpr std::uint32_t kMaxExpires = 3600;
 constexpr std::uint64_t kStopGraceMs = 1000;
 constexpr const char* kAddress = "127.0.0.1";
@@ -142,6 +144,10 @@ struct VoiceServer::Loop {
   void Challenge(const sip_msg* msg) {
     const std::uint64_t now = tmr_jiffies();
     std::erase_if(nonces, [&](const auto& entry) { return now - entry.second > kNonceLifetimeMs; });
+    if (nonces.size() >= kMaxNonces)
+      nonces.erase(std::min_element(nonces.begin(), nonces.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      }));
     const std::string nonce = RandomHex(16);
     nonces[nonce] = now;
     (void)sip_replyf(stack, msg, 401, "Unauthorized",

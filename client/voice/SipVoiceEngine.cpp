@@ -170,18 +170,17 @@ void SipVoiceEngine::SetCallWnd(const std::string& remoteName, std::uintptr_t ow
 }
 
 void SipVoiceEngine::MuteSoundForCall(int& callId, float& level) {
-  if (!m_worker) return;
-  auto command = std::make_unique<EngineCommand>();
-  command->kind = EngineCommand::Kind::SoundLevel;
-  command->callId = callId;
-  command->level = level;
-  m_worker->Post(std::move(command));
+  PostLevel(true, callId, level);
 }
 
 void SipVoiceEngine::MuteMicrophoneForCall(int& callId, float& level) {
+  PostLevel(false, callId, level);
+}
+
+void SipVoiceEngine::PostLevel(bool sound, std::int32_t callId, float level) {
   if (!m_worker) return;
   auto command = std::make_unique<EngineCommand>();
-  command->kind = EngineCommand::Kind::MicLevel;
+  command->kind = sound ? EngineCommand::Kind::SoundLevel : EngineCommand::Kind::MicLevel;
   command->callId = callId;
   command->level = level;
   m_worker->Post(std::move(command));

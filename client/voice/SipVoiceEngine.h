@@ -128,6 +128,7 @@ class SipVoiceEngine {
   void ReportCallEnded(std::int32_t id);
   std::int32_t NewCallId() { return m_nextCallId.fetch_add(1); }
   void Changed(WPARAM what);
+  void PostLevel(bool sound, std::int32_t callId, float level);
 
   std::unique_ptr<AudioBackend> m_backend;
   SipEngineOptions m_options;

@@ -273,7 +273,7 @@ void SipWorker::Handle(EngineCommand& command) {
       PlaceCall(command);
       break;
     case EngineCommand::Kind::HangUp:
-      EndCall(command.callId);
+      ForgetCall(command.callId);
       break;
     case EngineCommand::Kind::SoundLevel:
     case EngineCommand::Kind::MicLevel:
@@ -409,10 +409,6 @@ void SipWorker::AcceptCall(const sip_msg* msg) {
     if (!call->session) (void)sip_treply(nullptr, m_sip, msg, 500, "Server Internal Error");
     ForgetCall(id);
   }
-}
-
-void SipWorker::EndCall(std::int32_t id) {
-  ForgetCall(id);
 }
 
 void SipWorker::Quit() {

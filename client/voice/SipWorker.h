@@ -53,11 +53,11 @@ class SipWorker {
   void Register(const VoiceAccount& account);
   void PlaceCall(const EngineCommand& command);
   void AcceptCall(const sip_msg* msg);
-  void EndCall(std::int32_t id);
   void Quit();
 
   friend struct Call;
   Call* NewCall(std::int32_t id, std::string remoteName);
+  // Ends the call (BYE, CANCEL or a refusal, as its state asks) and reports it gone.
   void ForgetCall(std::int32_t id);
 
   SipVoiceEngine& m_engine;
