@@ -4,8 +4,8 @@
 #include <cstring>
 #include <future>
 
+#include "PostQueue.h"
 #include "SipWorker.h"
-#include "Wnd.h"
 
 namespace {
 
@@ -236,5 +236,5 @@ void SipVoiceEngine::Changed(WPARAM what) {
     window = m_notifyWindow;
   }
   m_changed.notify_all();
-  if (window != HWND{}) PostMessage(window, kMsgVoiceEngineChanged, what, 0);
+  if (window != HWND{}) PostToWindow(window, kMsgVoiceEngineChanged, what, 0);
 }

@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 
 #include "FileAudioBackend.h"
+#include "MessageRoutes.h"
+#include "RecordingWindow.h"
 #include "SipVoiceEngine.h"
+#include "TestSupport.h"
 #include "ToneFiles.h"
 #include "VoiceTestSupport.h"
 
@@ -54,6 +57,23 @@ TEST_F(TwoEngines, ListsNameAndOwnerOfEachSidesCall) {
   EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 0u);
   callee->engine->SetCallWnd("pelquardo", 22);
   EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 22u);
+}
+
+// The window thread learns of changes by posted messages: here the call list's.
+TEST_F(TwoEngines, PostsCallListChangesToTheNotifyWindow) {
+  Start(0, 0);
+  ScopedMainWindow main;
+  std::vector<WPARAM> posted;
+  MessageRouteSet routes;
+  routes.On(kMsgVoiceEngineChanged, [&](WPARAM what, LPARAM) { posted.push_back(what); });
+  callee->engine->SetNotifyWindow(main.handle());
+  int id = Dial();
+  EXPECT_TRUE(WaitUntil([&] { return !posted.empty(); }));
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), WPARAM(1)), 0);
+  posted.clear();
+  ASSERT_EQ(caller->engine->HangUp(id), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Calls(*callee->engine).empty() && !posted.empty(); }));
+  EXPECT_EQ(posted, std::vector<WPARAM>{2});
 }
 
 // Each way in turn: the side that plays the tone is heard by the other, and nothing of it
