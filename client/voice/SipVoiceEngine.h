@@ -7,7 +7,8 @@
 // this class is made on the caller's thread, hands its work to the worker through the loop's
 // message queue and returns at once, and the worker reports back by updating the readable
 // state (registration state, call list) and posting kMsgVoiceEngineChanged to the notify
-// window. Only Init and Destroy wait, for the worker to start or to end (bounded).
+// window. Only Init and Destroy wait, for the worker to start or to end (bounded), and
+// EnumAudioDev, for the sound server's answer (at most a second; at once when there is none).
 //
 // Calls that arrive are answered at once. Call ids are handed out by MakeCall (and by the
 // worker for arriving calls) from 0 up and never reused during the engine's life.

@@ -79,6 +79,19 @@ TEST_F(VoiceServerTest, RegistrationNeedsTheSignedInUsersCredential) {
   }
 }
 
+// A registration that the server refuses at its refresh (the user signed out) is lost: state 2.
+TEST_F(VoiceServerTest, RegistrationIsLostWhenTheUserSignsOut) {
+  ToneEngine side(m_dir, "leaving", 0);
+  side.engine =
+      std::make_unique<SipVoiceEngine>(std::make_unique<FileAudioBackend>(QString(), QString()),
+                                       SipEngineOptions{"127.0.0.1", 0, 2});
+  ASSERT_EQ(side.engine->Init(), 0);
+  ASSERT_EQ(Register(side, m_carol.UserId(), m_right), 1);
+  m_carol.Logoff();
+  EXPECT_TRUE(WaitForEngine(*side.engine, [&] { return side.engine->regState.load() == 2; }));
+  EXPECT_EQ(side.engine->accountId.load(), -1);
+}
+
 // Each user plays a tone of its own; each hears the other's and not its own.
 TEST_F(VoiceServerTest, CallThroughTheServerCarriesEachSidesTone) {
   for (const char* target : {"0SEVO_", "SEVO_"}) {
