@@ -97,26 +97,36 @@ TEST_F(TwoEngines, ToneCrossesEachWay) {
   }
 }
 
-// A level of 0 silences what the caller sends; back at 1 the tone is heard again.
-TEST_F(TwoEngines, MicrophoneLevelSilencesAndRestoresTheCall) {
-  Start(kTone, 0);
-  int id = Dial();
-  float silent = 0.0f;
-  caller->engine->MuteMicrophoneForCall(id, silent);
-  // The frames after the change: one second of them, after what was already under way.
-  const std::uint64_t before = callee->audio->PlayedSamples();
-  ASSERT_TRUE(callee->audio->WaitForPlayedSamples(before + 2 * kVoiceSampleRate, kWait));
-  const std::vector<std::int16_t> muted = ReadSamples(callee->output);
-  ASSERT_GE(muted.size(), before + 2 * kVoiceSampleRate);
-  const std::vector<std::int16_t> lastSecond(muted.end() - kVoiceSampleRate, muted.end());
-  EXPECT_LT(ToneShare(lastSecond, kTone), 0.01);
-  float full = 1.0f;
-  caller->engine->MuteMicrophoneForCall(id, full);
-  const std::uint64_t unmuted = callee->audio->PlayedSamples();
-  ASSERT_TRUE(callee->audio->WaitForPlayedSamples(unmuted + 2 * kVoiceSampleRate, kWait));
-  const std::vector<std::int16_t> heard = ReadSamples(callee->output);
-  const std::vector<std::int16_t> again(heard.end() - kVoiceSampleRate, heard.end());
-  EXPECT_GT(ToneShare(again, kTone), 0.5);
+// A level of 0 silences the call, the caller's microphone or the callee's speaker; back at 1
+// the tone is heard again.
+TEST_F(TwoEngines, LevelsSilenceAndRestoreTheCall) {
+  for (const bool microphone : {true, false}) {
+    SCOPED_TRACE(microphone ? "caller's microphone" : "callee's speaker");
+    Start(kTone, 0);
+    Dial();
+    SipVoiceEngine& side = microphone ? *caller->engine : *callee->engine;
+    int id = Calls(side).front().id;
+    const auto setLevel = [&](float level) {
+      if (microphone)
+        side.MuteMicrophoneForCall(id, level);
+      else
+        side.MuteSoundForCall(id, level);
+    };
+    // The last of two seconds of what the callee plays after the change.
+    const auto lastSecondHeard = [&] {
+      const std::uint64_t before = callee->audio->PlayedSamples();
+      EXPECT_TRUE(callee->audio->WaitForPlayedSamples(before + 2 * kVoiceSampleRate, kWait));
+      const std::vector<std::int16_t> heard = ReadSamples(callee->output);
+      if (heard.size() < before + 2 * kVoiceSampleRate) return std::vector<std::int16_t>{};
+      return std::vector<std::int16_t>(heard.end() - kVoiceSampleRate, heard.end());
+    };
+    setLevel(0.0f);
+    const std::vector<std::int16_t> muted = lastSecondHeard();
+    ASSERT_FALSE(muted.empty());
+    EXPECT_LT(ToneShare(muted, kTone), 0.01);
+    setLevel(1.0f);
+    EXPECT_GT(ToneShare(lastSecondHeard(), kTone), 0.5);
+  }
 }
 
 TEST_F(TwoEngines, HangUpFromEitherSideEndsBothCalls) {
