@@ -1,7 +1,5 @@
 #include "FileAudioBackend.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "ToneFiles.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "AudioBackend.h"
