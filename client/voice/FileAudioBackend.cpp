@@ -1,5 +1,7 @@
 #include "FileAudioBackend.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 
@@ -58,7 +60,11 @@ std::vector<AudioDeviceInfo> FileAudioBackend::Devices() {
 
 std::unique_ptr<AudioCapture> FileAudioBackend::OpenCapture(int) {
   if (m_inputPath.isEmpty()) return nullptr;
-  const std::optional<WavClip> clip = ReadWavFile(m_inputPath);
+  // The reader allocates as much as its bound before it reads: the bound is the file's size.
+  constexpr qint64 kLargestInput = 64 << 20;
+  const qint64 size = QFileInfo(m_inputPath).size();
+  if (size <= 0 || size > kLargestInput) return nullptr;
+  const std::optional<WavClip> clip = ReadWavFile(m_inputPath, size);
   if (!clip || clip->format.channels != 1 || clip->format.sampleRate != kVoiceSampleRate ||
       clip->format.bitsPerSample != 16)
     return nullptr;
