@@ -30,6 +30,19 @@ std::string CredentialOf(const char* password) {
   return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex().toStdString();
 }
 
+// Whether a TCP port of 127.0.0.1 was free a moment ago.
+bool TcpFree(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free =
+      fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return free;
+}
+
 // baresip's control connection (ctrl_tcp): netstrings of JSON both ways.
 class BaresipControl {
  public:
@@ -128,8 +141,15 @@ class BaresipInterop : public ::testing::Test {
     const QString folder = m_dir.filePath("baresip");
     ASSERT_TRUE(QDir().mkpath(folder + "/out"));
     ASSERT_TRUE(WriteToneFile(folder + "/in.wav", kBaresipTone, 30.0));
-    const std::uint16_t sipPort = FreePort();
-    const std::uint16_t controlPort = FreePort();
+    // baresip takes UDP and TCP on its SIP port and TCP (TLS) on the port above.
+    std::uint16_t sipPort = 0;
+    do {
+      sipPort = FreeUdpPort();
+    } while (!TcpFree(sipPort) || !TcpFree(std::uint16_t(sipPort + 1)));
+    std::uint16_t controlPort = 0;
+    do {
+      controlPort = FreePort();
+    } while (controlPort == sipPort || controlPort == sipPort + 1);
     const QByteArray config = QString(R"(poll_method epoll
 sip_listen 127.0.0.1:%1
 net_interface 127.0.0.1

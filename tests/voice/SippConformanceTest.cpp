@@ -46,10 +46,15 @@ class Sipp {
                                      const std::vector<std::string>& extra = {}) {
     std::vector<std::string> arguments = {"/usr/bin/sipp"};
     if (!target.empty()) arguments.push_back(target);
+    // The media ports (the port and the one two above) clear of the signalling port.
+    std::uint16_t mediaPort = 0;
+    do {
+      mediaPort = FreeUdpPort(1);
+    } while (mediaPort == localPort || mediaPort + 2 == localPort);
     for (const std::string& argument :
          {std::string("-sf"), scenario.toStdString(), std::string("-i"), std::string("127.0.0.1"),
           std::string("-p"), std::to_string(localPort), std::string("-mp"),
-          std::to_string(FreePort()), std::string("-m"), std::string("1"), std::string("-nostdin"),
+          std::to_string(mediaPort), std::string("-m"), std::string("1"), std::string("-nostdin"),
           std::string("-timeout"), std::string("20"), std::string("-timeout_error")})
       arguments.push_back(argument);
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -95,15 +100,16 @@ class SippAgainstEngine : public ::testing::Test {
 };
 
 TEST_F(SippAgainstEngine, InviteIsAnsweredAndTheCallersByeEndsIt) {
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreePort(), Target(),
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreeUdpPort(), Target(),
                          {"-s", "b", "-key", "user", "sipp"}));
   EXPECT_TRUE(WaitForEngine(*m_engine.engine, [&] { return Calls(*m_engine.engine).empty(); }));
 }
 
 TEST_F(SippAgainstEngine, EnginesByeEndsTheCall) {
-  const auto sipp = m_sipp.Start(m_sipp.Scenario("call.xml"), FreePort(), Target(),
+  const auto sipp = m_sipp.Start(m_sipp.Scenario("call.xml"), FreeUdpPort(), Target(),
                                  {"-s", "b", "-key", "user", "sipp"});
-  ASSERT_TRUE(WaitForEngine(*m_engine.engine, [&] { return OneConfirmedCall(*m_engine.engine); }));
+  ASSERT_TRUE(WaitForEngine(*m_engine.engine, [&] { return OneConfirmedCall(*m_engine.engine); }))
+      << sipp->Log();
   EXPECT_EQ(Calls(*m_engine.engine).front().remoteName, "sipp");
   int id = Calls(*m_engine.engine).front().id;
   ASSERT_EQ(m_engine.engine->HangUp(id), 0);
@@ -117,7 +123,7 @@ TEST_F(SippAgainstEngine, RegistrationAnswersTheDigestChallenge) {
   } cases[] = {{"secret", 1}, {"not the secret", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.credential);
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = FreeUdpPort();
     const auto registrar = m_sipp.Start(m_sipp.Scenario("registrar.xml"), port, "",
                                         {"-key", "user", "alice", "-key", "secret", "secret"});
     VoiceAccount account;
@@ -136,9 +142,9 @@ TEST_F(SippAgainstEngine, RegistrationAnswersTheDigestChallenge) {
 }
 
 TEST_F(SippAgainstEngine, MalformedRequestsLeaveTheEngineAnswering) {
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("malformed.xml"), FreePort(), Target()));
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("malformed.xml"), FreeUdpPort(), Target()));
   EXPECT_TRUE(Calls(*m_engine.engine).empty());
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreePort(), Target(),
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreeUdpPort(), Target(),
                          {"-s", "b", "-key", "user", "sipp"}));
 }
 
@@ -184,13 +190,13 @@ class SippAgainstService : public ::testing::Test {
 };
 
 TEST_F(SippAgainstService, RegisterIsChallengedAndTheDigestChecked) {
-  EXPECT_TRUE(Register(m_alice, FreePort(), "200"));
-  EXPECT_TRUE(Register(m_alice, FreePort(), "403", CredentialOf("wrong")));
+  EXPECT_TRUE(Register(m_alice, FreeUdpPort(), "200"));
+  EXPECT_TRUE(Register(m_alice, FreeUdpPort(), "403", CredentialOf("wrong")));
 }
 
 TEST_F(SippAgainstService, CallIsRoutedToTheCalleeAndEitherSidesByeEndsIt) {
   RegisterBob();
-  const std::uint16_t port = FreePort();
+  const std::uint16_t port = FreeUdpPort();
   ASSERT_TRUE(Register(m_alice, port));
   const std::string callee = "0" + User(m_bob);
   // The caller ends the call.
@@ -201,8 +207,9 @@ TEST_F(SippAgainstService, CallIsRoutedToTheCalleeAndEitherSidesByeEndsIt) {
   // The callee ends the call.
   const auto sipp = m_sipp.Start(m_sipp.Scenario("call.xml"), port, Target(),
                                  {"-s", callee, "-key", "user", User(m_alice)});
-  ASSERT_TRUE(
-      WaitForEngine(*m_bob_engine.engine, [&] { return OneConfirmedCall(*m_bob_engine.engine); }));
+  ASSERT_TRUE(WaitForEngine(*m_bob_engine.engine, [&] {
+    return OneConfirmedCall(*m_bob_engine.engine);
+  })) << sipp->Log();
   EXPECT_EQ(Calls(*m_bob_engine.engine).front().remoteName, User(m_alice));
   int id = Calls(*m_bob_engine.engine).front().id;
   ASSERT_EQ(m_bob_engine.engine->HangUp(id), 0);
@@ -210,8 +217,8 @@ TEST_F(SippAgainstService, CallIsRoutedToTheCalleeAndEitherSidesByeEndsIt) {
 }
 
 TEST_F(SippAgainstService, CancelReachesTheRingingCallee) {
-  const std::uint16_t calleePort = FreePort();
-  const std::uint16_t callerPort = FreePort();
+  const std::uint16_t calleePort = FreeUdpPort();
+  const std::uint16_t callerPort = FreeUdpPort();
   ASSERT_TRUE(Register(m_carol, calleePort));
   ASSERT_TRUE(Register(m_alice, callerPort));
   const auto callee = m_sipp.Start(m_sipp.Scenario("ringing.xml"), calleePort, "");
@@ -221,8 +228,8 @@ TEST_F(SippAgainstService, CancelReachesTheRingingCallee) {
 }
 
 TEST_F(SippAgainstService, MalformedRequestsLeaveTheServerAnswering) {
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("malformed.xml"), FreePort(), Target()));
-  EXPECT_TRUE(Register(m_alice, FreePort()));
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("malformed.xml"), FreeUdpPort(), Target()));
+  EXPECT_TRUE(Register(m_alice, FreeUdpPort()));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ToneFiles.h"
 
 bool WaitForEngine(const SipVoiceEngine& engine, const std::function<bool()>& condition) {
@@ -25,6 +30,33 @@ std::list<VoiceCall> Calls(const SipVoiceEngine& engine) {
 bool OneConfirmedCall(const SipVoiceEngine& engine) {
   const std::list<VoiceCall> calls = Calls(engine);
   return calls.size() == 1 && calls.front().confirmed;
+}
+
+std::uint16_t FreeUdpPort(int also) {
+  while (true) {
+    std::vector<int> sockets;
+    const auto bindAt = [&](std::uint16_t port) {
+      const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(port);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      const bool bound =
+          fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      if (fd >= 0) sockets.push_back(fd);
+      if (!bound) return std::uint16_t{0};
+      socklen_t length = sizeof address;
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+      return ntohs(address.sin_port);
+    };
+    const std::uint16_t first = bindAt(0);
+    bool free = first != 0 && first < 65535 - 2 * also;
+    for (int i = 1; free && i <= also; ++i)
+      free = bindAt(std::uint16_t(first + 2 * i)) != 0;
+    for (const int fd : sockets)
+      ::close(fd);
+    if (free) return first;
+  }
 }
 
 ToneEngine::ToneEngine(const QTemporaryDir& dir, const QString& name, double frequency)

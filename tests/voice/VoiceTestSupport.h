@@ -20,6 +20,10 @@ inline constexpr auto kWait = std::chrono::seconds(10);
 bool WaitForEngine(const SipVoiceEngine& engine, const std::function<bool()>& condition);
 std::list<VoiceCall> Calls(const SipVoiceEngine& engine);
 bool OneConfirmedCall(const SipVoiceEngine& engine);
+// A UDP port of 127.0.0.1 that was free a moment ago, with the next `also` ports of the same
+// parity free too (SIPp's media takes a port and the one two above). The RTP sockets of the
+// engines under test take random ports, so a TCP port's being free says nothing here.
+std::uint16_t FreeUdpPort(int also = 0);
 
 // An engine on 127.0.0.1 whose file back-end plays 30 s of the tone (0: silence) from
 // <name>-in.wav and records to <name>-out.wav in the folder.
