@@ -134,7 +134,7 @@ class PulseStream {
   using Frame = std::array<std::int16_t, kVoiceFrameSamples>;
 
   void Run() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kVoiceSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kVoiceSampleRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(2 * kVoiceFrameSamples * 4);
@@ -144,7 +144,7 @@ class PulseStream {
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Pelquardo", m_direction,
                                       m_device.empty() ? nullptr : m_device.c_str(), "voice call",
-                                      &spec, nullptr, &attr, &error);
+                                      &format, nullptr, &attr, &error);
     if (!stream) return;
     while (true) {
       if (m_direction == PA_STREAM_RECORD) {
