@@ -49,8 +49,8 @@ packages=(
   libcanberra-dev
   # voice calls: the SIP stack and its audio helpers (G.711, mixing)
   libre-dev librem-dev
-  # the SIP peers of the voice tests (conformance scenarios, a real user agent) and tone files
-  sip-tester baresip sox
+  # the SIP peers of the voice tests: conformance scenarios and a real user agent
+  sip-tester baresip
 )
 
 missing=()
