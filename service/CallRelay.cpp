@@ -64,9 +64,16 @@ void CallRelay::RelayInvite(ServiceHub& hub, std::uint32_t senderId, const Inbou
   const std::uint64_t callId = m_nextMessageId();
   BodyBytes body;
   body.U32(static_cast<std::uint32_t>(callId >> 32)).U32(static_cast<std::uint32_t>(callId));
-  body.U32(ServerTime()).U32(senderId).U32(BodyU32(request, 16));
-  body.U32(0).U16(0).U16(0);
-  hub.SendTo(BodyU32(request, 16), 155, body.Get());
+  const std::uint32_t peerId = BodyU32(request, 16);
+  body.U32(ServerTime()).U32(senderId).U32(peerId);
+  body.U32(m_voiceAddress).U16(m_voicePort).U16(0);
+  hub.SendTo(peerId, 155, body.Get());
+  // The inviter learns the call's session id at once, before any answer: it keeps the call
+  // alive with it once accepted.
+  BodyBytes session;
+  session.U32(static_cast<std::uint32_t>(callId >> 32)).U32(static_cast<std::uint32_t>(callId));
+  session.U32(peerId).U32(senderId).U32(kSessionCode).U32(m_voiceAddress).U16(m_voicePort).U16(0);
+  hub.SendTo(senderId, 156, session.Get());
 }
 
 void CallRelay::RelayControl(ServiceHub& hub, std::uint32_t senderId,

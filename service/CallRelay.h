@@ -3,8 +3,9 @@
 // name the session's user; a body too short for its layout is refused (logged).
 //
 // 155 invitation {.., own id at 12, peer at 16}: the service writes a new call id (high word
-//     first), the time, the inviter and the invitee, and relays it to the peer. Nothing is kept
-//     for a peer who is offline.
+//     first), the time, the inviter, the invitee and the voice server's address and port, and
+//     relays it to the peer; the inviter gets 156 code 22 with the call id (its session id) at
+//     once. Nothing is kept for a peer who is offline.
 // 156 control {call id, sender, receiver, code, ..}: relayed to the receiver.
 // Meetings are keyed by the conversation's creator and id; the service keeps each meeting's
 // starter and members (invited or joined) while it runs.
@@ -52,10 +53,20 @@ class CallRelay : public RequestFamily {
 
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
 
+  // The code of the 156 that gives the inviter the call's session id.
+  static constexpr std::uint32_t kSessionCode = 22;
+  // The voice server that invitations name (address in host order).
+  void SetVoiceServer(std::uint32_t address, std::uint16_t port) {
+    m_voiceAddress = address;
+    m_voicePort = port;
+  }
+
   // The u16 of 162 for a member whose session ended.
   static constexpr std::uint16_t kMemberGone = 0;
 
  private:
+  std::uint32_t m_voiceAddress = 0;
+  std::uint16_t m_voicePort = 0;
   using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation
   struct Meeting {
     std::uint32_t starter = 0;

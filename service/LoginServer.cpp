@@ -16,6 +16,7 @@
 #include "RequestFamilies.h"
 #include "SendRestrictions.h"
 #include "ServiceLog.h"
+#include "VoiceCredentials.h"
 
 namespace {
 
@@ -240,6 +241,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
     return reply;
   }
   m_throttle.Succeeded(throttled, peerAddress);
+  if (m_voiceCredentials && command == CMDG_LOGIN)
+    m_voiceCredentials->Remember(account->userId, credential);
 
   const std::uint32_t userId = account->userId;
   const std::uint32_t loginKey = RandomNonZeroU32();
@@ -349,9 +352,14 @@ void LoginServer::AnnounceSignIn() {
   }
 }
 
+void LoginServer::SetVoiceServer(std::uint32_t address, std::uint16_t port) {
+  m_families->Get<CallRelay>().SetVoiceServer(address, port);
+}
+
 void LoginServer::AnnounceSignOuts(const std::vector<Ended>& ended) {
   for (const auto& [userId, terminal] : ended) {
     const bool last = !IsOnline(userId);
+    if (last && m_voiceCredentials) m_voiceCredentials->Forget(userId);
     for (RequestFamily* family : m_families->All()) {
       try {
         family->OnTerminalChanged(*this, userId, terminal, false);

@@ -24,6 +24,7 @@
 #include "SignInThrottle.h"
 
 class RequestFamilies;
+class VoiceCredentials;
 
 class LoginServer : private ServiceHub {
  public:
@@ -32,6 +33,11 @@ class LoginServer : private ServiceHub {
 
   LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTransport& transport,
               const ServiceOptions& options);
+  // Where a user who signs in with the password digest leaves the voice server's secret, kept
+  // until the last session ends (null: nowhere).
+  void SetVoiceCredentials(VoiceCredentials* credentials) { m_voiceCredentials = credentials; }
+  // The voice server that call invitations name (address in host order).
+  void SetVoiceServer(std::uint32_t address, std::uint16_t port);
   ~LoginServer() override;
 
   void OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,
@@ -103,6 +109,7 @@ class LoginServer : private ServiceHub {
   Directory& m_directory;
   OneTimeTokens& m_tokens;
   ServiceTransport& m_transport;
+  VoiceCredentials* m_voiceCredentials = nullptr;
   const ServiceOptions& m_options;
   SignInThrottle m_throttle;
   std::vector<std::unique_ptr<Entry>> m_sessions;

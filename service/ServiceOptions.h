@@ -22,6 +22,7 @@ struct ServiceOptions {
   std::uint16_t fileRelayPort = 0;    // the file relay of peer transfers (PeerRendezvous)
   std::uint16_t attachmentPort = 0;   // the attachment server (route entry 9)
   std::uint16_t offlineFilePort = 0;  // the offline-file server (route entry 2)
+  std::uint16_t voicePort = 0;        // the SIP voice server, UDP (VoiceServer)
   // Where the file servers keep their files; empty: beside the directory file, "<db>.files".
   std::string fileFolder;
   // The largest attachment an upload may carry (larger: result 2).

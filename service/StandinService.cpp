@@ -86,12 +86,14 @@ StandinService::StandinService(ServiceOptions options)
              m_options.httpRequestTimeoutMs),
       m_avatar(m_options.dbPath, m_options.idleTimeoutMs),
       m_files(m_options) {
+  m_login.SetVoiceCredentials(&m_voiceCredentials);
   m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wake < 0) Fail("eventfd");
   if (m_options.demoMessages) KeepDemoMessages(*m_directory, NextLocalMessageId);
 }
 
 StandinService::~StandinService() {
+  m_voice.Stop();
   m_http.Stop();
   m_avatar.Stop();
   m_files.Stop();
@@ -131,6 +133,9 @@ void StandinService::Open() {
   m_files.Start(m_options.attachmentPort, m_options.offlineFilePort);
   m_ports.attachment = m_files.AttachmentPort();
   m_ports.offlineFile = m_files.OfflineFilePort();
+  m_ports.voice = m_voice.Start(m_options.voicePort);
+  if (m_ports.voice == 0) Fail("cannot bind the voice port " + std::to_string(m_options.voicePort));
+  m_login.SetVoiceServer(INADDR_LOOPBACK, m_ports.voice);
 }
 
 void StandinService::Stop() {

@@ -22,6 +22,8 @@
 #include "RouteServer.h"
 #include "ServiceOptions.h"
 #include "ServiceTransport.h"
+#include "VoiceCredentials.h"
+#include "VoiceServer.h"
 #include "WebSite.h"
 
 class StandinService : private ServiceTransport {
@@ -94,6 +96,9 @@ class StandinService : private ServiceTransport {
   HttpServer m_http;
   AvatarServer m_avatar;
   FileServers m_files;
+  // The SIP voice server, on a thread of its own, with the secrets the login server leaves.
+  VoiceCredentials m_voiceCredentials;
+  VoiceServer m_voice{m_voiceCredentials};
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_avatarPort = 0;
 

@@ -9,7 +9,8 @@
 //                   [--sign-in-max-lock-ms N] [--sign-in-account-failures N]
 //                   [--sign-in-address-failures N] [--file-relay-port N]
 //                   [--peer-relay-flag N] [--attachment-port N]
-//                   [--offline-file-port N] [--file-folder DIR] [--attachment-limit BYTES]
+//                   [--offline-file-port N] [--voice-port N] [--file-folder DIR]
+//                   [--attachment-limit BYTES]
 //                   [--offline-file-limit BYTES] [--offline-file-lifetime SECONDS]
 //                   [--offline-file-rate BYTES] [--demo-messages 0|1]
 //   standin-service --generate-org N --db <file> [--org-shape plain|real]
@@ -20,7 +21,7 @@
 // real sets them all to a large real organisation's, and the options after it change one.
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
-// attachment, offlinefile, rendezvous (TCP), rendezvousudp.
+// attachment, offlinefile, rendezvous (TCP), rendezvousudp, voice (SIP over UDP).
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -50,7 +51,7 @@ int Usage() {
       "                       [--sign-in-account-failures N]\n"
       "                       [--sign-in-address-failures N] [--file-relay-port N]\n"
       "                       [--peer-relay-flag N] [--attachment-port N]\n"
-      "                       [--offline-file-port N] [--file-folder DIR]\n"
+      "                       [--offline-file-port N] [--voice-port N] [--file-folder DIR]\n"
       "                       [--attachment-limit BYTES] [--offline-file-limit BYTES]\n"
       "                       [--offline-file-lifetime SECONDS]\n"
       "                       [--offline-file-rate BYTES] [--demo-messages 0|1]\n"
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
       ok = Parse(value, options.attachmentPort);
     } else if (name == "--offline-file-port") {
       ok = Parse(value, options.offlineFilePort);
+    } else if (name == "--voice-port") {
+      ok = Parse(value, options.voicePort);
     } else if (name == "--file-folder") {
       options.fileFolder = value;
     } else if (name == "--attachment-limit") {
@@ -216,6 +219,7 @@ int main(int argc, char** argv) {
                 ports.offlineFile);
     std::printf("rendezvous 127.0.0.1:%u\nrendezvousudp 127.0.0.1:%u\n", ports.rendezvousTcp,
                 ports.rendezvousUdp);
+    std::printf("voice 127.0.0.1:%u\n", ports.voice);
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

@@ -47,6 +47,10 @@ packages=(
   libpulse-dev
   # the short event sounds (libcanberra; no sound-server plug-in)
   libcanberra-dev
+  # voice calls: the SIP stack (SIP, SDP, RTP) and its audio helpers (G.711)
+  libre-dev librem-dev
+  # the SIP peers of the voice tests: conformance scenarios and a real user agent
+  sip-tester baresip
 )
 
 missing=()

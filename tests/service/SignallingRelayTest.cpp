@@ -211,6 +211,15 @@ TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {
   EXPECT_NEAR(U32At(*invite, 8), std::time(nullptr), 5);
   EXPECT_EQ(U32At(*invite, 12), kAlice);
   EXPECT_EQ(U32At(*invite, 16), kBob);
+  // The voice server the callee will name when it accepts.
+  EXPECT_EQ(U32At(*invite, 20), 0x7F000001u);
+  EXPECT_EQ(LoadU16BE(invite->Body() + 24), service.VoicePort());
+  // The inviter has the session id before any answer.
+  const auto session = alice.Receive(CMDG_VOICE_CONTROL);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(BodyOf(*session), Concat({U32s({high, low, kBob, kAlice, 22, 0x7F000001u}),
+                                      Bytes{std::uint8_t(service.VoicePort() >> 8),
+                                            std::uint8_t(service.VoicePort()), 0, 0}}));
 
   alice.Send(CMDG_VOICE_INVITE,
              Concat({U32s({0, 0, 0, kCarol, kBob, 0}), Bytes(4, 0)}));  // forged inviter
