@@ -52,7 +52,7 @@ void HelperSession::Shut() {
   for (RemoteConnection* connection :
        {&m_control, &m_directInput, &m_directFrame, &m_relayInput, &m_relayFrame})
     connection->Shutdown();
-  m_state = kClosed;
+  m_state = kStateClosed;
   m_inputState = 0;
   m_frameState = 0;
 }
@@ -80,6 +80,11 @@ std::uint64_t HelperSession::TilesSent() const {
   return m_pipeline ? m_pipeline->TilesSent() : 0;
 }
 
+std::uint64_t HelperSession::FrameHeartbeatsSent() const {
+  std::lock_guard lock(m_pipelineLock);
+  return m_pipeline ? m_pipeline->HeartbeatsSent() : 0;
+}
+
 void HelperSession::Control() {
   const int fd = RemoteSockets::CreateSocket();
   m_control.Reset(fd);
@@ -88,7 +93,7 @@ void HelperSession::Control() {
     ReportEnd();
     return;
   }
-  m_state = kRegistered;
+  m_state = kStateRegistered;
   if (!m_control.Send(Register(m_key, kControl, kHelped))) {
     ReportEnd();
     return;
@@ -123,7 +128,7 @@ void HelperSession::Control() {
       }
     }
   }
-  m_state = kClosed;
+  m_state = kStateClosed;
 }
 
 void HelperSession::SendGeometry(ScreenSource::Size size) {
@@ -165,7 +170,7 @@ void HelperSession::OnRelayControl(const RelayControlFields& fields) {
       OpenRelayed();
       break;
     case kRelayedReady:
-      m_state = kRunning;
+      m_state = kStateRunning;
       break;
     case kIncompatible:
       if (m_events.incompatible) m_events.incompatible();
@@ -239,9 +244,9 @@ bool HelperSession::ProvesKey(RemoteConnection& connection, std::uint16_t kind) 
 void HelperSession::UpdateDirectState() {
   if (m_closed) return;
   if (m_frameState == 2 && m_inputState == 2)
-    m_state = kRunning;
+    m_state = kStateRunning;
   else if (m_frameState == 2)
-    m_state = kFrameAccepted;
+    m_state = kStateFrameAccepted;
 }
 
 void HelperSession::StartFrames(RemoteConnection& connection, bool verify) {
@@ -288,7 +293,7 @@ void HelperSession::Heartbeats() {
   const Bytes heartbeat = Heartbeat();
   std::unique_lock lock(m_heartbeatLock);
   while (!m_heartbeatCv.wait_for(lock, 1000ms, [this] { return m_closed.load(); })) {
-    if (m_state != kRunning) continue;
+    if (m_state != kStateRunning) continue;
     lock.unlock();
     const bool sent = m_control.Send(heartbeat) && (!m_relayed || m_relayInput.Send(heartbeat));
     lock.lock();

@@ -34,7 +34,12 @@ class HelperSession {
     // The relay judged the peer's version incompatible.
     std::function<void()> incompatible;
   };
-  enum ControlState { kClosed = 0, kRegistered = 1, kFrameAccepted = 2, kRunning = 3 };
+  enum ControlState {
+    kStateClosed = 0,
+    kStateRegistered = 1,
+    kStateFrameAccepted = 2,
+    kStateRunning = 3
+  };
 
   HelperSession(RemoteEndpoint relay, std::uint64_t key, ScreenSource& source, InputSink& sink,
                 Events events);
@@ -54,6 +59,7 @@ class HelperSession {
   std::uint16_t Quality() const { return m_quality; }
   // The pipeline's counts; 0 before the frame connection is ready.
   std::uint64_t TilesSent() const;
+  std::uint64_t FrameHeartbeatsSent() const;
 
  private:
   void Control();
@@ -84,7 +90,7 @@ class HelperSession {
   std::atomic<bool> m_closed{false};
   std::atomic<bool> m_claimed{false};
   std::atomic<bool> m_endReported{false};
-  std::atomic<int> m_state{kClosed};
+  std::atomic<int> m_state{kStateClosed};
   std::atomic<int> m_inputState{0};
   std::atomic<int> m_frameState{0};
   std::atomic<bool> m_relayed{false};

@@ -55,13 +55,13 @@ void ViewerSession::Shut() {
   for (RemoteConnection* connection :
        {&m_control, &m_directInput, &m_directFrame, &m_relayInput, &m_relayFrame})
     connection->Shutdown();
-  m_state = kClosed;
+  m_state = kStateClosed;
   m_inputState = 0;
   m_frameState = 0;
 }
 
 void ViewerSession::End() {
-  if (m_state != kClosed) m_control.Send(RemoteWire::End());
+  if (m_state != kStateClosed) m_control.Send(RemoteWire::End());
   Close();
 }
 
@@ -83,7 +83,7 @@ double ViewerSession::Rate() const {
 }
 
 bool ViewerSession::SendInput(const InputEvent& event) {
-  if (m_state != kRunning || m_inputState != 2 || !m_firstDrawn) return false;
+  if (m_state != kStateRunning || m_inputState != 2 || !m_firstDrawn) return false;
   RemoteConnection& input = m_relayed ? m_relayInput : m_directInput;
   if (input.Send(Input(event))) return true;
   LogError(__FILE__, __LINE__, u"send mouse event error\r\n");
@@ -93,7 +93,7 @@ bool ViewerSession::SendInput(const InputEvent& event) {
 bool ViewerSession::SendHeartbeat() {
   const Bytes heartbeat = Heartbeat();
   bool sent = m_control.Send(heartbeat);
-  if (sent && m_state == kRunning) {
+  if (sent && m_state == kStateRunning) {
     sent = (m_relayed ? m_relayInput : m_directInput).Send(heartbeat);
     if (!sent) LogError(__FILE__, __LINE__, u"send heartbeat error\r\n");
     if (sent && m_relayed) sent = m_relayFrame.Send(heartbeat);
@@ -104,7 +104,7 @@ bool ViewerSession::SendHeartbeat() {
 
 bool ViewerSession::SetHighDefinition(bool on) {
   m_highDefinition = on;
-  if (m_state == kClosed) return false;
+  if (m_state == kStateClosed) return false;
   const std::uint16_t quality = !on ? kFluentQuality : m_relayed ? kRelayedQuality : kDirectQuality;
   return m_control.Send(Quality(quality));
 }
@@ -117,7 +117,7 @@ void ViewerSession::Control() {
     ReportFailure();
     return;
   }
-  m_state = kRegistered;
+  m_state = kStateRegistered;
   if (!m_control.Send(Register(m_key, kControl, kViewer))) {
     ReportFailure();
     return;
@@ -160,7 +160,7 @@ void ViewerSession::Control() {
         break;
     }
   }
-  m_state = kClosed;
+  m_state = kStateClosed;
 }
 
 void ViewerSession::OnRelayControl(const RelayControlFields& fields) {
@@ -170,7 +170,7 @@ void ViewerSession::OnRelayControl(const RelayControlFields& fields) {
       break;
     case kRelayedReady:
       m_control.Send(PeerSignal(kSignalStart, m_key));
-      m_state = kRunning;
+      m_state = kStateRunning;
       break;
     case kUseRelay:
       ConnectRelayed();
@@ -204,7 +204,7 @@ void ViewerSession::ConnectDirect() {
   if (input) m_inputState = 2;
   if (input && connect(m_directFrame, m_framePort, kFrame)) {
     m_frameState = 2;
-    m_state = kRunning;
+    m_state = kStateRunning;
     m_control.Send(PeerSignal(kSignalStart, m_key));
     return;
   }

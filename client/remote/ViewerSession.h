@@ -34,7 +34,7 @@ class ViewerSession {
     // A rectangle was drawn into the screen buffer.
     std::function<void()> frameDrawn;
   };
-  enum ControlState { kClosed = 0, kRegistered = 1, kRunning = 3 };
+  enum ControlState { kStateClosed = 0, kStateRegistered = 1, kStateRunning = 3 };
 
   ViewerSession(RemoteEndpoint relay, std::uint64_t key, ScreenBuffer& screen, Events events);
   ~ViewerSession();
@@ -86,7 +86,7 @@ class ViewerSession {
   std::atomic<bool> m_closed{false};
   std::atomic<bool> m_claimed{false};
   std::atomic<bool> m_failureReported{false};
-  std::atomic<int> m_state{kClosed};
+  std::atomic<int> m_state{kStateClosed};
   std::atomic<int> m_inputState{0};
   std::atomic<int> m_frameState{0};
   std::atomic<bool> m_relayed{false};
