@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "AssistRelayWire.h"
@@ -19,6 +20,7 @@ constexpr std::uint16_t kFrame = 2;
 constexpr std::uint16_t kViewer = 0;
 constexpr std::uint16_t kHelped = 1;
 constexpr std::uint16_t kRegistered = 100;
+constexpr std::uint16_t kListeningSub = 102;
 constexpr std::uint16_t kDirectFailedSub = 103;
 constexpr std::uint16_t kUseRelay = 200;
 constexpr std::uint16_t kIncompatible = 201;
@@ -77,6 +79,8 @@ struct AssistRelay::Pair {
   std::shared_ptr<Link> links[3][2];
   // Control messages for a side whose control connection has not come yet.
   std::vector<AssistRelayWire::Bytes> waiting[2];
+  // The helped side's address and ports as its command 22 told them.
+  std::uint8_t advertised[8] = {};
   bool viewerGaveUp = false;
   bool viewerSignalled = false;
   bool helpedSignalled = false;
@@ -104,6 +108,11 @@ void AssistRelay::Admit(std::uint64_t key) {
 void AssistRelay::Forget(std::uint64_t key) {
   std::lock_guard lock(m_lock);
   m_admitted.erase(key);
+}
+
+void AssistRelay::SetDirectTap(DirectTap tap) {
+  std::lock_guard lock(m_lock);
+  m_directTap = std::move(tap);
 }
 
 void AssistRelay::SetFailDirect(bool fail) {
@@ -215,6 +224,8 @@ void AssistRelay::ServeControl(const std::shared_ptr<Link>& link, std::uint64_t 
       continue;
     }
     bool useRelay = false;
+    DirectTap tap;
+    std::uint8_t advertised[8] = {};
     {
       std::lock_guard lock(m_lock);
       const auto found = m_pairs.find(key);
@@ -226,12 +237,20 @@ void AssistRelay::ServeControl(const std::shared_ptr<Link>& link, std::uint64_t 
         (role == kViewer ? pair.viewerSignalled : pair.helpedSignalled) = true;
       useRelay = pair.viewerGaveUp && pair.viewerSignalled && pair.helpedSignalled;
       if (useRelay) pair.viewerGaveUp = pair.viewerSignalled = pair.helpedSignalled = false;
-      if (m_failDirect && control->channel == 2 && control->command == kPeerAddresses &&
+      if (control->channel == 2 && control->command == kPeerAddresses &&
           control->delivered.size() >= 32) {
-        StoreU16BE(control->delivered.data() + 28, 0);
-        StoreU16BE(control->delivered.data() + 30, 0);
+        std::copy_n(control->delivered.data() + 24, 8, pair.advertised);
+        if (m_failDirect) {
+          StoreU16BE(control->delivered.data() + 28, 0);
+          StoreU16BE(control->delivered.data() + 30, 0);
+        }
+      }
+      if (control->channel == 1 && control->command == kListeningSub && role == kHelped) {
+        tap = m_directTap;
+        std::copy_n(pair.advertised, 8, advertised);
       }
     }
+    if (tap) tap(LoadU32BE(advertised), LoadU16BE(advertised + 4), LoadU16BE(advertised + 6));
     if (useRelay) {
       Deliver(key, kViewer, RelayControl(key, kControl, kUseRelay));
       continue;

@@ -9,6 +9,7 @@
 // given is refused: the connection closes unanswered.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,11 @@ class AssistRelay {
   // Test switch: the peer addresses the helped side tells are passed with ports nothing
   // listens on, so that the direct attempt fails and the session goes relayed.
   void SetFailDirect(bool fail);
+  // Test hook: called with the helped side's advertised address and ports when it says they
+  // listen, before the viewer hears of it (a test connects there first, as an intruder would).
+  using DirectTap =
+      std::function<void(std::uint32_t address, std::uint16_t inputPort, std::uint16_t framePort)>;
+  void SetDirectTap(DirectTap tap);
 
  private:
   struct Link;
@@ -50,5 +56,6 @@ class AssistRelay {
   std::set<std::uint64_t> m_admitted;
   std::map<std::uint64_t, std::shared_ptr<Pair>> m_pairs;
   bool m_failDirect = false;
+  DirectTap m_directTap;
   StreamListener m_listener;
 };

@@ -64,7 +64,7 @@ void TcpListener::Stop() {
   if (::write(m_wake[1], &wake, 1) < 0)
     LogError(__FILE__, __LINE__, u"listener wake error, errno=%d\r\n", errno);
   m_thread.join();
-  // The one connection is taken or given up: no second one is accepted.
+  // The one connection is given up: nobody reaches the port any more.
   RemoteSockets::CloseSocket(m_fd);
 }
 
@@ -84,6 +84,6 @@ void TcpListener::AcceptOne() {
   RemoteSockets::SetNoDelay(fd);
   RemoteSockets::SetNoLinger(fd);
   // Nobody else may reach the port once its one connection came in.
-  ::shutdown(m_fd, SHUT_RDWR);
+  RemoteSockets::CloseSocket(m_fd);
   m_accepted(fd);
 }

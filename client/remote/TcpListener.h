@@ -1,8 +1,8 @@
 #pragma once
 // A listening socket for one direct connection of a session: bound to the advertised address
 // at a free port, it accepts exactly one connection on a thread of its own, hands it to the
-// callback (Nagle delay and lingering off) and stops listening. Stop wakes the accept thread
-// through a pipe in its poll set and joins it.
+// callback (Nagle delay and lingering off) and closes the listening socket at once. Stop wakes the
+// accept thread through a pipe in its poll set and joins it.
 
 #include <cstdint>
 #include <functional>
