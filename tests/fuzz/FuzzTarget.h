@@ -54,5 +54,8 @@ const std::vector<FuzzTarget>& MessageViewFuzzTargets();
 // font record.
 const std::vector<FuzzTarget>& EventsFuzzTargets();
 
+// Remote assistance: the viewer's frame reader, the clients' control and input readers and the
+// stand-in relay's readers.
+const std::vector<FuzzTarget>& RemoteFuzzTargets();
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();
