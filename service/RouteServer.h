@@ -17,8 +17,9 @@ struct ServicePorts {
   std::uint16_t fileRelay = 0;
   std::uint16_t rendezvousTcp = 0;  // entry 4
   std::uint16_t rendezvousUdp = 0;  // entry 5
-  std::uint16_t attachment = 0;   // entry 9
-  std::uint16_t offlineFile = 0;  // entry 2
+  std::uint16_t attachment = 0;     // entry 9
+  std::uint16_t offlineFile = 0;    // entry 2
+  std::uint16_t assistRelay = 0;    // entry 13
 };
 
 class RouteServer {

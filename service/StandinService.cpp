@@ -95,6 +95,7 @@ StandinService::~StandinService() {
   m_http.Stop();
   m_avatar.Stop();
   m_files.Stop();
+  m_assistRelay.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
   m_rendezvousTcp.Stop();
@@ -131,6 +132,14 @@ void StandinService::Open() {
   m_files.Start(m_options.attachmentPort, m_options.offlineFilePort);
   m_ports.attachment = m_files.AttachmentPort();
   m_ports.offlineFile = m_files.OfflineFilePort();
+  m_ports.assistRelay = m_assistRelay.Start(0);
+  m_login.SetAssistKeys([this](std::uint64_t key, bool open) {
+    if (open) {
+      m_assistRelay.Admit(key);
+    } else {
+      m_assistRelay.Forget(key);
+    }
+  });
 }
 
 void StandinService::Stop() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AcceptGate.h"
+#include "AssistRelay.h"
 #include "AvatarServer.h"
 #include "Directory.h"
 #include "FileServers.h"
@@ -94,6 +95,8 @@ class StandinService : private ServiceTransport {
   HttpServer m_http;
   AvatarServer m_avatar;
   FileServers m_files;
+  // The remote-assistance relay: its keys are the assistances the login server saw accepted.
+  AssistRelay m_assistRelay;
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_avatarPort = 0;
 

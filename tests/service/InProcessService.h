@@ -27,6 +27,7 @@ class InProcessService {
   InProcessService& operator=(const InProcessService&) = delete;
 
   std::uint16_t LoginPort() const { return m_service->Ports().login; }
+  std::uint16_t AssistRelayPort() const { return m_service->Ports().assistRelay; }
   // One line to the test hook, its answer.
   std::string Hook(const std::string& line) const {
     return HookCommand(m_service->Ports().phone, line);

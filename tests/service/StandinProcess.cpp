@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr const char* kPortNames[] = {"route",       "login",      "qr",           "phone",
-                                      "http",        "avatar",     "filerelay",    "attachment",
-                                      "offlinefile", "rendezvous", "rendezvousudp"};
+constexpr const char* kPortNames[] = {
+    "route",     "login",      "qr",          "phone",      "http",          "avatar",
+    "filerelay", "attachment", "offlinefile", "rendezvous", "rendezvousudp", "assistrelay"};
 
 // The port of a line "<name> 127.0.0.1:<port>", or 0.
 std::uint16_t PortOfLine(std::string_view line, std::string_view name) {
@@ -84,11 +84,12 @@ std::string StandinProcess::MadeDirectory(const std::string& fixturePath) {
   }
   if (const auto found = made.find(key); found != made.end()) return found->second;
   if (!folder.isValid()) return {};
-  const std::string path = QFile::encodeName(folder.filePath(QString::fromLatin1(key + ".db")))
-                               .toStdString();
+  const std::string path =
+      QFile::encodeName(folder.filePath(QString::fromLatin1(key + ".db"))).toStdString();
   StandinProcess first;
-  first.Launch(path, fixturePath.empty() ? std::vector<std::string>{}
-                                         : std::vector<std::string>{"--fixture", fixturePath},
+  first.Launch(path,
+               fixturePath.empty() ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"--fixture", fixturePath},
                0);
   const bool started = first.Started();
   const int status = first.Stop();

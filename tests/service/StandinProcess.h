@@ -39,6 +39,7 @@ class StandinProcess {
   std::uint16_t OfflineFilePort() const { return m_ports.at(8); }
   std::uint16_t RendezvousTcpPort() const { return m_ports.at(9); }
   std::uint16_t RendezvousUdpPort() const { return m_ports.at(10); }
+  std::uint16_t AssistRelayPort() const { return m_ports.at(11); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -47,7 +48,7 @@ class StandinProcess {
   static std::string ProgramPath();
 
  private:
-  static constexpr std::size_t kPortCount = 11;
+  static constexpr std::size_t kPortCount = 12;
 
   StandinProcess() = default;
   // Starts the program on dbPath as it is and reads the port lines.
@@ -59,5 +60,5 @@ class StandinProcess {
 
   pid_t m_pid = -1;
   std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay,
-                                      // attachment, offline file
+                                       // attachment, offline file
 };
