@@ -61,7 +61,10 @@ void ViewerSession::Shut() {
 }
 
 void ViewerSession::End() {
-  if (m_state != kStateClosed) m_control.Send(RemoteWire::End());
+  const bool registered = m_state != kStateClosed;
+  // The relay ends every connection on the end command: what breaks from now on is the end.
+  m_closed = true;
+  if (registered) m_control.Send(RemoteWire::End());
   Close();
 }
 
