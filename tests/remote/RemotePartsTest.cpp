@@ -6,13 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "BandwidthMeter.h"
 #include "ChangedRect.h"
 #include "FrameReader.h"
 #include "InputApplier.h"
 #include "InputSink.h"
+#include "RemoteConnection.h"
 #include "RemoteSockets.h"
 #include "RemoteWire.h"
 
@@ -286,6 +289,35 @@ TEST(RemoteSockets, SendAllDeliversMoreThanTheSocketBuffer) {
   EXPECT_TRUE(RemoteSockets::SendAll(pair.fds[1], data.data(), data.size()));
   reader.join();
   EXPECT_EQ(got, data);
+}
+
+TEST(RemoteSockets, SendersOnOneConnectionNeverInterleave) {
+  SocketPair pair;
+  RemoteConnection connection;
+  connection.Reset(pair.fds[1]);
+  pair.fds[1] = -1;
+  // Two threads send pieces of 64 KiB, each filled with the sender's byte and larger than the
+  // socket takes at once.
+  constexpr std::size_t kPiece = 64 << 10;
+  constexpr int kPieces = 16;
+  const auto send = [&](std::uint8_t fill) {
+    const std::vector<std::uint8_t> head(4, fill);
+    const std::vector<std::uint8_t> body(kPiece - 4, fill);
+    for (int i = 0; i < kPieces; ++i)
+      EXPECT_TRUE(connection.SendPieces({head, body}));
+  };
+  std::vector<std::uint8_t> got(2 * kPieces * kPiece);
+  std::thread reader(
+      [&] { EXPECT_TRUE(RemoteSockets::RecvRecord(pair.fds[0], got.data(), got.size(), 10)); });
+  std::thread first(send, std::uint8_t{1});
+  std::thread second(send, std::uint8_t{2});
+  first.join();
+  second.join();
+  reader.join();
+  for (std::size_t piece = 0; piece < 2 * kPieces; ++piece) {
+    const auto begin = got.begin() + static_cast<std::ptrdiff_t>(piece * kPiece);
+    EXPECT_EQ(std::count(begin, begin + kPiece, *begin), static_cast<long>(kPiece)) << piece;
+  }
 }
 
 }  // namespace
