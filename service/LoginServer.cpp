@@ -95,6 +95,10 @@ LoginServer::LoginServer(Directory& directory, OneTimeTokens& tokens, ServiceTra
       m_throttle(options.signInRule),
       m_families(std::make_unique<RequestFamilies>(directory)) {}
 
+void LoginServer::SetAssistKeys(std::function<void(std::uint64_t key, bool open)> keys) {
+  m_families->Get<TransferRelay>().SetAssistKeys(std::move(keys));
+}
+
 LoginServer::~LoginServer() = default;
 
 void LoginServer::OnDatagram(const std::uint8_t* data, std::size_t length, const sockaddr_in& from,

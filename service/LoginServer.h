@@ -62,6 +62,8 @@ class LoginServer : private ServiceHub {
   // " <command> <command> ..." of the messages the account's open session handled, in order
   // (the first 4096), or nothing.
   std::optional<std::string> HandledCommands(const std::string& account) const;
+  // Where accepted assistances' ids go as the remote-assistance relay's session keys.
+  void SetAssistKeys(std::function<void(std::uint64_t key, bool open)> keys);
   // A test-hook command for the request families: the first family's answer, or nothing.
   std::optional<std::string> FamilyHook(const std::vector<std::string>& words, std::int64_t now);
 

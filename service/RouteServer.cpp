@@ -112,6 +112,7 @@ PacketBytes RouteServer::AnswerRoute(const std::uint8_t* data, std::size_t) cons
     if (k == 4) port = m_ports.rendezvousTcp;
     if (k == 5) port = m_ports.rendezvousUdp;
     if (k == 9) port = m_ports.attachment;
+    if (k == 13) port = m_ports.assistRelay;
     StoreU32BE(entry, k == 3 ? kLocationCode : kLoopback);
     StoreU16BE(entry + 4, port);
   }

@@ -20,6 +20,7 @@ struct ServicePorts {
   std::uint16_t attachment = 0;     // entry 9
   std::uint16_t offlineFile = 0;    // entry 2
   std::uint16_t voice = 0;          // the SIP voice server (VoiceServer)
+  std::uint16_t assistRelay = 0;    // entry 13
 };
 
 class RouteServer {

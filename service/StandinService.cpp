@@ -97,6 +97,7 @@ StandinService::~StandinService() {
   m_http.Stop();
   m_avatar.Stop();
   m_files.Stop();
+  m_assistRelay.Stop();
   while (!m_connections.empty())
     CloseConnection(m_connections.begin()->first);
   m_rendezvousTcp.Stop();
@@ -136,6 +137,14 @@ void StandinService::Open() {
   m_ports.voice = m_voice.Start(m_options.voicePort);
   if (m_ports.voice == 0) Fail("cannot bind the voice port " + std::to_string(m_options.voicePort));
   m_login.SetVoiceServer(INADDR_LOOPBACK, m_ports.voice);
+  m_ports.assistRelay = m_assistRelay.Start(0);
+  m_login.SetAssistKeys([this](std::uint64_t key, bool open) {
+    if (open) {
+      m_assistRelay.Admit(key);
+    } else {
+      m_assistRelay.Forget(key);
+    }
+  });
 }
 
 void StandinService::Stop() {

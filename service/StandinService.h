@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AcceptGate.h"
+#include "AssistRelay.h"
 #include "AvatarServer.h"
 #include "Directory.h"
 #include "FileServers.h"
@@ -99,6 +100,8 @@ class StandinService : private ServiceTransport {
   // The SIP voice server, on a thread of its own, with the secrets the login server leaves.
   VoiceCredentials m_voiceCredentials;
   VoiceServer m_voice{m_voiceCredentials};
+  // The remote-assistance relay: its keys are the assistances the login server saw accepted.
+  AssistRelay m_assistRelay;
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_avatarPort = 0;
 

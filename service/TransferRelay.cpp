@@ -36,7 +36,9 @@ TransferRelay::TransferRelay(Directory& directory, std::function<std::uint64_t()
 
 void TransferRelay::OnSignedOut(ServiceHub& /*hub*/, std::uint32_t userId) {
   std::erase_if(m_assists, [&](const auto& entry) {
-    return entry.second.first == userId || entry.second.second == userId;
+    const bool gone = entry.second.first == userId || entry.second.second == userId;
+    if (gone && m_assistKeys) m_assistKeys(entry.first, false);
+    return gone;
   });
 }
 
@@ -187,5 +189,6 @@ void TransferRelay::RelayAssistReply(ServiceHub& hub, std::uint32_t senderId,
     return;
   }
   if (code != kAssistAccepted) m_assists.erase(found);
+  if (m_assistKeys) m_assistKeys(id, code == kAssistAccepted);
   hub.SendTo(peer, CMDG_REMOTE_ASSIST_REPLY, std::span(request.Body(), kAssistBody));
 }

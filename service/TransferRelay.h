@@ -17,7 +17,9 @@
 // he asks for his missed messages after his next sign-in.
 // 220 assistance request {id, sender, peer, type}: the service writes a new assistance id and
 //     relays it to the peer. 221 {id, sender, peer, code}: relayed when the id was given to
-//     these two users; codes other than 1 end the assistance.
+//     these two users; codes other than 1 end the assistance. An accepted assistance's id
+//     is the key its two clients register with at the remote-assistance relay, until the
+//     assistance ends.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,11 @@ class TransferRelay : public RequestFamily {
 
   void OnSignedOut(ServiceHub& hub, std::uint32_t userId) override;
 
+  // Told of each assistance id that becomes a session key at the relay (open) and of each
+  // that stops being one.
+  using AssistKeys = std::function<void(std::uint64_t key, bool open)>;
+  void SetAssistKeys(AssistKeys keys) { m_assistKeys = std::move(keys); }
+
  private:
   // Sends the message to the receiver, or keeps it for him when he has no open session.
   void Deliver(ServiceHub& hub, std::uint32_t receiver, std::uint16_t command,
@@ -51,4 +58,5 @@ class TransferRelay : public RequestFamily {
   std::function<std::uint64_t()> m_nextMessageId;
   // Assistance id → the two users it was given to (requester, peer).
   std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> m_assists;
+  AssistKeys m_assistKeys;
 };

@@ -21,7 +21,8 @@
 // real sets them all to a large real organisation's, and the options after it change one.
 //
 // The ports bound are printed one per line: route, login, qr, phone, http, avatar, filerelay,
-// attachment, offlinefile, rendezvous (TCP), rendezvousudp, voice (SIP over UDP).
+// attachment, offlinefile, rendezvous (TCP), rendezvousudp, voice (SIP over UDP),
+// assistrelay.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     std::printf("rendezvous 127.0.0.1:%u\nrendezvousudp 127.0.0.1:%u\n", ports.rendezvousTcp,
                 ports.rendezvousUdp);
     std::printf("voice 127.0.0.1:%u\n", ports.voice);
+    std::printf("assistrelay 127.0.0.1:%u\n", ports.assistRelay);
     std::fflush(stdout);
     service.Run(stopFd);
     close(stopFd);

@@ -1,5 +1,5 @@
-// The default pieces of calls and remote assistance: the minimal panels, no viewer, no served
-// session and no voice-device settings window.
+// The default pieces of calls and remote assistance: the minimal panels, no viewer, the served
+// session of the remote-assistance library, and no voice-device settings window.
 
 #include "AssistPanelPage.h"
 #include "CallPanels.h"
@@ -20,8 +20,8 @@ std::unique_ptr<RemoteAssistViewer> CallPanelFactory::CreateViewer(QWidget*) {
   return nullptr;
 }
 
-std::unique_ptr<RemoteHelperSession> CallPanelFactory::CreateHelperSession(QWidget*) {
-  return nullptr;
+std::unique_ptr<RemoteHelperSession> CallPanelFactory::CreateHelperSession(QWidget* owner) {
+  return RemoteAssistSessions::Current().CreateHelperSession(owner);
 }
 
 int CallPanelFactory::OpenVoicePanels() {

@@ -123,14 +123,24 @@ class RemoteHelperSession {
   virtual void CloseSocket() = 0;
 };
 
+// The served sessions the remote-assistance library makes for a conversation window (which
+// reports their breaks with WM_USER+100 and +101); none while it has registered nothing, or
+// while the desktop cannot be shown.
+class RemoteAssistSessions : public UpwardCalls<RemoteAssistSessions> {
+ public:
+  virtual std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* /*owner*/) {
+    return nullptr;
+  }
+};
+
 class CallPanelFactory : public UpwardCalls<CallPanelFactory> {
  public:
   // The panels (a hidden child of parent); the minimal panels of this library by default.
   virtual std::unique_ptr<VoicePanel> CreateVoicePanel(QWidget* parent, CallPanelHost host);
-  virtual std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent,
-                                                               CallPanelHost host);
+  virtual std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent, CallPanelHost host);
   // The viewer window (owned by the conversation window, which it reports to with
-  // WM_USER+100 and +101) and the served session; none while remote desktops are not built.
+  // WM_USER+100 and +101), none while it is not built; and the served session, by default the
+  // one RemoteAssistSessions makes.
   virtual std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget* owner);
   virtual std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner);
   // The voice panels open in the process.

@@ -58,5 +58,9 @@ const std::vector<FuzzTarget>& EventsFuzzTargets();
 // and the mention texts.
 const std::vector<FuzzTarget>& FeedFuzzTargets();
 
+// Remote assistance: the viewer's frame reader, the clients' control and input readers and the
+// stand-in relay's readers.
+const std::vector<FuzzTarget>& RemoteFuzzTargets();
+
 // Every target above.
 std::vector<const FuzzTarget*> AllFuzzTargets();

@@ -28,6 +28,7 @@ class InProcessService {
 
   std::uint16_t LoginPort() const { return m_service->Ports().login; }
   std::uint16_t VoicePort() const { return m_service->Ports().voice; }
+  std::uint16_t AssistRelayPort() const { return m_service->Ports().assistRelay; }
   // One line to the test hook, its answer.
   std::string Hook(const std::string& line) const {
     return HookCommand(m_service->Ports().phone, line);

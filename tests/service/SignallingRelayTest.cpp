@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "InProcessService.h"
 #include "RawSession.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +65,40 @@ Bytes BodyOf(const InboundPacket& message) {
 
 std::uint32_t U32At(const InboundPacket& message, std::size_t offset) {
   return LoadU32BE(message.Body() + offset);
+}
+
+std::uint32_t LittleU32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+// Registers a control connection for the key at the remote-assistance relay: the relay's
+// answer, or nothing when it closed the connection unanswered.
+std::optional<Bytes> RegisterAtRelay(std::uint16_t port, std::uint32_t high, std::uint32_t low) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::optional<Bytes> answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    // Register: length 28, channel 2, the version mark 1001, command 21, key, kind 0, role 0.
+    Bytes message = Concat({Bytes{0, 28, 0, 2}, U32s({0, 1001}), Bytes{0, 21, 0, 0},
+                            U32s({high, low}), Bytes{0, 0, 0, 0}});
+    if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == 28) {
+      Bytes got(24);
+      std::size_t done = 0;
+      pollfd entry{fd, POLLIN, 0};
+      while (done < got.size() && ::poll(&entry, 1, 10000) == 1) {
+        const ssize_t n = ::recv(fd, got.data() + done, got.size() - done, 0);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (done == got.size()) answer = got;
+    }
+  }
+  ::close(fd);
+  return answer;
 }
 
 class SignallingRelayTest : public ::testing::Test {
@@ -190,14 +231,25 @@ TEST_F(SignallingRelayTest, AssistanceIdIsGivenByTheServiceAndChecked) {
   EXPECT_TRUE(alice.Silent(CMDG_REMOTE_ASSIST_REPLY));
   EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REQUEST));
 
+  // Until the peer accepts, the id opens nothing at the remote-assistance relay.
+  EXPECT_FALSE(RegisterAtRelay(service.AssistRelayPort(), high, low));
   bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kBob, kAlice, 1}));  // accepted
   ASSERT_TRUE(alice.Receive(CMDG_REMOTE_ASSIST_REPLY));
+  // Now it is a session key there: the relay acknowledges the registration (sub-command 100,
+  // the fields little-endian as the relay delivers them).
+  const auto acknowledged = RegisterAtRelay(service.AssistRelayPort(), high, low);
+  ASSERT_TRUE(acknowledged);
+  EXPECT_EQ(Bytes(acknowledged->begin(), acknowledged->begin() + 4), (Bytes{24, 0, 1, 0}));
+  EXPECT_EQ(LittleU32(acknowledged->data() + 12), high);
+  EXPECT_EQ(LittleU32(acknowledged->data() + 16), low);
+  EXPECT_EQ(Bytes(acknowledged->begin() + 20, acknowledged->end()), (Bytes{0, 0, 100, 0}));
   alice.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kAlice, kBob, 3}));  // ended by either side
   const auto ended = bob.Receive(CMDG_REMOTE_ASSIST_REPLY);
   ASSERT_TRUE(ended);
   EXPECT_EQ(U32At(*ended, 16), 3u);
   bob.Send(CMDG_REMOTE_ASSIST_REPLY, U32s({high, low, kBob, kAlice, 3}));  // the id is gone
   EXPECT_TRUE(alice.Silent(CMDG_REMOTE_ASSIST_REPLY));
+  EXPECT_FALSE(RegisterAtRelay(service.AssistRelayPort(), high, low));
 }
 
 TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {

@@ -24,8 +24,8 @@
 namespace {
 
 constexpr const char* kPortNames[] = {
-    "route",     "login",      "qr",          "phone",      "http",          "avatar",
-    "filerelay", "attachment", "offlinefile", "rendezvous", "rendezvousudp", "voice"};
+    "route",      "login",       "qr",         "phone",         "http",  "avatar",     "filerelay",
+    "attachment", "offlinefile", "rendezvous", "rendezvousudp", "voice", "assistrelay"};
 
 // The port of a line "<name> 127.0.0.1:<port>", or 0.
 std::uint16_t PortOfLine(std::string_view line, std::string_view name) {

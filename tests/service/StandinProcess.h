@@ -40,6 +40,7 @@ class StandinProcess {
   std::uint16_t RendezvousTcpPort() const { return m_ports.at(9); }
   std::uint16_t RendezvousUdpPort() const { return m_ports.at(10); }
   std::uint16_t VoicePort() const { return m_ports.at(11); }
+  std::uint16_t AssistRelayPort() const { return m_ports.at(12); }
 
   // Sends SIGTERM and waits: the exit status as waitpid gives it, -1 when not running.
   int Stop();
@@ -60,5 +61,6 @@ class StandinProcess {
 
   pid_t m_pid = -1;
   std::vector<std::uint16_t> m_ports;  // route, login, qr, phone, http, avatar, file relay,
-                                       // attachment, offline file, rendezvous, voice
+                                       // attachment, offline file, rendezvous, voice,
+                                       // remote-assistance relay
 };

@@ -142,8 +142,9 @@ TEST_F(StandinServiceTest, RouteAnswerPointsAtThisProcess) {
     if (k == 9) expected = Ports().attachment;
     if (k == 4) expected = Ports().rendezvousTcp;
     if (k == 5) expected = Ports().rendezvousUdp;
-    if (k == 2 || k == 9 || k == 4 || k == 5) {
-      EXPECT_NE(expected, 0) << "the file servers and the rendezvous listen";
+    if (k == 13) expected = Ports().assistRelay;
+    if (k == 2 || k == 9 || k == 4 || k == 5 || k == 13) {
+      EXPECT_NE(expected, 0) << "the file servers, the rendezvous and the assistance relay listen";
     }
     EXPECT_EQ(port, expected);
   }

@@ -1,0 +1,24 @@
+#include "RemoteAssistSessionsForChat.h"
+
+#include "Communicate.h"
+#include "Log.h"
+#include "RemoteDesktop.h"
+#include "ServedDesktop.h"
+#include "Wnd.h"
+
+std::unique_ptr<RemoteHelperSession> RemoteAssistSessionsForChat::CreateHelperSession(
+    QWidget* owner) {
+  auto* window = dynamic_cast<CWnd*>(owner);
+  std::unique_ptr<ScreenSource> source = RemoteDesktop::Current().CreateScreenSource();
+  std::unique_ptr<InputSink> sink = RemoteDesktop::Current().CreateInputSink();
+  if (!window || !source || !sink) return nullptr;
+  const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
+  const ServerEndpoint relay = connection ? connection->Servers().remoteAssist : ServerEndpoint{};
+  if (relay.address == 0 || relay.port == 0) {
+    LogError(__FILE__, __LINE__, u"remote assistance: no relay is known\r\n");
+    return nullptr;
+  }
+  return std::make_unique<ServedDesktop>(window->GetSafeHwnd(),
+                                         RemoteEndpoint{relay.address, relay.port},
+                                         std::move(source), std::move(sink));
+}

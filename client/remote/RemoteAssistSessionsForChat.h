@@ -1,0 +1,11 @@
+#pragma once
+// The served sessions of the conversation windows: one over the registered desktop, with the
+// relay the connection's server table names; none while no desktop is registered or no relay
+// is known. The program registers one for its whole run.
+
+#include "CallPanels.h"
+
+class RemoteAssistSessionsForChat : public RemoteAssistSessions {
+ public:
+  std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner) override;
+};
