@@ -21,6 +21,7 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
@@ -217,7 +218,8 @@ ON_MESSAGE(kMsgRemoteAssistBroken, OnRemoteAssistNetworkError)
 ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
 END_MESSAGE_MAP()
 
-CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
+CChatDlg::CChatDlg(ChatConversation conversation)
+    : m_chat(std::move(conversation)), m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
   const UserSetup& setup = UserSetup::Instance();
   m_font.colour = static_cast<COLORREF>(setup.nColor);
@@ -288,7 +290,8 @@ bool CChatDlg::OnInitDialog() {
   ApplyMultiChatRights();
   SetGroupAdminButton();
   ToggleBlockTips(true);
-  if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
+  if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
+    m_historyPage->Show(*m_history, m_queuedNotices);
   ReplayPendingItems();
   InsertPendingFileItems();
   RememberPresences();
@@ -1137,14 +1140,6 @@ void CChatDlg::AppendOwnBody(const QString& text,
   m_history->AppendMessageBody(body, known, StyleFormat(style));
 }
 
-void CChatDlg::WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style) {
-  QString text = body;
-  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-    text.chop(1);
-  m_history->InsertMessageBody(cursor, text, StoredBodyCodes(true), StyleFormat(style));
-  cursor.insertBlock();
-}
-
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
   if (!m_history) return;
   const bool atEnd = m_history->IsScrolledToBottom();
@@ -1285,4 +1280,15 @@ QString CChatDlg::CloseQuestion() const {
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
+}
+
+LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
+  if (wParam == 0 && m_history && !m_historyPage->ShowMore(*m_history, m_queuedNotices))
+    OpenHistory(1);
+  return 0;
+}
+
+LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
+  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
+  return 0;
 }

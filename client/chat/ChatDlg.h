@@ -48,6 +48,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatHistoryPage;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
 class CUserList;
@@ -316,18 +317,9 @@ class CChatDlg : public CTenSileDialog {
   // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
   // the location line written when the fetch ends; any other text is ignored.
   void RequestLocationMap(const QString& text);
-  // A stored location of the history page: its location line at the cursor.
-  void AppendLocationLine(QTextCursor& cursor, const QString& content, const QString& style);
 
-  // The history page (ChatDlgHistory.cpp): the newest stored messages above the view, more
-  // of them page by page.
-  void ShowHistoryPage();
-  const std::vector<ChatLogItem>& HistoryEntries() const { return m_historyEntries; }
-  int HistoryPageCounter() const { return m_historyPage; }
-  // A stored file-result notice ("<text>[fileResultId]<row>") at the cursor: how many of the
-  // row's members received the file and how many did not, each count with a "详细" link to
-  // their names (none for a count of 0).
-  void ShowFileResultLine(QTextCursor& cursor, const QString& text);
+  // The history page: the newest stored messages above the view, more of them page by page.
+  const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
 
   // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
   // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
@@ -596,8 +588,6 @@ class CChatDlg : public CTenSileDialog {
   void ReplayPendingItems();
   // A new paragraph at the end of the message view, unless it is empty.
   void StartParagraph();
-  // A message body at the cursor in its style's font, then a line break.
-  void WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style);
   void InitFontBar();
   // The chat font to the input's text and its default format; the input gets the focus.
   void ApplyFontToInput();
@@ -699,15 +689,7 @@ class CChatDlg : public CTenSileDialog {
   bool m_flashFlag = false;
   bool m_visitorTypingShown = false;
 
-  // The history page.
-  void InitHistoryIds();
-  void LoadHistoryPage(int limit);
-  void WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry);
-  std::vector<ChatLogItem> m_historyEntries;
-  std::int64_t m_newestStoredId = -1;
-  int m_boxedMessages = 0;
-  int m_boxedFiles = 0;
-  int m_historyPage = 0;
+  std::unique_ptr<ChatHistoryPage> m_historyPage;
 
   // Input-box insertions.
   // A public file of the quick-reply list offered to the peer as an offline file, shown and

@@ -158,10 +158,3 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   ScrollHistoryToEnd();
   return 0;
 }
-
-void CChatDlg::AppendLocationLine(QTextCursor& cursor, const QString& content,
-                                  const QString& style) {
-  const std::optional<LocationText> location = ParseLocationText(content);
-  if (!location) return;
-  WriteBodyAt(cursor, LocationLine(*location), style);
-}
