@@ -1,12 +1,9 @@
 #include "ChatDlg.h"
 
 #include <QApplication>
-#include <QColorDialog>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -21,6 +18,7 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFontBar.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatMemberTree.h"
@@ -219,15 +217,10 @@ ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation)
-    : m_chat(std::move(conversation)), m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)) {
+    : m_chat(std::move(conversation)),
+      m_fontBar(std::make_unique<ChatFontBar>()),
+      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-  const UserSetup& setup = UserSetup::Instance();
-  m_font.colour = static_cast<COLORREF>(setup.nColor);
-  m_font.bold = setup.nBold == 1;
-  m_font.italic = setup.nItalic == 1;
-  m_font.underline = setup.nUnderline == 1;
-  m_font.height = setup.nHeight;
-  m_font.face = setup.strFont;
   // While a message waits for the picture worker, it looks every 10 ms whether it may go.
   QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
   m_fileResultSave.setSingleShot(true);
@@ -331,93 +324,32 @@ void CChatDlg::InitToolbar() {
       ->SetTipText(multi ? QStringLiteral("添加参与人") : QStringLiteral("多人会话"));
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
-  for (CComboxDlg** combo : {&m_faceCombo, &m_sizeCombo}) {
-    *combo = new CComboxDlg(this, false, 20);
-    (*combo)->m_bDropList = true;
-    (*combo)->m_bPlaceholder = false;
-    (*combo)->Create();
-    (*combo)->EnableEdit(false);
-  }
+  m_fontBar->CreateCombos(this);
 }
 
-void CChatDlg::InitFontBar() {
-  // The combos show the window's font without reporting a choice: the settings keep their
-  // values until the user picks.
-  for (const QString& face : QFontDatabase::families())
-    m_faceCombo->AddString(face);
-  m_faceCombo->SetWindowText(m_font.face);
-  for (int size = 12; size <= 22; ++size)
-    m_sizeCombo->AddString(QString::number(size));
-  const ChatFontSize fitted = FitChatFontSize(m_font.height);
-  m_font.height = fitted.height;
-  m_sizeCombo->SetWindowText(QString::number(fitted.size));
-  for (CComboxDlg* combo : {m_faceCombo, m_sizeCombo})
-    combo->hide();
-  ApplyFontToInput();
+bool CChatDlg::FontBarShown() const {
+  return m_fontBar->Shown();
 }
 
-void CChatDlg::ApplyFontToInput() {
-  const QTextCharFormat format = InputFormat(m_font);
-  QTextCursor all(m_input->document());
-  all.select(QTextCursor::Document);
-  all.mergeCharFormat(format);
-  m_input->setCurrentCharFormat(format);
-  Element(kBold)->SetCheck(m_font.bold);
-  Element(kItalic)->SetCheck(m_font.italic);
-  Element(kUnderline)->SetCheck(m_font.underline);
+const ChatFont& CChatDlg::Font() const {
+  return m_fontBar->Font();
 }
 
 void CChatDlg::ToggleFontEffect(int id) {
-  UserSetup& setup = UserSetup::Instance();
-  const auto flip = [&](bool& flag, std::int32_t& kept, const char* key) {
-    flag = !flag;
-    kept = flag ? 1 : 0;
-    setup.WriteInt(QStringLiteral("ChatRule"), QString::fromLatin1(key), kept);
-  };
-  if (id == kBold) flip(m_font.bold, setup.nBold, "nbold");
-  if (id == kItalic) flip(m_font.italic, setup.nItalic, "nitalic");
-  if (id == kUnderline) flip(m_font.underline, setup.nUnderline, "nunderline");
-  ApplyFontToInput();
-  Element(id)->Invalidate();
-  m_input->setFocus();
+  m_fontBar->ToggleEffect(id);
 }
 
 void CChatDlg::ChooseFontColor() {
-  const QPointer<CChatDlg> alive(this);
-  const QPointer<QColorDialog> dialog = new QColorDialog(ColorFromRef(m_font.colour), this);
-  const bool chosen = dialog->exec() == QDialog::Accepted;
-  // The window may have been closed while the dialog ran; the dialog went with it.
-  if (!alive) return;
-  const QColor colour = dialog ? dialog->selectedColor() : QColor();
-  delete dialog;
-  if (chosen && colour.isValid()) {
-    UserSetup& setup = UserSetup::Instance();
-    m_font.colour = RefFromColor(colour);
-    setup.nColor = static_cast<std::int32_t>(m_font.colour);
-    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("ncolor"), setup.nColor);
-    ApplyFontToInput();
-  }
-  if (m_input) m_input->setFocus();
+  m_fontBar->ChooseColour(this);
 }
 
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
-  UserSetup& setup = UserSetup::Instance();
-  if (child == m_faceCombo) {
-    m_font.face = setup.strFont = m_faceCombo->GetWindowText();
-    setup.WriteString(QStringLiteral("ChatRule"), QStringLiteral("strfont"), m_font.face);
-  } else if (child == m_sizeCombo) {
-    m_font.height = setup.nHeight = HeightOfSizeText(m_sizeCombo->GetWindowText());
-    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("nheight"), m_font.height);
-  } else {
-    return true;
-  }
-  ApplyFontToInput();
-  m_input->setFocus();
+  m_fontBar->OnSelChanged(child);
   return true;
 }
 
 void CChatDlg::ToggleFontBar() {
-  m_fontBarShown = !m_fontBarShown;
+  m_fontBar->Toggle();
   LayoutControls();
   if (m_input) m_input->setFocus();
 }
@@ -515,7 +447,7 @@ void CChatDlg::InitControls() {
     view->SetTimer(kViewTimer, view->m_timerPeriod);
     view->show();
   }
-  InitFontBar();
+  m_fontBar->Attach(*m_input, {Element(kBold), Element(kItalic), Element(kUnderline)});
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
     m_memberList = new CUserList(this);
     LoadPanePictures(m_listPictures, false);
@@ -637,7 +569,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.maximised = isMaximized();
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
-  in.fontBar = m_fontBarShown;
+  in.fontBar = m_fontBar->Shown();
   in.noticeStrip = m_noticeStripShown;
   in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
   in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
@@ -684,10 +616,7 @@ void CChatDlg::LayoutControls() {
                              : m_placed.view);
   m_history->PlaceInputTip();
   m_input->setGeometry(m_placed.input);
-  m_faceCombo->setGeometry(m_placed.faceCombo);
-  m_sizeCombo->setGeometry(m_placed.sizeCombo);
-  m_faceCombo->setVisible(m_fontBarShown);
-  m_sizeCombo->setVisible(m_fontBarShown);
+  m_fontBar->Place(m_placed.faceCombo, m_placed.sizeCombo);
   if (m_memberList) m_memberList->setGeometry(m_placed.memberTree);
   if (m_historyPane) m_historyPane->Widget()->setGeometry(m_placed.sidePane);
   if (m_userCard) m_userCard->setGeometry(m_placed.userCard);

@@ -48,6 +48,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryPane;
 class CRichEditCtrlEx;
@@ -107,7 +108,7 @@ class CChatDlg : public CTenSileDialog {
   void CloseChatWindow(bool force);
   // The font bar over the input: face and size combos, bold, italic, underline and colour.
   void ToggleFontBar();
-  bool FontBarShown() const { return m_fontBarShown; }
+  bool FontBarShown() const;
   // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
   // input's text and kept for later windows.
   void ToggleFontEffect(int id);
@@ -119,9 +120,8 @@ class CChatDlg : public CTenSileDialog {
   // The clear-screen button (element 13): the message view emptied, its new-message strip
   // hidden, the input focused.
   void ClearHistoryView();
-  const ChatFont& Font() const { return m_font; }
-  CComboxDlg* FaceCombo() const { return m_faceCombo; }
-  CComboxDlg* SizeCombo() const { return m_sizeCombo; }
+  const ChatFont& Font() const;
+  const ChatFontBar& FontBar() const { return *m_fontBar; }
   // The expand bar: collapses the right panel to the bar, or expands it to its width again.
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
@@ -588,9 +588,6 @@ class CChatDlg : public CTenSileDialog {
   void ReplayPendingItems();
   // A new paragraph at the end of the message view, unless it is empty.
   void StartParagraph();
-  void InitFontBar();
-  // The chat font to the input's text and its default format; the input gets the focus.
-  void ApplyFontToInput();
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
@@ -661,13 +658,10 @@ class CChatDlg : public CTenSileDialog {
   COLORREF m_fontBandColour = 0;
   COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
-  ChatFont m_font;
-  bool m_fontBarShown = false;
+  std::unique_ptr<ChatFontBar> m_fontBar;
   // The tip above the message view, made at its first showing, and whether its band is open.
   CNoSharkDlg* m_noShakeTip = nullptr;
   bool m_noticeStripShown = false;
-  CComboxDlg* m_faceCombo = nullptr;
-  CComboxDlg* m_sizeCombo = nullptr;
   // Sending.
   std::map<std::int32_t, InputItem> m_inputItems;
   CImagePicker m_emoticonPicker;

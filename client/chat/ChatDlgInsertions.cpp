@@ -166,8 +166,8 @@ void CChatDlg::SendQuickReplyFile(const QuickReplyGroupRecord& record, const QSt
   const std::uint32_t now = Now();
   AppendHistoryLine(header + FormatMessageTime(0, now) + QStringLiteral("\r\n"), RGB(0, 129, 64),
                     200);
-  const QString style = MakeFontStyleString(m_font.bold, m_font.italic, m_font.underline, false,
-                                            m_font.height, m_font.colour, m_font.face);
+  const QString style = MakeFontStyleString(Font().bold, Font().italic, Font().underline, false,
+                                            Font().height, Font().colour, Font().face);
   AppendStoredMessageBody(text, style);
   SingleLogRow row;
   row.sender = ownId;

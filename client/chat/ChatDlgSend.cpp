@@ -153,10 +153,10 @@ void CChatDlg::ComposeAndSend() {
   }
   const std::int64_t now = ChatClock::Now();
   AppendOwnHeader(now);
-  AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(m_font));
+  AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(Font()));
 
-  const std::array<std::uint8_t, 80> font = FontRecordOf(m_font, false).ToBytes();
-  const QString style = StyleStringOf(m_font);
+  const std::array<std::uint8_t, 80> font = FontRecordOf(Font(), false).ToBytes();
+  const QString style = StyleStringOf(Font());
   const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(::SendFolder(), message.text, -1));
   const std::int32_t ownId = m_chat.OwnId();
   const ChatConversation::Address address = m_chat.MessageAddress();
@@ -180,7 +180,7 @@ void CChatDlg::ComposeAndSend() {
     HistoryMessageStored();
   m_inputItems.clear();
   m_input->clear();
-  m_input->setCurrentCharFormat(InputFormat(m_font));
+  m_input->setCurrentCharFormat(InputFormat(Font()));
   m_input->setFocus();
   if (!m_history->IsScrolledToBottom()) {
     QScrollBar* bar = m_history->verticalScrollBar();

@@ -150,7 +150,7 @@ void CChatDlg::SendAutoReply(const QString& phrase) {
   if (LoginResultCode.load() == kSendingDisabled) return;
   const QString text = QStringLiteral("[自动回复]") + phrase;
   const QByteArray utf8 = text.toUtf8();
-  const QString style = StyleStringOf(m_font);
+  const QString style = StyleStringOf(Font());
   const std::int64_t now = ChatClock::Now();
   const QString logText =
       ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/sendpic"), text, -1);
@@ -160,7 +160,7 @@ void CChatDlg::SendAutoReply(const QString& phrase) {
   const ChatConversation::Address address = m_chat.MessageAddress();
   // Only a person's conversation marks the reply as automatic.
   ::SendChatMessage(address.kind, own, address.receivers, {}, utf8,
-                    FontRecordOf(m_font, !group).ToBytes(), visitor ? 270 : 74);
+                    FontRecordOf(Font(), !group).ToBytes(), visitor ? 270 : 74);
   if (group) {
     ChatLogWriter::SaveToMultiLog(m_chat, m_chat.OwnId(), 1, style, logText, now);
     return;
