@@ -21,6 +21,7 @@
 #include "ChatFontBar.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
+#include "ChatHistoryTab.h"
 #include "ChatMemberTree.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
@@ -219,7 +220,8 @@ END_MESSAGE_MAP()
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
-      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)) {
+      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
+      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
   // While a message waits for the picture worker, it looks every 10 ms whether it may go.
   QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
@@ -356,7 +358,7 @@ void CChatDlg::ToggleFontBar() {
 
 void CChatDlg::ToggleRightPanel() {
   ChatConversation::Flags& state = m_chat.State();
-  const int pane = m_historyPaneShown ? ChatSizes::kHistoryPaneWidth : 0;
+  const int pane = m_historyTab->Shown() ? ChatSizes::kHistoryPaneWidth : 0;
   if (state.rightPanelShown) {
     m_rememberedRight = m_rightLen - pane;
     m_rightLen = 0;
@@ -560,7 +562,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.rememberedRight = m_rememberedRight;
   in.inputHeight = m_inputHeight;
   in.panelShown = m_chat.State().rightPanelShown;
-  in.historyPane = m_historyPaneShown;
+  in.historyPane = m_historyTab->Shown();
   in.stranger = m_chat.State().stranger;
   // A public group shows its settings button; SetGroupAdminButton enables it by the user's
   // level.
@@ -618,7 +620,7 @@ void CChatDlg::LayoutControls() {
   m_input->setGeometry(m_placed.input);
   m_fontBar->Place(m_placed.faceCombo, m_placed.sizeCombo);
   if (m_memberList) m_memberList->setGeometry(m_placed.memberTree);
-  if (m_historyPane) m_historyPane->Widget()->setGeometry(m_placed.sidePane);
+  m_historyTab->Place(m_placed.sidePane);
   if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
   UpdateRightTabs();
@@ -627,15 +629,16 @@ void CChatDlg::LayoutControls() {
 
 void CChatDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
-  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(
-      width(), m_rightLen, m_rememberedRight, m_chat.State().rightPanelShown, m_historyPaneShown);
+  const ChatLayout::Fit fit =
+      ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
+                                m_chat.State().rightPanelShown, m_historyTab->Shown());
   m_rightLen = fit.rightLen;
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
 }
 
 QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyPaneShown));
+  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyTab->Shown()));
 }
 
 bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {

@@ -50,7 +50,7 @@ class CNoSharkDlg;
 class CSplitterDrag;
 class ChatFontBar;
 class ChatHistoryPage;
-class ChatHistoryPane;
+class ChatHistoryTab;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -126,8 +126,7 @@ class CChatDlg : public CTenSileDialog {
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
   void ToggleMaximize();
-  ChatHistoryPane* HistoryPane() const { return m_historyPane.get(); }
-  bool HistoryPaneShown() const { return m_historyPaneShown; }
+  const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
   // The right panel's tabs and pages (ChatDlgRightTabs.cpp) -------------------------------
   // Which tabs show, which one is chosen and which page is visible; run whenever a page comes
@@ -744,11 +743,7 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
-  std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
-  bool m_historyPaneShown = false;
-  bool m_historyReadQueued = false;
-  // The pane reads the conversation's newest page.
-  void LoadNewestHistoryPage();
+  std::unique_ptr<ChatHistoryTab> m_historyTab;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

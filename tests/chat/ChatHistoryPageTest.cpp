@@ -20,6 +20,7 @@
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPanes.h"
+#include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
 #include "ChatRecordDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -220,8 +221,8 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   ClickMore(window);
   EXPECT_EQ(window->HistoryPage().PageCounter(), 5);
   // The pane opens on the newest of six pages, as the panel's page, and widens the window.
-  ASSERT_TRUE(window->HistoryPaneShown());
-  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryPane());
+  ASSERT_TRUE(window->HistoryTab().Shown());
+  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->PageCount(), 6);
   EXPECT_EQ(pane->CurrentPage(), 6);
@@ -241,7 +242,7 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   // The history button closes it again.
   window->OnControlClick(ChatElement::kHistory);
-  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryTab().Shown());
   EXPECT_FALSE(pane->isVisible());
   EXPECT_EQ(window->width(), width);
 }
