@@ -23,6 +23,7 @@
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatMemberTree.h"
+#include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
@@ -221,7 +222,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
-      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)) {
+      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
+      m_messageView(std::make_unique<ChatMessageView>()) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
   // While a message waits for the picture worker, it looks every 10 ms whether it may go.
   QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
@@ -424,6 +426,7 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CChatDlg::InitControls() {
   m_history = new CRichEditCtrlEx(this);
+  m_messageView->Attach(*m_history);
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
@@ -1015,107 +1018,31 @@ void CChatDlg::ReplayPendingItems() {
 }
 
 void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int height) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  StartParagraph();
-  QTextCursor cursor(m_history->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setForeground(ColorFromRef(colour));
-  format.setFontPointSize(height / 20.0);
-  format.setFontFamilies({QStringLiteral("宋体")});
-  QString line = NormalizeNoticeText(text);
-  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (line.endsWith(QChar(u'\n'))) line.chop(1);
-  cursor.insertText(line, format);
-  if (atEnd) m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+  m_messageView->AppendLine(text, colour, height);
 }
 
 void CChatDlg::ClearHistoryView() {
-  if (!m_history) return;
-  m_history->ClearContent();
-  m_history->HidePopup();
+  m_messageView->Clear();
   if (m_input) m_input->setFocus();
 }
 
-void CChatDlg::StartParagraph() {
-  QTextCursor cursor(m_history->document());
-  cursor.movePosition(QTextCursor::End);
-  if (cursor.atStart()) return;
-  cursor.insertBlock();
-  // A new paragraph starts on the left, also when it follows the centred history separator.
-  QTextBlockFormat block = cursor.blockFormat();
-  block.setAlignment(Qt::AlignLeft);
-  cursor.setBlockFormat(block);
-}
-
 void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
-  if (!m_history) return;
-  StartParagraph();
-  // The line ends with the paragraph: a body's own line breaks at its end would add empty lines.
-  QString text = body;
-  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-    text.chop(1);
-  m_history->AppendMessageBody(text, StoredBodyCodes(true), StyleFormat(style));
-}
-
-void CChatDlg::AppendOwnBody(const QString& text,
-                             const std::vector<std::pair<QString, QString>>& pictures,
-                             const QString& style) {
-  if (!m_history) return;
-  StartParagraph();
-  KnownCodes known = StoredBodyCodes(false);
-  known.pictures.insert(known.pictures.end(), pictures.begin(), pictures.end());
-  QString body = text;
-  while (body.endsWith(u'\n'))
-    body.chop(1);
-  m_history->AppendMessageBody(body, known, StyleFormat(style));
+  m_messageView->AppendStoredBody(body, style);
 }
 
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  StartParagraph();
-  m_history->AppendMessageBody(text + QStringLiteral("  "), StoredBodyCodes(false),
-                               StyleFormat(style));
-  QScrollBar* bar = m_history->verticalScrollBar();
-  const int kept = bar->value();
-  m_history->AppendLink(QStringLiteral("不再提醒"));
-  // The link is not left selected, and the view stays where it was.
-  QTextCursor end = m_history->textCursor();
-  end.movePosition(QTextCursor::End);
-  m_history->setTextCursor(end);
-  bar->setValue(atEnd ? bar->maximum() : kept);
+  m_messageView->AppendNotRemind(text, style);
 }
 
 void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
-  if (!m_history || m_history->IsScrolledToBottom()) return;
-  m_history->ShowNewMessageStrip(sender, text);
+  m_messageView->ShowNewMessageTip(sender, text);
 }
 
 LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
   if (!m_history) return 0;
   if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
     HiddenAutoReplies::Hide(m_chat.PeerId());
-  QScrollBar* bar = m_history->verticalScrollBar();
-  const int kept = bar->value();
-  QTextCursor selection = m_history->textCursor();
-  // Every link of the view that reads "不再提醒", wherever later text has moved it.
-  std::vector<std::pair<int, int>> links;
-  for (QTextBlock block = m_history->document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().isAnchor() && fragment.text() == u"不再提醒")
-        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
-    }
-  }
-  for (const auto& [start, end] : links)
-    m_history->DisableLink(start, end);
-  // The clicked link is not left selected.
-  if (selection.selectionEnd() - selection.selectionStart() == 4)
-    selection.setPosition(selection.selectionEnd());
-  m_history->setTextCursor(selection);
-  bar->setValue(kept);
+  m_messageView->DisableNotRemindLinks();
   return 0;
 }
 

@@ -51,6 +51,7 @@ class CSplitterDrag;
 class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryTab;
+class ChatMessageView;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -553,10 +554,6 @@ class CChatDlg : public CTenSileDialog {
   void SendDemoLine();
   // The message of the input once the pictures it holds are ready.
   void ComposeAndSend();
-  // The user's own message in the message view, in the style, its codes shown as the
-  // emoticons and the pictures they stand for.
-  void AppendOwnBody(const QString& text, const std::vector<std::pair<QString, QString>>& pictures,
-                     const QString& style);
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
   // The picture worker finished the pictures of this window, or the wait ran out.
@@ -585,8 +582,6 @@ class CChatDlg : public CTenSileDialog {
   // as the window's own pending items (headers not counted), they replace those.
   void ShowOfflineFileNotices();
   void ReplayPendingItems();
-  // A new paragraph at the end of the message view, unless it is empty.
-  void StartParagraph();
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
@@ -744,6 +739,7 @@ class CChatDlg : public CTenSileDialog {
   int m_rightTab = 1;
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
+  std::unique_ptr<ChatMessageView> m_messageView;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "ChatDlg.h"
-#include "CombinedChatWnd.h"
 #include "ChatLocations.h"
+#include "ChatMessageView.h"
 #include "ChatTimerIds.h"
+#include "CombinedChatWnd.h"
 #include "ContactModelCalls.h"
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
@@ -149,7 +150,7 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
     ScrollHistoryToEnd();
     return 1;
   }
-  StartParagraph();
+  m_messageView->StartParagraph();
   QTextCursor end(m_history->document());
   end.movePosition(QTextCursor::End);
   m_history->setTextCursor(end);

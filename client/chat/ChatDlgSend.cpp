@@ -11,6 +11,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatLogWriter.h"
+#include "ChatMessageView.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
@@ -58,17 +59,16 @@ bool CChatDlg::CheckSendRight(bool forFiles) {
   if (m_chat.Kind() == ChatKind::PublicGroup) return false;
   m_allowedReceivers.clear();
   m_sendRightNotice.clear();
-  const std::vector<std::int32_t> receivers =
-      m_chat.Kind() == ChatKind::MultiPerson ? m_chat.Members()
-                                             : std::vector<std::int32_t>{m_chat.PeerId()};
+  const std::vector<std::int32_t> receivers = m_chat.Kind() == ChatKind::MultiPerson
+                                                  ? m_chat.Members()
+                                                  : std::vector<std::int32_t>{m_chat.PeerId()};
   SendPermission permission = CheckSendPermission(receivers, forFiles);
   m_allowedReceivers = std::move(permission.allowed);
   if (!permission.forbidden) return false;
   if (!permission.names.isEmpty()) {
-    m_sendRightNotice =
-        (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
-                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
-            .arg(permission.names);
+    m_sendRightNotice = (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
+                                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
+                            .arg(permission.names);
   }
   return true;
 }
@@ -92,7 +92,8 @@ void CChatDlg::SendChatMessage() {
     return;
   }
   if (CheckSendRight(false)) {
-    if (!m_sendRightNotice.isEmpty()) AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+    if (!m_sendRightNotice.isEmpty())
+      AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
     if (m_allowedReceivers.empty()) {
       m_input->setFocus();
       return;
@@ -133,8 +134,8 @@ void CChatDlg::ComposeAndSend() {
   folders.prepare = [this](const QString& path) {
     return MakeVisitorThumbnail(GetCompressedPicture(path));
   };
-  OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
-                                            m_inputItems, folders);
+  OutgoingMessage message =
+      ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(), m_inputItems, folders);
   // Line ends as the log and the limit count them.
   QString text = message.text;
   text.replace(u'\n', QStringLiteral("\r\n"));
@@ -153,7 +154,7 @@ void CChatDlg::ComposeAndSend() {
   }
   const std::int64_t now = ChatClock::Now();
   AppendOwnHeader(now);
-  AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(Font()));
+  m_messageView->AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(Font()));
 
   const std::array<std::uint8_t, 80> font = FontRecordOf(Font(), false).ToBytes();
   const QString style = StyleStringOf(Font());
