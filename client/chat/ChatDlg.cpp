@@ -25,6 +25,7 @@
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
+#include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
@@ -221,6 +222,7 @@ END_MESSAGE_MAP()
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
+      m_shake(std::make_unique<ChatShakeAnimation>(*this)),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()) {
@@ -329,6 +331,10 @@ void CChatDlg::InitToolbar() {
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
   m_fontBar->CreateCombos(this);
+}
+
+bool CChatDlg::Shaking() const {
+  return m_shake->Running();
 }
 
 bool CChatDlg::FontBarShown() const {

@@ -52,6 +52,7 @@ class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatMessageView;
+class ChatShakeAnimation;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -202,7 +203,7 @@ class CChatDlg : public CTenSileDialog {
   // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.
   void SendAutoReply(const QString& phrase);
   // From a shake's start until its last step.
-  bool Shaking() const { return m_shakeStep < kShakeSteps; }
+  bool Shaking() const;
 
   // Pictures into the input (ChatDlgPictures.cpp) -----------------------------------------
   // The insert-picture button: a picture file chosen in the file dialog.
@@ -547,7 +548,6 @@ class CChatDlg : public CTenSileDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  static constexpr int kShakeSteps = 14;
   // A refusal or result as a notice line; the input gets the focus.
   void AppendNotice(const QString& text);
   // With the demo's screenshots on, a one-to-one window sends the demo's line as it opens.
@@ -558,8 +558,6 @@ class CChatDlg : public CTenSileDialog {
   void AppendOwnHeader(std::int64_t now);
   // The picture worker finished the pictures of this window, or the wait ran out.
   void ContinueAfterPictures();
-  // One step of the shake animation (timer 2).
-  void ShakeStep();
   // Puts a picture file into the input and keeps its record.
   void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
@@ -664,11 +662,8 @@ class CChatDlg : public CTenSileDialog {
   int m_packTicket = 0;
   QTimer m_pictureWait;
   std::uint64_t m_pictureWaitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
-  // Shakes: the step of the animation and where the window stood.
-  int m_shakeStep = kShakeSteps;
-  QPoint m_shakeOrigin;
-  QPoint m_shakeContentOffset;
-  bool m_shakeMovesContent = false;
+  // The jump of a shake.
+  std::unique_ptr<ChatShakeAnimation> m_shake;
 
   // Activation, flashing, visitor typing and locations.
   void HideVisitorTyping();

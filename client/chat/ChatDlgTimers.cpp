@@ -5,9 +5,6 @@
 
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case ChatTimer::kShake:
-      ShakeStep();
-      break;
     case ChatTimer::kVisitorTyping:
       HideVisitorTyping();
       break;
