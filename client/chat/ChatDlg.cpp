@@ -22,6 +22,7 @@
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
+#include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
@@ -222,13 +223,12 @@ END_MESSAGE_MAP()
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
+      m_inputBox(std::make_unique<ChatInputBox>()),
       m_shake(std::make_unique<ChatShakeAnimation>(*this)),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-  // While a message waits for the picture worker, it looks every 10 ms whether it may go.
-  QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
   m_fileResultSave.setSingleShot(true);
   m_fileResultSave.setInterval(kFileResultSaveMs);
   QObject::connect(&m_fileResultSave, &QTimer::timeout, this, [this] { SaveFileResults(); });
@@ -331,6 +331,18 @@ void CChatDlg::InitToolbar() {
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
   m_fontBar->CreateCombos(this);
+}
+
+const std::map<std::int32_t, InputItem>& CChatDlg::InputItems() const {
+  return m_inputBox->Items();
+}
+
+void CChatDlg::SetPackTicket(int ticket) {
+  m_inputBox->SetPackTicket(ticket);
+}
+
+bool CChatDlg::SendWaitsForPictures() const {
+  return m_inputBox->WaitsForPictures();
 }
 
 bool CChatDlg::Shaking() const {
@@ -436,6 +448,7 @@ void CChatDlg::InitControls() {
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
+  m_inputBox->Attach(*m_input);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
   // The input is typed and pasted into: within its limit, typed text in the input's format,

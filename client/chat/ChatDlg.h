@@ -51,6 +51,7 @@ class CSplitterDrag;
 class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryTab;
+class ChatInputBox;
 class ChatMessageView;
 class ChatShakeAnimation;
 class CRichEditCtrlEx;
@@ -191,11 +192,13 @@ class CChatDlg : public CTenSileDialog {
   const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
-  const std::map<std::int32_t, InputItem>& InputItems() const { return m_inputItems; }
+  const std::map<std::int32_t, InputItem>& InputItems() const;
   // The ticket of the picture queued last for the picture worker from the input.
-  void SetPackTicket(int ticket) { m_packTicket = ticket; }
+  void SetPackTicket(int ticket);
   // A message waits for the picture worker before it goes.
-  bool SendWaitsForPictures() const { return m_pictureWait.isActive(); }
+  bool SendWaitsForPictures() const;
+  // The input box's records and its wait for the picture worker.
+  const ChatInputBox& InputRecords() const { return *m_inputBox; }
 
   // Shakes and the automatic reply (ChatDlgShake.cpp) -------------------------------------
   void SendShake();
@@ -333,10 +336,6 @@ class CChatDlg : public CTenSileDialog {
   void OnTempSessionRefused();
   // A visitor conversation's transfer button enabled or not.
   void SetReplyTools(bool enabled);
-  const std::map<std::int32_t, OutgoingPicture>& OutgoingPictures() const {
-    return m_outgoingPictures;
-  }
-  std::int32_t LastCompressionTicket() const { return m_lastCompressionTicket; }
 
   // Files and folders -------------------------------------------------------------------
   // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
@@ -556,10 +555,6 @@ class CChatDlg : public CTenSileDialog {
   void ComposeAndSend();
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
-  // The picture worker finished the pictures of this window, or the wait ran out.
-  void ContinueAfterPictures();
-  // Puts a picture file into the input and keeps its record.
-  void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
   void InsertCapturedPicture(const QImage& picture);
   // Timers 7 (the capture menu's item) and 8 (after hiding): the capture, unless another
@@ -655,13 +650,10 @@ class CChatDlg : public CTenSileDialog {
   CNoSharkDlg* m_noShakeTip = nullptr;
   bool m_noticeStripShown = false;
   // Sending.
-  std::map<std::int32_t, InputItem> m_inputItems;
+  std::unique_ptr<ChatInputBox> m_inputBox;
   CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
-  int m_packTicket = 0;
-  QTimer m_pictureWait;
-  std::uint64_t m_pictureWaitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
   // The jump of a shake.
   std::unique_ptr<ChatShakeAnimation> m_shake;
 
@@ -678,11 +670,9 @@ class CChatDlg : public CTenSileDialog {
   // A public file of the quick-reply list offered to the peer as an offline file, shown and
   // logged as the user's message.
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-  std::map<std::int32_t, OutgoingPicture> m_outgoingPictures;
   // The contact groups of the add-to menu, and whether it was opened from the toolbar.
   std::vector<std::int32_t> m_contactGroupIds;
   bool m_addToFromToolbar = false;
-  std::int32_t m_lastCompressionTicket = 0;
 
   // Files and folders.
   void InitFileLists();

@@ -2,6 +2,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatInputBox.h"
 #include "RichEditCtrlEx.h"
 
 void CChatDlg::OnEmoticonCommand() {
@@ -19,7 +20,7 @@ void CChatDlg::OnEmoticonCommand() {
       if (id != 0) AddInputItem(id, InputItem{InputItem::kEmoticon, 0, {}, pick->code});
     }
   } else if (!pick->file.isEmpty()) {
-    InsertInputPicture(pick->file, InputItem::kPicture);
+    m_inputBox->InsertPicture(pick->file, InputItem::kPicture);
   }
   m_input->setFocus();
 }

@@ -10,13 +10,13 @@
 
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatInputBox.h"
 #include "ChatLogWriter.h"
 #include "ChatMessageView.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
-#include "Log.h"
 #include "MessageFont.h"
 #include "MessageText.h"
 #include "NoticeLine.h"
@@ -33,10 +33,6 @@ constexpr COLORREF kHeaderColour = RGB(0, 129, 64);
 constexpr int kHeaderHeight = 200;
 constexpr std::int32_t kSendingDisabled = 4;
 constexpr int kVisitorTextLimit = 600;
-constexpr int kPictureWaitStepMs = 10;
-// How long a message waits for the picture worker before it goes with the pictures as they
-// are.
-constexpr std::uint64_t kPictureWaitLimitMs = 10'000;
 
 // Empty while no user's folder is known.
 QString SendFolder() {
@@ -52,7 +48,7 @@ void CChatDlg::AppendNotice(const QString& text) {
 }
 
 void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
-  m_inputItems[itemId] = item;
+  m_inputBox->AddItem(itemId, item);
 }
 
 bool CChatDlg::CheckSendRight(bool forFiles) {
@@ -99,22 +95,7 @@ void CChatDlg::SendChatMessage() {
       return;
     }
   }
-  // The pictures queued for the worker are made smaller before they go; the window waits for
-  // them without stopping, and not for ever.
-  if (m_packTicket > CCompressThread::HandledCount()) {
-    m_pictureWaitEnd = ChatClock::MonotonicNowMs() + kPictureWaitLimitMs;
-    m_pictureWait.start(kPictureWaitStepMs);
-    return;
-  }
-  ComposeAndSend();
-}
-
-void CChatDlg::ContinueAfterPictures() {
-  const bool done = m_packTicket <= CCompressThread::HandledCount();
-  if (!done && ChatClock::MonotonicNowMs() < m_pictureWaitEnd) return;
-  m_pictureWait.stop();
-  if (!done) LogError(__FILE__, __LINE__, u"图片压缩超时，发送原图\r\n");
-  ComposeAndSend();
+  m_inputBox->SendWhenPicturesReady([this] { ComposeAndSend(); });
 }
 
 void CChatDlg::AppendOwnHeader(std::int64_t now) {
@@ -134,8 +115,8 @@ void CChatDlg::ComposeAndSend() {
   folders.prepare = [this](const QString& path) {
     return MakeVisitorThumbnail(GetCompressedPicture(path));
   };
-  OutgoingMessage message =
-      ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(), m_inputItems, folders);
+  OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
+                                            m_inputBox->Items(), folders);
   // Line ends as the log and the limit count them.
   QString text = message.text;
   text.replace(u'\n', QStringLiteral("\r\n"));
@@ -179,9 +160,7 @@ void CChatDlg::ComposeAndSend() {
                       kNoticeHeight);
   else
     HistoryMessageStored();
-  m_inputItems.clear();
-  m_input->clear();
-  m_input->setCurrentCharFormat(InputFormat(Font()));
+  m_inputBox->Clear(InputFormat(Font()));
   m_input->setFocus();
   if (!m_history->IsScrolledToBottom()) {
     QScrollBar* bar = m_history->verticalScrollBar();
