@@ -26,6 +26,7 @@
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
+#include "ChatQuickReplyPage.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatWheelFilter.h"
@@ -53,7 +54,6 @@
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
-#include "QuickReplyDlg.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -227,7 +227,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_shake(std::make_unique<ChatShakeAnimation>(*this)),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
-      m_messageView(std::make_unique<ChatMessageView>()) {
+      m_messageView(std::make_unique<ChatMessageView>()),
+      m_quickReplies(std::make_unique<ChatQuickReplyPage>()) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
   m_fileResultSave.setSingleShot(true);
   m_fileResultSave.setInterval(kFileResultSaveMs);
@@ -343,6 +344,10 @@ void CChatDlg::SetPackTicket(int ticket) {
 
 bool CChatDlg::SendWaitsForPictures() const {
   return m_inputBox->WaitsForPictures();
+}
+
+CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
+  return m_quickReplies->Panel();
 }
 
 bool CChatDlg::Shaking() const {
@@ -501,8 +506,7 @@ void CChatDlg::InitControls() {
     m_userCard->Create();
   }
   if (m_chat.Kind() == ChatKind::Visitor) {
-    m_pQuickReply = new CQuickReplyDlg(this, GetSafeHwnd());
-    m_pQuickReply->Create(ReadQuickReplyLists());
+    m_quickReplies->Create(this, GetSafeHwnd());
   }
   InitFileLists();
   setAcceptDrops(true);
@@ -1140,7 +1144,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
-  if (m_pQuickReply) m_pQuickReply->SaveTreeState();
+  m_quickReplies->SaveState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);

@@ -53,6 +53,7 @@ class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
 class ChatMessageView;
+class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class CRichEditCtrlEx;
 class CUserList;
@@ -175,7 +176,6 @@ class CChatDlg : public CTenSileDialog {
   // one runs UpdateRightTabs.
   QWidget* m_pVoicePanel = nullptr;
   QWidget* m_pAssistControl = nullptr;
-  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows, created hidden with the controls
   VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
@@ -364,7 +364,7 @@ class CChatDlg : public CTenSileDialog {
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
-  CQuickReplyDlg* QuickReplyPanel() const { return m_pQuickReply; }
+  CQuickReplyDlg* QuickReplyPanel() const;
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -725,6 +725,7 @@ class CChatDlg : public CTenSileDialog {
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
+  std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

@@ -15,6 +15,7 @@
 #include "ChatInputBox.h"
 #include "ChatLogStatements.h"
 #include "ChatPromptDialogs.h"
+#include "ChatQuickReplyPage.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -24,7 +25,6 @@
 #include "MessageText.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
-#include "ReplyStatements.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
@@ -126,31 +126,23 @@ LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
   }
   if (!CheckVisitorReplyable()) return 1;
   const QuickReplyGroupRecord& record = choice->file;
-  const std::optional<QString> path = PublicFileLocalPath(record);
-  ChatPromptDialogs prompts(this);
-  if (record.type == 1) {
-    if (!path || !QFileInfo(*path).isFile()) {
-      prompts.Tell(QStringLiteral("图片不存在！"), QStringLiteral("提示"));
+  using Choice = ChatQuickReplyPage::FileChoice;
+  const Choice chosen =
+      ChatQuickReplyPage::ChooseFile(record, m_chat.VisitorType(), IsSessionReady());
+  switch (chosen.action) {
+    case Choice::kRefuse:
+      ChatPromptDialogs(this).Tell(chosen.text, QStringLiteral("提示"));
       return 1;
-    }
-    m_inputBox->InsertOutgoingPicture(OutgoingPicture{3, record.fileid, record.filename, *path});
-    return 0;
+    case Choice::kInsertPicture:
+      m_inputBox->InsertOutgoingPicture(
+          OutgoingPicture{3, record.fileid, record.filename, chosen.text});
+      return 0;
+    case Choice::kSendFile:
+      SendQuickReplyFile(record, chosen.text);
+      return 0;
+    case Choice::kNothing:
+      return 0;
   }
-  if (record.type != 0) return 0;
-  QString refusal;
-  if (!path || !QFileInfo(*path).isFile())
-    refusal = QStringLiteral("文件不存在！");
-  else if (m_chat.VisitorType() == 1)
-    refusal = QStringLiteral("不支持向微信用户发送文件！");
-  else if (m_chat.VisitorType() == 2)
-    refusal = QStringLiteral("不支持向移动网站发送文件！");
-  else if (!IsSessionReady())
-    refusal = QStringLiteral("离线服务器不存在！");
-  if (!refusal.isEmpty()) {
-    prompts.Tell(refusal, QStringLiteral("提示"));
-    return 1;
-  }
-  SendQuickReplyFile(record, *path);
   return 0;
 }
 

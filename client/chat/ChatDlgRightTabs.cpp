@@ -16,9 +16,9 @@
 #include "ChatElementIds.h"
 #include "ChatHistoryTab.h"
 #include "ChatPromptDialogs.h"
+#include "ChatQuickReplyPage.h"
 #include "ChatTabStrip.h"
 #include "FileControl.h"
-#include "QuickReplyDlg.h"
 #include "RichEditCtrlEx.h"
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
@@ -61,13 +61,13 @@ void CChatDlg::CheckChosenTab() {
 void CChatDlg::ShowRightPages() {
   const bool shown = m_chat.State().rightPanelShown;
   // The pages other parts of the program bring take the panel's page area.
-  for (QWidget* page : {m_pVoicePanel, m_pAssistControl, static_cast<QWidget*>(m_pQuickReply)})
+  for (QWidget* page : {m_pVoicePanel, m_pAssistControl})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
   LayoutFileLists();
   m_historyTab->ShowOnPage(shown && m_rightTab == Tabs::kHistory);
   if (m_pVoicePanel) m_pVoicePanel->setVisible(shown && m_rightTab == Tabs::kVoice);
-  if (m_pQuickReply) m_pQuickReply->setVisible(shown && m_rightTab == Tabs::kQuickReplies);
+  m_quickReplies->Show(shown && m_rightTab == Tabs::kQuickReplies, m_placed.sidePane);
 }
 
 void CChatDlg::ShowFirstTabPage(bool show) {
