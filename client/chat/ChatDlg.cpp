@@ -18,6 +18,7 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFileResults.h"
 #include "ChatFontBar.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
@@ -188,7 +189,6 @@ constexpr std::pair<int, int> kClosableTabs[] = {
 constexpr UINT_PTR kFocusInputMs = 100;
 constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
-constexpr int kFileResultSaveMs = 1000;
 
 // The band of the title, the status and the picture.
 QRect CaptionBand(const QSize& client) {
@@ -228,16 +228,13 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
-      m_quickReplies(std::make_unique<ChatQuickReplyPage>()) {
+      m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
+      m_fileResults(std::make_unique<ChatFileResults>(m_chat)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-  m_fileResultSave.setSingleShot(true);
-  m_fileResultSave.setInterval(kFileResultSaveMs);
-  QObject::connect(&m_fileResultSave, &QTimer::timeout, this, [this] { SaveFileResults(); });
 }
 
 CChatDlg::~CChatDlg() {
   CCombinedChatWnd::DropDeletedWindow(this);
-  SaveFileResults();
   // The tree goes before the records its items point to.
   delete m_memberList;
 }

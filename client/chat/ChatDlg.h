@@ -48,6 +48,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatFileResults;
 class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryTab;
@@ -428,10 +429,6 @@ class CChatDlg : public CTenSileDialog {
   void OnFileItemNotice(int event, const FileTransferItem& item);
   void AppendOrQueueNotice(const QString& text, std::int64_t time);
   int QueuedNoticeCount() const { return m_queuedNotices; }
-  void AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, const QString& name,
-                     const std::vector<std::pair<std::int32_t, std::int32_t>>& members);
-  void SetFileResultMember(std::uint32_t fileKey, std::int32_t memberId, std::int32_t state);
-  void MarkFileResultMembers(std::uint32_t fileKey, const std::vector<std::int32_t>& ids);
 
   // Voice calls and meetings (ChatDlgVoice.cpp) ------------------------------------------
   // The voice button (element 28): a click in its right-most 19 pixels opens the voice menu,
@@ -726,6 +723,7 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
+  std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
@@ -736,23 +734,6 @@ class CChatDlg : public CTenSileDialog {
   VoicePageHooks m_voiceHooks;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
-  struct FileResultEntry {
-    std::uint32_t fileKey = 0;
-    QString name;
-    std::int32_t multiLogId = 0;
-    std::int32_t fileLogId = 0;
-    std::vector<std::pair<std::int32_t, std::int32_t>> members;
-    // Where each member stands in members, so that a result costs one look-up.
-    std::unordered_map<std::int32_t, std::size_t> positions;
-    bool unsaved = false;  // members changed since the row was last written
-  };
-  FileResultEntry* FindFileResult(std::uint32_t fileKey);
-  // A changed entry's row is written within a second, once for all the results of that
-  // second, and when the window goes.
-  void FileResultChanged(FileResultEntry& entry);
-  void SaveFileResults();
-  std::vector<FileResultEntry> m_fileResults;
-  QTimer m_fileResultSave;
   int m_queuedNotices = 0;
 
   // Calls and remote assistance.
