@@ -30,6 +30,7 @@
 #include "ChatQuickReplyPage.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
+#include "ChatVisitorTyping.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
 #include "CombinedChatWnd.h"
@@ -229,7 +230,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
-      m_fileResults(std::make_unique<ChatFileResults>(m_chat)) {
+      m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
+      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -347,6 +349,10 @@ CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
 }
 
+bool CChatDlg::VisitorTypingShown() const {
+  return m_visitorTyping->Shown();
+}
+
 bool CChatDlg::Shaking() const {
   return m_shake->Running();
 }
@@ -447,6 +453,7 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 void CChatDlg::InitControls() {
   m_history = new CRichEditCtrlEx(this);
   m_messageView->Attach(*m_history);
+  m_visitorTyping->Attach(*m_history);
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
@@ -636,7 +643,7 @@ void CChatDlg::LayoutControls() {
     element->SetVisible(place.visible && !(caption && m_chat.State().docked));
   }
   // The visitor's typing strip takes the bottom of the view's place.
-  m_history->setGeometry(m_visitorTypingShown
+  m_history->setGeometry(m_visitorTyping->Shown()
                              ? m_placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
                              : m_placed.view);
   m_history->PlaceInputTip();

@@ -56,6 +56,7 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
+class ChatVisitorTyping;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -318,7 +319,7 @@ class CChatDlg : public CTenSileDialog {
   bool FlashFlag() const { return m_flashFlag; }
   // The visitor's current input in the strip above the view; blank text hides the strip.
   void ShowVisitorInputing(const QString& text);
-  bool VisitorTypingShown() const { return m_visitorTypingShown; }
+  bool VisitorTypingShown() const;
   // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
   // the location line written when the fetch ends; any other text is ignored.
   void RequestLocationMap(const QString& text);
@@ -655,11 +656,8 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatShakeAnimation> m_shake;
 
   // Activation, flashing, visitor typing and locations.
-  void HideVisitorTyping();
-  void ScrollHistoryToEnd();
   std::uint64_t m_lastReportedStamp = 0;
   bool m_flashFlag = false;
-  bool m_visitorTypingShown = false;
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 
@@ -724,6 +722,7 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
   std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
+  std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

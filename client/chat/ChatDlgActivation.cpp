@@ -2,7 +2,6 @@
 // typing strip and location messages.
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QTextCursor>
 
 #include <memory>
@@ -10,7 +9,7 @@
 #include "ChatDlg.h"
 #include "ChatLocations.h"
 #include "ChatMessageView.h"
-#include "ChatTimerIds.h"
+#include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
 #include "ContactModelCalls.h"
 #include "FontStyle.h"
@@ -41,9 +40,6 @@ ConversationKey KeyOf(const ChatConversation& chat) {
   }
   return {1, chat.PeerId(), 0};
 }
-
-constexpr UINT kTypingHideMs = 180000;
-constexpr UINT kTypingScrollMs = 500;
 
 // The font of a location line: no effects, height 200, black, "宋体".
 QString LocationStyle() {
@@ -99,33 +95,7 @@ void CChatDlg::FlashForMessage(int value) {
 }
 
 void CChatDlg::ShowVisitorInputing(const QString& text) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  if (text.trimmed().isEmpty()) {
-    HideVisitorTyping();
-  } else {
-    m_history->EnsureInputTip();
-    m_visitorTypingShown = true;
-    LayoutControls();
-    m_history->ShowInputTip(text);
-    SetTimer(ChatTimer::kVisitorTyping, kTypingHideMs);
-  }
-  if (atEnd) SetTimer(ChatTimer::kScrollToEnd, kTypingScrollMs);
-}
-
-void CChatDlg::HideVisitorTyping() {
-  KillTimer(ChatTimer::kVisitorTyping);
-  if (!m_visitorTypingShown) return;
-  m_visitorTypingShown = false;
-  m_history->HideInputTip();
-  LayoutControls();
-}
-
-void CChatDlg::ScrollHistoryToEnd() {
-  KillTimer(ChatTimer::kScrollToEnd);
-  if (!m_history) return;
-  QScrollBar* bar = m_history->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  m_visitorTyping->Show(text);
 }
 
 void CChatDlg::RequestLocationMap(const QString& text) {
@@ -147,7 +117,7 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   const QString line = LocationLine(location);
   if (wParam == 2) {
     AppendStoredMessageBody(line, LocationStyle());
-    ScrollHistoryToEnd();
+    m_messageView->ScrollToEnd();
     return 1;
   }
   m_messageView->StartParagraph();
@@ -156,6 +126,6 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   m_history->setTextCursor(end);
   m_history->InsertPicture(record->picturePath);
   AppendStoredMessageBody(line, LocationStyle());
-  ScrollHistoryToEnd();
+  m_messageView->ScrollToEnd();
   return 0;
 }

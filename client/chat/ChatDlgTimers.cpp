@@ -5,14 +5,8 @@
 
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case ChatTimer::kVisitorTyping:
-      HideVisitorTyping();
-      break;
     case ChatTimer::kAssistTimeout:
       CheckAssistTimeout();
-      break;
-    case ChatTimer::kScrollToEnd:
-      ScrollHistoryToEnd();
       break;
     case ChatTimer::kCaptureFromMenu:
     case ChatTimer::kCaptureAfterHiding:

@@ -41,6 +41,12 @@ void ChatMessageView::AppendLine(const QString& text, COLORREF colour, int heigh
   if (atEnd) m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
 }
 
+void ChatMessageView::ScrollToEnd() {
+  if (!m_view) return;
+  QScrollBar* bar = m_view->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
 void ChatMessageView::Clear() {
   if (!m_view) return;
   m_view->ClearContent();

@@ -37,6 +37,8 @@ class ChatMessageView {
   void ShowNewMessageTip(std::int32_t sender, const QString& text);
   // A new paragraph at the end of the view, unless it is empty.
   void StartParagraph();
+  // The view at its end.
+  void ScrollToEnd();
   // The view emptied and its new-message strip hidden.
   void Clear();
 
