@@ -30,6 +30,7 @@
 #include "ChatQuickReplyPage.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
+#include "ChatTimerIds.h"
 #include "ChatVisitorTyping.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
@@ -1177,4 +1178,33 @@ LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
 LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
   if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
   return 0;
+}
+
+void CChatDlg::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case ChatTimer::kAssistTimeout:
+      CheckAssistTimeout();
+      break;
+    case ChatTimer::kCaptureFromMenu:
+    case ChatTimer::kCaptureAfterHiding:
+      KillTimer(id);
+      StartDeferredCapture(id == ChatTimer::kCaptureAfterHiding);
+      break;
+    default:
+      CTenSileDialog::OnTimer(id);
+      break;
+  }
+}
+
+void CChatDlg::OnEmoticonCommand() {
+  CExControl* button = Element(kEmoticons);
+  if (!button) return;
+  m_emoticonPicker.m_hOwner = GetSafeHwnd();
+  m_emoticonPicker.m_nButtonId = kEmoticons;
+  QRect rect;
+  button->GetRect(rect);
+  const std::optional<EmoticonPick> pick = m_emoticonPicker.OnOwnerClick(this, rect, false);
+  if (!pick || !m_input) return;
+  m_inputBox->InsertEmoticon(*pick);
+  m_input->setFocus();
 }

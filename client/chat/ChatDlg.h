@@ -220,7 +220,7 @@ class CChatDlg : public CTenSileDialog {
   // the window, modes 0 and 1 minimise it and capture 50 ms later in mode 2, restoring it
   // after.
   void StartScreenCapture(int mode);
-  // The emoticon button (ChatDlgEmoticons.cpp): opens the shared picker above it; when the
+  // The emoticon button: opens the shared picker above it; when the
   // picker reports a pick (the same element click, posted back) the emoticon goes into the
   // input, a system one recorded with its code, a custom one as a picture.
   void OnEmoticonCommand();
@@ -510,7 +510,7 @@ class CChatDlg : public CTenSileDialog {
   // The tip hid itself: the band goes back to the message view.
   LRESULT OnNoShakeTipHidden(WPARAM wParam, LPARAM lParam);
   bool OnInitDialog() override;
-  // The window's timers (ChatDlgTimers.cpp).
+  // The window's timers.
   void OnTimer(UINT_PTR id) override;
   // Activation reports the conversation read and ends a call for attention.
   void changeEvent(QEvent* event) override;

@@ -32,6 +32,17 @@ bool ChatInputBox::InsertPicture(const QString& path, std::int32_t kind) {
   return true;
 }
 
+void ChatInputBox::InsertEmoticon(const EmoticonPick& pick) {
+  if (!m_input) return;
+  if (!pick.system) {
+    if (!pick.file.isEmpty()) InsertPicture(pick.file, InputItem::kPicture);
+    return;
+  }
+  if (pick.file.isEmpty() || pick.code.isEmpty()) return;
+  const std::int32_t id = m_input->InsertPicture(pick.file);
+  if (id != 0) AddItem(id, InputItem{InputItem::kEmoticon, 0, {}, pick.code});
+}
+
 bool ChatInputBox::InsertOutgoingPicture(const OutgoingPicture& picture) {
   if (!m_input) return false;
   const std::int32_t id = m_input->InsertPicture(picture.path);

@@ -15,6 +15,7 @@
 
 #include "ChatHistoryRows.h"
 #include "ChatOutgoing.h"
+#include "ImagePicker.h"
 
 class CRichEditCtrlEx;
 class QTextCharFormat;
@@ -35,6 +36,9 @@ class ChatInputBox {
   // picture worker.
   bool InsertOutgoingPicture(const OutgoingPicture& picture);
   const std::map<std::int32_t, OutgoingPicture>& OutgoingPictures() const { return m_outgoing; }
+  // An emoticon picked in the picker: a system one recorded with its code, a custom one as a
+  // picture; a pick without its picture or code puts nothing in.
+  void InsertEmoticon(const EmoticonPick& pick);
   // The worker's ticket of the drawing queued last.
   std::int32_t LastCompressionTicket() const { return m_lastCompressionTicket; }
   // The worker's ticket of the picture queued last from the input.

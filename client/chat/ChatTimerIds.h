@@ -1,5 +1,5 @@
 #pragma once
-// The timers of a conversation window (CChatDlg::OnTimer, ChatDlgTimers.cpp).
+// The timers of a conversation window (CChatDlg::OnTimer).
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-// The input box's records alone over an input of its own: what each inserted picture records
-// and queues for the picture worker, what a picture the input refuses leaves, and the wait for
-// the worker before a message goes (at once when nothing is queued, else until the worker is
-// done or ten seconds by the window's clock have passed, once).
+// The input box's records alone over an input of its own: what each inserted picture and
+// picked emoticon records and queues for the picture worker, what a picture the input refuses
+// leaves, and the wait for the worker before a message goes (at once when nothing is queued,
+// else until the worker is done or ten seconds by the window's clock have passed, once).
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,39 @@ TEST_F(ChatInputBoxTest, EachPictureIsRecordedAndOnlyAChosenPictureMakesTheMessa
   m_box.Clear(QTextCharFormat());
   EXPECT_TRUE(m_box.Items().empty());
   EXPECT_TRUE(m_input.document()->isEmpty());
+}
+
+TEST_F(ChatInputBoxTest, APickedEmoticonIsRecordedByItsKind) {
+  struct Case {
+    const char* what;
+    EmoticonPick pick;
+    std::int32_t kind;  // kNone: nothing goes in
+    QString text;
+  };
+  const QString code = QStringLiteral("/wx");
+  const Case cases[] = {
+      {"system", {true, m_picture, code}, InputItem::kEmoticon, code},
+      {"system without its code", {true, m_picture, QString()}, InputItem::kNone, QString()},
+      {"system without its picture", {true, QString(), code}, InputItem::kNone, QString()},
+      {"custom", {false, m_picture, QString()}, InputItem::kPicture, m_picture},
+      {"custom without its picture", {false, QString(), QString()}, InputItem::kNone, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRichEditCtrlEx input;
+    ChatInputBox box;
+    box.Attach(input);
+    box.InsertEmoticon(c.pick);
+    if (c.kind == InputItem::kNone) {
+      EXPECT_TRUE(box.Items().empty());
+      EXPECT_TRUE(input.document()->isEmpty());
+      continue;
+    }
+    ASSERT_EQ(box.Items().size(), 1u);
+    EXPECT_EQ(box.Items().begin()->second.kind, c.kind);
+    EXPECT_EQ(box.Items().begin()->second.text, c.text);
+    CCompressThread::ClearQueue();
+  }
 }
 
 TEST_F(ChatInputBoxTest, AMessageWaitsForTheWorkerTenSecondsAtMostAndGoesOnce) {
