@@ -1,12 +1,9 @@
 #include "ChatDlg.h"
 
 #include <QApplication>
-#include <QColorDialog>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -21,10 +18,20 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFileResults.h"
+#include "ChatFontBar.h"
+#include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
+#include "ChatHistoryTab.h"
+#include "ChatInputBox.h"
 #include "ChatMemberTree.h"
+#include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
+#include "ChatQuickReplyPage.h"
+#include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
+#include "ChatTimerIds.h"
+#include "ChatVisitorTyping.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
 #include "CombinedChatWnd.h"
@@ -50,7 +57,6 @@
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
-#include "QuickReplyDlg.h"
 #include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -185,7 +191,6 @@ constexpr std::pair<int, int> kClosableTabs[] = {
 constexpr UINT_PTR kFocusInputMs = 100;
 constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
-constexpr int kFileResultSaveMs = 1000;
 
 // The band of the title, the status and the picture.
 QRect CaptionBand(const QSize& client) {
@@ -217,25 +222,22 @@ ON_MESSAGE(kMsgRemoteAssistBroken, OnRemoteAssistNetworkError)
 ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
 END_MESSAGE_MAP()
 
-CChatDlg::CChatDlg(ChatConversation conversation) : m_chat(std::move(conversation)) {
+CChatDlg::CChatDlg(ChatConversation conversation)
+    : m_chat(std::move(conversation)),
+      m_fontBar(std::make_unique<ChatFontBar>()),
+      m_inputBox(std::make_unique<ChatInputBox>()),
+      m_shake(std::make_unique<ChatShakeAnimation>(*this)),
+      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
+      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
+      m_messageView(std::make_unique<ChatMessageView>()),
+      m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
+      m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
+      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-  const UserSetup& setup = UserSetup::Instance();
-  m_font.colour = static_cast<COLORREF>(setup.nColor);
-  m_font.bold = setup.nBold == 1;
-  m_font.italic = setup.nItalic == 1;
-  m_font.underline = setup.nUnderline == 1;
-  m_font.height = setup.nHeight;
-  m_font.face = setup.strFont;
-  // While a message waits for the picture worker, it looks every 10 ms whether it may go.
-  QObject::connect(&m_pictureWait, &QTimer::timeout, this, [this] { ContinueAfterPictures(); });
-  m_fileResultSave.setSingleShot(true);
-  m_fileResultSave.setInterval(kFileResultSaveMs);
-  QObject::connect(&m_fileResultSave, &QTimer::timeout, this, [this] { SaveFileResults(); });
 }
 
 CChatDlg::~CChatDlg() {
   CCombinedChatWnd::DropDeletedWindow(this);
-  SaveFileResults();
   // The tree goes before the records its items point to.
   delete m_memberList;
 }
@@ -288,7 +290,8 @@ bool CChatDlg::OnInitDialog() {
   ApplyMultiChatRights();
   SetGroupAdminButton();
   ToggleBlockTips(true);
-  if (m_chat.Kind() != ChatKind::PublicGroup) ShowHistoryPage();
+  if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
+    m_historyPage->Show(*m_history, m_queuedNotices);
   ReplayPendingItems();
   InsertPendingFileItems();
   RememberPresences();
@@ -328,100 +331,63 @@ void CChatDlg::InitToolbar() {
       ->SetTipText(multi ? QStringLiteral("添加参与人") : QStringLiteral("多人会话"));
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
-  for (CComboxDlg** combo : {&m_faceCombo, &m_sizeCombo}) {
-    *combo = new CComboxDlg(this, false, 20);
-    (*combo)->m_bDropList = true;
-    (*combo)->m_bPlaceholder = false;
-    (*combo)->Create();
-    (*combo)->EnableEdit(false);
-  }
+  m_fontBar->CreateCombos(this);
 }
 
-void CChatDlg::InitFontBar() {
-  // The combos show the window's font without reporting a choice: the settings keep their
-  // values until the user picks.
-  for (const QString& face : QFontDatabase::families())
-    m_faceCombo->AddString(face);
-  m_faceCombo->SetWindowText(m_font.face);
-  for (int size = 12; size <= 22; ++size)
-    m_sizeCombo->AddString(QString::number(size));
-  const ChatFontSize fitted = FitChatFontSize(m_font.height);
-  m_font.height = fitted.height;
-  m_sizeCombo->SetWindowText(QString::number(fitted.size));
-  for (CComboxDlg* combo : {m_faceCombo, m_sizeCombo})
-    combo->hide();
-  ApplyFontToInput();
+const std::map<std::int32_t, InputItem>& CChatDlg::InputItems() const {
+  return m_inputBox->Items();
 }
 
-void CChatDlg::ApplyFontToInput() {
-  const QTextCharFormat format = InputFormat(m_font);
-  QTextCursor all(m_input->document());
-  all.select(QTextCursor::Document);
-  all.mergeCharFormat(format);
-  m_input->setCurrentCharFormat(format);
-  Element(kBold)->SetCheck(m_font.bold);
-  Element(kItalic)->SetCheck(m_font.italic);
-  Element(kUnderline)->SetCheck(m_font.underline);
+void CChatDlg::SetPackTicket(int ticket) {
+  m_inputBox->SetPackTicket(ticket);
+}
+
+bool CChatDlg::SendWaitsForPictures() const {
+  return m_inputBox->WaitsForPictures();
+}
+
+CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
+  return m_quickReplies->Panel();
+}
+
+bool CChatDlg::VisitorTypingShown() const {
+  return m_visitorTyping->Shown();
+}
+
+bool CChatDlg::Shaking() const {
+  return m_shake->Running();
+}
+
+bool CChatDlg::FontBarShown() const {
+  return m_fontBar->Shown();
+}
+
+const ChatFont& CChatDlg::Font() const {
+  return m_fontBar->Font();
 }
 
 void CChatDlg::ToggleFontEffect(int id) {
-  UserSetup& setup = UserSetup::Instance();
-  const auto flip = [&](bool& flag, std::int32_t& kept, const char* key) {
-    flag = !flag;
-    kept = flag ? 1 : 0;
-    setup.WriteInt(QStringLiteral("ChatRule"), QString::fromLatin1(key), kept);
-  };
-  if (id == kBold) flip(m_font.bold, setup.nBold, "nbold");
-  if (id == kItalic) flip(m_font.italic, setup.nItalic, "nitalic");
-  if (id == kUnderline) flip(m_font.underline, setup.nUnderline, "nunderline");
-  ApplyFontToInput();
-  Element(id)->Invalidate();
-  m_input->setFocus();
+  m_fontBar->ToggleEffect(id);
 }
 
 void CChatDlg::ChooseFontColor() {
-  const QPointer<CChatDlg> alive(this);
-  const QPointer<QColorDialog> dialog = new QColorDialog(ColorFromRef(m_font.colour), this);
-  const bool chosen = dialog->exec() == QDialog::Accepted;
-  // The window may have been closed while the dialog ran; the dialog went with it.
-  if (!alive) return;
-  const QColor colour = dialog ? dialog->selectedColor() : QColor();
-  delete dialog;
-  if (chosen && colour.isValid()) {
-    UserSetup& setup = UserSetup::Instance();
-    m_font.colour = RefFromColor(colour);
-    setup.nColor = static_cast<std::int32_t>(m_font.colour);
-    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("ncolor"), setup.nColor);
-    ApplyFontToInput();
-  }
-  if (m_input) m_input->setFocus();
+  m_fontBar->ChooseColour(this);
 }
 
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
-  UserSetup& setup = UserSetup::Instance();
-  if (child == m_faceCombo) {
-    m_font.face = setup.strFont = m_faceCombo->GetWindowText();
-    setup.WriteString(QStringLiteral("ChatRule"), QStringLiteral("strfont"), m_font.face);
-  } else if (child == m_sizeCombo) {
-    m_font.height = setup.nHeight = HeightOfSizeText(m_sizeCombo->GetWindowText());
-    setup.WriteInt(QStringLiteral("ChatRule"), QStringLiteral("nheight"), m_font.height);
-  } else {
-    return true;
-  }
-  ApplyFontToInput();
-  m_input->setFocus();
+  m_fontBar->OnSelChanged(child);
   return true;
 }
 
 void CChatDlg::ToggleFontBar() {
-  m_fontBarShown = !m_fontBarShown;
+  m_fontBar->Toggle();
   LayoutControls();
   if (m_input) m_input->setFocus();
 }
 
 void CChatDlg::ToggleRightPanel() {
   ChatConversation::Flags& state = m_chat.State();
-  const int pane = m_historyPaneShown ? ChatSizes::kHistoryPaneWidth : 0;
+  const int pane = m_historyTab->Shown() ? ChatSizes::kHistoryPaneWidth : 0;
   if (state.rightPanelShown) {
     m_rememberedRight = m_rightLen - pane;
     m_rightLen = 0;
@@ -487,9 +453,12 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CChatDlg::InitControls() {
   m_history = new CRichEditCtrlEx(this);
+  m_messageView->Attach(*m_history);
+  m_visitorTyping->Attach(*m_history);
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
+  m_inputBox->Attach(*m_input);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
   // The input is typed and pasted into: within its limit, typed text in the input's format,
@@ -512,7 +481,7 @@ void CChatDlg::InitControls() {
     view->SetTimer(kViewTimer, view->m_timerPeriod);
     view->show();
   }
-  InitFontBar();
+  m_fontBar->Attach(*m_input, {Element(kBold), Element(kItalic), Element(kUnderline)});
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
     m_memberList = new CUserList(this);
     LoadPanePictures(m_listPictures, false);
@@ -542,8 +511,7 @@ void CChatDlg::InitControls() {
     m_userCard->Create();
   }
   if (m_chat.Kind() == ChatKind::Visitor) {
-    m_pQuickReply = new CQuickReplyDlg(this, GetSafeHwnd());
-    m_pQuickReply->Create(ReadQuickReplyLists());
+    m_quickReplies->Create(this, GetSafeHwnd());
   }
   InitFileLists();
   setAcceptDrops(true);
@@ -629,7 +597,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.rememberedRight = m_rememberedRight;
   in.inputHeight = m_inputHeight;
   in.panelShown = m_chat.State().rightPanelShown;
-  in.historyPane = m_historyPaneShown;
+  in.historyPane = m_historyTab->Shown();
   in.stranger = m_chat.State().stranger;
   // A public group shows its settings button; SetGroupAdminButton enables it by the user's
   // level.
@@ -638,7 +606,7 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.maximised = isMaximized();
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
-  in.fontBar = m_fontBarShown;
+  in.fontBar = m_fontBar->Shown();
   in.noticeStrip = m_noticeStripShown;
   in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
   in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
@@ -680,17 +648,14 @@ void CChatDlg::LayoutControls() {
     element->SetVisible(place.visible && !(caption && m_chat.State().docked));
   }
   // The visitor's typing strip takes the bottom of the view's place.
-  m_history->setGeometry(m_visitorTypingShown
+  m_history->setGeometry(m_visitorTyping->Shown()
                              ? m_placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
                              : m_placed.view);
   m_history->PlaceInputTip();
   m_input->setGeometry(m_placed.input);
-  m_faceCombo->setGeometry(m_placed.faceCombo);
-  m_sizeCombo->setGeometry(m_placed.sizeCombo);
-  m_faceCombo->setVisible(m_fontBarShown);
-  m_sizeCombo->setVisible(m_fontBarShown);
+  m_fontBar->Place(m_placed.faceCombo, m_placed.sizeCombo);
   if (m_memberList) m_memberList->setGeometry(m_placed.memberTree);
-  if (m_historyPane) m_historyPane->Widget()->setGeometry(m_placed.sidePane);
+  m_historyTab->Place(m_placed.sidePane);
   if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
   UpdateRightTabs();
@@ -699,15 +664,16 @@ void CChatDlg::LayoutControls() {
 
 void CChatDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
-  const ChatLayout::Fit fit = ChatLayout::FitRightPanel(
-      width(), m_rightLen, m_rememberedRight, m_chat.State().rightPanelShown, m_historyPaneShown);
+  const ChatLayout::Fit fit =
+      ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
+                                m_chat.State().rightPanelShown, m_historyTab->Shown());
   m_rightLen = fit.rightLen;
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
 }
 
 QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyPaneShown));
+  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyTab->Shown()));
 }
 
 bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {
@@ -1084,115 +1050,31 @@ void CChatDlg::ReplayPendingItems() {
 }
 
 void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int height) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  StartParagraph();
-  QTextCursor cursor(m_history->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setForeground(ColorFromRef(colour));
-  format.setFontPointSize(height / 20.0);
-  format.setFontFamilies({QStringLiteral("宋体")});
-  QString line = NormalizeNoticeText(text);
-  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (line.endsWith(QChar(u'\n'))) line.chop(1);
-  cursor.insertText(line, format);
-  if (atEnd) m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+  m_messageView->AppendLine(text, colour, height);
 }
 
 void CChatDlg::ClearHistoryView() {
-  if (!m_history) return;
-  m_history->ClearContent();
-  m_history->HidePopup();
+  m_messageView->Clear();
   if (m_input) m_input->setFocus();
 }
 
-void CChatDlg::StartParagraph() {
-  QTextCursor cursor(m_history->document());
-  cursor.movePosition(QTextCursor::End);
-  if (cursor.atStart()) return;
-  cursor.insertBlock();
-  // A new paragraph starts on the left, also when it follows the centred history separator.
-  QTextBlockFormat block = cursor.blockFormat();
-  block.setAlignment(Qt::AlignLeft);
-  cursor.setBlockFormat(block);
-}
-
 void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
-  if (!m_history) return;
-  StartParagraph();
-  // The line ends with the paragraph: a body's own line breaks at its end would add empty lines.
-  QString text = body;
-  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-    text.chop(1);
-  m_history->AppendMessageBody(text, StoredBodyCodes(true), StyleFormat(style));
-}
-
-void CChatDlg::AppendOwnBody(const QString& text,
-                             const std::vector<std::pair<QString, QString>>& pictures,
-                             const QString& style) {
-  if (!m_history) return;
-  StartParagraph();
-  KnownCodes known = StoredBodyCodes(false);
-  known.pictures.insert(known.pictures.end(), pictures.begin(), pictures.end());
-  QString body = text;
-  while (body.endsWith(u'\n'))
-    body.chop(1);
-  m_history->AppendMessageBody(body, known, StyleFormat(style));
-}
-
-void CChatDlg::WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style) {
-  QString text = body;
-  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-    text.chop(1);
-  m_history->InsertMessageBody(cursor, text, StoredBodyCodes(true), StyleFormat(style));
-  cursor.insertBlock();
+  m_messageView->AppendStoredBody(body, style);
 }
 
 void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  StartParagraph();
-  m_history->AppendMessageBody(text + QStringLiteral("  "), StoredBodyCodes(false),
-                               StyleFormat(style));
-  QScrollBar* bar = m_history->verticalScrollBar();
-  const int kept = bar->value();
-  m_history->AppendLink(QStringLiteral("不再提醒"));
-  // The link is not left selected, and the view stays where it was.
-  QTextCursor end = m_history->textCursor();
-  end.movePosition(QTextCursor::End);
-  m_history->setTextCursor(end);
-  bar->setValue(atEnd ? bar->maximum() : kept);
+  m_messageView->AppendNotRemind(text, style);
 }
 
 void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
-  if (!m_history || m_history->IsScrolledToBottom()) return;
-  m_history->ShowNewMessageStrip(sender, text);
+  m_messageView->ShowNewMessageTip(sender, text);
 }
 
 LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
   if (!m_history) return 0;
   if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
     HiddenAutoReplies::Hide(m_chat.PeerId());
-  QScrollBar* bar = m_history->verticalScrollBar();
-  const int kept = bar->value();
-  QTextCursor selection = m_history->textCursor();
-  // Every link of the view that reads "不再提醒", wherever later text has moved it.
-  std::vector<std::pair<int, int>> links;
-  for (QTextBlock block = m_history->document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().isAnchor() && fragment.text() == u"不再提醒")
-        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
-    }
-  }
-  for (const auto& [start, end] : links)
-    m_history->DisableLink(start, end);
-  // The clicked link is not left selected.
-  if (selection.selectionEnd() - selection.selectionStart() == 4)
-    selection.setPosition(selection.selectionEnd());
-  m_history->setTextCursor(selection);
-  bar->setValue(kept);
+  m_messageView->DisableNotRemindLinks();
   return 0;
 }
 
@@ -1271,7 +1153,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
-  if (m_pQuickReply) m_pQuickReply->SaveTreeState();
+  m_quickReplies->SaveState();
   if (container) CCombinedChatWnd::RemoveChatWindow(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
@@ -1289,4 +1171,44 @@ QString CChatDlg::CloseQuestion() const {
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
+}
+
+LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
+  if (wParam == 0 && m_history && !m_historyPage->ShowMore(*m_history, m_queuedNotices))
+    OpenHistory(1);
+  return 0;
+}
+
+LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
+  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
+  return 0;
+}
+
+void CChatDlg::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case ChatTimer::kAssistTimeout:
+      CheckAssistTimeout();
+      break;
+    case ChatTimer::kCaptureFromMenu:
+    case ChatTimer::kCaptureAfterHiding:
+      KillTimer(id);
+      StartDeferredCapture(id == ChatTimer::kCaptureAfterHiding);
+      break;
+    default:
+      CTenSileDialog::OnTimer(id);
+      break;
+  }
+}
+
+void CChatDlg::OnEmoticonCommand() {
+  CExControl* button = Element(kEmoticons);
+  if (!button) return;
+  m_emoticonPicker.m_hOwner = GetSafeHwnd();
+  m_emoticonPicker.m_nButtonId = kEmoticons;
+  QRect rect;
+  button->GetRect(rect);
+  const std::optional<EmoticonPick> pick = m_emoticonPicker.OnOwnerClick(this, rect, false);
+  if (!pick || !m_input) return;
+  m_inputBox->InsertEmoticon(*pick);
+  m_input->setFocus();
 }

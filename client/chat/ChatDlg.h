@@ -48,7 +48,15 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
-class ChatHistoryPane;
+class ChatFileResults;
+class ChatFontBar;
+class ChatHistoryPage;
+class ChatHistoryTab;
+class ChatInputBox;
+class ChatMessageView;
+class ChatQuickReplyPage;
+class ChatShakeAnimation;
+class ChatVisitorTyping;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -106,7 +114,7 @@ class CChatDlg : public CTenSileDialog {
   void CloseChatWindow(bool force);
   // The font bar over the input: face and size combos, bold, italic, underline and colour.
   void ToggleFontBar();
-  bool FontBarShown() const { return m_fontBarShown; }
+  bool FontBarShown() const;
   // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
   // input's text and kept for later windows.
   void ToggleFontEffect(int id);
@@ -118,15 +126,13 @@ class CChatDlg : public CTenSileDialog {
   // The clear-screen button (element 13): the message view emptied, its new-message strip
   // hidden, the input focused.
   void ClearHistoryView();
-  const ChatFont& Font() const { return m_font; }
-  CComboxDlg* FaceCombo() const { return m_faceCombo; }
-  CComboxDlg* SizeCombo() const { return m_sizeCombo; }
+  const ChatFont& Font() const;
+  const ChatFontBar& FontBar() const { return *m_fontBar; }
   // The expand bar: collapses the right panel to the bar, or expands it to its width again.
   void ToggleRightPanel();
   // Maximises the window to its screen's work area, or restores it.
   void ToggleMaximize();
-  ChatHistoryPane* HistoryPane() const { return m_historyPane.get(); }
-  bool HistoryPaneShown() const { return m_historyPaneShown; }
+  const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
   // The right panel's tabs and pages (ChatDlgRightTabs.cpp) -------------------------------
   // Which tabs show, which one is chosen and which page is visible; run whenever a page comes
@@ -172,7 +178,6 @@ class CChatDlg : public CTenSileDialog {
   // one runs UpdateRightTabs.
   QWidget* m_pVoicePanel = nullptr;
   QWidget* m_pAssistControl = nullptr;
-  CQuickReplyDlg* m_pQuickReply = nullptr;  // visitor windows, created hidden with the controls
   VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
@@ -189,11 +194,13 @@ class CChatDlg : public CTenSileDialog {
   const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
-  const std::map<std::int32_t, InputItem>& InputItems() const { return m_inputItems; }
+  const std::map<std::int32_t, InputItem>& InputItems() const;
   // The ticket of the picture queued last for the picture worker from the input.
-  void SetPackTicket(int ticket) { m_packTicket = ticket; }
+  void SetPackTicket(int ticket);
   // A message waits for the picture worker before it goes.
-  bool SendWaitsForPictures() const { return m_pictureWait.isActive(); }
+  bool SendWaitsForPictures() const;
+  // The input box's records and its wait for the picture worker.
+  const ChatInputBox& InputRecords() const { return *m_inputBox; }
 
   // Shakes and the automatic reply (ChatDlgShake.cpp) -------------------------------------
   void SendShake();
@@ -201,7 +208,7 @@ class CChatDlg : public CTenSileDialog {
   // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.
   void SendAutoReply(const QString& phrase);
   // From a shake's start until its last step.
-  bool Shaking() const { return m_shakeStep < kShakeSteps; }
+  bool Shaking() const;
 
   // Pictures into the input (ChatDlgPictures.cpp) -----------------------------------------
   // The insert-picture button: a picture file chosen in the file dialog.
@@ -213,7 +220,7 @@ class CChatDlg : public CTenSileDialog {
   // the window, modes 0 and 1 minimise it and capture 50 ms later in mode 2, restoring it
   // after.
   void StartScreenCapture(int mode);
-  // The emoticon button (ChatDlgEmoticons.cpp): opens the shared picker above it; when the
+  // The emoticon button: opens the shared picker above it; when the
   // picker reports a pick (the same element click, posted back) the emoticon goes into the
   // input, a system one recorded with its code, a custom one as a picture.
   void OnEmoticonCommand();
@@ -312,22 +319,13 @@ class CChatDlg : public CTenSileDialog {
   bool FlashFlag() const { return m_flashFlag; }
   // The visitor's current input in the strip above the view; blank text hides the strip.
   void ShowVisitorInputing(const QString& text);
-  bool VisitorTypingShown() const { return m_visitorTypingShown; }
+  bool VisitorTypingShown() const;
   // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
   // the location line written when the fetch ends; any other text is ignored.
   void RequestLocationMap(const QString& text);
-  // A stored location of the history page: its location line at the cursor.
-  void AppendLocationLine(QTextCursor& cursor, const QString& content, const QString& style);
 
-  // The history page (ChatDlgHistory.cpp): the newest stored messages above the view, more
-  // of them page by page.
-  void ShowHistoryPage();
-  const std::vector<ChatLogItem>& HistoryEntries() const { return m_historyEntries; }
-  int HistoryPageCounter() const { return m_historyPage; }
-  // A stored file-result notice ("<text>[fileResultId]<row>") at the cursor: how many of the
-  // row's members received the file and how many did not, each count with a "详细" link to
-  // their names (none for a count of 0).
-  void ShowFileResultLine(QTextCursor& cursor, const QString& text);
+  // The history page: the newest stored messages above the view, more of them page by page.
+  const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
 
   // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
   // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
@@ -340,10 +338,6 @@ class CChatDlg : public CTenSileDialog {
   void OnTempSessionRefused();
   // A visitor conversation's transfer button enabled or not.
   void SetReplyTools(bool enabled);
-  const std::map<std::int32_t, OutgoingPicture>& OutgoingPictures() const {
-    return m_outgoingPictures;
-  }
-  std::int32_t LastCompressionTicket() const { return m_lastCompressionTicket; }
 
   // Files and folders -------------------------------------------------------------------
   // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
@@ -372,7 +366,7 @@ class CChatDlg : public CTenSileDialog {
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
-  CQuickReplyDlg* QuickReplyPanel() const { return m_pQuickReply; }
+  CQuickReplyDlg* QuickReplyPanel() const;
   CTransferTree* TransferTree() const { return m_transferTree; }
   const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
     return m_pendingFileItems;
@@ -436,10 +430,6 @@ class CChatDlg : public CTenSileDialog {
   void OnFileItemNotice(int event, const FileTransferItem& item);
   void AppendOrQueueNotice(const QString& text, std::int64_t time);
   int QueuedNoticeCount() const { return m_queuedNotices; }
-  void AddFileResult(std::uint32_t fileKey, std::int32_t fileLogId, const QString& name,
-                     const std::vector<std::pair<std::int32_t, std::int32_t>>& members);
-  void SetFileResultMember(std::uint32_t fileKey, std::int32_t memberId, std::int32_t state);
-  void MarkFileResultMembers(std::uint32_t fileKey, const std::vector<std::int32_t>& ids);
 
   // Voice calls and meetings (ChatDlgVoice.cpp) ------------------------------------------
   // The voice button (element 28): a click in its right-most 19 pixels opens the voice menu,
@@ -520,7 +510,7 @@ class CChatDlg : public CTenSileDialog {
   // The tip hid itself: the band goes back to the message view.
   LRESULT OnNoShakeTipHidden(WPARAM wParam, LPARAM lParam);
   bool OnInitDialog() override;
-  // The window's timers (ChatDlgTimers.cpp).
+  // The window's timers.
   void OnTimer(UINT_PTR id) override;
   // Activation reports the conversation read and ends a call for attention.
   void changeEvent(QEvent* event) override;
@@ -555,25 +545,14 @@ class CChatDlg : public CTenSileDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  static constexpr int kShakeSteps = 14;
   // A refusal or result as a notice line; the input gets the focus.
   void AppendNotice(const QString& text);
   // With the demo's screenshots on, a one-to-one window sends the demo's line as it opens.
   void SendDemoLine();
   // The message of the input once the pictures it holds are ready.
   void ComposeAndSend();
-  // The user's own message in the message view, in the style, its codes shown as the
-  // emoticons and the pictures they stand for.
-  void AppendOwnBody(const QString& text, const std::vector<std::pair<QString, QString>>& pictures,
-                     const QString& style);
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
-  // The picture worker finished the pictures of this window, or the wait ran out.
-  void ContinueAfterPictures();
-  // One step of the shake animation (timer 2).
-  void ShakeStep();
-  // Puts a picture file into the input and keeps its record.
-  void InsertInputPicture(const QString& path, std::int32_t kind);
   // A captured picture, saved and put into the input.
   void InsertCapturedPicture(const QImage& picture);
   // Timers 7 (the capture menu's item) and 8 (after hiding): the capture, unless another
@@ -594,13 +573,6 @@ class CChatDlg : public CTenSileDialog {
   // as the window's own pending items (headers not counted), they replace those.
   void ShowOfflineFileNotices();
   void ReplayPendingItems();
-  // A new paragraph at the end of the message view, unless it is empty.
-  void StartParagraph();
-  // A message body at the cursor in its style's font, then a line break.
-  void WriteBodyAt(QTextCursor& cursor, const QString& body, const QString& style);
-  void InitFontBar();
-  // The chat font to the input's text and its default format; the input gets the focus.
-  void ApplyFontToInput();
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
@@ -671,53 +643,31 @@ class CChatDlg : public CTenSileDialog {
   COLORREF m_fontBandColour = 0;
   COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
-  ChatFont m_font;
-  bool m_fontBarShown = false;
+  std::unique_ptr<ChatFontBar> m_fontBar;
   // The tip above the message view, made at its first showing, and whether its band is open.
   CNoSharkDlg* m_noShakeTip = nullptr;
   bool m_noticeStripShown = false;
-  CComboxDlg* m_faceCombo = nullptr;
-  CComboxDlg* m_sizeCombo = nullptr;
   // Sending.
-  std::map<std::int32_t, InputItem> m_inputItems;
+  std::unique_ptr<ChatInputBox> m_inputBox;
   CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
-  int m_packTicket = 0;
-  QTimer m_pictureWait;
-  std::uint64_t m_pictureWaitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
-  // Shakes: the step of the animation and where the window stood.
-  int m_shakeStep = kShakeSteps;
-  QPoint m_shakeOrigin;
-  QPoint m_shakeContentOffset;
-  bool m_shakeMovesContent = false;
+  // The jump of a shake.
+  std::unique_ptr<ChatShakeAnimation> m_shake;
 
   // Activation, flashing, visitor typing and locations.
-  void HideVisitorTyping();
-  void ScrollHistoryToEnd();
   std::uint64_t m_lastReportedStamp = 0;
   bool m_flashFlag = false;
-  bool m_visitorTypingShown = false;
 
-  // The history page.
-  void InitHistoryIds();
-  void LoadHistoryPage(int limit);
-  void WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry);
-  std::vector<ChatLogItem> m_historyEntries;
-  std::int64_t m_newestStoredId = -1;
-  int m_boxedMessages = 0;
-  int m_boxedFiles = 0;
-  int m_historyPage = 0;
+  std::unique_ptr<ChatHistoryPage> m_historyPage;
 
   // Input-box insertions.
   // A public file of the quick-reply list offered to the peer as an offline file, shown and
   // logged as the user's message.
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-  std::map<std::int32_t, OutgoingPicture> m_outgoingPictures;
   // The contact groups of the add-to menu, and whether it was opened from the toolbar.
   std::vector<std::int32_t> m_contactGroupIds;
   bool m_addToFromToolbar = false;
-  std::int32_t m_lastCompressionTicket = 0;
 
   // Files and folders.
   void InitFileLists();
@@ -768,11 +718,11 @@ class CChatDlg : public CTenSileDialog {
   std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
-  std::unique_ptr<ChatHistoryPane> m_historyPane;  // made at the first opening
-  bool m_historyPaneShown = false;
-  bool m_historyReadQueued = false;
-  // The pane reads the conversation's newest page.
-  void LoadNewestHistoryPage();
+  std::unique_ptr<ChatHistoryTab> m_historyTab;
+  std::unique_ptr<ChatMessageView> m_messageView;
+  std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
+  std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
+  std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
@@ -783,23 +733,6 @@ class CChatDlg : public CTenSileDialog {
   VoicePageHooks m_voiceHooks;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
-  struct FileResultEntry {
-    std::uint32_t fileKey = 0;
-    QString name;
-    std::int32_t multiLogId = 0;
-    std::int32_t fileLogId = 0;
-    std::vector<std::pair<std::int32_t, std::int32_t>> members;
-    // Where each member stands in members, so that a result costs one look-up.
-    std::unordered_map<std::int32_t, std::size_t> positions;
-    bool unsaved = false;  // members changed since the row was last written
-  };
-  FileResultEntry* FindFileResult(std::uint32_t fileKey);
-  // A changed entry's row is written within a second, once for all the results of that
-  // second, and when the window goes.
-  void FileResultChanged(FileResultEntry& entry);
-  void SaveFileResults();
-  std::vector<FileResultEntry> m_fileResults;
-  QTimer m_fileResultSave;
   int m_queuedNotices = 0;
 
   // Calls and remote assistance.

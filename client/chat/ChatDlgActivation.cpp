@@ -2,16 +2,16 @@
 // typing strip and location messages.
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QTextCursor>
 
 #include <memory>
 
 #include "AppPaths.h"
 #include "ChatDlg.h"
-#include "CombinedChatWnd.h"
 #include "ChatLocations.h"
-#include "ChatTimerIds.h"
+#include "ChatMessageView.h"
+#include "ChatVisitorTyping.h"
+#include "CombinedChatWnd.h"
 #include "ContactModelCalls.h"
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
@@ -41,9 +41,6 @@ ConversationKey KeyOf(const ChatConversation& chat) {
   }
   return {1, chat.PeerId(), 0};
 }
-
-constexpr UINT kTypingHideMs = 180000;
-constexpr UINT kTypingScrollMs = 500;
 
 // The font of a location line: no effects, height 200, black, "宋体".
 QString LocationStyle() {
@@ -99,33 +96,7 @@ void CChatDlg::FlashForMessage(int value) {
 }
 
 void CChatDlg::ShowVisitorInputing(const QString& text) {
-  if (!m_history) return;
-  const bool atEnd = m_history->IsScrolledToBottom();
-  if (text.trimmed().isEmpty()) {
-    HideVisitorTyping();
-  } else {
-    m_history->EnsureInputTip();
-    m_visitorTypingShown = true;
-    LayoutControls();
-    m_history->ShowInputTip(text);
-    SetTimer(ChatTimer::kVisitorTyping, kTypingHideMs);
-  }
-  if (atEnd) SetTimer(ChatTimer::kScrollToEnd, kTypingScrollMs);
-}
-
-void CChatDlg::HideVisitorTyping() {
-  KillTimer(ChatTimer::kVisitorTyping);
-  if (!m_visitorTypingShown) return;
-  m_visitorTypingShown = false;
-  m_history->HideInputTip();
-  LayoutControls();
-}
-
-void CChatDlg::ScrollHistoryToEnd() {
-  KillTimer(ChatTimer::kScrollToEnd);
-  if (!m_history) return;
-  QScrollBar* bar = m_history->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  m_visitorTyping->Show(text);
 }
 
 void CChatDlg::RequestLocationMap(const QString& text) {
@@ -147,7 +118,7 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   const QString line = LocationLine(location);
   // A map that could not be fetched (offline) shows the picture of no map in its place.
   const bool fetched = wParam != 2;
-  StartParagraph();
+  m_messageView->StartParagraph();
   QTextCursor end(m_history->document());
   end.movePosition(QTextCursor::End);
   m_history->setTextCursor(end);
@@ -155,13 +126,6 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
       fetched ? record->picturePath
               : AppPaths::ProgramPath(QStringLiteral("skin/other/map_unavailable.png")));
   AppendStoredMessageBody(line, LocationStyle());
-  ScrollHistoryToEnd();
+  m_messageView->ScrollToEnd();
   return fetched ? 0 : 1;
-}
-
-void CChatDlg::AppendLocationLine(QTextCursor& cursor, const QString& content,
-                                  const QString& style) {
-  const std::optional<LocationText> location = ParseLocationText(content);
-  if (!location) return;
-  WriteBodyAt(cursor, LocationLine(*location), style);
 }

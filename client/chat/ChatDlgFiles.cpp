@@ -17,6 +17,7 @@
 #include "BCMenu.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatFileResults.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
 #include "ChatFont.h"
@@ -565,7 +566,7 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
     m_offlineReceivers.emplace_back(fileId, offlineIds);
   }
   RefreshAllFileGroups();
-  if (rowId != 0) AddFileResult(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
+  if (rowId != 0) m_fileResults->Add(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
 }
 
 void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
@@ -599,7 +600,8 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
   }
   RefreshAllFileGroups();
   if (rowId != 0)
-    AddFileResult(folderId, rowId, QStringLiteral("夹") + caption, UnansweredMembers(m_chat.Members()));
+    m_fileResults->Add(folderId, rowId, QStringLiteral("夹") + caption,
+                       UnansweredMembers(m_chat.Members()));
 }
 
 void CChatDlg::dragEnterEvent(QDragEnterEvent* event) {

@@ -12,9 +12,10 @@
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatInputBox.h"
 #include "ChatLogStatements.h"
 #include "ChatPromptDialogs.h"
-#include "CompressThread.h"
+#include "ChatQuickReplyPage.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -24,7 +25,6 @@
 #include "MessageText.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
-#include "ReplyStatements.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
@@ -49,8 +49,8 @@ std::uint32_t Now() {
 void CChatDlg::SetStrangerState(int state) {
   // Group windows and organisations without friends keep the add-friend button hidden (the
   // layout's rule); the state is not kept.
-  const bool friendButtons = !ChatSizes::IsGroupKind(m_chat.Kind()) &&
-                             ContactModelState::Instance().orgType.load() != 1;
+  const bool friendButtons =
+      !ChatSizes::IsGroupKind(m_chat.Kind()) && ContactModelState::Instance().orgType.load() != 1;
   if (friendButtons && state != 0 && state != 1) return;
   if (friendButtons) m_chat.State().stranger = state == 1;
   LayoutControls();
@@ -61,7 +61,8 @@ bool CChatDlg::CheckVisitorReplyable() {
   ContactInfo peer;
   ContactDirectory::Current().GetContactInfo(m_chat.PeerId(), peer, false);
   if (peer.m_bVisitorReplied) return true;
-  AppendHistoryLine(QStringLiteral("访客已离线或者已被转移，不可回复！\r\n"), kNoticeColour, kNoticeHeight);
+  AppendHistoryLine(QStringLiteral("访客已离线或者已被转移，不可回复！\r\n"), kNoticeColour,
+                    kNoticeHeight);
   if (m_input) m_input->setFocus();
   return false;
 }
@@ -77,11 +78,11 @@ QString CChatDlg::MakeVisitorThumbnail(const QString& path) {
   // thumbnail that cannot be written leaves the original to be sent.
   const QString folder = AppPaths::DataPath(QStringLiteral("screenpicture")) + u'/';
   QString chosen;
-  const QString target = QDir().mkpath(folder)
-                             ? MakeUniqueFileName(QStringLiteral("缩略640_") +
-                                                      QFileInfo(path).fileName(),
-                                                  folder, chosen)
-                             : QString();
+  const QString target =
+      QDir().mkpath(folder)
+          ? MakeUniqueFileName(QStringLiteral("缩略640_") + QFileInfo(path).fileName(), folder,
+                               chosen)
+          : QString();
   if (target.isEmpty() || !SaveBitmapAsPng(scaled, target)) {
     LogError(__FILE__, __LINE__, u"visitor thumbnail not written: %s\r\n", target);
     return path;
@@ -125,32 +126,23 @@ LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
   }
   if (!CheckVisitorReplyable()) return 1;
   const QuickReplyGroupRecord& record = choice->file;
-  const std::optional<QString> path = PublicFileLocalPath(record);
-  ChatPromptDialogs prompts(this);
-  if (record.type == 1) {
-    if (!path || !QFileInfo(*path).isFile()) {
-      prompts.Tell(QStringLiteral("图片不存在！"), QStringLiteral("提示"));
+  using Choice = ChatQuickReplyPage::FileChoice;
+  const Choice chosen =
+      ChatQuickReplyPage::ChooseFile(record, m_chat.VisitorType(), IsSessionReady());
+  switch (chosen.action) {
+    case Choice::kRefuse:
+      ChatPromptDialogs(this).Tell(chosen.text, QStringLiteral("提示"));
       return 1;
-    }
-    const std::int32_t id = m_input->InsertPicture(*path);
-    if (id != 0) m_outgoingPictures[id] = OutgoingPicture{3, record.fileid, record.filename, *path};
-    return 0;
+    case Choice::kInsertPicture:
+      m_inputBox->InsertOutgoingPicture(
+          OutgoingPicture{3, record.fileid, record.filename, chosen.text});
+      return 0;
+    case Choice::kSendFile:
+      SendQuickReplyFile(record, chosen.text);
+      return 0;
+    case Choice::kNothing:
+      return 0;
   }
-  if (record.type != 0) return 0;
-  QString refusal;
-  if (!path || !QFileInfo(*path).isFile())
-    refusal = QStringLiteral("文件不存在！");
-  else if (m_chat.VisitorType() == 1)
-    refusal = QStringLiteral("不支持向微信用户发送文件！");
-  else if (m_chat.VisitorType() == 2)
-    refusal = QStringLiteral("不支持向移动网站发送文件！");
-  else if (!IsSessionReady())
-    refusal = QStringLiteral("离线服务器不存在！");
-  if (!refusal.isEmpty()) {
-    prompts.Tell(refusal, QStringLiteral("提示"));
-    return 1;
-  }
-  SendQuickReplyFile(record, *path);
   return 0;
 }
 
@@ -166,8 +158,8 @@ void CChatDlg::SendQuickReplyFile(const QuickReplyGroupRecord& record, const QSt
   const std::uint32_t now = Now();
   AppendHistoryLine(header + FormatMessageTime(0, now) + QStringLiteral("\r\n"), RGB(0, 129, 64),
                     200);
-  const QString style = MakeFontStyleString(m_font.bold, m_font.italic, m_font.underline, false,
-                                            m_font.height, m_font.colour, m_font.face);
+  const QString style = MakeFontStyleString(Font().bold, Font().italic, Font().underline, false,
+                                            Font().height, Font().colour, Font().face);
   AppendStoredMessageBody(text, style);
   SingleLogRow row;
   row.sender = ownId;
@@ -188,8 +180,6 @@ void CChatDlg::SendQuickReplyFile(const QuickReplyGroupRecord& record, const QSt
 LRESULT CChatDlg::OnDrawingSaved(WPARAM, LPARAM lParam) {
   const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam);
   if (!path || !m_input) return 0;
-  const std::int32_t id = m_input->InsertPicture(*path);
-  m_lastCompressionTicket = CCompressThread::AddPicture(*path);
-  if (id != 0) m_outgoingPictures[id] = OutgoingPicture{1, 0, QString(), *path};
+  m_inputBox->InsertOutgoingPicture(OutgoingPicture{1, 0, QString(), *path});
   return 0;
 }

@@ -15,10 +15,10 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatInputBox.h"
 #include "ChatMenus.h"
-#include "ChatTimerIds.h"
 #include "ChatPromptDialogs.h"
-#include "CompressThread.h"
+#include "ChatTimerIds.h"
 #include "Log.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
@@ -57,14 +57,6 @@ QString SaveScreenShot(const QImage& picture) {
 
 }  // namespace
 
-void CChatDlg::InsertInputPicture(const QString& path, std::int32_t kind) {
-  if (!m_input) return;
-  const std::int32_t id = m_input->InsertPicture(path);
-  if (id == 0) return;
-  if (kind == InputItem::kPicture) m_packTicket = CCompressThread::AddPicture(path);
-  AddInputItem(id, InputItem{kind, 0, {}, path});
-}
-
 void CChatDlg::InsertPictureFromFile() {
   const bool wechat = m_chat.Kind() == ChatKind::Visitor && m_chat.VisitorType() == 1;
   const QString path =
@@ -90,7 +82,7 @@ bool CChatDlg::InsertPictureFile(const QString& path) {
                                 : QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。"));
     return false;
   }
-  InsertInputPicture(path, InputItem::kPicture);
+  m_inputBox->InsertPicture(path, InputItem::kPicture);
   return true;
 }
 
@@ -143,7 +135,7 @@ void CChatDlg::ShowCaptureMenu(const QRect& button) {
 void CChatDlg::InsertCapturedPicture(const QImage& picture) {
   const QString path = SaveScreenShot(picture);
   if (!path.isEmpty()) {
-    InsertInputPicture(path, InputItem::kScreenShot);
+    m_inputBox->InsertPicture(path, InputItem::kScreenShot);
     return;
   }
   const QStorageInfo storage(SessionPaths::UserFolder());

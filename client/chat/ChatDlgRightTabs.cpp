@@ -12,17 +12,13 @@
 #include <algorithm>
 
 #include "BCMenu.h"
-#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
-#include "ChatHistoryPane.h"
-#include "ChatLogStatements.h"
+#include "ChatHistoryTab.h"
 #include "ChatPromptDialogs.h"
+#include "ChatQuickReplyPage.h"
 #include "ChatTabStrip.h"
-#include "QuickReplyDlg.h"
 #include "FileControl.h"
-#include "HistoryCalls.h"
-#include "QuickReplyDlg.h"
 #include "RichEditCtrlEx.h"
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
@@ -34,13 +30,6 @@ using namespace ChatElement;
 namespace Tabs = ChatTabStrip;
 
 constexpr int kArrowPart = 15;  // the history button's menu part at its right end
-
-// The history kind of a conversation for the pane and the message manager: 1 a contact, 7 +
-// the visitor type for a visitor (10 for type 4).
-std::int32_t HistoryKindOf(bool visitor, int visitorType) {
-  if (!visitor) return 1;
-  return visitorType == 4 ? 10 : visitorType + 7;
-}
 
 }  // namespace
 
@@ -72,14 +61,13 @@ void CChatDlg::CheckChosenTab() {
 void CChatDlg::ShowRightPages() {
   const bool shown = m_chat.State().rightPanelShown;
   // The pages other parts of the program bring take the panel's page area.
-  for (QWidget* page : {m_pVoicePanel, m_pAssistControl, static_cast<QWidget*>(m_pQuickReply)})
+  for (QWidget* page : {m_pVoicePanel, m_pAssistControl})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
   LayoutFileLists();
-  if (m_historyPane)
-    m_historyPane->ShowOnPage(shown && m_rightTab == Tabs::kHistory && m_historyPaneShown);
+  m_historyTab->ShowOnPage(shown && m_rightTab == Tabs::kHistory);
   if (m_pVoicePanel) m_pVoicePanel->setVisible(shown && m_rightTab == Tabs::kVoice);
-  if (m_pQuickReply) m_pQuickReply->setVisible(shown && m_rightTab == Tabs::kQuickReplies);
+  m_quickReplies->Show(shown && m_rightTab == Tabs::kQuickReplies, m_placed.sidePane);
 }
 
 void CChatDlg::ShowFirstTabPage(bool show) {
@@ -107,7 +95,7 @@ void CChatDlg::LayoutTabStrip() {
   facts.kind = m_chat.Kind();
   facts.panelShown = m_chat.State().rightPanelShown;
   facts.fileTab = m_fileTabMark;
-  facts.historyPane = m_historyPaneShown;
+  facts.historyPane = m_historyTab->Shown();
   facts.voicePanel = m_pVoicePanel != nullptr;
   const Tabs::Shown shown = Tabs::ShownTabs(facts);
   const std::vector<Tabs::Placed> placed = Tabs::Place(m_chat.Kind(), shown, width(), m_rightLen);
@@ -161,33 +149,15 @@ void CChatDlg::OnHistoryButton() {
 }
 
 void CChatDlg::OpenHistory(int mode) {
-  const bool visitor = m_chat.Kind() == ChatKind::Visitor;
-  const std::int32_t kind = HistoryKindOf(visitor, m_chat.VisitorType());
   if (mode == 2) {
-    if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-      if (m_chat.MultiLogId() == -1) {
-        const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
-        if (found > 0) m_chat.SetMultiLogId(found);
-      }
-      HistoryCalls::Current().OpenHistoryFor(1, m_chat.MultiLogId(), true);
-    } else {
-      HistoryCalls::Current().OpenHistoryFor(kind, m_chat.PeerId(), false);
-    }
+    m_historyTab->OpenManager();
     return;
   }
-  if (!m_historyPane) {
-    m_historyPane = ChatHistoryPaneFactory::Current().CreatePane(this);
-    if (!m_historyPane) {
-      CallRecorder::Record(u"conversation windows",
-                           u"open the history pane of a conversation window");
-      return;
-    }
-  }
-  m_historyPane->SetConversation(visitor, kind);
+  if (!m_historyTab->Toggle(this)) return;
   ChatConversation::Flags& state = m_chat.State();
   const int pane = ChatSizes::kHistoryPaneWidth;
-  m_historyPaneShown = !m_historyPaneShown;
-  if (m_historyPaneShown) {
+  const bool open = m_historyTab->Shown();
+  if (open) {
     if (state.rightPanelShown) m_rememberedRight = m_rightLen;
     m_rightLen = m_rememberedRight + pane;
     state.rightPanelShown = true;
@@ -197,40 +167,26 @@ void CChatDlg::OpenHistory(int mode) {
     if (m_rightTab == Tabs::kHistory) m_rightTab = Tabs::kFirst;
   }
   Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
-  Element(kHistory)->SetCheck(m_historyPaneShown);
+  Element(kHistory)->SetCheck(open);
   // The window grows by the pane up to the screen's width and shrinks by it again; a
   // maximised window keeps its size.
   if (!isMaximized()) {
     const QScreen* shown = screen();
     const int limit = shown ? shown->availableGeometry().width() + 12 : width() + pane;
-    const int wanted = m_historyPaneShown ? std::min(width() + pane, std::max(width(), limit))
-                                          : width() - pane;
+    const int wanted = open ? std::min(width() + pane, std::max(width(), limit)) : width() - pane;
     if (wanted != width()) resize(wanted, height());
   }
   const ChatLayout::Fit fit = ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
-                                                        state.rightPanelShown, m_historyPaneShown);
+                                                        state.rightPanelShown, open);
   m_rightLen = fit.rightLen;
   m_rememberedRight = fit.rememberedRight;
   LayoutControls();
   if (m_input) m_input->setFocus();
-  if (m_historyPaneShown) LoadNewestHistoryPage();
-}
-
-void CChatDlg::LoadNewestHistoryPage() {
-  if (ChatSizes::IsGroupKind(m_chat.Kind()))
-    m_historyPane->LoadGroupLogId(m_chat.CreatorId(), m_chat.ChatId());
-  else
-    m_historyPane->LoadSinglePage(m_chat.PeerId(), -1);
+  if (open) m_historyTab->LoadNewest();
 }
 
 void CChatDlg::HistoryMessageStored() {
-  if (!m_historyPane || !m_historyPaneShown || m_historyReadQueued) return;
-  m_historyReadQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_historyReadQueued = false;
-    if (m_historyPane && m_historyPaneShown && m_historyPane->ShowsNewestPage())
-      LoadNewestHistoryPage();
-  });
+  m_historyTab->MessageStored();
 }
 
 void CChatDlg::CloseFilesTab() {
@@ -245,7 +201,7 @@ void CChatDlg::CloseFilesTab() {
 }
 
 void CChatDlg::CloseHistoryTab() {
-  if (m_historyPane && m_historyPaneShown) OpenHistory(1);
+  if (m_historyTab->Shown()) OpenHistory(1);
 }
 
 LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
@@ -276,7 +232,7 @@ bool CChatDlg::RouteWheel(const QWheelEvent& event) {
            QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global);
   };
   QWidget* target = nullptr;
-  QWidget* paneView = m_historyPane && m_historyPaneShown ? m_historyPane->ScrolledView() : nullptr;
+  QWidget* paneView = m_historyTab->ScrolledView();
   if (under(paneView)) {
     target = paneView;
   } else if (under(m_history)) {
@@ -294,8 +250,8 @@ bool CChatDlg::RouteWheel(const QWheelEvent& event) {
   // A scrolled list takes the wheel on its viewport.
   if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
   QWheelEvent forwarded(target->mapFromGlobal(event.globalPosition()), event.globalPosition(),
-                        event.pixelDelta(), event.angleDelta(), event.buttons(),
-                        event.modifiers(), event.phase(), event.inverted(), event.source());
+                        event.pixelDelta(), event.angleDelta(), event.buttons(), event.modifiers(),
+                        event.phase(), event.inverted(), event.source());
   QApplication::sendEvent(target, &forwarded);
   return true;
 }

@@ -10,12 +10,13 @@
 
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatInputBox.h"
 #include "ChatLogWriter.h"
+#include "ChatMessageView.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
-#include "Log.h"
 #include "MessageFont.h"
 #include "MessageText.h"
 #include "NoticeLine.h"
@@ -32,10 +33,6 @@ constexpr COLORREF kHeaderColour = RGB(0, 129, 64);
 constexpr int kHeaderHeight = 200;
 constexpr std::int32_t kSendingDisabled = 4;
 constexpr int kVisitorTextLimit = 600;
-constexpr int kPictureWaitStepMs = 10;
-// How long a message waits for the picture worker before it goes with the pictures as they
-// are.
-constexpr std::uint64_t kPictureWaitLimitMs = 10'000;
 
 // Empty while no user's folder is known.
 QString SendFolder() {
@@ -51,24 +48,23 @@ void CChatDlg::AppendNotice(const QString& text) {
 }
 
 void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
-  m_inputItems[itemId] = item;
+  m_inputBox->AddItem(itemId, item);
 }
 
 bool CChatDlg::CheckSendRight(bool forFiles) {
   if (m_chat.Kind() == ChatKind::PublicGroup) return false;
   m_allowedReceivers.clear();
   m_sendRightNotice.clear();
-  const std::vector<std::int32_t> receivers =
-      m_chat.Kind() == ChatKind::MultiPerson ? m_chat.Members()
-                                             : std::vector<std::int32_t>{m_chat.PeerId()};
+  const std::vector<std::int32_t> receivers = m_chat.Kind() == ChatKind::MultiPerson
+                                                  ? m_chat.Members()
+                                                  : std::vector<std::int32_t>{m_chat.PeerId()};
   SendPermission permission = CheckSendPermission(receivers, forFiles);
   m_allowedReceivers = std::move(permission.allowed);
   if (!permission.forbidden) return false;
   if (!permission.names.isEmpty()) {
-    m_sendRightNotice =
-        (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
-                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
-            .arg(permission.names);
+    m_sendRightNotice = (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
+                                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
+                            .arg(permission.names);
   }
   return true;
 }
@@ -92,28 +88,14 @@ void CChatDlg::SendChatMessage() {
     return;
   }
   if (CheckSendRight(false)) {
-    if (!m_sendRightNotice.isEmpty()) AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+    if (!m_sendRightNotice.isEmpty())
+      AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
     if (m_allowedReceivers.empty()) {
       m_input->setFocus();
       return;
     }
   }
-  // The pictures queued for the worker are made smaller before they go; the window waits for
-  // them without stopping, and not for ever.
-  if (m_packTicket > CCompressThread::HandledCount()) {
-    m_pictureWaitEnd = ChatClock::MonotonicNowMs() + kPictureWaitLimitMs;
-    m_pictureWait.start(kPictureWaitStepMs);
-    return;
-  }
-  ComposeAndSend();
-}
-
-void CChatDlg::ContinueAfterPictures() {
-  const bool done = m_packTicket <= CCompressThread::HandledCount();
-  if (!done && ChatClock::MonotonicNowMs() < m_pictureWaitEnd) return;
-  m_pictureWait.stop();
-  if (!done) LogError(__FILE__, __LINE__, u"图片压缩超时，发送原图\r\n");
-  ComposeAndSend();
+  m_inputBox->SendWhenPicturesReady([this] { ComposeAndSend(); });
 }
 
 void CChatDlg::AppendOwnHeader(std::int64_t now) {
@@ -134,7 +116,7 @@ void CChatDlg::ComposeAndSend() {
     return MakeVisitorThumbnail(GetCompressedPicture(path));
   };
   OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
-                                            m_inputItems, folders);
+                                            m_inputBox->Items(), folders);
   // Line ends as the log and the limit count them.
   QString text = message.text;
   text.replace(u'\n', QStringLiteral("\r\n"));
@@ -153,10 +135,10 @@ void CChatDlg::ComposeAndSend() {
   }
   const std::int64_t now = ChatClock::Now();
   AppendOwnHeader(now);
-  AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(m_font));
+  m_messageView->AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(Font()));
 
-  const std::array<std::uint8_t, 80> font = FontRecordOf(m_font, false).ToBytes();
-  const QString style = StyleStringOf(m_font);
+  const std::array<std::uint8_t, 80> font = FontRecordOf(Font(), false).ToBytes();
+  const QString style = StyleStringOf(Font());
   const QString logText = ConvertInsPic2Tags(ConvertInsPicTags(::SendFolder(), message.text, -1));
   const std::int32_t ownId = m_chat.OwnId();
   const ChatConversation::Address address = m_chat.MessageAddress();
@@ -178,9 +160,7 @@ void CChatDlg::ComposeAndSend() {
                       kNoticeHeight);
   else
     HistoryMessageStored();
-  m_inputItems.clear();
-  m_input->clear();
-  m_input->setCurrentCharFormat(InputFormat(m_font));
+  m_inputBox->Clear(InputFormat(Font()));
   m_input->setFocus();
   if (!m_history->IsScrolledToBottom()) {
     QScrollBar* bar = m_history->verticalScrollBar();

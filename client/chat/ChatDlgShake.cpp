@@ -2,7 +2,6 @@
 // with a notice and, when the user shows shakes, the window jumping for 420 ms) and the
 // automatic reply it sends for the user.
 
-#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <map>
@@ -10,7 +9,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatLogWriter.h"
-#include "ChatTimerIds.h"
+#include "ChatShakeAnimation.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "MessageFont.h"
@@ -26,12 +25,7 @@
 namespace {
 
 constexpr std::int64_t kShakeInterval = 10;
-constexpr UINT kShakeStepMs = 30;
 constexpr std::int32_t kSendingDisabled = 4;
-
-// Where the first six steps of each round put the window, from where it stood (each step
-// moves it on from the step before); the seventh puts it back.
-constexpr QPoint kShakeOffsets[] = {{-5, 5}, {-10, 5}, {-15, -5}, {-15, -15}, {-5, -25}, {5, -30}};
 
 // When the user last shook each partner (seconds since 1970), for the whole run.
 std::map<std::int32_t, std::int64_t>& LastShakeTimes() {
@@ -48,7 +42,8 @@ void CChatDlg::SendShake() {
   }
   if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
   if (CheckSendRight(false)) {
-    if (!m_sendRightNotice.isEmpty()) AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+    if (!m_sendRightNotice.isEmpty())
+      AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
     if (m_allowedReceivers.empty()) {
       if (m_input) m_input->setFocus();
       return;
@@ -74,13 +69,12 @@ void CChatDlg::SendShake() {
   const QString line =
       QStringLiteral("%1\n您发送了一个窗口抖动\r\n").arg(FormatMessageTime(0, now));
   AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-  if (ChatLogWriter::SaveNoticeToSingleLog(partner, QString::fromUtf16(kNoticeStyle),
-                                           line, now) == LogWrite::Failed) {
+  if (ChatLogWriter::SaveNoticeToSingleLog(partner, QString::fromUtf16(kNoticeStyle), line, now) ==
+      LogWrite::Failed) {
     AppendHistoryLine(QStringLiteral("未能保存到消息记录！\r\n"), kNoticeColour, kNoticeHeight);
   }
   if (isMinimized()) ShowAndActivate();
-  m_shakeStep = 0;
-  SetTimer(ChatTimer::kShake, kShakeStepMs);
+  m_shake->Start();
   if (m_history) {
     m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
     m_history->HidePopup();
@@ -94,8 +88,9 @@ void CChatDlg::OnShakeReceived() {
                              : QStringLiteral("给您发送了一个窗口抖动，已为您屏蔽");
   ContactInfo peer;
   ContactDirectory::Current().GetContactInfo(m_chat.PeerId(), peer, true);
-  const QString name =
-      peer.m_nId == -1 ? QString::number(static_cast<std::uint32_t>(m_chat.PeerId())) : peer.m_strName;
+  const QString name = peer.m_nId == -1
+                           ? QString::number(static_cast<std::uint32_t>(m_chat.PeerId()))
+                           : peer.m_strName;
   const std::int64_t now = ChatClock::Now();
   const QString line = QStringLiteral("%1\n%2 %3\r\n").arg(FormatMessageTime(0, now), name, text);
   if (m_chat.State().created) {
@@ -108,49 +103,21 @@ void CChatDlg::OnShakeReceived() {
     kept.colour = kNoticeColour;
     QueueOfflineMessage(kept);
   }
-  ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(),
-                                       QString::fromUtf16(kNoticeStyle),
+  ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle),
                                        QStringLiteral("%1 %2").arg(name, text), now);
   if (!shown || !m_chat.State().created) return;
   if (m_history) {
     m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
     m_history->HidePopup();
   }
-  m_shakeStep = 0;
-  SetTimer(ChatTimer::kShake, kShakeStepMs);
-}
-
-void CChatDlg::ShakeStep() {
-  if (m_shakeStep == 0) {
-    // Where the compositor does not let a window place itself, the content jumps instead.
-    m_shakeMovesContent = QGuiApplication::platformName().startsWith(u"wayland");
-    m_shakeOrigin = m_shakeMovesContent ? QPoint() : pos();
-    raise();
-    activateWindow();
-  }
-  if (m_shakeStep >= kShakeSteps) {
-    KillTimer(ChatTimer::kShake);
-    return;
-  }
-  const int phase = m_shakeStep % 7;
-  // The seventh step of each round ends where the window stood.
-  const QPoint at = phase == 6 ? m_shakeOrigin : m_shakeOrigin + kShakeOffsets[phase];
-  if (m_shakeMovesContent) {
-    const QPoint delta = at - m_shakeOrigin;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      child->move(child->pos() + delta - m_shakeContentOffset);
-    m_shakeContentOffset = delta;
-  } else {
-    move(at);
-  }
-  ++m_shakeStep;
+  m_shake->Start();
 }
 
 void CChatDlg::SendAutoReply(const QString& phrase) {
   if (LoginResultCode.load() == kSendingDisabled) return;
   const QString text = QStringLiteral("[自动回复]") + phrase;
   const QByteArray utf8 = text.toUtf8();
-  const QString style = StyleStringOf(m_font);
+  const QString style = StyleStringOf(Font());
   const std::int64_t now = ChatClock::Now();
   const QString logText =
       ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/sendpic"), text, -1);
@@ -160,13 +127,13 @@ void CChatDlg::SendAutoReply(const QString& phrase) {
   const ChatConversation::Address address = m_chat.MessageAddress();
   // Only a person's conversation marks the reply as automatic.
   ::SendChatMessage(address.kind, own, address.receivers, {}, utf8,
-                    FontRecordOf(m_font, !group).ToBytes(), visitor ? 270 : 74);
+                    FontRecordOf(Font(), !group).ToBytes(), visitor ? 270 : 74);
   if (group) {
     ChatLogWriter::SaveToMultiLog(m_chat, m_chat.OwnId(), 1, style, logText, now);
     return;
   }
   ChatLogWriter::SaveToSingleLog(
       m_chat.OwnId(), m_chat.PeerId(),
-      visitor ? ChatLogWriter::kVisitorMessage : ChatLogWriter::kOrdinaryMessage, 1, style,
-      logText, now);
+      visitor ? ChatLogWriter::kVisitorMessage : ChatLogWriter::kOrdinaryMessage, 1, style, logText,
+      now);
 }

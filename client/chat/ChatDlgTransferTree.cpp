@@ -4,6 +4,7 @@
 
 #include "BCMenu.h"
 #include "ChatDlg.h"
+#include "ChatFileResults.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "OfflineUploadList.h"
@@ -55,7 +56,7 @@ void CChatDlg::UpdateGroupCaption(HTREEITEM group) {
                        : mode == 2
                            ? (m_transferTree->GetItemText(receiver).contains(kFinished) ? 1 : 0)
                            : 0;
-    SetFileResultMember(node->fileId, static_cast<std::int32_t>(node->memberId), result);
+    m_fileResults->SetMember(node->fileId, static_cast<std::int32_t>(node->memberId), result);
   }
   m_transferTree->SetItemText(group, QStringLiteral("%1\n(%2)").arg(TransferItemName(text)).arg(count));
 }
@@ -144,7 +145,7 @@ void CChatDlg::UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId
                               m_chat.Kind() == ChatKind::PublicGroup);
       }
       std::vector<std::int32_t> ids(done.begin(), done.end());
-      MarkFileResultMembers(fileId, ids);
+      m_fileResults->MarkReceived(fileId, ids);
       return;
     }
     for (HTREEITEM child : children) {

@@ -1,15 +1,12 @@
 #pragma once
-// The timers of a conversation window (CChatDlg::OnTimer, ChatDlgTimers.cpp).
+// The timers of a conversation window (CChatDlg::OnTimer).
 
 #include <cstdint>
 
 namespace ChatTimer {
 
-inline constexpr std::uintptr_t kShake = 2;               // 30 ms while the window shakes
 inline constexpr std::uintptr_t kAssistTimeout = 6;       // a remote-assistance request waits 180 s
 inline constexpr std::uintptr_t kCaptureFromMenu = 7;     // the capture menu's item, 50 ms later
 inline constexpr std::uintptr_t kCaptureAfterHiding = 8;  // the capture once the window is hidden
-inline constexpr std::uintptr_t kVisitorTyping = 9;       // no typing notice for three minutes
-inline constexpr std::uintptr_t kScrollToEnd = 10;        // the view to its end once
 
 }  // namespace ChatTimer

@@ -18,7 +18,9 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatHistoryFromReader.h"
+#include "ChatHistoryPage.h"
 #include "ChatHistoryPanes.h"
+#include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
 #include "ChatRecordDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -81,7 +83,7 @@ class ChatHistoryPageTest : public ::testing::Test {
   }
   static QStringList Contents(CChatDlg* window) {
     QStringList contents;
-    for (const ChatLogItem& item : window->HistoryEntries())
+    for (const ChatLogItem& item : window->HistoryPage().Entries())
       contents << item.content;
     return contents;
   }
@@ -124,7 +126,7 @@ TEST_F(ChatHistoryPageTest, ThreeMessagesShowWithoutALinkAndFourWithTheMoreLink)
   LogMessages(1);  // a fourth row
   CChatDlg* four = Open(kBob);
   ASSERT_NE(four, nullptr);
-  EXPECT_EQ(four->HistoryEntries().size(), 4u);
+  EXPECT_EQ(four->HistoryPage().Entries().size(), 4u);
   const QStringList lines = Lines(four);
   ASSERT_EQ(lines.size(), 8);
   EXPECT_EQ(lines[0], kPicture);
@@ -197,15 +199,15 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   LogMessages(120);
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->HistoryEntries().size(), 104u);
-  EXPECT_EQ(window->HistoryEntries().front().content, QStringLiteral("message 120"));
-  EXPECT_EQ(window->HistoryEntries().back().content, QStringLiteral("message 17"));
-  EXPECT_EQ(window->HistoryEntries().front().kind, 1);  // alice wrote the even ones
-  EXPECT_EQ(window->HistoryEntries()[1].kind, 0);
+  ASSERT_EQ(window->HistoryPage().Entries().size(), 104u);
+  EXPECT_EQ(window->HistoryPage().Entries().front().content, QStringLiteral("message 120"));
+  EXPECT_EQ(window->HistoryPage().Entries().back().content, QStringLiteral("message 17"));
+  EXPECT_EQ(window->HistoryPage().Entries().front().kind, 1);  // alice wrote the even ones
+  EXPECT_EQ(window->HistoryPage().Entries()[1].kind, 0);
   for (int page = 1; page <= 5; ++page) {
     SCOPED_TRACE(page);
     ClickMore(window);
-    EXPECT_EQ(window->HistoryPageCounter(), page);
+    EXPECT_EQ(window->HistoryPage().PageCounter(), page);
     EXPECT_EQ(LinkPath(window),
               page == 5 ? QStringLiteral("historyall.png") : QStringLiteral("historymore.png"));
     // The oldest shown message stands under the link and its header.
@@ -217,10 +219,10 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(Lines(window).size(), 103 * 2 + 2);
   const int width = window->width();
   ClickMore(window);
-  EXPECT_EQ(window->HistoryPageCounter(), 5);
+  EXPECT_EQ(window->HistoryPage().PageCounter(), 5);
   // The pane opens on the newest of six pages, as the panel's page, and widens the window.
-  ASSERT_TRUE(window->HistoryPaneShown());
-  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryPane());
+  ASSERT_TRUE(window->HistoryTab().Shown());
+  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->PageCount(), 6);
   EXPECT_EQ(pane->CurrentPage(), 6);
@@ -240,7 +242,7 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   // The history button closes it again.
   window->OnControlClick(ChatElement::kHistory);
-  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryTab().Shown());
   EXPECT_FALSE(pane->isVisible());
   EXPECT_EQ(window->width(), width);
 }
@@ -300,7 +302,7 @@ TEST_F(ChatHistoryPageTest, NoticesShakesAndLocationsAreWrittenAsTheLogHoldsThem
   EXPECT_EQ(Lines(window),
             (QStringList{QStringLiteral("您发送了一个窗口抖动"), header,
                          QStringLiteral("我在这里(天安门)，点击查看："), header, kPicture}));
-  EXPECT_EQ(window->HistoryEntries()[2].kind, 2);
+  EXPECT_EQ(window->HistoryPage().Entries()[2].kind, 2);
 }
 
 TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
@@ -334,7 +336,7 @@ TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
   CChatDlg* groupWindow = m_windows.Window(m_windows.CreateGroupChatDlg(group));
   ASSERT_NE(groupWindow, nullptr);
   EXPECT_TRUE(groupWindow->History()->document()->isEmpty());
-  EXPECT_TRUE(groupWindow->HistoryEntries().empty());
+  EXPECT_TRUE(groupWindow->HistoryPage().Entries().empty());
 }
 
 // Clicks the link of the view at the character position, as the user does.
@@ -431,6 +433,119 @@ TEST_F(ChatHistoryPageTest, AFileNoticeQueuedBeforeTheWindowExistedIsNotShownTwi
   EXPECT_EQ(Contents(window), (QStringList{QStringLiteral("message 3"), QStringLiteral("message 2"),
                                            QStringLiteral("message 1")}));
   delete window;
+}
+
+// The page alone over a view of its own and a scripted log: how each stored row becomes an
+// entry, what an unreadable log leaves, and the five pages of the link.
+class ScriptedLog : public ChatHistorySource {
+ public:
+  ScriptedLog() { Register(this); }
+  ~ScriptedLog() override { Register(nullptr); }
+  std::optional<std::int64_t> NewestSingleLogId(std::int32_t peerId, bool visitor) override {
+    askedPeer = peerId;
+    askedVisitor = visitor;
+    return newest;
+  }
+  bool ReadSingleLog(std::int32_t, bool, std::int64_t, int limit,
+                     std::vector<ChatLogRow>& out) override {
+    if (!readable) return false;
+    out.assign(rows.begin(), rows.begin() + std::min<std::ptrdiff_t>(limit, std::ssize(rows)));
+    return true;
+  }
+  std::optional<std::int64_t> newest = 100;
+  bool readable = true;
+  std::vector<ChatLogRow> rows;  // newest first
+  std::int32_t askedPeer = 0;
+  bool askedVisitor = false;
+};
+
+class ChatHistoryPageAlone : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_account.Ready()); }
+  static ChatLogRow Row(std::int32_t sender, std::int32_t chatType, const QString& content) {
+    ChatLogRow row;
+    row.sender = sender;
+    row.chatType = chatType;
+    row.content = content;
+    row.style = QStringLiteral("0,0,0,0,200,0,宋体");
+    row.logTime = kBaseTime;
+    return row;
+  }
+  SignedInAccount m_account;
+  GeneratedSkin m_skin;
+  KnownPeople m_people;
+  WaitingInTheBox m_box;
+  ScriptedLog m_log;
+  CRichEditCtrlEx m_view;
+};
+
+TEST_F(ChatHistoryPageAlone, EachStoredRowBecomesAnEntryOfItsSenderAndType) {
+  const QString bobHeader = QStringLiteral("bob   ") + FormatMessageTime(0, kBaseTime);
+  const QString aliceHeader = QStringLiteral("alice   ") + FormatMessageTime(0, kBaseTime);
+  struct Case {
+    std::int32_t sender;
+    std::int32_t chatType;
+    std::int32_t kind;
+    QString header;
+  };
+  const std::vector<Case> cases = {
+      {kBob, 1, 0, bobHeader},   {kBob, 0, 0, bobHeader},     {kBob, 11, 0, bobHeader},
+      {kBob, 12, 0, bobHeader},  {kAlice, 1, 1, aliceHeader}, {kBob, 2, 2, QString()},
+      {kAlice, 2, 2, QString()},  // an own notice stays a notice
+      {kBob, 5, 5, QString()},   {kAlice, 5, 1, QString()},
+  };
+  for (const Case& c : cases)
+    m_log.rows.push_back(Row(c.sender, c.chatType, QStringLiteral("row")));
+  ChatConversation chat(ChatKind::Visitor, kAlice);
+  chat.SetPeer(kVisitor);
+  ChatHistoryPage page(chat);
+  page.Show(m_view, 0);
+  EXPECT_EQ(m_log.askedPeer, kVisitor);
+  EXPECT_TRUE(m_log.askedVisitor);
+  ASSERT_EQ(page.Entries().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(page.Entries()[i].kind, cases[i].kind);
+    EXPECT_EQ(page.Entries()[i].header, cases[i].header);
+  }
+}
+
+TEST_F(ChatHistoryPageAlone, AnUnreadableLogLeavesTheViewEmpty) {
+  m_log.rows = {Row(kBob, 1, QStringLiteral("hello"))};
+  for (const bool noNewest : {true, false}) {
+    SCOPED_TRACE(noNewest);
+    if (noNewest)
+      m_log.newest.reset();
+    else
+      m_log.readable = false;
+    ChatConversation chat(ChatKind::OneToOne, kAlice);
+    chat.SetPeer(kBob);
+    ChatHistoryPage page(chat);
+    m_view.clear();
+    page.Show(m_view, 0);
+    EXPECT_TRUE(page.Entries().empty());
+    EXPECT_TRUE(m_view.document()->isEmpty());
+  }
+}
+
+TEST_F(ChatHistoryPageAlone, TheLinkBringsFivePagesThenLeavesTheRestToTheHistoryPane) {
+  for (int i = 0; i < 150; ++i)
+    m_log.rows.push_back(Row(kBob, 1, QStringLiteral("message %1").arg(150 - i)));
+  ChatConversation chat(ChatKind::OneToOne, kAlice);
+  chat.SetPeer(kBob);
+  ChatHistoryPage page(chat);
+  page.Show(m_view, 0);
+  EXPECT_TRUE(m_view.toPlainText().contains(QStringLiteral("message 148")));
+  EXPECT_FALSE(m_view.toPlainText().contains(QStringLiteral("message 147")));
+  for (int more = 1; more <= 5; ++more) {
+    EXPECT_TRUE(page.ShowMore(m_view, 0));
+    EXPECT_EQ(page.PageCounter(), more);
+  }
+  // Pages 1 to 5 reach entry 102 of the 104 kept.
+  EXPECT_TRUE(m_view.toPlainText().contains(QStringLiteral("message 48")));
+  EXPECT_FALSE(m_view.toPlainText().contains(QStringLiteral("message 47")));
+  EXPECT_FALSE(page.ShowMore(m_view, 0));
+  EXPECT_EQ(page.PageCounter(), 5);
 }
 
 }  // namespace

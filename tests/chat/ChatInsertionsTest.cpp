@@ -15,6 +15,7 @@
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatInputBox.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CompressThread.h"
 #include "ContactViewWindowCalls.h"
@@ -214,8 +215,8 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
     choice->file.type = type;
     choice->file.fileid = 31;
     choice->file.filename = name;
-    EXPECT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgQuickReplyItem, kQuickReplyFile,
-                            std::move(choice)));
+    EXPECT_TRUE(
+        PostMessage(window->GetSafeHwnd(), kMsgQuickReplyItem, kQuickReplyFile, std::move(choice)));
     ProcessEvents();
   };
   post(1, QStringLiteral("price.png"));
@@ -227,10 +228,10 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   // server (not reachable here) is looked at.
   ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("31_price.pdf"), "%PDF"));
   post(0, QStringLiteral("price.pdf"));
-  EXPECT_EQ(m_prompts.shown,
-            (QStringList{QStringLiteral("图片不存在！"), QStringLiteral("文件不存在！"),
-                         QStringLiteral("文件不存在！"),
-                         QStringLiteral("不支持向移动网站发送文件！")}));
+  EXPECT_EQ(
+      m_prompts.shown,
+      (QStringList{QStringLiteral("图片不存在！"), QStringLiteral("文件不存在！"),
+                   QStringLiteral("文件不存在！"), QStringLiteral("不支持向移动网站发送文件！")}));
   EXPECT_TRUE(window->History()->document()->isEmpty());
 
   // A picture that is there (kept under its id alone, as its download stores it) goes into
@@ -238,8 +239,8 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   Picture(QStringLiteral("pic.png"), 40, 30);
   ASSERT_TRUE(QFile::copy(m_data.file(QStringLiteral("pic.png")), folder + QStringLiteral("31")));
   post(1, QStringLiteral("price.png"));
-  ASSERT_EQ(window->OutgoingPictures().size(), 1u);
-  const OutgoingPicture& entry = window->OutgoingPictures().begin()->second;
+  ASSERT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
+  const OutgoingPicture& entry = window->InputRecords().OutgoingPictures().begin()->second;
   EXPECT_EQ(entry.kind, 3);
   EXPECT_EQ(entry.fileId, 31);
   EXPECT_EQ(entry.path, folder + QStringLiteral("31"));
@@ -253,7 +254,7 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   m_people.Person(kVisitor).m_bVisitorReplied = 0;
   post(1, QStringLiteral("price.png"));
   EXPECT_TRUE(m_prompts.shown.isEmpty());
-  EXPECT_EQ(window->OutgoingPictures().size(), 1u);
+  EXPECT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
   SessionPaths::SetAccount({});
 }
 
@@ -262,13 +263,13 @@ TEST_F(ChatInsertionsTest, ASavedDrawingGoesIntoTheInputAndToTheCompressionWorke
   ASSERT_NE(window, nullptr);
   const QString drawing = Picture(QStringLiteral("drawing.png"), 120, 80);
   const int before = CCompressThread::AddPicture(drawing);
-  ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgDrawingSaved, 0,
-                          std::make_unique<QString>(drawing)));
+  ASSERT_TRUE(
+      PostMessage(window->GetSafeHwnd(), kMsgDrawingSaved, 0, std::make_unique<QString>(drawing)));
   ProcessEvents();
   CCompressThread::ClearQueue();
-  EXPECT_EQ(window->LastCompressionTicket(), before + 1);
-  ASSERT_EQ(window->OutgoingPictures().size(), 1u);
-  const OutgoingPicture& entry = window->OutgoingPictures().begin()->second;
+  EXPECT_EQ(window->InputRecords().LastCompressionTicket(), before + 1);
+  ASSERT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
+  const OutgoingPicture& entry = window->InputRecords().OutgoingPictures().begin()->second;
   EXPECT_EQ(entry.kind, 1);
   EXPECT_EQ(entry.path, drawing);
   EXPECT_EQ(window->InputBox()->document()->toPlainText(),

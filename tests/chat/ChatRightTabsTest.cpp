@@ -21,6 +21,7 @@
 #include "ChatElementIds.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
+#include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
 #include "ChatRecordDlg.h"
 #include "ChatTabStrip.h"
@@ -148,28 +149,28 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
 
   // The history pane adds its tab and is chosen; the file page is one click away.
   window->OpenHistory(1);
-  ASSERT_TRUE(window->HistoryPaneShown());
+  ASSERT_TRUE(window->HistoryTab().Shown());
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{3}));
   EXPECT_TRUE(window->Element(kCloseHistoryTab)->m_bVisible);
-  EXPECT_TRUE(window->HistoryPane()->Widget()->isVisible());
-  EXPECT_TRUE(window->HistoryPane()->Refreshing());
+  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabFiles);
   EXPECT_TRUE(window->FileList()->isVisible());
-  EXPECT_FALSE(window->HistoryPane()->Widget()->isVisible());
-  EXPECT_FALSE(window->HistoryPane()->Refreshing());
+  EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabHistory);
-  EXPECT_TRUE(window->HistoryPane()->Widget()->isVisible());
-  EXPECT_TRUE(window->HistoryPane()->Refreshing());
+  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
   EXPECT_FALSE(window->FileList()->isVisible());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-files-history"));
 
   // The history tab's close mark closes the pane: its tab goes, the first page is chosen.
   Click(window, kCloseHistoryTab);
-  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryTab().Shown());
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_FALSE(window->HistoryPane()->Refreshing());
+  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   EXPECT_TRUE(window->UserCard()->isVisible());
 }
 
@@ -187,8 +188,8 @@ TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   window->OpenHistory(1);
-  ASSERT_TRUE(window->HistoryPaneShown());
-  auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryPane());
+  ASSERT_TRUE(window->HistoryTab().Shown());
+  auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
   const auto shown = [pane] { return pane->View()->toPlainText(); };
   ASSERT_TRUE(shown().contains(QStringLiteral("old 20")));
@@ -266,8 +267,8 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     EXPECT_FALSE(window->FileList()->isVisible());
     EXPECT_FALSE(window->UserCard()->isVisible());
     if (pane) {
-      EXPECT_FALSE(window->HistoryPane()->Widget()->isVisible());
-      EXPECT_FALSE(window->HistoryPane()->Refreshing());
+      EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
+      EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
     }
     window->ToggleRightPanel();
     EXPECT_EQ(window->Placed().rightLen, panel);
@@ -290,8 +291,8 @@ TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   window->OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
-  EXPECT_TRUE(window->HistoryPane()->Widget()->isVisible());
-  EXPECT_EQ(window->HistoryPane()->Widget()->geometry(), window->Placed().sidePane);
+  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_EQ(window->HistoryTab().Pane()->Widget()->geometry(), window->Placed().sidePane);
   window->OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
@@ -304,26 +305,26 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   const int width = window->width();
   window->OpenHistory(1);
   ProcessEvents();
-  ASSERT_TRUE(window->HistoryPaneShown());
+  ASSERT_TRUE(window->HistoryTab().Shown());
   // Wider by the pane, up to the screen's width.
   ASSERT_GT(window->width(), width);
   // Enter and Escape in the pane's view leave it open.
-  QWidget* view = window->HistoryPane()->ScrolledView();
+  QWidget* view = window->HistoryTab().Pane()->ScrolledView();
   view->setFocus();
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(view, &press);
   }
   ASSERT_TRUE(DrainPostedMessages());
-  ASSERT_TRUE(window->HistoryPaneShown());
-  ASSERT_TRUE(window->HistoryPane()->Widget()->isVisible());
-  ASSERT_TRUE(window->HistoryPane()->Refreshing());
+  ASSERT_TRUE(window->HistoryTab().Shown());
+  ASSERT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
+  ASSERT_TRUE(window->HistoryTab().Pane()->Refreshing());
   // Closed as a dialog, the pane hides and tells the window, which lets it go.
-  window->HistoryPane()->Widget()->close();
+  window->HistoryTab().Pane()->Widget()->close();
   ASSERT_TRUE(DrainPostedMessages());
-  EXPECT_FALSE(window->HistoryPaneShown());
-  EXPECT_FALSE(window->HistoryPane()->Widget()->isVisible());
-  EXPECT_FALSE(window->HistoryPane()->Refreshing());
+  EXPECT_FALSE(window->HistoryTab().Shown());
+  EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   EXPECT_FALSE(window->Element(kHistory)->m_bSelected);
   EXPECT_EQ(window->width(), width);
   EXPECT_EQ(window->Placed().rightLen, ChatSizes::kRightPanelWidth);
@@ -332,8 +333,8 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   EXPECT_TRUE(window->UserCard()->isVisible());
   // The history button opens it again.
   window->OpenHistory(1);
-  EXPECT_TRUE(window->HistoryPaneShown());
-  EXPECT_TRUE(window->HistoryPane()->Widget()->isVisible());
+  EXPECT_TRUE(window->HistoryTab().Shown());
+  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
 }
 
 TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
@@ -394,7 +395,7 @@ TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
   ProcessEvents();
   EXPECT_EQ(texts, (QStringList{QStringLiteral("消息记录"), QStringLiteral("消息管理器")}));
   EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{1, kBob, false}}));
-  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryTab().Shown());
   // The menu's first item opens the pane.
   WhenMenuOpens([&](QMenu* menu) {
     MenuKey(menu, Qt::Key_Down);
@@ -402,10 +403,10 @@ TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
   });
   Click(window, kHistory, QPoint(button.width() - 6, button.height() / 2));
   ProcessEvents();
-  EXPECT_TRUE(window->HistoryPaneShown());
+  EXPECT_TRUE(window->HistoryTab().Shown());
   // The rest of the button closes it without a menu.
   Click(window, kHistory, QPoint(10, button.height() / 2));
-  EXPECT_FALSE(window->HistoryPaneShown());
+  EXPECT_FALSE(window->HistoryTab().Shown());
   EXPECT_EQ(m_history.opened.size(), 1u);
 }
 

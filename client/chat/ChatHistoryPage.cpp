@@ -1,7 +1,6 @@
 // The history page of a one-to-one or multi-person window: the newest stored messages above
 // what the window shows, under the separator "historytext.png", and a picture link that
-// brings older ones, twenty at a time, five times; the sixth click opens the history pane.
-// Rows that the message box shows itself (and, for files, the window's queue) are left out.
+// brings older ones, twenty at a time, five times.
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -15,8 +14,10 @@
 #include <utility>
 
 #include "AppPaths.h"
-#include "ChatDlg.h"
+#include "ChatConversation.h"
+#include "ChatHistoryPage.h"
 #include "ChatHistorySource.h"
+#include "ChatLocations.h"
 #include "ChatLogStatements.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
@@ -27,6 +28,7 @@
 #include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
+#include "StoredBodyFormat.h"
 #include "TimeTexts.h"
 
 namespace {
@@ -64,6 +66,16 @@ ContactInfo LookUp(std::int32_t id) {
   return info;
 }
 
+// A stored message body at the cursor in its style's font, then a line break.
+void WriteBodyAt(CRichEditCtrlEx& view, QTextCursor& cursor, const QString& body,
+                 const QString& style) {
+  QString text = body;
+  while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+    text.chop(1);
+  view.InsertMessageBody(cursor, text, StoredBodyCodes(true), StyleFormat(style));
+  cursor.insertBlock();
+}
+
 // The first page shows entries 0-2, page c entries 20c-17 to 20c+2.
 int PageStart(int page) {
   return page == 0 ? 0 : kPageEntries * page - (kPageEntries - kFirstPageEntries);
@@ -97,7 +109,9 @@ void CentreHistoryPictures(CRichEditCtrlEx& view) {
 
 }  // namespace
 
-void CChatDlg::InitHistoryIds() {
+ChatHistoryPage::ChatHistoryPage(ChatConversation& conversation) : m_chat(conversation) {}
+
+void ChatHistoryPage::InitIds(int queuedFileNotices) {
   if (m_newestStoredId != -1) return;
   std::optional<std::int64_t> newest;
   MessageBoxWaiting waiting;
@@ -114,7 +128,7 @@ void CChatDlg::InitHistoryIds() {
                                                             m_chat.Kind() == ChatKind::Visitor);
     waiting = MessageBoxCounts::Current().CountWaiting(0, m_chat.PeerId());
     // The file notices the window queued before it existed are logged and replayed too.
-    waiting.files += m_queuedNotices;
+    waiting.files += queuedFileNotices;
   }
   if (!newest) return;
   m_newestStoredId = *newest;
@@ -122,7 +136,7 @@ void CChatDlg::InitHistoryIds() {
   m_boxedFiles = waiting.files;
 }
 
-void CChatDlg::LoadHistoryPage(int limit) {
+void ChatHistoryPage::Load(int limit) {
   std::vector<ChatLogRow> rows;
   const bool multi = m_chat.Kind() == ChatKind::MultiPerson;
   if (multi) {
@@ -187,15 +201,16 @@ void CChatDlg::LoadHistoryPage(int limit) {
       }
       if (row.sender == ownId && item.kind != 2) item.kind = 1;
     }
-    m_historyEntries.push_back(item);
-    if (m_historyEntries.size() >= kMaxEntries) break;
+    m_entries.push_back(item);
+    if (m_entries.size() >= kMaxEntries) break;
   }
 }
 
-void CChatDlg::WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry) {
+void ChatHistoryPage::WriteEntry(CRichEditCtrlEx& view, QTextCursor& cursor,
+                                 const ChatLogItem& entry) {
   if (entry.kind == 2) {
     if (entry.content.contains(kResultMarker)) {
-      ShowFileResultLine(cursor, entry.content);
+      WriteFileResultNotice(view, cursor, entry.content);
       return;
     }
     QString text = entry.content;
@@ -205,44 +220,45 @@ void CChatDlg::WriteHistoryEntry(QTextCursor& cursor, const ChatLogItem& entry) 
   }
   if (!entry.header.isEmpty() && (entry.kind == 0 || entry.kind == 1))
     WriteLine(cursor, entry.header, entry.kind == 1 ? RGB(0, 129, 64) : RGB(0, 110, 252), 200);
-  if (entry.messageType == 1)
-    WriteBodyAt(cursor, entry.content, entry.style);
-  else if (entry.messageType == 2)
-    AppendLocationLine(cursor, entry.content, entry.style);
+  if (entry.messageType == 1) {
+    WriteBodyAt(view, cursor, entry.content, entry.style);
+  } else if (entry.messageType == 2) {
+    if (const std::optional<LocationText> location = ParseLocationText(entry.content))
+      WriteBodyAt(view, cursor, LocationLine(*location), entry.style);
+  }
 }
 
-void CChatDlg::ShowHistoryPage() {
+void ChatHistoryPage::Show(CRichEditCtrlEx& view, int queuedFileNotices) {
   // Without a signed-in user there is no chat log to read.
-  if (!m_history || SessionPaths::UserFolder().isEmpty()) return;
+  if (SessionPaths::UserFolder().isEmpty()) return;
   // Enough rows for every page once the rows the box shows are left out.
-  const auto load = [this] { LoadHistoryPage(kReadBase + m_boxedMessages + m_boxedFiles); };
+  const auto load = [this] { Load(kReadBase + m_boxedMessages + m_boxedFiles); };
   if (m_newestStoredId == -1) {
-    InitHistoryIds();
+    InitIds(queuedFileNotices);
     if (m_newestStoredId > 0) load();
-  } else if (m_historyEntries.empty() && m_newestStoredId > 0) {
+  } else if (m_entries.empty() && m_newestStoredId > 0) {
     load();
   }
-  const int count = static_cast<int>(m_historyEntries.size());
-  const int page = m_historyPage;
+  const int count = static_cast<int>(m_entries.size());
+  const int page = m_page;
   const int start = PageStart(page);
   if (count == 0 || start >= count) return;
   const int end = std::min(count, start + (page == 0 ? kFirstPageEntries : kPageEntries));
 
-  QTextDocument* document = m_history->document();
-  QScrollBar* bar = m_history->verticalScrollBar();
+  QTextDocument* document = view.document();
+  QScrollBar* bar = view.verticalScrollBar();
   const int fromBottom = bar->maximum() - bar->value();
   const bool hadText = !document->isEmpty();
   // The links already shown move down with their text; the page's own are kept where they are
   // written, then moved behind the picture link above the page.
-  std::map<int, QString> shownLinks = std::exchange(m_history->m_linksByPosition, {});
+  std::map<int, QString> shownLinks = std::exchange(view.m_linksByPosition, {});
   const int sizeBefore = document->characterCount();
   QTextCursor cursor(document);
   if (page == 0) {
     // The separator heads what the window shows, on a line of its own.
-    m_history->setTextCursor(cursor);
-    m_history->InsertLocalPicture(AppPaths::ProgramPath(QStringLiteral("skin/historytext.png")),
-                                  false);
-    if (hadText) m_history->textCursor().insertBlock();
+    view.setTextCursor(cursor);
+    view.InsertLocalPicture(AppPaths::ProgramPath(QStringLiteral("skin/historytext.png")), false);
+    if (hadText) view.textCursor().insertBlock();
   } else {
     // The previous link and its line break give way to the older entries.
     cursor.setPosition(2, QTextCursor::KeepAnchor);
@@ -251,7 +267,7 @@ void CChatDlg::ShowHistoryPage() {
   cursor.setPosition(0);
   // Oldest first from the top, so that older entries stand above newer ones.
   for (int index = end - 1; index >= start; --index)
-    WriteHistoryEntry(cursor, m_historyEntries[static_cast<std::size_t>(index)]);
+    WriteEntry(view, cursor, m_entries[static_cast<std::size_t>(index)]);
   const int sizeBeforeLink = document->characterCount();
   QString link;
   if (page >= kMaxPages)
@@ -260,42 +276,39 @@ void CChatDlg::ShowHistoryPage() {
     link = QStringLiteral("skin/historymore.png");
   if (!link.isEmpty()) {
     cursor.setPosition(0);
-    m_history->setTextCursor(cursor);
-    m_history->InsertLocalPicture(AppPaths::ProgramPath(link), true);
-    m_history->textCursor().insertBlock();
+    view.setTextCursor(cursor);
+    view.InsertLocalPicture(AppPaths::ProgramPath(link), true);
+    view.textCursor().insertBlock();
   }
   const int linkSize = document->characterCount() - sizeBeforeLink;
   const int grown = document->characterCount() - sizeBefore;
   std::map<int, QString> links;
-  for (auto& [position, names] : m_history->m_linksByPosition)
+  for (auto& [position, names] : view.m_linksByPosition)
     links.emplace(position + linkSize, std::move(names));
   for (auto& [position, names] : shownLinks)
     links.emplace(position + grown, std::move(names));
-  m_history->m_linksByPosition = std::move(links);
-  m_history->RebuildPositionIndex();
-  CentreHistoryPictures(*m_history);
+  view.m_linksByPosition = std::move(links);
+  view.RebuildPositionIndex();
+  CentreHistoryPictures(view);
   // The layout is finished now, so that the scroll range counts the new lines.
   document->documentLayout()->documentSize();
   if (page == 0) {
     bar->setValue(bar->maximum());
-    m_history->HidePopup();
+    view.HidePopup();
   } else {
     bar->setValue(bar->maximum() - fromBottom);
   }
 }
 
-LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
-  if (wParam != 0) return 0;
-  if (m_historyPage < kMaxPages) {
-    ++m_historyPage;
-    ShowHistoryPage();
-  } else {
-    OpenHistory(1);
-  }
-  return 0;
+bool ChatHistoryPage::ShowMore(CRichEditCtrlEx& view, int queuedFileNotices) {
+  if (m_page >= kMaxPages) return false;
+  ++m_page;
+  Show(view, queuedFileNotices);
+  return true;
 }
 
-void CChatDlg::ShowFileResultLine(QTextCursor& cursor, const QString& text) {
+void ChatHistoryPage::WriteFileResultNotice(CRichEditCtrlEx& view, QTextCursor& cursor,
+                                            const QString& text) {
   const qsizetype marker = text.indexOf(kResultMarker);
   QString prefix = text.left(marker);
   prefix.remove(u'\r').remove(u'\n');
@@ -316,11 +329,6 @@ void CChatDlg::ShowFileResultLine(QTextCursor& cursor, const QString& text) {
   QTextBlockFormat block = cursor.blockFormat();
   block.setLeftMargin(0);
   cursor.setBlockFormat(block);
-  WriteFileResultLine(*m_history, cursor, prefix, {nicknames(received), nicknames(failed)},
+  WriteFileResultLine(view, cursor, prefix, {nicknames(received), nicknames(failed)},
                       LineFormat(kNoticeColour, kNoticeHeight));
-}
-
-LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
-  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
-  return 0;
 }
