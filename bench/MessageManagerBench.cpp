@@ -17,7 +17,8 @@
 // beside a bare browser control's first load of the same page file in a new process.
 // The last page is checked to be drawn (ink in a grab of the view). Measure in a build without
 // the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release). Exits 1 when a median is over
-// its aim.
+// its aim. It runs offscreen unless QT_QPA_PLATFORM names a platform: with QT_QPA_PLATFORM=xcb
+// and DISPLAY it measures under an X server.
 //
 //
 // Measured with the kept database opened in a new process (Release, 1,000,000 messages, pinned
@@ -27,6 +28,10 @@
 // Before, the database was made warm in the measuring process, and reopening a kept one failed
 // at once: the bench named the partners again with rows the kept file already held (a unique
 // id), which it now replaces; the program's own opening of a kept database was not at fault.
+//
+// Under Xvfb, the X platform without its OpenGL integration and the browser control's scene drawn
+// by the software scene graph (Release, 10,000 messages, two runs, load about 10): the first
+// opening 417 ms, an opening 111 ms, the pages 36 and 59 ms, the last page's text drawn.
 //
 //   message_manager_bench [--history_messages=N] [--history_folder=DIR] [runs]   (default 7)
 
@@ -246,7 +251,8 @@ int GenerateThenMeasure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a platform is named (QT_QPA_PLATFORM=xcb measures under an X server).
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
   // The browser module ships in the build's program folder, not beside the bench.
