@@ -115,8 +115,9 @@
 // 9,980 in the message box), the probe's longest wait 20-41 ms with no wait over 50 ms (idle
 // 3-4 ms), the burst 250-320 ms of the window thread's processor, the search index caught up
 // 680-750 ms after the first message. Before the mend of the catch-up, two runs of three never
-// caught up: a step of the catch-up that found the main database's writer busy with the open
-// window's write waited for a next message; it now has the writer schedule it once done.
+// caught up: a step of the catch-up that found the main database's writer busy with another
+// write (with the window open) waited for a next message; it now has the writer schedule it
+// once done.
 //
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
