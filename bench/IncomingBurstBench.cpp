@@ -111,7 +111,8 @@
 // colleague's messages; the message box keeps all the others; the probe measures from the turn
 // after the opening, the user's own step) (Release, pinned to 4 processors, 15 shared cores at
 // load 31-36, three runs): at 10,000 stored 511-625 ms against the connection alone 260-663 ms
-// (ratios 0.96, 2.36 and 2.00: met in one run of three), nothing lost (20 of 20 in the window,
+// (ratios 0.96, 2.36 and 2.00: met in one run of three; three more runs of 10,000 alone at load
+// 27-28: 2.18-2.99, the probe 21-28 ms, caught up 0.9-1.1 s), nothing lost (20 of 20 in the window,
 // 9,980 in the message box), the probe's longest wait 20-41 ms with no wait over 50 ms (idle
 // 3-4 ms), the burst 250-320 ms of the window thread's processor, the search index caught up
 // 680-750 ms after the first message. Before the mend of the catch-up, two runs of three never
