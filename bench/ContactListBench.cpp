@@ -1,7 +1,9 @@
-// The contact list with an organisation of 50,000 people in 500 departments (one of 5,000),
-// each figure printed beside painting the same screen of rows without the tree. A fifth of the
-// people have their own picture in the user folder's avatar files (60 by 60 PNG, as the avatar
-// downloads keep them) and a tenth have one that is not downloaded yet:
+// The contact list with an organisation of 50,000 people in 500 departments of the shape of a
+// real one (nested up to 5 levels, one of 5,000 people and the others from 1 upward, most of
+// them small, long Chinese names), each figure printed beside painting the same screen of rows
+// without the tree. A fifth of the people have their own picture in the user folder's avatar
+// files (60 by 60 PNG, as the avatar downloads keep them) and a tenth have one that is not
+// downloaded yet:
 //
 // - building the list (500 department rows, 50,000 person rows with their records);
 // - scrolling through all of it a screen at a time, painting each screen (aim: every frame
@@ -22,6 +24,9 @@
 // the worst frame of all passes, the worst that kept its processor and the count of frames at
 // 8 ms or more are printed beside it. The figures of one fixed screen (top, middle, bottom)
 // are the best of 20 paints of it, and a presence change's the best of three.
+// The aim is judged on the worst frame of all passes in wall-clock time, as a user sees it,
+// printed with its processor time; the least of three passes is printed beside it only to tell
+// the program's share from the machine's.
 //
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
 // The program exits 1 when a figure is over its aim.
@@ -47,6 +52,15 @@
 // (1.08-1.25 before; rows alone 0.32). On a first scroll what remains is decoding the avatar
 // files of the people who have one (about half of a frame) and laying out the two texts of
 // each row.
+// Judged on the worst wall-clock frame, on the real shape (Release, pinned to 4 processors, 15
+// shared cores at load 8-13 with another bench beside it, three runs): 0.75-0.83 ms a frame
+// (rows alone 0.41-0.44), 3-27 of 11,574 frames at 8 ms or more, the worst frame 11.0, 13.6
+// and 35.0 ms of wall time with 1.04, 1.48 and 2.07 ms of processor time (the last switched
+// out once; the worst that kept its processor 25.9 ms with 1.48 ms): the aim of 8 ms is
+// MISSED on wall-clock time in every run, its bound the machine's, while the worst screen's
+// least processor time is 0.96-1.05 ms and the most processor time of one frame 1.9-11.6 ms.
+// Judged, as before, on the least processor time of three passes over departments side by side,
+// the same build met the aim in every run.
 
 #include <QApplication>
 #include <QDir>
@@ -59,13 +73,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
-#include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "AvatarCache.h"
+#include "BenchMeasures.h"
 #include "Clock.h"
 #include "ContactListFunctions.h"
 #include "PictureHelpers.h"
@@ -82,6 +97,7 @@ using BenchMeasures::Ms;
 constexpr int kDepartments = 500;
 constexpr int kPeople = 50000;
 constexpr int kBigDepartment = 5000;
+constexpr int kDepth = 5;
 constexpr int kWidth = 280;
 constexpr int kHeight = 600;
 
@@ -109,6 +125,63 @@ ContactListPictures Pictures() {
     pictures.treeImages.push_back(cell);
   }
   return pictures;
+}
+
+// A department of the organisation: its parent (-1 at the top) and its own people.
+struct Department {
+  int parent = -1;
+  int size = 0;
+};
+
+int BigDepartment() {
+  return kDepartments / 3;
+}
+
+// The shape of a real organisation, as the stand-in service's generator makes it: departments
+// nested up to kDepth levels (each below an earlier one that leaves it within the depth), one
+// of kBigDepartment people and the others log-uniform from 1 upward, most of them small, kPeople
+// in all.
+std::vector<Department> Organisation(std::mt19937& random) {
+  std::vector<Department> shape(kDepartments);
+  std::vector<int> level(kDepartments, 1);
+  for (int d = 1; d < kDepartments; ++d) {
+    int parent = static_cast<int>(random() % static_cast<unsigned>(d));
+    while (parent >= 0 && level[static_cast<std::size_t>(parent)] >= kDepth)
+      parent = shape[static_cast<std::size_t>(parent)].parent;
+    shape[static_cast<std::size_t>(d)].parent = parent;
+    level[static_cast<std::size_t>(d)] =
+        parent < 0 ? 1 : level[static_cast<std::size_t>(parent)] + 1;
+  }
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<double> weights(kDepartments);
+  double total = 0;
+  for (int d = 1; d < kDepartments; ++d)
+    total += weights[static_cast<std::size_t>(d)] =
+        std::exp(unit(random) * std::log(double{kBigDepartment}));
+  const int big = BigDepartment();
+  shape[static_cast<std::size_t>(big)].size = kBigDepartment;
+  int placed = kBigDepartment;
+  for (int d = 1; d < kDepartments; ++d) {
+    if (d == big) continue;
+    const int size = std::clamp(
+        static_cast<int>(weights[static_cast<std::size_t>(d)] / total * (kPeople - kBigDepartment)),
+        1, kBigDepartment);
+    shape[static_cast<std::size_t>(d)].size = size;
+    placed += size;
+  }
+  // What the rounding left goes to the first department (the top one, the company's own), what
+  // it went over comes off the big one.
+  shape[0].size = std::max(0, kPeople - placed);
+  shape[static_cast<std::size_t>(big)].size -= std::max(0, placed - kPeople);
+  return shape;
+}
+
+// Long Chinese names, as a real organisation's departments have.
+QString DepartmentName(int d) {
+  static const QString names[] = {QStringLiteral("华东区域销售与客户服务中心"),
+                                  QStringLiteral("研发中心基础平台软件部"),
+                                  QStringLiteral("财务管理部"), QStringLiteral("人力资源部")};
+  return names[d % 4] + QString::number(d + 1);
 }
 
 QString Name(int i) {
@@ -230,28 +303,21 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
+  const std::vector<Department> shape = Organisation(random);
   std::vector<HTREEITEM> groups;
-  std::vector<std::vector<int>> members(kDepartments);
-  int next = 0;
-  for (int d = 0; d < kDepartments; ++d) {
-    const int size =
-        d == 0 ? kBigDepartment
-               : (d == kDepartments - 1 ? kPeople - next
-                                        : (kPeople - kBigDepartment) / (kDepartments - 1));
-    for (int k = 0; k < size; ++k)
-      members[static_cast<std::size_t>(d)].push_back(next++);
-  }
-  for (int d = 0; d < kDepartments; ++d) {
+  for (int d = 0, next = 0; d < kDepartments; ++d) {
+    const Department& unit = shape[static_cast<std::size_t>(d)];
     ContactInfo& department = departments[static_cast<std::size_t>(d)];
     department.m_nId = d + 1;
     department.m_nType = 1;
-    department.m_strName = QStringLiteral("部门 Department %1").arg(d + 1);
-    const HTREEITEM group =
-        list.InsertItem(HTREEITEM{}, CTreeItems::kLast, department.m_strName, false);
+    department.m_strName = DepartmentName(d);
+    const HTREEITEM group = list.InsertItem(
+        unit.parent < 0 ? HTREEITEM{} : groups[static_cast<std::size_t>(unit.parent)],
+        CTreeItems::kLast, department.m_strName, false);
     list.SetItemContact(&department, group);
     groups.push_back(group);
-    for (const int i : members[static_cast<std::size_t>(d)]) {
-      ContactInfo& info = people[static_cast<std::size_t>(i)];
+    for (int k = 0; k < unit.size; ++k) {
+      ContactInfo& info = people[static_cast<std::size_t>(next++)];
       const HTREEITEM item = list.InsertItem(group, CTreeItems::kLast, info.m_strName, true);
       list.SetItemContact(&info, item);
     }
@@ -325,15 +391,13 @@ int main(int argc, char** argv) {
       "%.3f ms a frame; %d of %zu frames switched out, %d at 8 ms or more\n",
       frames, scroll, kPasses, totalFrames / static_cast<double>(scrolled.size()),
       aloneTotal / frames, switchedFrames, scrolled.size(), over);
-  PrintFrame("worst frame", worstAll);
+  PrintFrame("worst frame (the aim)", worstAll);
   PrintFrame("worst frame that kept its processor", worstKept);
   PrintFrame("worst screen in every pass (its pass of least processor time)", worstSteady);
   std::printf("  most processor time of one frame: %.3f ms\n", worstCpu);
-  // A screen is slow for the program when it takes the processor time in every pass; a frame
-  // slow in one pass only was slowed by the machine (on a shared virtual machine the host can
-  // take the processor without the system counting a switch, and the thread's clock runs on).
-  // The aim holds for the processor time of the worst screen's least pass.
-  double worstFrame = worstSteady.cpuMs;
+  // The aim holds for the worst frame of all passes in wall-clock time, as a user sees it; its
+  // processor time beside it tells whether the program or the machine took it.
+  double worstFrame = worstAll.wallMs;
 
   // One screen at the top, the middle and the bottom.
   for (const auto& [name, value] : {std::pair{"top", 0}, std::pair{"middle", bar->maximum() / 2},
@@ -351,13 +415,14 @@ int main(int argc, char** argv) {
   }
 
   // The big department: collapse and expand, each with the next paint.
-  bar->setValue(0);
+  const HTREEITEM big = groups[static_cast<std::size_t>(BigDepartment())];
+  list.EnsureVisible(big);
   timer.start();
-  list.Expand(groups[0], false);
+  list.Expand(big, false);
   Paint(list, screen);
   const double collapse = Ms(timer);
   timer.start();
-  list.Expand(groups[0], true);
+  list.Expand(big, true);
   Paint(list, screen);
   const double expand = Ms(timer);
   std::printf("department of %d: collapse %.3f ms, expand %.3f ms (each with a paint)\n",
@@ -388,7 +453,9 @@ int main(int argc, char** argv) {
   }
 
   const bool ok = worstFrame < 8.0 && worstChange < 1.0;
-  std::printf("%s: worst frame %.3f ms (aim 8), worst presence change %.4f ms (aim 1)\n",
-              ok ? "within the aims" : "OVER THE AIMS", worstFrame, worstChange);
+  std::printf(
+      "%s: worst wall-clock frame %.3f ms (aim 8; its processor time %.3f ms), worst presence "
+      "change %.4f ms (aim 1)\n",
+      ok ? "within the aims" : "OVER THE AIMS", worstFrame, worstAll.cpuMs, worstChange);
   return ok ? 0 : 1;
 }

@@ -8,6 +8,15 @@
 //    longest wait of a picture that was due while 200 downloads of missing pictures sat in
 //    back-off.
 // It prints MB/s and the ratios, and fails (exit 1) when a received file differs.
+// The offline upload is timed whole: its thread takes the file's digest before the record that
+// carries it (as the program asks it to), then sends the bytes; its bound is the digest alone
+// and the plain copy one after the other, printed beside it.
+//
+// Measured with the digest in the upload's time (Release, pinned to 4 processors, 15 shared
+// cores at load 5-9, three runs): 1 GiB uploaded in 4.48-5.14 s (209-240 MB/s), the digest alone
+// 1.66-1.79 s and the plain copy 0.70-0.76 s, a bound of 2.42-2.49 s: the upload takes 1.84-2.09
+// times its bound. Before, the digest was taken before the timer and the same upload was
+// printed at about 300 MB/s. The download 776-1,023 MB/s against 952-1,259 MB/s for the copy.
 //
 //   file_server_bench [offline megabytes, default 1024] [pictures, default 1000]
 // Measure in a build without the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release).
@@ -51,12 +60,13 @@ using BenchMeasures::Seconds;
 // Samples the resident size while it lives: the largest growth over the start.
 class RssWatch {
  public:
-  RssWatch() : m_start(RssKb()), m_thread([this] {
-    while (!m_stop) {
-      m_peak = std::max(m_peak.load(), RssKb());
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }) {}
+  RssWatch()
+      : m_start(RssKb()), m_thread([this] {
+          while (!m_stop) {
+            m_peak = std::max(m_peak.load(), RssKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
   ~RssWatch() { Stop(); }
   long GrowthKb() {
     Stop();
@@ -115,7 +125,8 @@ double PlainCopy(const QString& source, const QString& target) {
   const auto start = Clock::now();
   std::thread receiver([&] {
     const int fd = ::accept(listener, nullptr, nullptr);
-    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char> block(256 * 1024);
     for (ssize_t got; (got = ::recv(fd, block.data(), block.size(), 0)) > 0;) {
       if (::write(out, block.data(), static_cast<std::size_t>(got)) != got) break;
@@ -129,7 +140,8 @@ double PlainCopy(const QString& source, const QString& target) {
   std::vector<char> block(256 * 1024);
   for (ssize_t got; (got = ::read(in, block.data(), block.size())) > 0;) {
     for (ssize_t sent = 0; sent < got;) {
-      const ssize_t out = ::send(fd, block.data() + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+      const ssize_t out =
+          ::send(fd, block.data() + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
       if (out <= 0) break;
       sent += out;
     }
@@ -251,14 +263,23 @@ bool OfflineFile(const StandinProcess& service, const QString& folder, std::uint
   upload.size = size;
   upload.path = source;
   upload.receivers = {1002};
-  upload.md5 = FileMd5(source);
+  // The upload's thread takes the digest before its record, as the program asks it to: the
+  // upload is timed whole, and its bound is the digest and the plain copy one after the other.
+  upload.computeMd5 = true;
+  auto start = Clock::now();
+  const QString sourceMd5 = FileMd5(source);
+  const double digest = Seconds(start);
   const double plainUp = PlainCopy(source, folder + "/plain-up.bin");
   QFile::remove(folder + "/plain-up.bin");
   RssWatch upWatch;
-  auto start = Clock::now();
+  start = Clock::now();
   RunOfflineFileSend(upload, Login(service.OfflineFilePort(), "alice@demo.pelquardo"));
   const double up = Seconds(start);
   const long upGrowth = upWatch.GrowthKb();
+  if (upload.md5 != sourceMd5) {
+    std::fprintf(stderr, "the upload did not take the file's digest\n");
+    return false;
+  }
 
   FileTransferTask download;
   download.ownId = 1002;
@@ -277,6 +298,10 @@ bool OfflineFile(const StandinProcess& service, const QString& folder, std::uint
   const long downGrowth = downWatch.GrowthKb();
   const auto mb = static_cast<double>(megabytes) * 1.048576;
   Report("offline upload", mb, up, plainUp);
+  std::printf(
+      "%-28s digest alone %.2f s, plain copy %.2f s: bound %.2f s, the upload %.2f s "
+      "(%.2f of the bound)\n",
+      "", digest, plainUp, digest + plainUp, up, up / (digest + plainUp));
   std::printf("%-28s RSS growth %ld KB\n", "", upGrowth);
   Report("offline download", mb, down, plainDown);
   std::printf("%-28s RSS growth %ld KB\n", "", downGrowth);
@@ -347,12 +372,14 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   }
   // Every upload done: its row is gone.
   for (const QString& source : sources) {
-    while (alice.files.Find(source) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (alice.files.Find(source) != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const double uploadSeconds = Seconds(start);
   // The pictures are due once uploaded; 200 downloads of missing pictures are in back-off.
   for (int i = 0; i < 200; ++i)
-    receiving.QueueDownload({1001, static_cast<std::uint32_t>(100000 + i), 1, folder + "/bob/missing"});
+    receiving.QueueDownload(
+        {1001, static_cast<std::uint32_t>(100000 + i), 1, folder + "/bob/missing"});
   for (const auto& worker : fetchers)
     worker->Start();
   std::vector<QString> targets;
@@ -364,7 +391,8 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   const auto queued = Clock::now();
   double longest = 0;
   for (const QString& target : targets) {
-    while (bob.files.Find(target) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (bob.files.Find(target) != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     longest = std::max(longest, Seconds(queued));
   }
   const double seconds = Seconds(start);
@@ -377,15 +405,17 @@ bool Pictures(const StandinProcess& service, const QString& folder, int count) {
   Report("pictures uploaded", mb, uploadSeconds, plain);
   Report("pictures fetched", mb, downloadSeconds, plain);
   Report("pictures (up and down)", mb, seconds, plain);
-  std::printf("%-28s exchange alone: up %8.1f MB/s (ratio %.2f), down %8.1f MB/s (ratio %.2f); "
-              "bound / plain copy %.2f up, %.2f down\n",
-              "", mb / bound.upload, bound.upload / uploadSeconds, mb / bound.download,
-              bound.download / downloadSeconds, plain / bound.upload, plain / bound.download);
+  std::printf(
+      "%-28s exchange alone: up %8.1f MB/s (ratio %.2f), down %8.1f MB/s (ratio %.2f); "
+      "bound / plain copy %.2f up, %.2f down\n",
+      "", mb / bound.upload, bound.upload / uploadSeconds, mb / bound.download,
+      bound.download / downloadSeconds, plain / bound.upload, plain / bound.download);
   std::printf("%-28s with both digests: up %8.1f MB/s (ratio %.2f); bound / plain copy %.2f\n", "",
               mb / digested.upload, digested.upload / uploadSeconds, plain / digested.upload);
   std::printf("%-28s longest wait of a due picture %.3f s (200 in back-off)\n", "", longest);
   for (int i = 0; i < count; ++i) {
-    if (FileMd5(targets[static_cast<std::size_t>(i)]) != FileMd5(sources[static_cast<std::size_t>(i)])) {
+    if (FileMd5(targets[static_cast<std::size_t>(i)]) !=
+        FileMd5(sources[static_cast<std::size_t>(i)])) {
       std::fprintf(stderr, "picture %d differs\n", i);
       return false;
     }
@@ -407,6 +437,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the stand-in service did not start\n");
     return 1;
   }
-  const bool ok = OfflineFile(service, dir.path(), megabytes) && Pictures(service, dir.path(), pictures);
+  const bool ok =
+      OfflineFile(service, dir.path(), megabytes) && Pictures(service, dir.path(), pictures);
   return ok ? 0 : 1;
 }

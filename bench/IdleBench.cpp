@@ -47,6 +47,14 @@
 // 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's
 // software renderer, with which the program ended on a fault when the manager opened under X, so
 // that is not done here.
+// Since the program loads no OpenGL integration and draws the browser control's scene with the
+// software scene graph (WebEngineSetup; the message manager's page draws under Xvfb, a test of
+// historywindow_tests), alternated with runs given QT_XCB_GL_INTEGRATION=xcb_glx, which the
+// program keeps as a user's choice (the build before), in the same minutes (Release, pinned to 4
+// processors, 15 shared cores at load 23-30, three runs of 20 s each): RSS 63.1-65.7 MB and PSS
+// 28.8-35.9 MB (aim 60: met) against RSS 122.6-123.8 MB and PSS 48.1-68.4 MB with the GLX
+// integration; 0.5-1.0 ms/s of processor and 24.9-26.6 wake-ups a second in both. The memory
+// after 10,000 received messages with their windows closed is not measured by this bench.
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 // A burst of received messages: an account that was away signs in and the service delivers
 // the messages it kept for it (209 → 210), one-to-one messages from 500 colleagues in rounds
-// (each colleague's first message, then each one's second...), no conversation window shown.
+// (each colleague's first message, then each one's second...), while the conversation with the
+// first colleague is open in front, as a user reading one has it.
 // At 1,000 and 10,000 messages, against the stand-in service with a generated organisation,
 // each figure beside references measured in the same run:
 //
@@ -105,6 +106,20 @@
 // for a writer during the measured run (counted once). The time from the sign-in to the first
 // message (125-553 ms) is the main window's opening, as above.
 //
+// With a conversation window open (the first colleague's: its window opens in front as soon as
+// its partner is known, a few slices into the burst in a new user folder, and shows that
+// colleague's messages; the message box keeps all the others; the probe measures from the turn
+// after the opening, the user's own step) (Release, pinned to 4 processors, 15 shared cores at
+// load 31-36, three runs): at 10,000 stored 511-625 ms against the connection alone 260-663 ms
+// (ratios 0.96, 2.36 and 2.00: met in one run of three; three more runs of 10,000 alone at load
+// 27-28: 2.18-2.99, the probe 21-28 ms, caught up 0.9-1.1 s), nothing lost (20 of 20 in the window,
+// 9,980 in the message box), the probe's longest wait 20-41 ms with no wait over 50 ms (idle
+// 3-4 ms), the burst 250-320 ms of the window thread's processor, the search index caught up
+// 680-750 ms after the first message. Before the mend of the catch-up, two runs of three never
+// caught up: a step of the catch-up that found the main database's writer busy with another
+// write (with the window open) waited for a next message; it now has the writer schedule it
+// once done.
+//
 //   incoming_burst_bench [messages ...]      (default 1000 10000)
 
 #include <sqlcipher/sqlite3.h>
@@ -115,6 +130,7 @@
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
@@ -127,11 +143,12 @@
 #include <thread>
 #include <vector>
 
-#include "BenchWait.h"
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "BenchSignIn.h"
+#include "BenchWait.h"
 #include "BodyBytes.h"
+#include "ChatDlg.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Clock.h"
@@ -145,6 +162,7 @@
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingStandIns.h"
+#include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SearchIndexDeferral.h"
 #include "SessionPaths.h"
@@ -220,6 +238,16 @@ class UiProbe : public QObject {
   std::thread m_thread;
 };
 
+// The messages of the conversation whose window is open: the first colleague's, one a round.
+std::size_t ShownMessages(int messages) {
+  return static_cast<std::size_t>((messages + kPeers - 1) / kPeers);
+}
+// The first colleague's messages the conversation's window shows (each names its sender).
+std::size_t ShownIn(const CChatDlg& window) {
+  return static_cast<std::size_t>(window.History()->document()->toPlainText().count(
+      QStringLiteral("来自%1：").arg(kFirstColleague)));
+}
+
 // The reference: the received messages are counted and dropped, so are their stamps.
 struct Connection {
   double ms = -1;
@@ -260,15 +288,18 @@ std::int64_t CountRows(const QString& path, const QString& sql) {
 
 struct Presented {
   double ms = -1;
-  double burstMs = -1;    // from the first received message to the last stored
-  double indexedMs = -1;  // from the first received message to the search index caught up
+  double burstMs = -1;     // from the first received message to the last stored
+  double indexedMs = -1;   // from the first received message to the search index caught up
   double burstCpuMs = -1;  // the user-interface thread's processor time over burstMs
   double firstMs = -1;     // from the sign-in accepted to the first message queued
   double probeLongestMs = -1;
   int probes = 0;
   int stalls = 0;
   std::size_t slices = 0;
+  // The messages the message box held when the conversation's window opened (its partner known).
+  std::int64_t boxedAtOpen = -1;
   std::int64_t logged = -1, boxRows = -1, items = -1, entries = -1;
+  std::int64_t shown = -1;  // the entries of the open conversation's window
 };
 
 // The measured run: the program's signed-in period presents and keeps the messages.
@@ -280,19 +311,40 @@ Presented WithMainWindow(const QString& account, int messages) {
   MainWindowEvents events(contacts);
   CIncomingEvents& incoming = events.Events();
   std::unique_ptr<CKivDlg> window;
+  CChatDlg* conversation = nullptr;
   UiProbe probe;
   QElapsedTimer burst;
   QElapsedTimer signedIn;
   std::int64_t burstCpuStart = 0;
   const auto stored = [&] {
+    // One conversation is open as the burst comes, as a user reading one has it: its window
+    // opens (and is shown in front) as soon as its partner is known, which in a new user folder
+    // is a few slices into the burst. The probe measures from the turn after that opening, the
+    // user's own step, and the first message, whichever is later.
+    bool openedNow = false;
+    if (window && !conversation) {
+      window->OpenChatWindows().OpenChatWindow(kFirstColleague, false);
+      if (const ChatWindowEntry* open =
+              window->OpenChatWindows().FindSingleChatWindow(kFirstColleague)) {
+        conversation = chatWindows.Window(open->window);
+        chatWindows.ShowAndActivate(open->window);
+        result.boxedAtOpen = static_cast<std::int64_t>(incoming.Store().Items().size());
+        openedNow = true;
+      }
+    }
     // The first received message queued starts the burst.
     if (!burst.isValid() && (!incoming.Queue().Idle() || incoming.Queue().Slices() > 0)) {
       burst.start();
       burstCpuStart = ThreadCpuNs();
       if (signedIn.isValid()) result.firstMs = Ms(signedIn);
-      probe.Measure(true);
     }
-    return window && incoming.Store().Items().size() >= static_cast<std::size_t>(messages) &&
+    if (burst.isValid() && conversation && !openedNow) probe.Measure(true);
+    // The open conversation's messages are shown in its window; the message box keeps the
+    // others, and those too while the window is not in front.
+    if (!conversation) return false;
+    const std::size_t shown = ShownIn(*conversation);
+    return shown >= ShownMessages(messages) &&
+           incoming.Store().Items().size() + shown >= static_cast<std::size_t>(messages) &&
            incoming.Queue().Idle() && CSqlite::SharedWritersIdle();
   };
   result.ms = TimedSignIn(
@@ -320,6 +372,9 @@ Presented WithMainWindow(const QString& account, int messages) {
              result.slices = incoming.Queue().Slices();
              result.items = static_cast<std::int64_t>(incoming.Store().Items().size());
              result.entries = static_cast<std::int64_t>(incoming.Store().Entries().size());
+             result.shown = static_cast<std::int64_t>(ShownIn(*conversation));
+             // The conversation closes before the main window, as the user's last window.
+             delete conversation;
              const QString own = QString::number(OwnUserId.load());
              result.logged = CountRows(
                  UserFolders::MainDbPath(),
@@ -441,10 +496,13 @@ int RunOne(const QString& kind, const QString& account, int messages, const QStr
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();
   const Presented p = WithMainWindow(account, messages);
-  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f %.1f %.1f\n", p.ms, p.burstMs,
+  std::fprintf(stderr, "the conversation's window opened with %lld messages in the message box\n",
+               static_cast<long long>(p.boxedAtOpen));
+  std::printf("%.1f %.1f %.1f %d %d %zu %lld %lld %lld %lld %.1f %.1f %.1f %lld\n", p.ms, p.burstMs,
               p.probeLongestMs, p.probes, p.stalls, p.slices, static_cast<long long>(p.logged),
               static_cast<long long>(p.boxRows), static_cast<long long>(p.items),
-              static_cast<long long>(p.entries), p.indexedMs, p.burstCpuMs, p.firstMs);
+              static_cast<long long>(p.entries), p.indexedMs, p.burstCpuMs, p.firstMs,
+              static_cast<long long>(p.shown));
   return p.ms < 0 ? 2 : 0;
 }
 
@@ -593,7 +651,7 @@ int main(int argc, char** argv) {
     };
     const double plain = plainRun(SearchIndex::Kept, "plain");
     const double leastRows = plainRun(SearchIndex::Deferred, "least");
-    if (before.size() != 2 || after.size() != 2 || measured.size() != 13) {
+    if (before.size() != 2 || after.size() != 2 || measured.size() != 14) {
       std::fprintf(stderr, "a run at %d messages did not finish\n", messages);
       return 2;
     }
@@ -602,12 +660,13 @@ int main(int argc, char** argv) {
     const long long logged = measured[6].toLongLong();
     const long long boxRows = measured[7].toLongLong();
     const long long items = measured[8].toLongLong();
+    const long long shown = measured[13].toLongLong();
     std::printf(
         "%8d | %9.1f (%5.1f, %5.1f) | %5.2f (%8.1f) | %6.1f ms (%6.1f ms) | %8.1f (%d) | "
         "%lld, %lld, %lld\n",
         messages, stored, before[0].toDouble(), after[0].toDouble(), stored / reference,
-        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, RowsWritten(messages), logged,
-        boxRows, items);
+        measured[1].toDouble(), measured[2].toDouble(), idleLongest, plain, RowsWritten(messages),
+        logged, boxRows, items);
     std::printf(
         "         probes %s, %s over 50 ms; %s slices; %s conversations waiting; "
         "search index caught up %s ms after the first message; the burst took %s ms of the "
@@ -628,11 +687,16 @@ int main(int argc, char** argv) {
         "reaches %.2f of the former\n",
         leastRows, bound, bound / reference, std::max(reference, leastRows), bound / stored);
     if (i + 1 == sizes.size()) {
-      const bool kept = logged == messages && boxRows == messages && items == messages;
+      const bool kept = logged == messages && boxRows == items &&
+                        shown == static_cast<long long>(ShownMessages(messages)) &&
+                        (items == messages || items + shown == messages);
       const bool probed = measured[2].toDouble() <= 50;
       const bool fast = stored <= 2 * reference;
-      std::printf("aim at %d, nothing lost (%lld, %lld, %lld of %d): %s\n", messages, logged,
-                  boxRows, items, messages, kept ? "met" : "MISSED");
+      std::printf(
+          "aim at %d, nothing lost (%lld, %lld, %lld of %d; %lld of %zu in the open window): "
+          "%s\n",
+          messages, logged, boxRows, items, messages, shown, ShownMessages(messages),
+          kept ? "met" : "MISSED");
       std::printf("aim at %d, the probe's longest wait %.1f ms of 50: %s\n", messages,
                   measured[2].toDouble(), probed ? "met" : "MISSED");
       std::printf("aim at %d, stored within 2 times the connection: %.2f times: %s\n", messages,

@@ -10,19 +10,37 @@
 //   beside the reader reading the same page;
 // - the page file loaded again into the same view, the browser's part alone.
 //
-// The first opening in the process also starts the browser's processes; it is printed apart,
+// The database is generated (or reopened from --history_folder) by this process, then the
+// window is measured in a new process that opens the kept database, as the program opens the
+// user's files after a start: nothing of the database is warm in the measuring process. The
+// first opening in that process also starts the browser's processes; it is printed apart,
 // beside a bare browser control's first load of the same page file in a new process.
 // The last page is checked to be drawn (ink in a grab of the view). Measure in a build without
 // the sanitizers (-DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release). Exits 1 when a median is over
-// its aim.
+// its aim. It runs offscreen unless QT_QPA_PLATFORM names a platform: with QT_QPA_PLATFORM=xcb
+// and DISPLAY it measures under an X server.
 //
-//   message_manager_bench [--history_messages=N] [runs]     (default 7 runs)
+//
+// Measured with the kept database opened in a new process (Release, 1,000,000 messages, pinned
+// to 4 processors, 15 shared cores at load 5-9, three runs): the first opening 176-210 ms
+// (a bare view's first load 132-133 ms), an opening 71-74 ms against 8-14 ms of the bare
+// reader, the previous page 25-40 ms and the next 24-32 ms, opened again 42-53 ms: every aim met.
+// Before, the database was made warm in the measuring process, and reopening a kept one failed
+// at once: the bench named the partners again with rows the kept file already held (a unique
+// id), which it now replaces; the program's own opening of a kept database was not at fault.
+//
+// Under Xvfb, the X platform without its OpenGL integration and the browser control's scene drawn
+// by the software scene graph (Release, 10,000 messages, two runs, load about 10): the first
+// opening 417 ms, an opening 111 ms, the pages 36 and 59 ms, the last page's text drawn.
+//
+//   message_manager_bench [--history_messages=N] [--history_folder=DIR] [runs]   (default 7)
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -31,16 +49,17 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "BenchMeasures.h"
 #include "BrowserModule.h"
-#include "ProgramModule.h"
 #include "HistoryBenchDatabase.h"
 #include "HistoryKind.h"
 #include "MessageManagerHost.h"
 #include "MsgRecordDlg.h"
+#include "ProgramModule.h"
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "StatementSupport.h"
@@ -56,6 +75,8 @@ constexpr double kOpenAimMs = 500;
 constexpr double kPageAimMs = 50;
 constexpr int kLoadTimeoutMs = 60000;
 constexpr char kBareViewOption[] = "--bare-view-first-load";
+constexpr char kMeasureOption[] = "--measure-kept";
+constexpr std::string_view kFolderOption = "--history_folder=";
 
 // Answers what the window asks; starts nothing.
 class BenchHost final : public MessageManagerHost {
@@ -78,12 +99,13 @@ class BenchHost final : public MessageManagerHost {
   std::optional<HistoryTimeRange> ChooseTimeRange(QWidget*, int) override { return {}; }
 };
 
-// Names for the partners and the own user, as the contact store keeps them.
+// Names for the partners and the own user, as the contact store keeps them (replaced in a
+// kept database, which holds them from the run that generated it).
 bool NamePartners() {
   return ExecuteOnPath(
       MainDatabasePath(),
-      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT INTO "
-      u"contact (id,nickname,type,avatar) SELECT i,'同事'||i,2,1 FROM c UNION ALL "
+      u"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<?) INSERT OR REPLACE "
+      u"INTO contact (id,nickname,type,avatar) SELECT i,'同事'||i,2,1 FROM c UNION ALL "
       u"SELECT ?,'我',2,1"_qs,
       {kPartners, kOwn});
 }
@@ -122,9 +144,7 @@ double UntilPageLoaded(const std::function<CMsgRecordDlg&()>& action) {
   QElapsedTimer timer;
   timer.start();
   CMsgRecordDlg& window = action();
-  return WaitForLoad(PageBrowser(window), QUrl::fromLocalFile(window.PageFile()))
-             ? Ms(timer)
-             : -1;
+  return WaitForLoad(PageBrowser(window), QUrl::fromLocalFile(window.PageFile())) ? Ms(timer) : -1;
 }
 
 // The reference of the first opening, run in a process of its own: a bare browser control made
@@ -192,10 +212,47 @@ struct Figures {
   double previous = 0, next = 0, pageQuery = 0, reload = 0;
 };
 
+// Generates the database (or reopens the one kept in --history_folder) and names its partners,
+// then measures in a new process that opens the kept database, as the program opens the user's
+// files after a start: the child's exit code, or 1.
+int GenerateThenMeasure(int argc, char** argv) {
+  QTemporaryDir temporary;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::ranges::none_of(arguments, [](const std::string& argument) {
+        return argument.starts_with(kFolderOption);
+      }))
+    arguments.push_back(std::string(kFolderOption) + temporary.path().toStdString());
+  std::vector<char*> options{argv[0]};
+  for (std::string& argument : arguments)
+    options.push_back(argument.data());
+  int count = static_cast<int>(options.size());
+  const QStringList childArguments = [&] {
+    QStringList list{QString::fromLatin1(kMeasureOption)};
+    for (const std::string& argument : arguments)
+      list.push_back(QString::fromStdString(argument));
+    return list;
+  }();
+  TakeMessagesOption(count, options.data());
+  if (!Ready() || !NamePartners()) {
+    std::fprintf(stderr, "the database could not be generated\n");
+    return 1;
+  }
+  std::fflush(stdout);
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(), childArguments);
+  if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring process did not end\n");
+    return 1;
+  }
+  return child.exitCode();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a platform is named (QT_QPA_PLATFORM=xcb measures under an X server).
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
   // The browser module ships in the build's program folder, not beside the bench.
@@ -205,10 +262,14 @@ int main(int argc, char** argv) {
     std::printf("%.1f\n", ms);
     return ms < 0 ? 1 : 0;
   }
+  if (argc < 2 || std::string_view(argv[1]) != kMeasureOption)
+    return GenerateThenMeasure(argc, argv);
+  std::copy(argv + 2, argv + argc, argv + 1);
+  --argc;
   TakeMessagesOption(argc, argv);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 7;
-  if (!Ready() || !NamePartners()) {
-    std::fprintf(stderr, "the database could not be generated\n");
+  if (!Ready()) {
+    std::fprintf(stderr, "the kept database could not be opened\n");
     return 1;
   }
   SetSkinFolder(QStringLiteral("default"));

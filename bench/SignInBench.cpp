@@ -16,11 +16,11 @@
 //   when the store holds every person and department and no rebuild waits;
 // - the whole sign-in: the main window takes over once signed in, as in the program, sends every
 //   request of its opening, and the contact model and the contact panes behind it store the
-//   organisation and refresh the lists; it ends when the store is complete and the lists were
-//   refreshed from it. The aims are judged on this run. The organisation and all-colleagues
-//   panes are hidden then (the window opens on another tab) and build their trees when first
-//   shown: the time the organisation pane takes for it, and the peak memory after it, are
-//   printed after the run. Then presence changes of people picked at random, each as the
+//   organisation and refresh the lists; then the organisation pane is shown, as the user who
+//   opens it sees it: hidden until then (the window opens on another tab), it builds its tree
+//   when first shown, and the run ends once that tree is built and painted. The aims are judged
+//   on this run; the pane's first showing is printed apart too, with the peak memory after
+//   it. Then presence changes of people picked at random, each as the
 //   service's notice reaches the main window (the contact model, the panes and the presence
 //   notices behind it), beside the store's own ApplyPresence of a change (aim: under 1 ms).
 // - a re-login: an account signs in with every request the main window sends as it opens, the
@@ -147,6 +147,15 @@
 //   both receive 1,070,934 bytes and one presence list, take 0.16-0.21 times the first sign-in's
 //   processor time (152-184 ms against 859-1,050 ms), and leave the peak where the first
 //   sign-in left it (in two runs of eight 2.6 and 4.4 MB above it).
+//
+// - the organisation pane's first showing counted in the whole sign-in, as the user who opens it
+//   sees it (Release, departments of 50, pinned to 4 processors, 15 shared cores at load 12-13,
+//   three runs): with the main window 609-645 ms against the connection alone 231-297 ms, ratio
+//   2.14-2.64: the aim of 2 times is MISSED in every run; the pane's showing, from its show to
+//   its tree painted, 49-58 ms of it. Before, the run ended before the pane was shown, at ratios
+//   1.84-2.36 in the same hour. The window thread's processor time after the last rows arrived
+//   is 111-138 ms (the records handed over, the panes' refresh and the pane's tree of 51,000
+//   rows), while the contact table's writer finishes beside it.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]
@@ -342,6 +351,7 @@ double WithMainWindow(const QString& account, int people, int departments, Windo
   // to be written than at the last look); their write waits at least for the next turn.
   std::size_t waitingRows = 0;
   QElapsedTimer sinceRows;
+  QElapsedTimer shownAt;  // from the organisation pane shown until its tree is painted
   std::int64_t cpuAtRows = 0;
   return TimedSignIn(
       account,
@@ -358,9 +368,22 @@ double WithMainWindow(const QString& account, int people, int departments, Windo
                cpuAtRows = ThreadCpuNs();
                waitingRows = rows;
              }
-             return window && model.Store().PersonCount() == people &&
-                    static_cast<int>(model.Store().Departments().size()) == departments &&
-                    !model.Sync().RebuildPending();
+             if (!window || model.Store().PersonCount() != people ||
+                 static_cast<int>(model.Store().Departments().size()) != departments ||
+                 model.Sync().RebuildPending())
+               return false;
+             // Then the user opens the organisation pane: it builds its tree when first
+             // shown and paints it; the sign-in ends with that first showing.
+             CUserListDlg* organisation = contacts.Panes().Pane(0);
+             if (!organisation) return false;
+             if (!shownAt.isValid()) {
+               shownAt.start();
+               organisation->show();
+             }
+             if (organisation->List().GetRootItem() == HTREEITEM{}) return false;
+             organisation->List().viewport()->repaint();
+             figures.organisationShowMs = Ms(shownAt);
+             return true;
            },
        .close =
            [&] {
@@ -369,13 +392,6 @@ double WithMainWindow(const QString& account, int people, int departments, Windo
                figures.afterRowsCpuMs = static_cast<double>(ThreadCpuNs() - cpuAtRows) / 1e6;
              }
              figures.signInPeakMb = StatusMb("VmHWM");
-             if (CUserListDlg* organisation = contacts.Panes().Pane(0)) {
-               QElapsedTimer timer;
-               timer.start();
-               organisation->show();
-               if (organisation->List().GetRootItem() != HTREEITEM{})
-                 figures.organisationShowMs = Ms(timer);
-             }
              MeasurePresenceChanges(model.Store(), figures);
              window.reset();
            },
@@ -760,8 +776,10 @@ int main(int argc, char** argv) {
     // made), the arrival is not seen.
     std::printf("  the last rows' arrival was not seen apart from their write\n");
   }
-  std::printf("then the organisation pane shown: %6.1f ms, peak resident %.1f MB\n",
-              withWindow.organisationShowMs, withWindow.finalPeakMb);
+  std::printf(
+      "  of it the organisation pane's first showing and paint: %6.1f ms, peak resident "
+      "%.1f MB\n",
+      withWindow.organisationShowMs, withWindow.finalPeakMb);
   std::printf(
       "a presence change through the main window: %.4f ms (the store's ApplyPresence "
       "%.4f ms)\n",

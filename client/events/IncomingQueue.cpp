@@ -172,6 +172,20 @@ void CIncomingQueue::ScheduleSlice() {
       Qt::QueuedConnection);
 }
 
+DatabaseWriter::Write CIncomingQueue::SliceAfterCommit() {
+  return {[](CSqlite&) { return true; },
+          {},
+          [this] {
+            QMetaObject::invokeMethod(
+                &m_context, [this] { ScheduleSlice(); }, Qt::QueuedConnection);
+          }};
+}
+
+void CIncomingQueue::ScheduleSliceAfterWriter() {
+  if (const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(MainDatabasePath()))
+    writer->Post(SliceAfterCommit());
+}
+
 void CIncomingQueue::RunSlice(bool toTheEnd) {
   // A nested event loop inside a slice (a window made modal by what it shows) must not start
   // another one in the middle of it: the running slice goes on with what waits.
@@ -218,14 +232,7 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     if (mainWriter && m_slicePoint.id != 0)
       mainWriter->Post(MissedPointWrite(m_slicePoint.id, m_slicePoint.time, m_notStored));
     // Once the writer committed the slice, the search index catches up with it.
-    if (mainWriter) {
-      mainWriter->Post({[](CSqlite&) { return true; },
-                        {},
-                        [this] {
-                          QMetaObject::invokeMethod(
-                              &m_context, [this] { ScheduleSlice(); }, Qt::QueuedConnection);
-                        }});
-    }
+    if (mainWriter) mainWriter->Post(SliceAfterCommit());
   }
   m_running = false;
   if (sound) m_playSound();
@@ -233,9 +240,14 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
 }
 
 bool CIncomingQueue::RunIndexSlice() {
-  // The rows still with the writer are counted once it committed them (it schedules a slice
-  // then): the user-interface thread does not wait for it.
-  if (!IndexRowsWaiting() || !MainWriterIdle()) return false;
+  if (!IndexRowsWaiting()) return false;
+  // The rows still with the writer are counted once it committed them, and another's write
+  // (an open window's) may hold it: the user-interface thread does not wait for it, and the
+  // writer schedules the next slice once it is done with what it holds.
+  if (!MainWriterIdle()) {
+    ScheduleSliceAfterWriter();
+    return false;
+  }
   CSqlite::LetWaitersFirst();
   bool more = false;
   {

@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 
+#include "DatabaseWriter.h"
 #include "QueuedEvent.h"
 
 struct ReceivedMessage;
@@ -110,6 +111,10 @@ class CIncomingQueue {
   void RunSlice(bool toTheEnd);
   // One slice of the search index's catch-up; true when rows still wait.
   bool RunIndexSlice();
+  // A no-op write for the main database's writer that schedules a slice once it is committed.
+  DatabaseWriter::Write SliceAfterCommit();
+  // Schedules a slice once the main database's writer has written what it holds now.
+  void ScheduleSliceAfterWriter();
 
   std::function<bool(std::unique_ptr<ReceivedMessage>)> m_present;
   std::function<void()> m_playSound;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -641,6 +642,47 @@ TEST_F(IncomingQueueTest, OrderHoldsAcrossSlicesAndTheSearchIndexCatchesUpAfterw
     SCOPED_TRACE(i);
     EXPECT_TRUE(FoundTexts(i).contains(QStringLiteral("第%1条").arg(i)));
   }
+}
+
+// The catch-up meets the main database's writer busy with another's write (an open window's,
+// say): it goes on once the writer is done, with no further message to wake it.
+TEST_F(IncomingQueueTest, TheSearchIndexCatchUpGoesOnAfterTheWriterWasBusy) {
+  constexpr int kMessages = 1200;
+  const auto queue = MakeQueue();
+  for (int i = 0; i < kMessages; ++i)
+    queue->QueueMessage(Nth(i));
+  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 120000));
+  // Once the catch-up has begun, another write holds the writer until it is let go.
+  const std::int64_t waiting = WaitingRowCount(QStringLiteral("singlelog"));
+  ASSERT_GT(waiting, 0);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::int64_t now = WaitingRowCount(QStringLiteral("singlelog"));
+        return now > 0 && now < waiting;
+      },
+      120000));
+  const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(UserFolders::MainDbPath());
+  ASSERT_NE(writer, nullptr);
+  std::promise<void> letGo;
+  std::shared_future<void> released = letGo.get_future().share();
+  std::atomic<bool> holding{false};
+  writer->Post({[released, &holding](CSqlite&) {
+                  holding = true;
+                  released.wait();
+                  return true;
+                },
+                {},
+                {}});
+  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }, 10000));
+  // The catch-up's next step finds the writer busy.
+  ASSERT_TRUE(DrainPostedMessages());
+  const std::int64_t held = WaitingRowCount(QStringLiteral("singlelog"));
+  EXPECT_GT(held, 0);
+  letGo.set_value();
+  writer->Drain();
+  EXPECT_TRUE(WaitUntil([] { return IsHistorySearchReady(QStringLiteral("singlelog")); }, 20000))
+      << WaitingRowCount(QStringLiteral("singlelog")) << " rows still wait";
+  EXPECT_EQ(MainRows("select count(*) from singlelog_search"), kMessages);
 }
 
 }  // namespace

@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTableView>
@@ -38,6 +42,7 @@
 #include "MonthCalendarEx.h"
 #include "MsgRecordDlg.h"
 #include "ProgramModule.h"
+#include "ReadyHelper.h"
 #include "RecordingFileCardShell.h"
 #include "RecordingManagerHost.h"
 #include "RichEditEx.h"
@@ -903,6 +908,54 @@ TEST_F(MsgRecordDlgTest, QtWebEngineComesWithTheFirstPageView) {
   ShowActive(m_window.get());
   W().ShowPartner(false, kErin, HistoryKind::kSingle);
   WaitForPage();
+}
+
+// The page is drawn, and no OpenGL driver came with it: no window of the program draws with
+// OpenGL, on the offscreen platform as on an X server (where the next test runs this one).
+TEST_F(MsgRecordDlgTest, ThePageIsDrawnWithNoOpenGLDriverMapped) {
+  Open();
+  ShowActive(m_window.get());
+  W().ShowPartner(false, kErin, HistoryKind::kSingle);
+  WaitForPage();
+  for (const char* driver : {"libGLX_mesa", "swrast_dri", "libLLVM"})
+    EXPECT_FALSE(Mapped(driver)) << driver;
+  std::printf("the page was drawn on the %s platform\n",
+              qPrintable(QGuiApplication::platformName()));
+}
+
+// Under a real X server (Xvfb) the X platform loads no OpenGL integration, and the browser
+// control still draws the page: the test above, run in a process of this program on the X
+// server, with the environment as a user's (no OpenGL or scene graph choice of its own).
+TEST(MsgRecordDlgUnderX, ThePageIsDrawnWithoutOpenGL) {
+  ReadyHelper server(
+      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_FALSE(server.Line().empty()) << "Xvfb did not start (tools/install-deps.sh installs it)";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND"})
+    environment.remove(QLatin1String(name));
+  // The X libraries look for settings and cursors in the home folder: a home that holds
+  // nothing (the test's files have folders of their own).
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/dev/null"));
+  // No session bus: with a display and no bus address the bus library would launch one.
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=/nonexistent/pelquardo-test-bus"));
+  environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("DISPLAY"),
+                     QStringLiteral(":") + QString::fromStdString(server.Line()).trimmed());
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=MsgRecordDlgTest.ThePageIsDrawnWithNoOpenGLDriverMapped")});
+  ASSERT_TRUE(child.waitForFinished(120000)) << "the run under X did not end";
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")));
+  EXPECT_TRUE(output.contains(QStringLiteral("the page was drawn on the xcb platform")))
+      << output.toStdString();
 }
 
 // The bands of rows in the area that hold ink of the colour: the lines of a text.
