@@ -14,6 +14,11 @@ void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette
 // The message box's tray pop-up: a tinted title band, white below it, a one-pixel frame; row
 // 128 (stretched over a taller pop-up) and row 129 (its last line) keep the frame's sides.
 void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The weather tip's background: a pale sky band under the date line, a white body.
+void PaintWeatherTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A weather picture named by its code ("weather/…/d7.png" is code 7, "d00" the unknown one):
+// sun, cloud, rain, snow, fog or dust, drawn to the picture's size.
+void PaintWeather(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The login window background: the accent band over the top kLoginBandHeight rows, white
