@@ -97,11 +97,11 @@ void CSetCityDlg::LoadSkin() {
   const QImage* button = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
   for (int id : {kOk, kCancel}) {
     ElementAt(id).SetImage(button, 4);
-    ElementAt(id).m_clrText = ElementAt(id).m_clrHover = g_skinColors.qcolor[3];
+    ElementAt(id).m_clrText = ElementAt(id).m_clrHover = g_skinColors.qcolor[9];
   }
   ElementAt(kTitle).m_clrText = ElementAt(kTitle).m_clrHover = g_skinColors.qcolor[5];
   for (int id : {kPrompt, kProvinceLabel, kCityLabel})
-    ElementAt(id).m_clrText = ElementAt(id).m_clrHover = g_skinColors.qcolor[4];
+    ElementAt(id).m_clrText = ElementAt(id).m_clrHover = g_skinColors.qcolor[10];
   const QImage* arrow = LoadSkinImage(QStringLiteral("V4_4_Arror_1.png"));
   m_provinceBox->SetDropButtonImage(arrow);
   m_cityBox->SetDropButtonImage(arrow);
@@ -193,13 +193,14 @@ bool CSetCityDlg::PreTranslateMessage(const InputMessage& msg) {
     m_provinceBox->HideDropList();
     m_cityBox->HideDropList();
   }
-  if (CExDialog::PreTranslateMessage(msg)) return true;
-  if (msg.message != WM_KEYDOWN) return false;
-  if (msg.key == Qt::Key_Escape) {
+  const bool keyDown = msg.message == WM_KEYDOWN;
+  // The skinned base swallows Escape, so it is taken first.
+  if (keyDown && msg.key == Qt::Key_Escape) {
     Cancel();
     return true;
   }
-  if (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter) {
+  if (CExDialog::PreTranslateMessage(msg)) return true;
+  if (keyDown && (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter)) {
     Confirm();
     return true;
   }

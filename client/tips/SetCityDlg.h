@@ -33,6 +33,8 @@ class CSetCityDlg : public CExDialog {
   CComboxDlg* CityBox() const { return m_cityBox; }
   void Confirm();
   void Cancel();
+  void OnOK() override { Confirm(); }
+  void OnCancel() override { Cancel(); }
 
  protected:
   bool OnInitDialog() override;
