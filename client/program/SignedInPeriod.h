@@ -2,7 +2,8 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, and the stand-ins of the subsystems not built yet, which it names in the log. Made
+// manager, the weather tip, and the stand-ins of the subsystems not built yet, which it names
+// in the log. Made
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
@@ -13,6 +14,7 @@
 #include "MainWindowEvents.h"
 #include "MessageManagerForMainWindow.h"
 #include "RecordingStandIns.h"
+#include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 class SignedInPeriod {
@@ -39,4 +41,7 @@ class SignedInPeriod {
   // The message manager, opened from the main window's menu and panes and told by the
   // conversation windows about new history.
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};
+  // The weather tip, made hidden after sign-in; it fetches at once and sets the main window's
+  // weather icon once that exists.
+  WeatherTipForMainWindow m_weatherTip;
 };

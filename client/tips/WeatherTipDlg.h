@@ -17,10 +17,9 @@
 
 #include "ExControl.h"
 #include "ExDialog.h"
+#include "SetCityDlg.h"
 #include "WeatherCity.h"
 #include "WeatherFetchQueue.h"
-
-class CSetCityDlg;
 
 class CWeatherTipDlg : public CExDialog {
  public:
