@@ -353,6 +353,50 @@ void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) 
   p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
 }
 
+void PaintFeatureSlide(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int n = image.path.section(u'/', -1).section(u'.', 0, 0).right(1).toInt();
+  const int w = image.width;
+  const int h = image.height;
+  QLinearGradient sky(0, 0, w, h);
+  sky.setColorAt(0, QColor::fromHsv((200 + n * 50) % 360, 60, 250));
+  sky.setColorAt(1, QColor::fromHsv((200 + n * 50) % 360, 140, 200));
+  p.fillRect(0, 0, w, h, sky);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 200));
+  p.drawEllipse(QRectF(w / 2.0 - 90, 110, 180, 180));
+  QFont font = p.font();
+  font.setPixelSize(120);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(pal.Dark(0.2));
+  p.drawText(QRectF(w / 2.0 - 90, 110, 180, 180), Qt::AlignCenter, QString::number(n));
+  p.restore();
+}
+
+void PaintBindGuide(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, pal.Light(0.9));
+  p.fillRect(0, 0, w, 120, pal.accent);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.accent);
+  p.drawRoundedRect(QRectF(198, 362, 300, 40), 6, 6);
+  QFont font = p.font();
+  font.setPixelSize(18);
+  p.setFont(font);
+  p.setPen(Palette::Surface());
+  p.drawText(QRectF(198, 362, 300, 40), Qt::AlignCenter, QStringLiteral("立即绑定"));
+  font.setPixelSize(26);
+  p.setFont(font);
+  p.drawText(QRectF(0, 0, w, 120), Qt::AlignCenter, QStringLiteral("绑定手机或邮箱，帐号更安全"));
+  p.restore();
+  DrawGlyph(p, Glyph::Lock, GlyphBox(QRectF(w / 2.0 - 60, 170, 120, 120), 96), pal.accent, 6);
+}
+
 void PaintWeatherTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
   const int w = image.width;
   const int h = image.height;

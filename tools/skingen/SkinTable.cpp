@@ -141,6 +141,15 @@ std::vector<SkinImage> BuildTable() {
       // Dialog frames and backgrounds.
       Drawn("kiv_msgbox_form.gif", pack, 490, 310, PaintDialogForm),
       Drawn("weathertip.gif", pack, 291, 205, PaintWeatherTipForm),
+      // The new-feature slides and the account-binding guide.
+      Strip("kiv_nfshow_close.png", 20, 20, 4, L::CaptionClose, Close),
+      Cells("kiv_nfshow_prenext.png", pack, 33, 58, 264, 58,
+            {{0, 0, ArrowLeft, 4, L::Disc}, {4, 0, ArrowRight, 4, L::Disc}}),
+      Cells("other/kiv_nfshow_tiyan.png", loose, 180, 46, 360, 46, {{0, 0, Check, 2, L::Primary}}),
+      Drawn("other/kiv_nfshow_bk1.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/kiv_nfshow_bk2.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/kiv_nfshow_bk3.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/account_bind.jpg", loose, 700, 480, PaintBindGuide),
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
