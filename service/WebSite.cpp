@@ -110,6 +110,7 @@ HttpResponse WebSite::Handle(const HttpRequest& request) {
   if (path.starts_with("/webmail/site/loginVantorix/")) return WebMailLanding(path);
   // The map service's static picture: one fixed picture for every point.
   if (path == "/api") return HttpResponse{200, "image/png", StaticMapPng()};
+  if (path == "/data/") return m_weather.Answer(request, std::time(nullptr));
   return PublishedFile(path);
 }
 

@@ -9,6 +9,8 @@
 //                                    that of the account's credential; 403 otherwise
 //   POST /api/post/getVantorixQName  the name of the organisation of a mail domain
 //   GET  /api?size=..&center=..      the map service's static picture: a fixed 300 x 200 PNG
+//   GET  /data/?areaid=..&key=..     the weather forecast of the demo weather account
+//                                    (WeatherForecastSite.h)
 //   GET  any other path              a file published through the test hook (web_file)
 //
 // It reads the directory file through a connection of its own. What the test hook provides
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "WeatherForecastSite.h"
 
 class WebSite {
  public:
@@ -63,4 +66,5 @@ class WebSite {
   std::map<std::string, IssuedKey> m_keys;  // by kid
   mutable std::mutex m_mutex;               // guards m_signIns
   std::vector<std::string> m_signIns;
+  WeatherForecastSite m_weather{WeatherForecastSite::DemoAccount()};
 };

@@ -21,3 +21,9 @@ using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListDeleter>;
 
 // A handle for this URL, or null when libcurl cannot make one (or is not installed).
 CurlHandle NewCurlHandle(const QString& url);
+
+struct ProxySettings;
+// Sends the handle's requests through the program's proxy as the connection to the service
+// does: a SOCKS5 proxy (which resolves the host name) or an HTTP proxy by CONNECT, with the
+// user and password when both are set. No proxy leaves the environment's.
+void UseProxy(CURL* handle, const ProxySettings& proxy);

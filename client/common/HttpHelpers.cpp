@@ -109,11 +109,25 @@ int DownloadUrlToFile(const QString& url, const QString& path) {
 }
 
 bool HttpGetBody(const QString& url, QByteArray& body, std::size_t maxBytes) {
+  HttpGetOptions options;
+  options.maxBytes = maxBytes;
+  return HttpGetBody(url, body, options);
+}
+
+bool HttpGetBody(const QString& url, QByteArray& body, const HttpGetOptions& options) {
   body.clear();
   if (!IsWebUrl(url)) return false;
   CurlHandle curl = NewCurlHandle(url);
   if (!curl) return false;
-  BodyBuffer buffer{&body, maxBytes};
+  const CurlLibrary& library = CurlLibrary::Instance();
+  if (options.proxy) UseProxy(curl.get(), *options.proxy);
+  if (options.connectTimeoutMs > 0)
+    library.SetOption(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  if (options.stallTimeoutSeconds > 0) {
+    library.SetOption(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library.SetOption(curl.get(), CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
+  }
+  BodyBuffer buffer{&body, options.maxBytes};
   CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEFUNCTION, &BodyBuffer::Write);
   CurlLibrary::Instance().SetOption(curl.get(), CURLOPT_WRITEDATA, &buffer);
   if (CurlLibrary::Instance().Perform(curl.get()) != CURLE_OK) return false;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct ProxySettings;
+
 // True when the host is configured for https.
 bool IsHttpsHost(const QString& host);
 // "http://host:port/uri" (https for a host configured so); uri has no leading '/'.
@@ -25,3 +27,15 @@ int DownloadUrlToFile(const QString& url, const QString& path);
 // Fetches the body of a GET request. False when the request fails, the status is outside
 // 200-399 or the body exceeds maxBytes.
 bool HttpGetBody(const QString& url, QByteArray& body, std::size_t maxBytes = 4 * 1024 * 1024);
+
+// What a GET may change of the shared handle settings: the proxy (the program's own, instead of
+// the environment's; none means the environment's), the connect time-out, and the time after
+// which a transfer that receives nothing fails (both 0: the shared time-outs).
+struct HttpGetOptions {
+  std::size_t maxBytes = 4 * 1024 * 1024;
+  const ProxySettings* proxy = nullptr;
+  long connectTimeoutMs = 0;
+  long stallTimeoutSeconds = 0;
+};
+// HttpGetBody with those options. A body beyond maxBytes ends the transfer as it arrives.
+bool HttpGetBody(const QString& url, QByteArray& body, const HttpGetOptions& options);

@@ -2,8 +2,8 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, and the stand-ins of the subsystems not built
-// yet, which it names in the log. Made
+// manager, the notes window with its reminders, the weather tip, and the stand-ins of the
+// subsystems not built yet, which it names in the log. Made
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
@@ -15,6 +15,7 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
+#include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
 class SignedInPeriod {
@@ -43,4 +44,7 @@ class SignedInPeriod {
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};
   // The notes window, made hidden by the application centre after sign-in.
   NotesForAppCenter m_notes;
+  // The weather tip, made hidden after sign-in; it fetches at once and sets the main window's
+  // weather icon once that exists.
+  WeatherTipForMainWindow m_weatherTip;
 };

@@ -58,8 +58,7 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   OpenLogFile();
   const QStringList notBuilt = {
       "AppToolCalls",    "BroadcastWindowCalls", "DataLineCalls", "FeedCalls",
-      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls",
-      "WeatherTipCalls"};
+      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows exist, their interfaces' defaults record the calls; the
   // incoming events' routes of what they do not handle yet serve until replaced.

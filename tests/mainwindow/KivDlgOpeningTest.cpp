@@ -83,7 +83,6 @@ TEST_F(KivDlgOpeningTest, SubsystemsNotBuiltYetAreToldWhatToDoInOrder) {
       "the contact model will clear the full-list mark",
       "the incoming events will send the visitor session list",
       "the application tools will create the data-line window hidden",
-      "the weather tip will hand out its city list",
       "the contact panes will create the pane of list type 0",
       "the contact panes will create the pane of list type 5",
       "the contact panes will create the pane of list type 4",

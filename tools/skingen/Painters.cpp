@@ -358,6 +358,124 @@ void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) 
   p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
 }
 
+void PaintFeatureSlide(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int n = image.path.section(u'/', -1).section(u'.', 0, 0).right(1).toInt();
+  const int w = image.width;
+  const int h = image.height;
+  QLinearGradient sky(0, 0, w, h);
+  sky.setColorAt(0, QColor::fromHsv((200 + n * 50) % 360, 60, 250));
+  sky.setColorAt(1, QColor::fromHsv((200 + n * 50) % 360, 140, 200));
+  p.fillRect(0, 0, w, h, sky);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 200));
+  p.drawEllipse(QRectF(w / 2.0 - 90, 110, 180, 180));
+  QFont font = p.font();
+  font.setPixelSize(120);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(pal.Dark(0.2));
+  p.drawText(QRectF(w / 2.0 - 90, 110, 180, 180), Qt::AlignCenter, QString::number(n));
+  p.restore();
+}
+
+void PaintBindGuide(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  p.fillRect(0, 0, w, h, pal.Light(0.9));
+  p.fillRect(0, 0, w, 120, pal.accent);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.accent);
+  p.drawRoundedRect(QRectF(198, 362, 300, 40), 6, 6);
+  QFont font = p.font();
+  font.setPixelSize(18);
+  p.setFont(font);
+  p.setPen(Palette::Surface());
+  p.drawText(QRectF(198, 362, 300, 40), Qt::AlignCenter, QStringLiteral("立即绑定"));
+  font.setPixelSize(26);
+  p.setFont(font);
+  p.drawText(QRectF(0, 0, w, 120), Qt::AlignCenter, QStringLiteral("绑定手机或邮箱，帐号更安全"));
+  p.restore();
+  DrawGlyph(p, Glyph::Lock, GlyphBox(QRectF(w / 2.0 - 60, 170, 120, 120), 96), pal.accent, 6);
+}
+
+void PaintWeatherTipForm(QPainter& p, const SkinImage& image, const Palette& pal, int) {
+  const int w = image.width;
+  const int h = image.height;
+  QLinearGradient sky(0, 0, 0, h);
+  sky.setColorAt(0, QColor(214, 234, 250));
+  sky.setColorAt(0.45, QColor(246, 250, 254));
+  sky.setColorAt(1, Palette::Surface());
+  p.fillRect(0, 0, w, h, sky);
+  p.fillRect(10, 28, w - 20, 1, Palette::Line());
+  p.fillRect(10, 100, w - 20, 1, Palette::Line());
+  p.fillRect(0, 0, w, 1, pal.Light(0.35));
+  p.fillRect(0, 0, 1, h, pal.Light(0.35));
+  p.fillRect(w - 1, 0, 1, h, pal.Light(0.35));
+  p.fillRect(0, h - 1, w, 1, pal.Light(0.35));
+}
+
+void PaintWeather(QPainter& p, const SkinImage& image, const Palette&, int) {
+  const QString base = image.path.section(u'/', -1).section(u'.', 0, 0).section(u'_', 0, 0);
+  const bool unknown = base == u"d00";
+  const int code = base.mid(1).toInt();
+  const double s = std::min(image.width, image.height);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  const QColor sun(250, 176, 40), cloud(170, 184, 200), dark(120, 134, 150);
+  const QColor rain(60, 140, 220), snow(150, 200, 240), dust(196, 160, 100);
+  auto drawCloud = [&](const QColor& colour, double dy) {
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(s * 0.12, s * (0.36 + dy), s * 0.42, s * 0.32));
+    p.drawEllipse(QRectF(s * 0.32, s * (0.22 + dy), s * 0.44, s * 0.42));
+    p.drawRoundedRect(QRectF(s * 0.12, s * (0.46 + dy), s * 0.76, s * 0.22), s * 0.1, s * 0.1);
+  };
+  if (unknown) {
+    p.setBrush(cloud);
+    p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+    QFont font = p.font();
+    font.setPixelSize(static_cast<int>(s * 0.55));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
+  } else if (code == 0) {
+    p.setBrush(sun);
+    p.drawEllipse(QRectF(s * 0.22, s * 0.22, s * 0.56, s * 0.56));
+  } else if (code == 1) {
+    p.setBrush(sun);
+    p.drawEllipse(QRectF(s * 0.42, s * 0.1, s * 0.44, s * 0.44));
+    drawCloud(cloud, 0.08);
+  } else {
+    const bool snowy = code == 6 || (code >= 13 && code <= 17) || (code >= 26 && code <= 28);
+    const bool rainy = code == 3 || code == 4 || code == 5 || code == 6 ||
+                       (code >= 7 && code <= 12) || code == 19 || (code >= 21 && code <= 25);
+    const bool dusty = code == 20 || (code >= 29 && code <= 31);
+    drawCloud(code == 2 || code == 18 || code == 53 ? cloud : dark, -0.1);
+    if (rainy || snowy) {
+      p.setBrush(snowy && !rainy ? snow : rain);
+      const int drops = 3;
+      for (int i = 0; i < drops; ++i) {
+        const double x = s * (0.28 + 0.18 * i);
+        p.drawEllipse(QRectF(x, s * 0.68, s * 0.1, s * (snowy ? 0.1 : 0.18)));
+      }
+      if (rainy && snowy) {
+        p.setBrush(snow);
+        p.drawEllipse(QRectF(s * 0.37, s * 0.86, s * 0.1, s * 0.1));
+      }
+    } else if (dusty || code == 18 || code == 53) {
+      p.setBrush(dusty ? dust : cloud.lighter(110));
+      for (int i = 0; i < 3; ++i)
+        p.drawRoundedRect(QRectF(s * 0.16, s * (0.66 + 0.1 * i), s * 0.68, s * 0.05), 2, 2);
+    }
+  }
+  p.restore();
+}
+
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
   PaintDialogForm(p, image, pal, frame);
   const QRectF mark(image.width - 150, 70, 110, 110);

@@ -14,6 +14,16 @@ void PaintDialogForm(QPainter& p, const SkinImage& image, const Palette& palette
 // The message box's tray pop-up: a tinted title band, white below it, a one-pixel frame; row
 // 128 (stretched over a taller pop-up) and row 129 (its last line) keep the frame's sides.
 void PaintTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A new-feature slide named by its number ("other/kiv_nfshow_bk2.jpg" is slide 2): a sky of its
+// own hue with the slide's number, under the slide show's buttons.
+void PaintFeatureSlide(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The account-binding guide's picture with its bind-now button drawn at (198, 362), 300 x 40.
+void PaintBindGuide(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The weather tip's background: a pale sky band under the date line, a white body.
+void PaintWeatherTipForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// A weather picture named by its code ("weather/…/d7.png" is code 7, "d00" the unknown one):
+// sun, cloud, rain, snow, fog or dust, drawn to the picture's size.
+void PaintWeather(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The about box background: the dialog frame with a large product mark.
 void PaintAboutForm(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The login window background: the accent band over the top kLoginBandHeight rows, white

@@ -111,12 +111,45 @@ std::vector<SkinImage> Avatars() {
   return pictures;
 }
 
+// The weather tip's pictures: for every weather code and the unknown one, 48 x 48 and a
+// 32 x 32 "_small" one in each colour folder the tip picks by the skin, and the main window's
+// 48 x 48 icon in skin/weather itself.
+std::vector<SkinImage> WeatherPictures() {
+  std::vector<QString> names = {QStringLiteral("d00")};
+  for (int code = 0; code <= 31; ++code)
+    names.push_back(QStringLiteral("d%1").arg(code));
+  names.push_back(QStringLiteral("d53"));
+  std::vector<SkinImage> pictures;
+  for (const QString& name : names) {
+    pictures.push_back(Drawn(qPrintable(QStringLiteral("weather/%1.png").arg(name)),
+                             Store::LooseProgram, 48, 48, PaintWeather));
+    for (const char* folder : {"default", "green", "pink", "purple"}) {
+      const QString base = QStringLiteral("weather/%1/%2").arg(QLatin1String(folder), name);
+      pictures.push_back(Drawn(qPrintable(base + QStringLiteral(".png")), Store::LooseProgram, 48,
+                               48, PaintWeather));
+      pictures.push_back(Drawn(qPrintable(base + QStringLiteral("_small.png")), Store::LooseProgram,
+                               32, 32, PaintWeather));
+    }
+  }
+  return pictures;
+}
+
 std::vector<SkinImage> BuildTable() {
   const Store pack = Store::Pack;
   const Store loose = Store::LooseProgram;
   std::vector<SkinImage> table = {
       // Dialog frames and backgrounds.
       Drawn("kiv_msgbox_form.gif", pack, 490, 310, PaintDialogForm),
+      Drawn("weathertip.gif", pack, 291, 205, PaintWeatherTipForm),
+      // The new-feature slides and the account-binding guide.
+      Strip("kiv_nfshow_close.png", 20, 20, 4, L::CaptionClose, Close),
+      Cells("kiv_nfshow_prenext.png", pack, 33, 58, 264, 58,
+            {{0, 0, ArrowLeft, 4, L::Disc}, {4, 0, ArrowRight, 4, L::Disc}}),
+      Cells("other/kiv_nfshow_tiyan.png", loose, 180, 46, 360, 46, {{0, 0, Check, 2, L::Primary}}),
+      Drawn("other/kiv_nfshow_bk1.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/kiv_nfshow_bk2.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/kiv_nfshow_bk3.jpg", loose, 700, 480, PaintFeatureSlide),
+      Drawn("other/account_bind.jpg", loose, 700, 480, PaintBindGuide),
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
@@ -474,6 +507,8 @@ std::vector<SkinImage> BuildTable() {
   for (SkinImage& face : Emoticons())
     table.push_back(std::move(face));
   for (SkinImage& picture : Avatars())
+    table.push_back(std::move(picture));
+  for (SkinImage& picture : WeatherPictures())
     table.push_back(std::move(picture));
   return table;
 }

@@ -34,7 +34,6 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<CaptureWindowCalls&>(m_captureWindow), u"CaptureWindowCalls");
   visit(static_cast<SettingsCalls&>(m_settings), u"SettingsCalls");
   visit(static_cast<TipsCalls&>(m_tips), u"TipsCalls");
-  visit(static_cast<WeatherTipCalls&>(m_weatherTip), u"WeatherTipCalls");
 }
 
 RecordingStandIns::RecordingStandIns() {

@@ -18,7 +18,6 @@
 #include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
-#include "WeatherTipStandIn.h"
 
 class RecordingStandIns {
  public:
@@ -47,5 +46,4 @@ class RecordingStandIns {
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;
-  WeatherTipStandIn m_weatherTip;
 };
