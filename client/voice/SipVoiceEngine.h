@@ -10,8 +10,10 @@
 // window. Only Init and Destroy wait, for the worker to start or to end (bounded), and
 // EnumAudioDev, for the sound server's answer (at most a second; at once when there is none).
 //
-// Calls that arrive are answered at once. Call ids are handed out by MakeCall (and by the
-// worker for arriving calls) from 0 up and never reused during the engine's life.
+// Calls that arrive from the voice server the account is registered with (its address and
+// port) are answered at once; any other INVITE is refused (403) and never listed, and a call's
+// RTP is heard only from the address its session agreed on. Call ids are handed out by MakeCall
+// (and by the worker for arriving calls) from 0 up and never reused during the engine's life.
 
 #include <atomic>
 #include <chrono>

@@ -117,8 +117,10 @@ struct SipWorker::Call {
     tmr_start(&call->clock, due > now ? due - now : 0, OnClock, call);
   }
 
-  static void OnRtp(const sa*, const rtp_header* header, mbuf* packet, void* arg) {
+  static void OnRtp(const sa* source, const rtp_header* header, mbuf* packet, void* arg) {
     auto* call = static_cast<Call*>(arg);
+    // Only the address the session agreed on is heard.
+    if (!call->haveRemote || !source || !sa_cmp(source, &call->remote, SA_ALL)) return;
     if (!header || header->pt != kPayloadPcmu || !packet) return;
     const std::size_t bytes = std::min(mbuf_get_left(packet), kMaxPayload);
     if (bytes == 0 || !call->playback) return;
@@ -231,6 +233,7 @@ void SipWorker::Run(std::promise<std::uint16_t> started) {
 
   tmr_cancel(m_quitTimer.get());
   m_calls.clear();
+  m_registrar.reset();
   mem_deref(m_registration);
   mem_deref(m_sessions);
   mem_deref(m_sip);
@@ -266,6 +269,7 @@ void SipWorker::Handle(EngineCommand& command) {
       break;
     case EngineCommand::Kind::Unregister:
       m_registration = static_cast<sipreg*>(mem_deref(m_registration));
+      m_registrar.reset();
       break;
     case EngineCommand::Kind::Call:
       PlaceCall(command);
@@ -289,7 +293,15 @@ void SipWorker::Handle(EngineCommand& command) {
 
 void SipWorker::Register(const VoiceAccount& account) {
   m_registration = static_cast<sipreg*>(mem_deref(m_registration));
+  m_registrar.reset();
   m_account = account;
+  // The server is "a.b.c.d" or "a.b.c.d:port", port 5060 when none.
+  auto registrar = std::make_unique<sa>();
+  if (sa_decode(registrar.get(), account.server.data(), account.server.size()) == 0 ||
+      sa_set_str(registrar.get(), account.server.c_str(), 5060) == 0)
+    m_registrar = std::move(registrar);
+  else
+    LogError(__FILE__, __LINE__, u"voice server is not an address: calls are refused\r\n");
   const std::string server = "sip:" + account.server;
   const std::string aor = "sip:" + account.user + "@" + account.server;
   const int err =
@@ -378,6 +390,13 @@ void SipWorker::OnIncoming(const sip_msg* msg, void* arg) {
 }
 
 void SipWorker::AcceptCall(const sip_msg* msg) {
+  // Calls reach this engine through the voice server it registered with, and from nowhere else.
+  if (!m_registration || !m_registrar || !sa_cmp(&msg->src, m_registrar.get(), SA_ALL)) {
+    LogError(__FILE__, __LINE__, u"voice call refused: not from the voice server (port %u)\r\n",
+             unsigned(sa_port(&msg->src)));
+    (void)sip_treply(nullptr, m_sip, msg, 403, "Forbidden");
+    return;
+  }
   const std::int32_t id = m_engine.NewCallId();
   Call* call = NewCall(id, Text(msg->from.uri.user));
   if (!call) {

@@ -12,6 +12,7 @@
 #include "SipVoiceEngine.h"
 
 struct mqueue;
+struct sa;
 struct sip;
 struct sipreg;
 struct sipsess_sock;
@@ -70,6 +71,8 @@ class SipWorker {
   sipsess_sock* m_sessions = nullptr;
   sipreg* m_registration = nullptr;
   VoiceAccount m_account;
+  // Where the registration went: the only source of calls that are answered.
+  std::unique_ptr<sa> m_registrar;
   std::unique_ptr<tmr> m_quitTimer;
   std::map<std::int32_t, std::unique_ptr<Call>> m_calls;
   bool m_running = false;
