@@ -228,9 +228,13 @@ void SipWorker::Run(std::promise<std::uint16_t> started) {
   m_port = sa_port(&bound);
   m_running = true;
   started.set_value(m_port);
+  // The device table is read first, and again at every change the back-end reports.
+  PostKind(EngineCommand::Kind::ReadDevices);
+  m_backend.WatchDevices([this] { PostKind(EngineCommand::Kind::ReadDevices); });
 
   re_main(nullptr);
 
+  m_backend.WatchDevices({});
   tmr_cancel(m_quitTimer.get());
   m_calls.clear();
   m_registrar.reset();
@@ -254,6 +258,12 @@ bool SipWorker::Post(std::unique_ptr<EngineCommand> command) {
     return false;
   }
   return true;
+}
+
+bool SipWorker::PostKind(EngineCommand::Kind kind) {
+  auto command = std::make_unique<EngineCommand>();
+  command->kind = kind;
+  return Post(std::move(command));
 }
 
 void SipWorker::OnCommand(int, void* data, void* arg) {
@@ -284,6 +294,9 @@ void SipWorker::Handle(EngineCommand& command) {
                                                                        : found->second->micLevel;
         level = std::clamp(command.level, 0.0f, 1.0f);
       }
+      break;
+    case EngineCommand::Kind::ReadDevices:
+      m_engine.ReportDevices(m_backend.Devices());
       break;
     case EngineCommand::Kind::Quit:
       Quit();
@@ -430,6 +443,7 @@ void SipWorker::AcceptCall(const sip_msg* msg) {
 
 void SipWorker::Quit() {
   m_running = false;
+  m_backend.WatchDevices({});
   m_calls.clear();
   m_registration = static_cast<sipreg*>(mem_deref(m_registration));
   m_sessions = static_cast<sipsess_sock*>(mem_deref(m_sessions));

@@ -20,7 +20,7 @@ struct sip_msg;
 struct tmr;
 
 struct EngineCommand {
-  enum class Kind { Register, Unregister, Call, HangUp, SoundLevel, MicLevel, Quit };
+  enum class Kind { Register, Unregister, Call, HangUp, SoundLevel, MicLevel, ReadDevices, Quit };
   Kind kind = Kind::Quit;
   std::int32_t callId = -1;
   std::string target;  // the SIP address of a call
@@ -54,6 +54,8 @@ class SipWorker {
   void Register(const VoiceAccount& account);
   void PlaceCall(const EngineCommand& command);
   void AcceptCall(const sip_msg* msg);
+  // Hands the command of that kind to the loop (from any thread).
+  bool PostKind(EngineCommand::Kind kind);
   void Quit();
 
   friend struct Call;
