@@ -18,11 +18,12 @@
 // be set equal to baresip's.
 // Exit 1 when an aim is missed, 2 when the run failed.
 //
-// Measured (Release, 15 cores shared at load 27-34, two runs): set-up 27.2-27.7 ms against baresip's
-// 42.5-43.6 ms (0.63-0.64 times); registration to media 23.4-28.5 ms; a call 7.8-8.4 ms a
-// second against baresip's 18-20 (the kernel counts in 10 ms ticks: about 2 ms a second); the
-// mixer 2.4 ms a second per member, about 200 times the plain encode (0.011 ms): the mixer's
-// time goes to receiving, decoding and sending each member's packets, not to the arithmetic.
+// Measured (Release, 15 cores shared at load 27-34, two runs): set-up 27.2-27.7 ms against
+// baresip's 42.5-43.6 ms (0.63-0.64 times); registration to media 23.4-28.5 ms; a call 7.8-8.4
+// ms a second against baresip's 18-20 (the kernel counts in 10 ms ticks: about 2 ms a second);
+// the mixer 2.4 ms a second per member, about 200 times the plain encode (0.011 ms): the
+// mixer's time goes to receiving, decoding and sending each member's packets, not to the
+// arithmetic.
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
