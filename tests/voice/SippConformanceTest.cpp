@@ -170,6 +170,10 @@ class SippAgainstEngine : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_EQ(m_engine.engine->Init(), 0);
+    // The worker's first reading of the devices is a change of its own: it is over before the
+    // tests count changes.
+    ASSERT_TRUE(
+        WaitForEngine(*m_engine.engine, [&] { return m_engine.engine->DeviceReads() > 0; }));
   }
   std::string Target() const { return "127.0.0.1:" + std::to_string(m_engine.engine->LocalPort()); }
   // SIPp plays the voice server on the port: the engine registers there as alice with the
