@@ -82,9 +82,13 @@ std::optional<WavFormat> ReadWavHeader(std::span<const std::uint8_t> bytes) {
 
 std::optional<WavClip> ReadWavFile(const QString& path, qint64 maxBytes) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return {};
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // The buffer is made as large as the bound asked for before anything is read: the bound is
+  // the file's own size.
+  const qint64 size = file.size();
+  if (size <= 0 || size > maxBytes) return {};
   WavClip clip;
-  clip.bytes = file.read(maxBytes);
+  clip.bytes = file.read(size);
   const auto format = ReadWavHeader({reinterpret_cast<const std::uint8_t*>(clip.bytes.constData()),
                                      std::size_t(clip.bytes.size())});
   if (!format) return {};

@@ -7,6 +7,7 @@
 // block it: a capture that has no frame ready gives none, a playback that is full drops.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,8 +38,13 @@ class AudioPlayback {
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  // The devices, the system's default first.
+  // The devices, the system's default first. May wait for the sound server (bounded): called
+  // on the engine's worker only.
   virtual std::vector<AudioDeviceInfo> Devices() = 0;
+  // Calls changed (from a thread of the back-end's) whenever the devices may have changed,
+  // until it is called again; an empty function stops the calls, and once it returned none is
+  // running. Back-ends whose devices never change make no calls.
+  virtual void WatchDevices(std::function<void()> changed) { (void)changed; }
   // The streams of a device of the list (an index out of the list, or -1: the default).
   // Null when the device cannot be opened.
   virtual std::unique_ptr<AudioCapture> OpenCapture(int device) = 0;

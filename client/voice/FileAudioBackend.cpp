@@ -1,7 +1,5 @@
 #include "FileAudioBackend.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstring>
 
@@ -60,11 +58,8 @@ std::vector<AudioDeviceInfo> FileAudioBackend::Devices() {
 
 std::unique_ptr<AudioCapture> FileAudioBackend::OpenCapture(int) {
   if (m_inputPath.isEmpty()) return nullptr;
-  // The reader allocates as much as its bound before it reads: the bound is the file's size.
   constexpr qint64 kLargestInput = 64 << 20;
-  const qint64 size = QFileInfo(m_inputPath).size();
-  if (size <= 0 || size > kLargestInput) return nullptr;
-  const std::optional<WavClip> clip = ReadWavFile(m_inputPath, size);
+  const std::optional<WavClip> clip = ReadWavFile(m_inputPath, kLargestInput);
   if (!clip || clip->format.channels != 1 || clip->format.sampleRate != kVoiceSampleRate ||
       clip->format.bitsPerSample != 16)
     return nullptr;

@@ -4,6 +4,8 @@
 #include <pulse/mainloop.h>
 #include <pulse/rtclock.h>
 #include <pulse/simple.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
 #include <condition_variable>
@@ -197,6 +199,62 @@ class PulsePlayback : public AudioPlayback {
 };
 
 }  // namespace
+
+// A connection to the server on a loop thread of its own, subscribed to its sources, sinks
+// and defaults. Without a server it connects to nothing and reports nothing.
+class PulseAudioBackend::Watch {
+ public:
+  explicit Watch(std::function<void()> changed) : m_changed(std::move(changed)) {
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop) return;
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Pelquardo voice devices");
+    if (!m_context) return;
+    pa_context_set_state_callback(m_context, OnState, this);
+    pa_context_set_subscribe_callback(m_context, OnEvent, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+    pa_threaded_mainloop_start(m_loop);
+  }
+  ~Watch() {
+    if (m_loop) pa_threaded_mainloop_stop(m_loop);
+    if (m_context) {
+      pa_context_disconnect(m_context);
+      pa_context_unref(m_context);
+    }
+    if (m_loop) pa_threaded_mainloop_free(m_loop);
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+ private:
+  static void OnState(pa_context* context, void*) {
+    if (pa_context_get_state(context) != PA_CONTEXT_READY) return;
+    const auto mask = static_cast<pa_subscription_mask_t>(
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    if (pa_operation* operation = pa_context_subscribe(context, mask, nullptr, nullptr))
+      pa_operation_unref(operation);
+  }
+  static void OnEvent(pa_context*, pa_subscription_event_type_t event, std::uint32_t, void* data) {
+    const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    // A device's own changes (its volume, its state) leave the table as it is; the server's
+    // changes are those of its defaults.
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER || type != PA_SUBSCRIPTION_EVENT_CHANGE)
+      static_cast<Watch*>(data)->m_changed();
+  }
+
+  std::function<void()> m_changed;
+  pa_threaded_mainloop* m_loop = nullptr;
+  pa_context* m_context = nullptr;
+};
+
+PulseAudioBackend::PulseAudioBackend() = default;
+
+PulseAudioBackend::~PulseAudioBackend() = default;
+
+void PulseAudioBackend::WatchDevices(std::function<void()> changed) {
+  m_watch.reset();
+  if (changed) m_watch = std::make_unique<Watch>(std::move(changed));
+}
 
 std::vector<AudioDeviceInfo> PulseAudioBackend::Devices() {
   const ServerDevices found = AskServer();

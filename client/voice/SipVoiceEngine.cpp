@@ -58,21 +58,36 @@ void SipVoiceEngine::Destroy() {
 }
 
 void SipVoiceEngine::EnumAudioDev() {
-  const std::vector<AudioDeviceInfo> devices = m_backend->Devices();
-  deviceCount = static_cast<std::int32_t>(std::min<std::size_t>(devices.size(), kMaxAudioDevices));
-  for (std::int32_t i = 0; i < deviceCount; ++i) {
-    AudioDeviceEntry& entry = deviceTable[i];
-    entry = AudioDeviceEntry{};
-    const std::string& name = devices[static_cast<std::size_t>(i)].name;
+  std::lock_guard guard(m_lock);
+  deviceCount = static_cast<std::int32_t>(m_devices.size());
+  std::copy(m_devices.begin(), m_devices.end(), deviceTable);
+}
+
+std::uint64_t SipVoiceEngine::DeviceReads() const {
+  std::lock_guard guard(m_lock);
+  return m_deviceReads;
+}
+
+void SipVoiceEngine::ReportDevices(const std::vector<AudioDeviceInfo>& devices) {
+  std::vector<AudioDeviceEntry> entries(std::min<std::size_t>(devices.size(), kMaxAudioDevices));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    AudioDeviceEntry& entry = entries[i];
+    const std::string& name = devices[i].name;
     // Cut on a character boundary of the UTF-8 name.
     std::size_t length = std::min(name.size(), sizeof entry.name - 1);
     while (length > 0 && length < name.size() &&
            (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
       --length;
     std::memcpy(entry.name, name.data(), length);
-    entry.inputChannels = devices[static_cast<std::size_t>(i)].inputChannels;
-    entry.outputChannels = devices[static_cast<std::size_t>(i)].outputChannels;
+    entry.inputChannels = devices[i].inputChannels;
+    entry.outputChannels = devices[i].outputChannels;
   }
+  {
+    std::lock_guard guard(m_lock);
+    m_devices = std::move(entries);
+    ++m_deviceReads;
+  }
+  Changed(3);
 }
 
 void SipVoiceEngine::SetMicroPhoneDevice(int index) {

@@ -7,11 +7,14 @@
 // this class is made on the caller's thread, hands its work to the worker through the loop's
 // message queue and returns at once, and the worker reports back by updating the readable
 // state (registration state, call list) and posting kMsgVoiceEngineChanged to the notify
-// window. Only Init and Destroy wait, for the worker to start or to end (bounded), and
-// EnumAudioDev, for the sound server's answer (at most a second; at once when there is none).
+// window. Only Init and Destroy wait, for the worker to start or to end (bounded). The worker
+// reads the device table from the back-end when it starts and whenever the back-end reports
+// a change of devices; EnumAudioDev hands out the table held, at once.
 //
-// Calls that arrive are answered at once. Call ids are handed out by MakeCall (and by the
-// worker for arriving calls) from 0 up and never reused during the engine's life.
+// Calls that arrive from the voice server the account is registered with (its address and
+// port) are answered at once; any other INVITE is refused (403) and never listed, and a call's
+// RTP is heard only from the address its session agreed on. Call ids are handed out by MakeCall
+// (and by the worker for arriving calls) from 0 up and never reused during the engine's life.
 
 #include <atomic>
 #include <chrono>
@@ -23,12 +26,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AudioBackend.h"
 #include "WinTypes.h"
 
-// Posted to the notify window when the registration state (wParam 1) or the call list
-// (wParam 2) changed.
+// Posted to the notify window when the registration state (wParam 1), the call list
+// (wParam 2) or the device table held (wParam 3) changed.
 inline constexpr UINT kMsgVoiceEngineChanged = WM_USER + 3010;
 
 // The account that RegisterUser registers: the SIP user, its password and the voice server
@@ -81,8 +85,11 @@ class SipVoiceEngine {
   // Ends every call, unregisters and stops the worker; Init may be called again.
   void Destroy();
 
-  // Refills the device table from the back-end.
+  // Refills deviceTable and deviceCount from the table the worker read last (empty before the
+  // first read), without waiting.
   void EnumAudioDev();
+  // How many times the worker has read the device table.
+  std::uint64_t DeviceReads() const;
   // Selects the capture or playback device (an index of the table) for later calls.
   void SetMicroPhoneDevice(int index);
   void SetSoundDevice(int index);
@@ -127,6 +134,7 @@ class SipVoiceEngine {
   void ReportRegistration(std::int32_t state);
   void ReportCall(const VoiceCall& call, bool arrived);
   void ReportCallEnded(std::int32_t id);
+  void ReportDevices(const std::vector<AudioDeviceInfo>& devices);
   std::int32_t NewCallId() { return m_nextCallId.fetch_add(1); }
   void Changed(WPARAM what);
   void PostLevel(bool sound, std::int32_t callId, float level);
@@ -145,6 +153,8 @@ class SipVoiceEngine {
   mutable std::mutex m_lock;
   mutable std::condition_variable m_changed;
   std::map<std::int32_t, VoiceCall> m_calls;
+  std::vector<AudioDeviceEntry> m_devices;
+  std::uint64_t m_deviceReads = 0;
   std::uint64_t m_changeCount = 0;
   HWND m_notifyWindow{};
 };

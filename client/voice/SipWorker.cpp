@@ -117,8 +117,10 @@ struct SipWorker::Call {
     tmr_start(&call->clock, due > now ? due - now : 0, OnClock, call);
   }
 
-  static void OnRtp(const sa*, const rtp_header* header, mbuf* packet, void* arg) {
+  static void OnRtp(const sa* source, const rtp_header* header, mbuf* packet, void* arg) {
     auto* call = static_cast<Call*>(arg);
+    // Only the address the session agreed on is heard.
+    if (!call->haveRemote || !source || !sa_cmp(source, &call->remote, SA_ALL)) return;
     if (!header || header->pt != kPayloadPcmu || !packet) return;
     const std::size_t bytes = std::min(mbuf_get_left(packet), kMaxPayload);
     if (bytes == 0 || !call->playback) return;
@@ -226,11 +228,16 @@ void SipWorker::Run(std::promise<std::uint16_t> started) {
   m_port = sa_port(&bound);
   m_running = true;
   started.set_value(m_port);
+  // The device table is read first, and again at every change the back-end reports.
+  PostKind(EngineCommand::Kind::ReadDevices);
+  m_backend.WatchDevices([this] { PostKind(EngineCommand::Kind::ReadDevices); });
 
   re_main(nullptr);
 
+  m_backend.WatchDevices({});
   tmr_cancel(m_quitTimer.get());
   m_calls.clear();
+  m_registrar.reset();
   mem_deref(m_registration);
   mem_deref(m_sessions);
   mem_deref(m_sip);
@@ -253,6 +260,12 @@ bool SipWorker::Post(std::unique_ptr<EngineCommand> command) {
   return true;
 }
 
+bool SipWorker::PostKind(EngineCommand::Kind kind) {
+  auto command = std::make_unique<EngineCommand>();
+  command->kind = kind;
+  return Post(std::move(command));
+}
+
 void SipWorker::OnCommand(int, void* data, void* arg) {
   std::unique_ptr<EngineCommand> command(static_cast<EngineCommand*>(data));
   static_cast<SipWorker*>(arg)->Handle(*command);
@@ -266,6 +279,7 @@ void SipWorker::Handle(EngineCommand& command) {
       break;
     case EngineCommand::Kind::Unregister:
       m_registration = static_cast<sipreg*>(mem_deref(m_registration));
+      m_registrar.reset();
       break;
     case EngineCommand::Kind::Call:
       PlaceCall(command);
@@ -281,6 +295,9 @@ void SipWorker::Handle(EngineCommand& command) {
         level = std::clamp(command.level, 0.0f, 1.0f);
       }
       break;
+    case EngineCommand::Kind::ReadDevices:
+      m_engine.ReportDevices(m_backend.Devices());
+      break;
     case EngineCommand::Kind::Quit:
       Quit();
       break;
@@ -289,7 +306,15 @@ void SipWorker::Handle(EngineCommand& command) {
 
 void SipWorker::Register(const VoiceAccount& account) {
   m_registration = static_cast<sipreg*>(mem_deref(m_registration));
+  m_registrar.reset();
   m_account = account;
+  // The server is "a.b.c.d" or "a.b.c.d:port", port 5060 when none.
+  auto registrar = std::make_unique<sa>();
+  if (sa_decode(registrar.get(), account.server.data(), account.server.size()) == 0 ||
+      sa_set_str(registrar.get(), account.server.c_str(), 5060) == 0)
+    m_registrar = std::move(registrar);
+  else
+    LogError(__FILE__, __LINE__, u"voice server is not an address: calls are refused\r\n");
   const std::string server = "sip:" + account.server;
   const std::string aor = "sip:" + account.user + "@" + account.server;
   const int err =
@@ -378,6 +403,13 @@ void SipWorker::OnIncoming(const sip_msg* msg, void* arg) {
 }
 
 void SipWorker::AcceptCall(const sip_msg* msg) {
+  // Calls reach this engine through the voice server it registered with, and from nowhere else.
+  if (!m_registration || !m_registrar || !sa_cmp(&msg->src, m_registrar.get(), SA_ALL)) {
+    LogError(__FILE__, __LINE__, u"voice call refused: not from the voice server (port %u)\r\n",
+             unsigned(sa_port(&msg->src)));
+    (void)sip_treply(nullptr, m_sip, msg, 403, "Forbidden");
+    return;
+  }
   const std::int32_t id = m_engine.NewCallId();
   Call* call = NewCall(id, Text(msg->from.uri.user));
   if (!call) {
@@ -411,6 +443,7 @@ void SipWorker::AcceptCall(const sip_msg* msg) {
 
 void SipWorker::Quit() {
   m_running = false;
+  m_backend.WatchDevices({});
   m_calls.clear();
   m_registration = static_cast<sipreg*>(mem_deref(m_registration));
   m_sessions = static_cast<sipsess_sock*>(mem_deref(m_sessions));

@@ -12,6 +12,7 @@
 #include "SipVoiceEngine.h"
 
 struct mqueue;
+struct sa;
 struct sip;
 struct sipreg;
 struct sipsess_sock;
@@ -19,7 +20,7 @@ struct sip_msg;
 struct tmr;
 
 struct EngineCommand {
-  enum class Kind { Register, Unregister, Call, HangUp, SoundLevel, MicLevel, Quit };
+  enum class Kind { Register, Unregister, Call, HangUp, SoundLevel, MicLevel, ReadDevices, Quit };
   Kind kind = Kind::Quit;
   std::int32_t callId = -1;
   std::string target;  // the SIP address of a call
@@ -53,6 +54,8 @@ class SipWorker {
   void Register(const VoiceAccount& account);
   void PlaceCall(const EngineCommand& command);
   void AcceptCall(const sip_msg* msg);
+  // Hands the command of that kind to the loop (from any thread).
+  bool PostKind(EngineCommand::Kind kind);
   void Quit();
 
   friend struct Call;
@@ -70,6 +73,8 @@ class SipWorker {
   sipsess_sock* m_sessions = nullptr;
   sipreg* m_registration = nullptr;
   VoiceAccount m_account;
+  // Where the registration went: the only source of calls that are answered.
+  std::unique_ptr<sa> m_registrar;
   std::unique_ptr<tmr> m_quitTimer;
   std::map<std::int32_t, std::unique_ptr<Call>> m_calls;
   bool m_running = false;

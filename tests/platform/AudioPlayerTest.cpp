@@ -86,6 +86,38 @@ TEST(WavHeader, ReadsPcmClipsAndRefusesBrokenHeaders) {
   }
 }
 
+// The bound only refuses larger files: a small file is read with a buffer of its own size, so
+// that a bound of terabytes (which no allocator grants) costs a caller nothing.
+TEST(WavHeader, ReadsAFileWithinItsBoundWithABufferOfTheFilesSize) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("clip.wav");
+  const QByteArray wav = MakeWav(8000, 1, 16, 500);  // 1044 bytes
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(wav), wav.size());
+  }
+  const struct {
+    const char* what;
+    qint64 bound;
+    bool read;
+  } cases[] = {
+      {"4 TB bound", qint64(1) << 42, true},
+      {"the file's size", wav.size(), true},
+      {"a byte short", wav.size() - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<WavClip> clip = ReadWavFile(path, c.bound);
+    ASSERT_EQ(clip.has_value(), c.read);
+    if (!c.read) continue;
+    EXPECT_EQ(clip->bytes, wav);
+    EXPECT_EQ(clip->format.dataBytes, 1000u);
+  }
+  EXPECT_FALSE(ReadWavFile(dir.filePath("absent.wav"), qint64(1) << 42));
+}
+
 TEST(AudioPlayers, WithoutASoundServerPlayFailsAtOnceAndKeepsNothing) {
   QTemporaryDir dir;
   const QString clip = dir.filePath(QStringLiteral("1_2.wav"));

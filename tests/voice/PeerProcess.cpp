@@ -7,8 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+
 #include "ChildProcess.h"
-#include "TestSupport.h"
 
 PeerProcess::PeerProcess(std::vector<std::string> arguments, const QString& logPath)
     : m_logPath(logPath) {
@@ -46,5 +47,6 @@ std::optional<int> PeerProcess::WaitForExit(std::chrono::milliseconds timeout) {
 }
 
 std::string PeerProcess::Log() const {
-  return ReadFileBytes(m_logPath).toStdString();
+  QFile log(m_logPath);
+  return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
 }

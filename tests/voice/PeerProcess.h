@@ -20,6 +20,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
   // The exit code once the program ended within the time; nothing when it did not (it is then
   // killed) or was ended by a signal.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);

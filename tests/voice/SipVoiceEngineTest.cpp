@@ -1,14 +1,18 @@
-// Two voice engines on loopback with the WAV-file back-end: calls placed, answered, carrying a
-// tone each way, and ended from either side.
+// Two voice engines registered at the stand-in service's voice server with the WAV-file
+// back-end: calls placed, answered, carrying a tone each way, and ended from either side; and
+// calls that do not come through the server, refused.
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include "FileAudioBackend.h"
 #include "MessageRoutes.h"
+#include "RawSession.h"
 #include "RecordingWindow.h"
 #include "SipVoiceEngine.h"
+#include "StandinProcess.h"
 #include "TestSupport.h"
 #include "ToneFiles.h"
 #include "VoiceTestSupport.h"
@@ -19,17 +23,40 @@ constexpr double kTone = 1000.0;
 
 class TwoEngines : public ::testing::Test {
  protected:
-  void Start(double callerTone, double calleeTone) {
+  void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(m_service.Started());
+    ASSERT_TRUE(m_alice.SignedIn());
+    ASSERT_TRUE(m_bob.SignedIn());
+    ASSERT_TRUE(m_carol.SignedIn());
+  }
+  void Start(double callerTone, double calleeTone) {
     caller = std::make_unique<ToneEngine>(m_dir, "caller", callerTone);
     callee = std::make_unique<ToneEngine>(m_dir, "callee", calleeTone);
     ASSERT_EQ(caller->engine->Init(), 0);
     ASSERT_EQ(callee->engine->Init(), 0);
     ASSERT_NE(callee->engine->LocalPort(), 0);
+    Register(*caller->engine, m_alice);
+    Register(*callee->engine, m_bob);
   }
-  // Caller dials callee; both sides end with one established call.
+  void Register(SipVoiceEngine& engine, const RawSession& user) {
+    VoiceAccount account;
+    account.user = User(user);
+    account.credential =
+        QCryptographicHash::hash("demo1234", QCryptographicHash::Md5).toHex().toStdString();
+    account.server = Server();
+    engine.SetAccount(account);
+    ASSERT_EQ(engine.RegisterUser(), 0);
+    ASSERT_TRUE(WaitForEngine(engine, [&] { return engine.regState.load() != 0; }));
+    ASSERT_EQ(engine.regState.load(), 1);
+  }
+  std::string Server() const { return "127.0.0.1:" + std::to_string(m_service.VoicePort()); }
+  static std::string User(const RawSession& user) {
+    return "SEVO_" + std::to_string(user.UserId());
+  }
+  // Caller dials callee through the server; both sides end with one established call.
   int Dial() {
-    const std::string target = "sip:b@127.0.0.1:" + std::to_string(callee->engine->LocalPort());
+    const std::string target = "sip:0" + User(m_bob) + "@" + Server();
     const int id = caller->engine->MakeCall(target, 11);
     EXPECT_GE(id, 0);
     EXPECT_TRUE(WaitForEngine(*caller->engine, [&] { return OneConfirmedCall(*caller->engine); }));
@@ -38,6 +65,10 @@ class TwoEngines : public ::testing::Test {
   }
 
   QTemporaryDir m_dir;
+  StandinProcess m_service{m_dir.filePath("directory.db").toStdString()};
+  RawSession m_alice{m_service.LoginPort(), "alice@demo.pelquardo"};
+  RawSession m_bob{m_service.LoginPort(), "bob@demo.pelquardo"};
+  RawSession m_carol{m_service.LoginPort(), "carol@demo.pelquardo"};
   std::unique_ptr<ToneEngine> caller;
   std::unique_ptr<ToneEngine> callee;
 };
@@ -48,14 +79,14 @@ TEST_F(TwoEngines, ListsNameAndOwnerOfEachSidesCall) {
   const VoiceCall placed = Calls(*caller->engine).front();
   EXPECT_EQ(placed.id, id);
   EXPECT_EQ(placed.boundOwner, 11u);
-  EXPECT_EQ(placed.remoteName, "b");
+  EXPECT_EQ(placed.remoteName, "0" + User(m_bob));
   // The answering side names the call after the caller's user and binds it on request.
   const VoiceCall answered = Calls(*callee->engine).front();
   EXPECT_EQ(answered.boundOwner, 0u);
-  EXPECT_EQ(answered.remoteName, "pelquardo");
+  EXPECT_EQ(answered.remoteName, User(m_alice));
   callee->engine->SetCallWnd("someone else", 22);
   EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 0u);
-  callee->engine->SetCallWnd("pelquardo", 22);
+  callee->engine->SetCallWnd(User(m_alice), 22);
   EXPECT_EQ(Calls(*callee->engine).front().boundOwner, 22u);
 }
 
@@ -152,6 +183,30 @@ TEST_F(TwoEngines, DestroyEndsThePeersCallAndInitStartsAgain) {
   EXPECT_TRUE(Calls(*caller->engine).empty());
   EXPECT_TRUE(WaitForEngine(*callee->engine, [&] { return Calls(*callee->engine).empty(); }));
   ASSERT_EQ(caller->engine->Init(), 0);
+  Register(*caller->engine, m_alice);
+  Dial();
+}
+
+// A call straight to an engine's SIP port, not through the voice server it registered with, is
+// refused and never reaches its call list: from an engine that never registered, and from one
+// registered at the same server.
+TEST_F(TwoEngines, CallsThatDoNotComeThroughTheServerAreRefused) {
+  Start(0, 0);
+  for (const bool registered : {false, true}) {
+    SCOPED_TRACE(registered ? "registered caller" : "caller without a registration");
+    ToneEngine stranger(m_dir, "stranger", kTone);
+    ASSERT_EQ(stranger.engine->Init(), 0);
+    if (registered) Register(*stranger.engine, m_carol);
+    const std::uint64_t calleeSeen = callee->engine->ChangeCount();
+    const std::string direct =
+        "sip:" + User(m_bob) + "@127.0.0.1:" + std::to_string(callee->engine->LocalPort());
+    ASSERT_GE(stranger.engine->MakeCall(direct, 3), 0);
+    // The refusal ends the stranger's call.
+    EXPECT_TRUE(WaitForEngine(*stranger.engine, [&] { return Calls(*stranger.engine).empty(); }));
+    EXPECT_TRUE(Calls(*callee->engine).empty());
+    EXPECT_EQ(callee->engine->ChangeCount(), calleeSeen);
+  }
+  // The server's calls are still answered.
   Dial();
 }
 

@@ -1,18 +1,30 @@
 // SIPp's scenarios (tests/voice/sipp) against the voice engine and against the stand-in
 // service's voice server: REGISTER with a digest challenge, an INVITE answered, CANCEL, BYE
-// from each side and malformed requests.
+// from each side and malformed requests; INVITEs and RTP from anywhere but the voice server
+// and the agreed media address, refused or not heard.
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <re.h>
+#include <rem.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
 #include <thread>
 
 #include "PeerProcess.h"
 #include "RawSession.h"
 #include "StandinProcess.h"
 #include "TestSupport.h"
+#include "ToneFiles.h"
 #include "VoiceTestSupport.h"
 
 namespace {
@@ -86,13 +98,107 @@ class Sipp {
 
 const std::pair<QByteArray, QByteArray> kCallerEnds{"<!--CALLER_ENDS-->", "<nop next=\"bye\"/>"};
 
+// A UDP socket of 127.0.0.1 on a port of its own.
+class UdpSocket {
+ public:
+  UdpSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~UdpSocket() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  static sockaddr_in Loopback(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+  }
+  std::uint16_t Port() const { return m_port; }
+  // The port of the first datagram's sender within kWait; 0 when none came.
+  std::uint16_t SenderOfNext() const {
+    pollfd ready{m_fd, POLLIN, 0};
+    if (::poll(&ready, 1, int(std::chrono::milliseconds(kWait).count())) != 1) return 0;
+    std::array<char, 2048> buffer{};
+    sockaddr_in sender{};
+    socklen_t length = sizeof sender;
+    if (::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender),
+                   &length) < 0)
+      return 0;
+    return ntohs(sender.sin_port);
+  }
+  // Sends frames of 20 ms of a tone as PCMU RTP packets to the port.
+  bool SendTone(std::uint16_t port, double frequency, int frames) const {
+    const sockaddr_in to = Loopback(port);
+    for (int frame = 0; frame < frames; ++frame) {
+      std::array<std::uint8_t, 12 + kVoiceFrameSamples> packet{};
+      const std::uint32_t timestamp = std::uint32_t(frame) * kVoiceFrameSamples;
+      packet[0] = 0x80;
+      packet[1] = frame == 0 ? 0x80 : 0x00;  // the marker on the first, payload type 0
+      packet[2] = std::uint8_t(frame >> 8);
+      packet[3] = std::uint8_t(frame);
+      for (int i = 0; i < 4; ++i)
+        packet[4 + i] = std::uint8_t(timestamp >> (24 - 8 * i));
+      packet[8 + 3] = std::uint8_t(m_port);  // the source's own SSRC
+      for (std::size_t i = 0; i < kVoiceFrameSamples; ++i) {
+        const double t = double(timestamp + i) / kVoiceSampleRate;
+        packet[12 + i] = g711_pcm2ulaw(std::int16_t(8000.0 * std::sin(2.0 * M_PI * frequency * t)));
+      }
+      if (::sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) != ssize_t(packet.size()))
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  int m_fd = -1;
+  std::uint16_t m_port = 0;
+};
+
+const std::vector<std::string> kCallB = {"-s", "b", "-key", "user", "sipp"};
+
 class SippAgainstEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_EQ(m_engine.engine->Init(), 0);
+    // The worker's first reading of the devices is a change of its own: it is over before the
+    // tests count changes.
+    ASSERT_TRUE(
+        WaitForEngine(*m_engine.engine, [&] { return m_engine.engine->DeviceReads() > 0; }));
   }
   std::string Target() const { return "127.0.0.1:" + std::to_string(m_engine.engine->LocalPort()); }
+  // SIPp plays the voice server on the port: the engine registers there as alice with the
+  // credential; the registration state reached.
+  int RegisterAt(std::uint16_t port, const std::string& credential) {
+    const auto registrar = m_sipp.Start(m_sipp.Scenario("registrar.xml"), port, "",
+                                        {"-key", "user", "alice", "-key", "secret", "secret"});
+    VoiceAccount account;
+    account.user = "alice";
+    account.credential = credential;
+    account.server = "127.0.0.1:" + std::to_string(port);
+    m_engine.engine->SetAccount(account);
+    // SIPp binds its port when it starts; the engine's REGISTER is resent until it is there.
+    EXPECT_EQ(m_engine.engine->RegisterUser(), 0);
+    EXPECT_TRUE(
+        WaitForEngine(*m_engine.engine, [&] { return m_engine.engine->regState.load() != 0; }));
+    EXPECT_TRUE(Sipp::Passed(*registrar));
+    return m_engine.engine->regState.load();
+  }
+  // The port of the server the engine registered at, from which the calls then come.
+  std::uint16_t Registered() {
+    const std::uint16_t port = FreeUdpPort();
+    EXPECT_EQ(RegisterAt(port, "secret"), 1);
+    return port;
+  }
 
   QTemporaryDir m_dir;
   ToneEngine m_engine{m_dir, "engine", 1000.0};
@@ -100,20 +206,76 @@ class SippAgainstEngine : public ::testing::Test {
 };
 
 TEST_F(SippAgainstEngine, InviteIsAnsweredAndTheCallersByeEndsIt) {
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreeUdpPort(), Target(),
-                         {"-s", "b", "-key", "user", "sipp"}));
+  const std::uint16_t server = Registered();
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), server, Target(), kCallB));
   EXPECT_TRUE(WaitForEngine(*m_engine.engine, [&] { return Calls(*m_engine.engine).empty(); }));
 }
 
 TEST_F(SippAgainstEngine, EnginesByeEndsTheCall) {
-  const auto sipp = m_sipp.Start(m_sipp.Scenario("call.xml"), FreeUdpPort(), Target(),
-                                 {"-s", "b", "-key", "user", "sipp"});
+  const std::uint16_t server = Registered();
+  const auto sipp = m_sipp.Start(m_sipp.Scenario("call.xml"), server, Target(), kCallB);
   ASSERT_TRUE(WaitForEngine(*m_engine.engine, [&] { return OneConfirmedCall(*m_engine.engine); }))
       << sipp->Log();
   EXPECT_EQ(Calls(*m_engine.engine).front().remoteName, "sipp");
   int id = Calls(*m_engine.engine).front().id;
   ASSERT_EQ(m_engine.engine->HangUp(id), 0);
   EXPECT_TRUE(Sipp::Passed(*sipp));
+}
+
+// An INVITE from anywhere but the voice server the engine registered with (its address and
+// port) is refused with 403 and never listed: before any registration, and from another port
+// once registered. From the server's port the same call is answered.
+TEST_F(SippAgainstEngine, InvitesFromAnywhereButTheRegistrarAreRefused) {
+  const QString refused = m_sipp.Scenario("refused.xml");
+  std::uint64_t seen = m_engine.engine->ChangeCount();
+  EXPECT_TRUE(m_sipp.Run(refused, FreeUdpPort(), Target(), kCallB));
+  EXPECT_TRUE(Calls(*m_engine.engine).empty());
+  EXPECT_EQ(m_engine.engine->ChangeCount(), seen);
+
+  const std::uint16_t server = Registered();
+  std::uint16_t other = 0;
+  do {
+    other = FreeUdpPort();
+  } while (other == server);
+  seen = m_engine.engine->ChangeCount();
+  EXPECT_TRUE(m_sipp.Run(refused, other, Target(), kCallB));
+  EXPECT_TRUE(Calls(*m_engine.engine).empty());
+  EXPECT_EQ(m_engine.engine->ChangeCount(), seen);
+
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), server, Target(), kCallB));
+}
+
+// The session names a socket of the test as the peer's media; a second socket sends a tone of
+// its own to the same RTP port first. Only the agreed socket's tone is played.
+TEST_F(SippAgainstEngine, RtpIsHeardOnlyFromTheAddressTheSessionAgreed) {
+  constexpr double kAgreedTone = 1000.0;
+  constexpr double kForeignTone = 600.0;
+  constexpr int kFrames = 50;
+  const std::uint16_t server = Registered();
+  const UdpSocket agreed;
+  const UdpSocket foreign;
+  ASSERT_NE(agreed.Port(), 0);
+  ASSERT_NE(foreign.Port(), 0);
+  const auto sipp = m_sipp.Start(
+      m_sipp.Scenario("call.xml", {{"[media_port]", QByteArray::number(agreed.Port())}}), server,
+      Target(), kCallB);
+  ASSERT_TRUE(WaitForEngine(*m_engine.engine, [&] { return OneConfirmedCall(*m_engine.engine); }))
+      << sipp->Log();
+  // The engine's own frames come from its RTP port.
+  const std::uint16_t engineRtp = agreed.SenderOfNext();
+  ASSERT_NE(engineRtp, 0);
+  ASSERT_TRUE(foreign.SendTone(engineRtp, kForeignTone, kFrames));
+  ASSERT_TRUE(agreed.SendTone(engineRtp, kAgreedTone, kFrames));
+  // Loopback keeps the order of the two senders: once the agreed frames are played, the
+  // foreign ones would have been.
+  ASSERT_TRUE(m_engine.audio->WaitForPlayedSamples(kFrames * kVoiceFrameSamples, kWait));
+  int id = Calls(*m_engine.engine).front().id;
+  ASSERT_EQ(m_engine.engine->HangUp(id), 0);
+  EXPECT_TRUE(Sipp::Passed(*sipp));
+  const std::vector<std::int16_t> heard = ReadSamples(m_engine.output);
+  EXPECT_EQ(heard.size(), std::size_t(kFrames) * kVoiceFrameSamples);
+  EXPECT_GT(ToneShare(heard, kAgreedTone), 0.5);
+  EXPECT_LT(ToneShare(heard, kForeignTone), 0.01);
 }
 
 TEST_F(SippAgainstEngine, RegistrationAnswersTheDigestChallenge) {
@@ -123,29 +285,16 @@ TEST_F(SippAgainstEngine, RegistrationAnswersTheDigestChallenge) {
   } cases[] = {{"secret", 1}, {"not the secret", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.credential);
-    const std::uint16_t port = FreeUdpPort();
-    const auto registrar = m_sipp.Start(m_sipp.Scenario("registrar.xml"), port, "",
-                                        {"-key", "user", "alice", "-key", "secret", "secret"});
-    VoiceAccount account;
-    account.user = "alice";
-    account.credential = c.credential;
-    account.server = "127.0.0.1:" + std::to_string(port);
-    m_engine.engine->SetAccount(account);
-    // SIPp binds its port when it starts; the engine's REGISTER is resent until it is there.
-    ASSERT_EQ(m_engine.engine->RegisterUser(), 0);
-    EXPECT_TRUE(
-        WaitForEngine(*m_engine.engine, [&] { return m_engine.engine->regState.load() != 0; }));
-    EXPECT_EQ(m_engine.engine->regState.load(), c.state);
-    EXPECT_TRUE(Sipp::Passed(*registrar));
+    EXPECT_EQ(RegisterAt(FreeUdpPort(), c.credential), c.state);
     m_engine.engine->Unregister();
   }
 }
 
 TEST_F(SippAgainstEngine, MalformedRequestsLeaveTheEngineAnswering) {
+  const std::uint16_t server = Registered();
   EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("malformed.xml"), FreeUdpPort(), Target()));
   EXPECT_TRUE(Calls(*m_engine.engine).empty());
-  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), FreeUdpPort(), Target(),
-                         {"-s", "b", "-key", "user", "sipp"}));
+  EXPECT_TRUE(m_sipp.Run(m_sipp.Scenario("call.xml", {kCallerEnds}), server, Target(), kCallB));
 }
 
 class SippAgainstService : public ::testing::Test {
