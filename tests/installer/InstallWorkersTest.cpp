@@ -271,9 +271,9 @@ TEST_F(InstallWorkers, RemovalWithUserDataEmptiesTheFolderAndTheHomeIsAsBefore) 
   EXPECT_FALSE(QFileInfo::exists(Target()));
   QStringList homeAfter = InstallerFixture::Listing(fixture.Root() + QStringLiteral("/home"));
   // What the first install made on the way and keeps: the folders of the record and the menu.
-  for (const QString& kept :
+  for (const char* kept :
        {"share", "share/applications", "share/tewuk", "share/tewuk/uninstall", "Desktop"}) {
-    homeAfter.removeAll(kept);
+    homeAfter.removeAll(QString::fromLatin1(kept));
   }
   homeAfter.removeAll(QStringLiteral("share/applications/mimeinfo.cache"));
   EXPECT_EQ(homeAfter, homeBefore);
