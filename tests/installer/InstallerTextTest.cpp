@@ -130,3 +130,26 @@ TEST(InstallLogFile, KeepsLinesWholeUnderTwoWriters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The string table the installer ships: every index the installer uses is there, the
+// placeholders are where the workers fill them and the record's program names are the files.
+TEST(StringTable, TheShippedTableHoldsEveryRole) {
+  const QString path =
+      qEnvironmentVariable("PQ_TEST_BINARY_DIR") + QStringLiteral("/Install/language/cn/install");
+  const QStringList table = LanguageStrings::ParseTable(ReadFileBytes(path));
+  ASSERT_EQ(table.size(), 72) << qPrintable(path);
+  for (int used : {0,  1,  2,  4,  5,  6,  7,  8,  10, 11, 14, 15, 16, 17, 19, 20, 21, 22, 23,
+                   24, 27, 28, 30, 31, 32, 33, 34, 36, 37, 41, 42, 43, 45, 46, 47, 48, 50, 52,
+                   53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71}) {
+    EXPECT_FALSE(table.at(used).isEmpty()) << used;
+  }
+  EXPECT_TRUE(table.at(34).contains(QStringLiteral("%s")));
+  EXPECT_TRUE(table.at(41).contains(QStringLiteral("%s")));
+  EXPECT_EQ(table.at(15).count(QLatin1Char('\n')), 3);
+  EXPECT_EQ(table.at(66), QStringLiteral("Pelquardo"));
+  EXPECT_EQ(table.at(70), QStringLiteral("Install"));
+}
+
+}  // namespace

@@ -70,7 +70,13 @@ TEST(SplitToVector, KeepsEmptyPiecesButNoEmptyLastOne) {
 
 TEST(ProcessFinder, MatchesTheProgramNameExactly) {
   const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  EXPECT_EQ(FindProcessByName(own), getpid());
+  // Other processes of the same program may run beside this one (the suites run in parallel):
+  // the one found runs this program.
+  const pid_t found = FindProcessByName(own);
+  ASSERT_NE(found, 0);
+  EXPECT_EQ(
+      QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(found)).symLinkTarget()).fileName(),
+      own);
   EXPECT_EQ(FindProcessByName(own.toUpper()), 0);  // the case counts
   EXPECT_EQ(FindProcessByName(QStringLiteral("no-such-program-here")), 0);
 
