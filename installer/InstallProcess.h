@@ -11,12 +11,12 @@
 #include <QStringList>
 
 #include "InstallPaths.h"
-#include "Thread.h"
+#include "InstallerThread.h"
 
 class LegacySystem;
 class QObject;
 
-class CInstallProcess : public CThread {
+class CInstallProcess : public CInstallerThread {
  public:
   QObject* m_pWnd = nullptr;
   QString m_strSource;  // the payload folder

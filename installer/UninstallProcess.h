@@ -12,12 +12,12 @@
 #include <QString>
 
 #include "InstallPaths.h"
-#include "Thread.h"
+#include "InstallerThread.h"
 
 class LegacySystem;
 class QObject;
 
-class CUninstallProcess : public CThread {
+class CUninstallProcess : public CInstallerThread {
  public:
   QObject* m_pWnd = nullptr;
   QString m_strInstallFolder;

@@ -16,13 +16,13 @@
 #include "FinishDlg.h"
 #include "FolderRules.h"
 #include "InstallProcess.h"
+#include "InstallProgressDlg.h"
 #include "InstallRecord.h"
 #include "InstallSkin.h"
 #include "LanguageStrings.h"
 #include "LegacySystem.h"
 #include "LicenseDlg.h"
 #include "PathDlg.h"
-#include "ProgressDlg.h"
 #include "RepairDlg.h"
 #include "ShowMsgBox.h"
 #include "SystemFunctions.h"
@@ -118,7 +118,7 @@ bool CVantorixInstallDlg::OnInitDialog() {
 
   m_pWelcome = new CWelcomeDlg(this);
   m_pLicense = new CLicenseDlg(this);
-  m_pProgress = new CProgressDlg(this);
+  m_pProgress = new CInstallProgressDlg(this);
   m_pFinish = new CFinishDlg(this);
   m_pFeature = new CFeatureDlg(this);
   m_pPath = new CPathDlg(this, m_context.defaultFolder);

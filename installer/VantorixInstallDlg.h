@@ -23,7 +23,7 @@ class CFinishDlg;
 class CInstallPage;
 class CLicenseDlg;
 class CPathDlg;
-class CProgressDlg;
+class CInstallProgressDlg;
 class CRepairDlg;
 class CWelcomeDlg;
 class LegacySystem;
@@ -67,7 +67,7 @@ class CVantorixInstallDlg : public CExDialog {
   CInstallPage* Page(int step) const;
   CWelcomeDlg* Welcome() const { return m_pWelcome; }
   CLicenseDlg* License() const { return m_pLicense; }
-  CProgressDlg* Progress() const { return m_pProgress; }
+  CInstallProgressDlg* Progress() const { return m_pProgress; }
   CFinishDlg* Finish() const { return m_pFinish; }
   CFeatureDlg* Feature() const { return m_pFeature; }
   CPathDlg* PathPage() const { return m_pPath; }
@@ -103,7 +103,7 @@ class CVantorixInstallDlg : public CExDialog {
   // Pages: children of the wizard, deleted with it.
   CWelcomeDlg* m_pWelcome = nullptr;
   CLicenseDlg* m_pLicense = nullptr;
-  CProgressDlg* m_pProgress = nullptr;
+  CInstallProgressDlg* m_pProgress = nullptr;
   CFinishDlg* m_pFinish = nullptr;
   CFeatureDlg* m_pFeature = nullptr;
   CPathDlg* m_pPath = nullptr;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "InstallPaths.h"
-#include "Thread.h"
+#include "InstallerThread.h"
 
 class ReportRecorder : public QObject {
  public:

@@ -13,18 +13,18 @@
 
 class QObject;
 
-class CThread {
+class CInstallerThread {
  public:
-  virtual ~CThread();
-  CThread() = default;
-  CThread(const CThread&) = delete;
-  CThread& operator=(const CThread&) = delete;
+  virtual ~CInstallerThread();
+  CInstallerThread() = default;
+  CInstallerThread(const CInstallerThread&) = delete;
+  CInstallerThread& operator=(const CInstallerThread&) = delete;
 
   // Starts the thread; with the auto-delete flag the object belongs to the thread from here on.
   void Start();
   // Waits for a thread started without the auto-delete flag.
   void Wait();
-  static void ThreadProc(CThread* thread);
+  static void ThreadProc(CInstallerThread* thread);
 
   bool m_bAutoDelete = false;
 

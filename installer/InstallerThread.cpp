@@ -1,16 +1,16 @@
-#include "Thread.h"
+#include "InstallerThread.h"
 
 #include <QCoreApplication>
 
-CThread::~CThread() {
+CInstallerThread::~CInstallerThread() {
   if (m_thread.joinable()) {
     m_thread.join();
   }
 }
 
-void CThread::Start() {
+void CInstallerThread::Start() {
   const bool detach = m_bAutoDelete;  // read before the thread may delete the object
-  std::thread thread(&CThread::ThreadProc, this);
+  std::thread thread(&CInstallerThread::ThreadProc, this);
   if (detach) {
     thread.detach();
   } else {
@@ -18,13 +18,13 @@ void CThread::Start() {
   }
 }
 
-void CThread::Wait() {
+void CInstallerThread::Wait() {
   if (m_thread.joinable()) {
     m_thread.join();
   }
 }
 
-void CThread::ThreadProc(CThread* thread) {
+void CInstallerThread::ThreadProc(CInstallerThread* thread) {
   if (thread == nullptr) {
     return;
   }

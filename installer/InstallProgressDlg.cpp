@@ -1,4 +1,4 @@
-#include "ProgressDlg.h"
+#include "InstallProgressDlg.h"
 
 #include <QPainter>
 
@@ -10,14 +10,14 @@ namespace {
 const QRect kBar(20, 101, 338, 14);
 }
 
-void CProgressDlg::BuildPage() {
+void CInstallProgressDlg::BuildPage() {
   m_bRouteInput = false;
   AddTitle(1, GetLanguageString(30));
   AddText(2, 20, 43, 330, GetLanguageString(31), true);
   AddText(3, 20, 83, 330, QString());
 }
 
-bool CProgressDlg::SetPosition(int percent) {
+bool CInstallProgressDlg::SetPosition(int percent) {
   if (percent < 0 || percent == m_nPosition) {
     return false;
   }
@@ -26,7 +26,7 @@ bool CProgressDlg::SetPosition(int percent) {
   return true;
 }
 
-void CProgressDlg::DrawDialog(QPainter* dc) {
+void CInstallProgressDlg::DrawDialog(QPainter* dc) {
   dc->fillRect(rect(), Qt::white);
   DrawControls(dc);
   dc->setRenderHint(QPainter::Antialiasing);

@@ -3,7 +3,7 @@
 
 #include "InstallPage.h"
 
-class CProgressDlg : public CInstallPage {
+class CInstallProgressDlg : public CInstallPage {
  public:
   using CInstallPage::CInstallPage;
   // The bar's position (0-100); false when it was already there or is negative.
