@@ -186,6 +186,19 @@ TEST_F(InstallWorkers,
   }
 }
 
+// An install whose record cannot be written could never be repaired or removed: it fails.
+TEST_F(InstallWorkers, AnInstallWhoseRecordCannotBeWrittenFails) {
+  const QString payload = fixture.MakePayload(QStringLiteral("payload"), kNestedPayload);
+  ASSERT_TRUE(QDir().mkpath(Target()));
+  fixture.WriteFile(QStringLiteral("home/share/tewuk"), "a file where the record folder belongs");
+  ReportRecorder recorder;
+  Install(recorder, payload, Target());
+  ASSERT_NE(recorder.Result(), nullptr);
+  EXPECT_EQ(recorder.Result()->value, 0);
+  EXPECT_EQ(recorder.Result()->text, QStringLiteral("安装失败"));
+  EXPECT_EQ(recorder.Percentages(), (std::vector<int>{30, 60, 90, 96}));
+}
+
 TEST_F(InstallWorkers, ARepairRestoresADeletedFileKeepsExtraFilesAndNeverWritesThroughALink) {
   const QString payload = fixture.MakePayload(QStringLiteral("payload"), kNestedPayload);
   ASSERT_TRUE(QDir().mkpath(Target()));

@@ -266,7 +266,14 @@ TEST_F(Wizard, TheFolderStepRefusesBadPathsAndTooLittleSpace) {
     EXPECT_EQ(wizard->Step(), 4);
     EXPECT_EQ(asked.back().text, QStringLiteral("路径有误，请重新输入！")) << qPrintable(bad);
   }
-  EXPECT_TRUE(WaitUntil([&] { return page->PathBox()->hasFocus() || !wizard->isActiveWindow(); }));
+  // A path whose free space cannot be found leaves no free space from an earlier query.
+  page->SetPathText(QStringLiteral("relative"));
+  EXPECT_EQ(page->Element(7).m_strText,
+            QStringLiteral("可用空间 ") + QString(10, QLatin1Char(' ')));
+  page->SetPathText(fixture.Root());
+  EXPECT_GT(page->m_nFreeSpace, 0u);
+  page->SetPathText(QStringLiteral("relative"));
+  EXPECT_EQ(page->m_nFreeSpace, 0u);
   EXPECT_FALSE(QFileInfo::exists(fixture.Root() + QStringLiteral("/a*b")));
   page->SetPathText(fixture.Root() + QStringLiteral("/tight"));
   page->m_nFreeSpace = 20 * 1048576ULL - 1;
@@ -281,6 +288,28 @@ TEST_F(Wizard, TheFolderStepRefusesBadPathsAndTooLittleSpace) {
   EXPECT_EQ(wizard->Step(), 2);
   EXPECT_EQ(wizard->InstallFolder(), fixture.Root() + QStringLiteral("/tight/Pelquardo"));
   EXPECT_TRUE(WaitUntil([&] { return wizard->Step() == 5; }));
+}
+
+TEST_F(Wizard, TheLicenceTextSkipsItsMarkOnly) {
+  struct Case {
+    QByteArray bytes;
+    QString text;
+  };
+  const Case cases[] = {
+      {QByteArray("\xFF\xFE" "a\0b\0", 6), "ab"},
+      {QByteArray("\xFE\xFF" "a\0", 4), "a"},
+      {QByteArray("a\0b\0", 4), "ab"},
+      {QByteArray("a\0b", 3), "a"},  // an odd last byte is no character
+      {QByteArray(), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CLicenseDlg::LicenseText(c.bytes), c.text) << c.bytes.toHex().constData();
+  }
+  // A missing licence leaves the box empty; the wizard still opens.
+  ASSERT_TRUE(QFile::remove(fixture.Root() + QStringLiteral("/license.txt")));
+  auto wizard = Open();
+  EXPECT_TRUE(wizard->License()->TextBox()->toPlainText().isEmpty());
+  EXPECT_EQ(wizard->Step(), 0);
 }
 
 TEST_F(Wizard, BrowsingAppliesTheProductFolderRule) {
