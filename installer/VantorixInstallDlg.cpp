@@ -15,6 +15,7 @@
 #include "FeatureDlg.h"
 #include "FinishDlg.h"
 #include "FolderRules.h"
+#include "InstallMsgBox.h"
 #include "InstallProcess.h"
 #include "InstallProgressDlg.h"
 #include "InstallRecord.h"
@@ -24,7 +25,6 @@
 #include "LicenseDlg.h"
 #include "PathDlg.h"
 #include "RepairDlg.h"
-#include "ShowMsgBox.h"
 #include "SystemFunctions.h"
 #include "UninstallProcess.h"
 #include "WelcomeDlg.h"
@@ -57,11 +57,9 @@ InstallerContext InstallerContext::FromSystem(const QString& installerFolder) {
   context.payload = installerFolder + QStringLiteral("/vantorix");
   context.legacy = &legacy;
   context.findProcess = [](const QString& name) { return FindProcessByName(name); };
-  context.ask = [](int buttons, const QString& text, int layout, int icon, const QString& caption,
+  context.ask = [](int buttons, const QString& text, int, int, const QString& caption,
                    bool defaultFirst) {
-    // The client's box has no two-button "是"/"否" set of its own: set 3 answers the same.
-    return ShowMsgBox(nullptr, text, icon, caption, defaultFirst ? 1 : 0,
-                      buttons == 4 ? 3 : buttons, layout);
+    return CInstallMsgBox::ShowMessage(buttons, nullptr, text, caption, defaultFirst);
   };
   context.openFile = [](const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

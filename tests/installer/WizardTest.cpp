@@ -296,8 +296,14 @@ TEST_F(Wizard, TheLicenceTextSkipsItsMarkOnly) {
     QString text;
   };
   const Case cases[] = {
-      {QByteArray("\xFF\xFE" "a\0b\0", 6), "ab"},
-      {QByteArray("\xFE\xFF" "a\0", 4), "a"},
+      {QByteArray("\xFF\xFE"
+                  "a\0b\0",
+                  6),
+       "ab"},
+      {QByteArray("\xFE\xFF"
+                  "a\0",
+                  4),
+       "a"},
       {QByteArray("a\0b\0", 4), "ab"},
       {QByteArray("a\0b", 3), "a"},  // an odd last byte is no character
       {QByteArray(), ""},
