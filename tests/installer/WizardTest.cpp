@@ -237,6 +237,39 @@ TEST_F(Wizard, KeysActOnTheirStepsOnly) {
   EXPECT_TRUE(WaitUntil([&] { return wizard->Result() == 2; }));
 }
 
+// The keys of each step: where the wizard goes and whether it asks to quit.
+TEST_F(Wizard, TheKeyTable) {
+  struct Case {
+    int step;
+    Qt::Key key;
+    int after;
+    bool asksToQuit;
+  };
+  const Case cases[] = {
+      {0, Qt::Key_Escape, 0, true},  {1, Qt::Key_Escape, 1, true},  {4, Qt::Key_Escape, 4, true},
+      {6, Qt::Key_Escape, 6, false}, {5, Qt::Key_Escape, 5, false}, {0, Qt::Key_N, 1, false},
+      {1, Qt::Key_N, 1, false},      {1, Qt::Key_I, 4, false},      {0, Qt::Key_I, 0, false},
+      {1, Qt::Key_B, 0, false},      {4, Qt::Key_B, 1, false},      {0, Qt::Key_B, 0, false},
+      {6, Qt::Key_B, 6, false},
+  };
+  for (const Case& c : cases) {
+    auto wizard = Open();
+    wizard->ShowStep(c.step);
+    asked.clear();
+    answers = {2};  // "取消" keeps the wizard open
+    QTest::keyClick(wizard.get(), c.key);
+    EXPECT_EQ(wizard->Step(), c.after) << c.step << " " << c.key;
+    EXPECT_EQ(!asked.empty(), c.asksToQuit) << c.step << " " << c.key;
+    EXPECT_EQ(wizard->Result(), -1);
+  }
+  // R browses on every step, while a page holds the focus too.
+  auto wizard = Open();
+  wizard->PathPage()->m_chooseFolder = [&] { return fixture.Root(); };
+  wizard->ShowStep(1);
+  QTest::keyClick(wizard->License(), Qt::Key_R);
+  EXPECT_EQ(wizard->PathPage()->PathText(), fixture.Root() + QStringLiteral("/Pelquardo"));
+}
+
 TEST_F(Wizard, ARunningProgramKeepsTheWelcomeStep) {
   running = {QStringLiteral("Pelquardo")};
   auto wizard = Open();
