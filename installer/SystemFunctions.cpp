@@ -33,15 +33,15 @@ int ReadUtf16Line(QIODevice& file, QString& line) {
   return static_cast<int>(line.size());
 }
 
-void SplitToVector(const QString& text, QChar separator, QStringList& pieces) {
+void SplitToVector(const QString& text, QChar separator, QStringList& parts) {
   qsizetype start = 0;
   do {
     const qsizetype at = text.indexOf(separator, start);
     if (at < 0) {
-      pieces.append(text.mid(start));
+      parts.append(text.mid(start));
       return;
     }
-    pieces.append(text.mid(start, at - start));
+    parts.append(text.mid(start, at - start));
     start = at + 1;
   } while (start < text.size());
 }

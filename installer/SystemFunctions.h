@@ -14,9 +14,9 @@ class QIODevice;
 // last byte is ignored. The length of the line, or -1 at the end of the file with nothing read.
 int ReadUtf16Line(QIODevice& file, QString& line);
 
-// The pieces of the text between the separators (empty ones too); a text ending with the
-// separator gives no empty last piece; an empty text gives one empty piece.
-void SplitToVector(const QString& text, QChar separator, QStringList& pieces);
+// The parts of the text between the separators (empty ones too); a text ending with the
+// separator gives no empty last part; an empty text gives one empty part.
+void SplitToVector(const QString& text, QChar separator, QStringList& parts);
 
 // The id of a running process whose program file name is exactly the name (case counts), or 0.
 // The program is read from <procRoot>/<pid>/exe, and for processes whose link cannot be read

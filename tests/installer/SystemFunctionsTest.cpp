@@ -50,10 +50,10 @@ TEST(Utf16Lines, ReadsLinesUpToTheLimit) {
   EXPECT_EQ(ReadUtf16Line(longBuffer, line), -1);
 }
 
-TEST(SplitToVector, KeepsEmptyPiecesButNoEmptyLastOne) {
+TEST(SplitToVector, KeepsEmptyPartsButNoEmptyLastOne) {
   struct Case {
     QString text;
-    QStringList pieces;
+    QStringList parts;
   };
   const Case cases[] = {
       {"/home/u/tewuk", {"", "home", "u", "tewuk"}},
@@ -62,9 +62,9 @@ TEST(SplitToVector, KeepsEmptyPiecesButNoEmptyLastOne) {
       {"plain", {"plain"}},
   };
   for (const Case& c : cases) {
-    QStringList pieces;
-    SplitToVector(c.text, QLatin1Char('/'), pieces);
-    EXPECT_EQ(pieces, c.pieces) << qPrintable(c.text);
+    QStringList parts;
+    SplitToVector(c.text, QLatin1Char('/'), parts);
+    EXPECT_EQ(parts, c.parts) << qPrintable(c.text);
   }
 }
 
