@@ -37,13 +37,15 @@ class RecordingLegacy : public LegacySystem {
 class InstallWorkers : public ::testing::Test {
  protected:
   // Runs an install of the payload into the folder and waits for its result.
-  void Install(ReportRecorder& recorder, const QString& payload, const QString& target) {
+  void Install(ReportRecorder& recorder, const QString& payload, const QString& target,
+               int edition = 3) {
     CInstallProcess worker;
     worker.m_pWnd = &recorder;
     worker.m_strSource = payload;
     worker.m_strTarget = target;
     worker.m_paths = fixture.paths;
     worker.m_pLegacy = &legacy;
+    worker.m_nEdition = edition;
     worker.Start();
     worker.Wait();
     EXPECT_TRUE(WaitUntil([&] { return recorder.HasResult(); }));
@@ -197,6 +199,25 @@ TEST_F(InstallWorkers, AnInstallWhoseRecordCannotBeWrittenFails) {
   EXPECT_EQ(recorder.Result()->value, 0);
   EXPECT_EQ(recorder.Result()->text, QStringLiteral("安装失败"));
   EXPECT_EQ(recorder.Percentages(), (std::vector<int>{30, 60, 90, 96}));
+}
+
+// An edition's menu entries replace the ones an older release of it left.
+TEST_F(InstallWorkers, TheMenuEntriesOfAnEditionReplaceItsStaleOnes) {
+  const QString payload = fixture.MakePayload(QStringLiteral("payload"), {QStringLiteral("TN")});
+  const QString target = fixture.Root() + QStringLiteral("/home/opt/tewuk/VantorixQ");
+  ASSERT_TRUE(QDir().mkpath(target));
+  fixture.WriteFile(QStringLiteral("home/share/applications/tewuk-vantorixq.desktop"),
+                    "[Desktop Entry]\n");
+  ReportRecorder recorder;
+  Install(recorder, payload, target, 2);
+  ASSERT_NE(recorder.Result(), nullptr);
+  EXPECT_EQ(recorder.Result()->value, 1);
+  QStringList entries =
+      QDir(fixture.paths.applications).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+  entries.sort();
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("tewuk-vantorixq-tn.desktop"),
+                                  QStringLiteral("tewuk-vantorixq-uninstall.desktop")}));
+  EXPECT_TRUE(QFileInfo::exists(fixture.paths.RecordPath(QStringLiteral("VantorixQ"))));
 }
 
 TEST_F(InstallWorkers, ARepairRestoresADeletedFileKeepsExtraFilesAndNeverWritesThroughALink) {
