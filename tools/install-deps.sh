@@ -28,6 +28,8 @@ packages=(
   fonts-noto-color-emoji
   # the font configuration read on a worker at the start (its interface)
   libfontconfig-dev
+  # the installer's menu entries are checked with desktop-file-validate
+  desktop-file-utils
   # the file-type icons where the desktop's theme has none
   adwaita-icon-theme
   # tests and benchmarks
