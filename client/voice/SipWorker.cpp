@@ -241,20 +241,26 @@ void SipWorker::Run(std::promise<std::uint16_t> started) {
   mem_deref(m_registration);
   mem_deref(m_sessions);
   mem_deref(m_sip);
-  mem_deref(m_queue);
+  {
+    std::lock_guard guard(m_pendingLock);
+    mem_deref(m_queue);
+    m_queue = nullptr;
+  }
   m_registration = nullptr;
   m_sessions = nullptr;
   m_sip = nullptr;
-  m_queue = nullptr;
   fd_setsize(0);
   re_thread_close();
 }
 
 bool SipWorker::Post(std::unique_ptr<EngineCommand> command) {
+  // The queue only wakes the loop; the commands stay ours until the loop takes them, so one
+  // that the loop never reaches (posted as it quits) goes with the worker.
+  std::lock_guard guard(m_pendingLock);
   if (!m_queue) return false;
-  EngineCommand* raw = command.release();
-  if (mqueue_push(m_queue, 0, raw) != 0) {
-    delete raw;
+  m_pending.push_back(std::move(command));
+  if (mqueue_push(m_queue, 0, nullptr) != 0) {
+    m_pending.pop_back();
     return false;
   }
   return true;
@@ -266,9 +272,16 @@ bool SipWorker::PostKind(EngineCommand::Kind kind) {
   return Post(std::move(command));
 }
 
-void SipWorker::OnCommand(int, void* data, void* arg) {
-  std::unique_ptr<EngineCommand> command(static_cast<EngineCommand*>(data));
-  static_cast<SipWorker*>(arg)->Handle(*command);
+void SipWorker::OnCommand(int, void*, void* arg) {
+  auto* worker = static_cast<SipWorker*>(arg);
+  std::unique_ptr<EngineCommand> command;
+  {
+    std::lock_guard guard(worker->m_pendingLock);
+    if (worker->m_pending.empty()) return;
+    command = std::move(worker->m_pending.front());
+    worker->m_pending.pop_front();
+  }
+  worker->Handle(*command);
 }
 
 void SipWorker::Handle(EngineCommand& command) {

@@ -1,12 +1,14 @@
 #pragma once
 // The worker of SipVoiceEngine: the libre side of the engine, made and used on the engine's
-// worker thread only. Other threads reach it only through Post, which pushes a command onto
-// the loop's message queue.
+// worker thread only. Other threads reach it only through Post, which keeps the command and
+// wakes the loop through its message queue.
 
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "SipVoiceEngine.h"
@@ -68,7 +70,10 @@ class SipWorker {
   SipEngineOptions m_options;
   std::string m_localIp;  // the address written into SDP and contacts
   std::uint16_t m_port = 0;
+  // The loop's wake-up queue and the commands waiting for the loop, both under m_pendingLock.
+  std::mutex m_pendingLock;
   mqueue* m_queue = nullptr;
+  std::deque<std::unique_ptr<EngineCommand>> m_pending;
   sip* m_sip = nullptr;
   sipsess_sock* m_sessions = nullptr;
   sipreg* m_registration = nullptr;
