@@ -53,4 +53,5 @@ class CExplorer1 : public QWebEngineView, public IBrowserControl {
   void ShowOwnMenu(const QPoint& globalPos);
 
   BrowserHooks m_hooks;
+  bool m_bRightClicks = true;
 };
