@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -76,13 +79,15 @@ class HtmlDialogExTest : public ::testing::Test {
   }
   QString Write(const QString& name, const QByteArray& body) {
     const QString path = m_dir.filePath(name);
-    EXPECT_TRUE(
-        WriteFileBytes(path,
-                       "<html><head><meta charset='utf-8'><style>html { }</style><script>"
-                       "function count(tag) { return document.getElementsByTagName(tag).length; }"
-                       "function go(a) { location.href = a; }"
-                       "</script></head><body style='margin:0'>" +
-                           body + "</body></html>"));
+    EXPECT_TRUE(WriteFileBytes(
+        path,
+        "<html><head><meta charset='utf-8'><style>html { }</style><script>"
+        "function count(tag) { return document.getElementsByTagName(tag).length; }"
+        "function go(a) { location.href = a; }"
+        "var keys = [];"
+        "document.addEventListener('keydown', function(e) { keys.push(e.keyCode); });"
+        "</script></head><body style='margin:0'>" +
+            body + "</body></html>"));
     return path;
   }
   void Load(const QString& path) {
@@ -128,7 +133,7 @@ class HtmlDialogExTest : public ::testing::Test {
 
   QTemporaryDir m_dir;
   RecordingTarget m_target;
-  CExDialog m_owner;
+  RecordingTarget m_owner;
   std::unique_ptr<CHtmlDialogEx> m_host;
   std::vector<FeedClick> m_clicks;
   size_t m_clicksSeen = 0;
@@ -276,6 +281,80 @@ TEST_F(HtmlDialogExTest, AHighlightWrapsEveryMatchAndNothingElse) {
             u"Alpha,ALPHA,alpha"_qs);
   EXPECT_EQ(Own(u"document.body.innerText.replace(/\\s+/g, ' ').trim()"_qs).toString(),
             u"Alpha beta ALPHA gamma alphabet"_qs);
+}
+
+TEST_F(HtmlDialogExTest, OnlyCopyPasteAndUndoOfTheCtrlKeysReachThePageAndEnterAsksTheOwner) {
+  m_host->SetKeyKind(CHtmlDialogEx::kPersonalPage);
+  Load(Write(u"keys.html"_qs, "<input id='i' value='abc'>"));
+  // A click into the field gives the page the focus, as the user's would.
+  ClickOn(u"#i"_qs);
+  const auto type = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(Surface(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(Surface(), &release);
+  };
+  type(Qt::Key_A, Qt::ControlModifier, u"\x01"_qs);
+  type(Qt::Key_F5, Qt::NoModifier, {});
+  type(Qt::Key_Escape, Qt::NoModifier, u"\x1b"_qs);
+  type(Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+  type(Qt::Key_C, Qt::ControlModifier, u"\x03"_qs);
+  type(Qt::Key_X, Qt::NoModifier, u"x"_qs);
+  // Keys reach the page in order: once "x" has arrived, the ones swallowed before it are gone.
+  QString keys;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::optional<QVariant> page;
+        m_host->Browser()->RunPageScript(u"keys.join(',')"_qs,
+                                         [&](const QVariant& v) { page = v; });
+        if (!WaitUntil([&] { return page.has_value(); }, kPageWaitMs)) return false;
+        keys = page->toString();
+        return keys.endsWith(u"88"_qs);
+      },
+      kPageWaitMs))
+      << qPrintable(keys);
+  EXPECT_EQ(keys, u"67,88"_qs);  // C and X
+  // Enter on the personal page asked its window to search, once.
+  int searches = 0;
+  for (const RecordingTarget::Posted& p : m_owner.m_posted)
+    if (p.message == kMsgFeedPersonalSearch.id && p.wParam == 2) ++searches;
+  EXPECT_EQ(searches, 1);
+}
+
+TEST_F(HtmlDialogExTest, TheFirstLoadOfTheHomePageIsToldOnce) {
+  m_host->SetPageKind(CHtmlDialogEx::kHomePage);
+  const QString path = Write(u"home.html"_qs, "<p>home</p>");
+  Load(path);
+  Load(path);
+  int told = 0;
+  for (const RecordingTarget::Posted& p : m_target.m_posted)
+    if (p.message == kMsgFeedHomeLoaded) ++told;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(m_host->PageKindNow(), CHtmlDialogEx::kNoPage);
+}
+
+// A page of the program reads pictures of its folders, never a file elsewhere.
+TEST_F(HtmlDialogExTest, APageLoadsNoFileOutsideTheProgramsFolders) {
+  QTemporaryDir elsewhere;
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(m_dir.filePath(u"in.png"_qs)));
+  ASSERT_TRUE(picture.save(elsewhere.filePath(u"out.png"_qs)));
+  Load(Write(u"pictures.html"_qs,
+             "<img id='in' src='" + QUrl::fromLocalFile(m_dir.filePath(u"in.png"_qs)).toEncoded() +
+                 "'><img id='out' src='" +
+                 QUrl::fromLocalFile(elsewhere.filePath(u"out.png"_qs)).toEncoded() + "'>"));
+  const QString state =
+      u"['in', 'out'].map(function(id) { var e = document.getElementById(id);"
+      " return e.complete ? String(e.naturalWidth) : 'loading'; }).join(',')"_qs;
+  QString widths;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        widths = Own(state).toString();
+        return !widths.contains(u"loading"_qs);
+      },
+      kPageWaitMs));
+  EXPECT_EQ(widths, u"8,0"_qs);
 }
 
 }  // namespace
