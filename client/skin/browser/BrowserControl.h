@@ -77,6 +77,9 @@ class IBrowserControl {
   virtual bool Navigate(const QString& address) = 0;
   // The address shown (or being loaded).
   virtual QUrl Url() const = 0;
+  // Goes back or forward in the control's history, or loads the page again.
+  enum class Step { Back, Forward, Reload };
+  virtual void GoStep(Step step) = 0;
   // Highlights the words in the page.
   virtual void FindText(const QString& words) = 0;
   // Runs a script among the page's own scripts (nothing runs while the page's scripts are off)

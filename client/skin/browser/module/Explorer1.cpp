@@ -43,6 +43,20 @@ bool CExplorer1::Navigate(const QString& address) {
   return true;
 }
 
+void CExplorer1::GoStep(Step step) {
+  switch (step) {
+    case Step::Back:
+      back();
+      break;
+    case Step::Forward:
+      forward();
+      break;
+    case Step::Reload:
+      reload();
+      break;
+  }
+}
+
 void CExplorer1::FindText(const QString& words) {
   page()->findText(words);
 }
