@@ -7,6 +7,7 @@
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
+#include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
@@ -43,4 +44,6 @@ class SignedInPeriod {
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};
   // The notes window, made hidden by the application centre after sign-in.
   NotesForAppCenter m_notes;
+  // The bookmarks window, made on the first opening from the application centre.
+  BookmarksForAppCenter m_bookmarks;
 };
