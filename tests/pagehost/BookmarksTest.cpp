@@ -23,7 +23,11 @@
 #include "BookmarkAddress.h"
 #include "BookmarkStore.h"
 #include "EditBookMarkDlg.h"
+#include "GeneratedSkin.h"
+#include "ProfileIni.h"
 #include "ProgramModule.h"
+#include "SetupBookMarkDlg.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "Sqlite.h"
 #include "TestSupport.h"
@@ -214,6 +218,51 @@ TEST_F(BookmarksTest, OnlyWebAddressesOpenAndOutsideWithHttpInFront) {
   EXPECT_FALSE(window->isVisible());
   window->ShowFromLauncher();
   EXPECT_TRUE(window->isVisible());
+}
+
+// The settings page chooses where bookmarks open: it shows the stored choice (any value but 0
+// is the browser), writes 0 or 1, and a page made again shows what was written.
+TEST_F(BookmarksTest, TheSettingsPageWritesTheOpeningChoiceAndShowsItAgain) {
+  const GeneratedSkin skin;
+  const QString ini = m_dir.filePath(u"setup.ini"_qs);
+  UserSetup setup;
+  setup.SetFilePath(ini);
+  setup.openType = 2;
+  CExDialog frame;
+  frame.resize(420, 200);
+  {
+    CSetupBookMarkDlg page(&frame, setup);
+    page.setGeometry(0, 0, 420, 120);
+    ASSERT_TRUE(page.Create());
+    ASSERT_TRUE(page.LoadSettings());
+    EXPECT_EQ(page.Chosen(), 2);
+    EXPECT_TRUE(page.SaveSettings());
+    EXPECT_EQ(ProfileIni::GetString(ini, u"BookMark"_qs, u"opentype"_qs, {}), u"1"_qs);
+    // A click on the first radio chooses the program's window.
+    ShowActive(&frame);
+    const QPoint inside = page.ElementAt(CSetupBookMarkDlg::kInside).ClientRect().center();
+    PressMouse(&page, inside);
+    ReleaseMouse(&page, inside);
+    ASSERT_TRUE(WaitUntil([&] { return page.Chosen() == 1; }));
+    EXPECT_TRUE(page.SaveSettings());
+    EXPECT_EQ(ProfileIni::GetString(ini, u"BookMark"_qs, u"opentype"_qs, {}), u"0"_qs);
+    EXPECT_EQ(setup.openType, 0);
+    const QImage shot = page.grab().toImage();
+    SaveScreenshot(shot, u"bookmark_settings_page"_qs);
+    // The rule right of the title is drawn in the skin's separator colour, the chosen radio
+    // from the skin's picture; the page is white below the radios.
+    EXPECT_EQ(shot.pixelColor(200, 14), ColorFromRef(g_skinColors.qcolor[11]));
+    ASSERT_NE(page.ElementAt(CSetupBookMarkDlg::kInside).m_pImage, nullptr);
+    EXPECT_NE(shot.copy(QRect(5, 38, 16, 15)), shot.copy(QRect(5, 68, 16, 15)));
+    EXPECT_EQ(shot.pixelColor(300, 100), QColor(Qt::white));
+  }
+  UserSetup reloaded;
+  reloaded.SetFilePath(ini);
+  reloaded.openType = ProfileIni::GetString(ini, u"BookMark"_qs, u"opentype"_qs, {}).toInt();
+  CSetupBookMarkDlg again(&frame, reloaded);
+  ASSERT_TRUE(again.Create());
+  ASSERT_TRUE(again.LoadSettings());
+  EXPECT_EQ(again.Chosen(), 1);
 }
 
 }  // namespace
