@@ -50,6 +50,21 @@ class RecordingOpener : public IUrlOpener {
   std::vector<QUrl>& m_opened;
 };
 
+// The settings frame of the tests: the keys its page asked it to act on (lParam).
+class RecordingFrame : public CExDialog {
+ public:
+  std::vector<LPARAM> keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgSetupPageKey) {
+      keys.push_back(lParam);
+      return 0;
+    }
+    return CExDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
 class BookmarksTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,7 +243,7 @@ TEST_F(BookmarksTest, TheSettingsPageWritesTheOpeningChoiceAndShowsItAgain) {
   UserSetup setup;
   setup.SetFilePath(ini);
   setup.openType = 2;
-  CExDialog frame;
+  RecordingFrame frame;
   frame.resize(420, 200);
   {
     CSetupBookMarkDlg page(&frame, setup);
@@ -247,6 +262,11 @@ TEST_F(BookmarksTest, TheSettingsPageWritesTheOpeningChoiceAndShowsItAgain) {
     EXPECT_TRUE(page.SaveSettings());
     EXPECT_EQ(ProfileIni::GetString(ini, u"BookMark"_qs, u"opentype"_qs, {}), u"0"_qs);
     EXPECT_EQ(setup.openType, 0);
+    // Enter asks the frame to confirm, Esc to close.
+    PressKey(&page, Qt::Key_Return);
+    PressKey(&page, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return frame.keys.size() == 2; }));
+    EXPECT_EQ(frame.keys, (std::vector<LPARAM>{2, 1}));
     const QImage shot = page.grab().toImage();
     SaveScreenshot(shot, u"bookmark_settings_page"_qs);
     // The rule right of the title is drawn in the skin's separator colour, the chosen radio
