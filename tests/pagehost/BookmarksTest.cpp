@@ -206,6 +206,35 @@ TEST_F(BookmarksTest, AddedBookmarksAndTheDefaultShowAgainAfterReopening) {
   EXPECT_EQ(shot.pixelColor(300, 75), QColor(240, 244, 248));
 }
 
+TEST_F(BookmarksTest, ModifyingToTheDefaultUnmarksTheOthersAndDeletingKeepsTheCurrentAddress) {
+  const BookmarkStore store(m_path);
+  ASSERT_TRUE(store.Add({0, 0, 1, 1, u"一"_qs, u"a.example.com"_qs}));
+  ASSERT_TRUE(store.Add({0, 0, 1, 0, u"二"_qs, u"b.example.com"_qs}));
+  auto window = Window();
+  window->List().setCurrentRow(1);
+  window->runEditor = [&](CEditBookMarkDlg& editor) {
+    // The editor starts with the bookmark's texts.
+    EXPECT_EQ(editor.NameEdit().text(), u"二"_qs);
+    EXPECT_EQ(editor.AddressEdit().text(), u"b.example.com"_qs);
+    editor.NameEdit().setText(u" 三 "_qs);
+    editor.DefaultBox().setChecked(true);
+    return editor.Validate();
+  };
+  window->RunCommand(CBookMarkListDlg::kModify);
+  EXPECT_EQ(Labels(*window), (std::vector<QString>{u"一"_qs, u"三\n(默认)"_qs}));
+  const auto stored = store.Load();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ((*stored)[0].isdefault, 0);
+  EXPECT_EQ((*stored)[1].name, u"三"_qs);
+  // Deleting the first bookmark, the default when the list was loaded, keeps its address as
+  // the one the first opening opens.
+  window->List().setCurrentRow(0);
+  window->RunCommand(CBookMarkListDlg::kDelete);
+  EXPECT_EQ(Labels(*window), (std::vector<QString>{u"三\n(默认)"_qs}));
+  EXPECT_EQ(store.Load()->size(), 1u);
+  EXPECT_EQ(window->CurrentAddress(), u"a.example.com"_qs);
+}
+
 TEST_F(BookmarksTest, OnlyWebAddressesOpenAndOutsideWithHttpInFront) {
   const BookmarkStore store(m_path);
   ASSERT_TRUE(store.Add({0, 0, 1, 0, u"坏"_qs, u"javascript:alert(1)"_qs}));
