@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "AppPaths.h"
@@ -27,6 +28,11 @@
 #include "ProgramModule.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+
+// Clicks as the failures show them.
+void PrintTo(const FeedClick& click, std::ostream* out) {
+  *out << '(' << click.elementId.toStdString() << ", " << click.containerId.toStdString() << ')';
+}
 
 namespace {
 
