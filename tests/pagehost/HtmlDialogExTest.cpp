@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -361,6 +363,40 @@ TEST_F(HtmlDialogExTest, APageLoadsNoFileOutsideTheProgramsFolders) {
       },
       kPageWaitMs));
   EXPECT_EQ(widths, u"8,0"_qs);
+}
+
+// Right presses never reach the page and open no menu; the left press after them does.
+TEST_F(HtmlDialogExTest, RightPressesNeverReachThePage) {
+  Load(Write(u"right.html"_qs,
+             "<div style='height:200px'>x</div><script>var presses = [];"
+             "document.addEventListener('mousedown', function(e) { presses.push(e.button); });"
+             "document.addEventListener('contextmenu', function() { presses.push('menu'); });"
+             "</script>"));
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    const QPoint at(50, 50);
+    QMouseEvent event(type, at, Surface()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(Surface(), &event);
+  };
+  send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+  send(QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(50, 50));
+  QApplication::sendEvent(Surface(), &menu);
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  QString presses;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::optional<QVariant> page;
+        m_host->Browser()->RunPageScript(u"presses.join(',')"_qs,
+                                         [&](const QVariant& v) { page = v; });
+        if (!WaitUntil([&] { return page.has_value(); }, kPageWaitMs)) return false;
+        presses = page->toString();
+        return !presses.isEmpty();
+      },
+      kPageWaitMs));
+  EXPECT_EQ(presses, u"0"_qs);  // the left button alone
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }  // namespace
