@@ -11,10 +11,11 @@
 #include "AppChannel.h"
 #include "AppPaths.h"
 #include "AppToolCalls.h"
+#include "BookmarkWindowCalls.h"
 #include "Colorref.h"
 #include "ConnectionMessages.h"
-#include "NoticeKeys.h"
 #include "NoteWindowCalls.h"
+#include "NoticeKeys.h"
 #include "NoticeRecords.h"
 #include "ProfileIni.h"
 #include "ShowMsgBox.h"
@@ -153,6 +154,8 @@ bool CAppCenterDlg::OnControlClick(int id) {
     OpenVotes();
   else if (id == kNotes)
     NoteWindowCalls::Current().Open();
+  else if (id == kBookmarks)
+    BookmarkWindowCalls::Current().Open();
   else if (id >= kAddressBook && id <= kDataLine)
     AppToolCalls::Current().OpenTool(id);
   return true;

@@ -7,6 +7,7 @@
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
+#include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
@@ -47,4 +48,6 @@ class SignedInPeriod {
   // The weather tip, made hidden after sign-in; it fetches at once and sets the main window's
   // weather icon once that exists.
   WeatherTipForMainWindow m_weatherTip;
+  // The bookmarks window, made on the first opening from the application centre.
+  BookmarksForAppCenter m_bookmarks;
 };

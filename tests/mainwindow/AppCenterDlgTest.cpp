@@ -11,6 +11,7 @@
 #include "AppCenterLayout.h"
 #include "AppToolCalls.h"
 #include "AppToolStandIn.h"
+#include "BookmarkWindowCalls.h"
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
@@ -158,8 +159,18 @@ class RecordingNoteWindow final : public NoteWindowCalls {
   QStringList calls;
 };
 
+// The bookmarks window of the tests: how often the page opened it.
+class RecordingBookmarkWindow final : public BookmarkWindowCalls {
+ public:
+  RecordingBookmarkWindow() { Register(this); }
+  ~RecordingBookmarkWindow() override { Register(nullptr); }
+  void Open() override { ++opened; }
+  int opened = 0;
+};
+
 TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
   RecordingNoteWindow notes;
+  RecordingBookmarkWindow bookmarks;
   CAppCenterDlg& page = Open();
   // The notes window is made hidden with the page, so that its reminders run from sign-in on.
   EXPECT_EQ(notes.calls, QStringList{QStringLiteral("create hidden")});
@@ -185,10 +196,10 @@ TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
     Click(id);
   EXPECT_EQ(CallRecorder::Lines(),
             (QStringList{"the application tools will open the tool of launcher 1",
-                         "the application tools will open the tool of launcher 2",
                          "the application tools will open the tool of launcher 5",
                          "the application tools will open the tool of launcher 6"}));
   EXPECT_EQ(notes.calls, (QStringList{QStringLiteral("create hidden"), QStringLiteral("open")}));
+  EXPECT_EQ(bookmarks.opened, 1);
 
   // Hiding the bookmarks moves the others up one cell in grid order.
   page.SetLauncherShown(CAppCenterDlg::kBookmarks, false);

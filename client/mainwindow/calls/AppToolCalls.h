@@ -1,7 +1,8 @@
 #pragma once
-// What the application centre asks of the tool windows it launches (address book, web
-// bookmarks, votes, bulletin board, data line; the notes window has NoteWindowCalls) and of the main window's mark on its
-// tab. The tools register their implementation when they exist (UpwardCalls.h). UI thread.
+// What the application centre asks of the tool windows it launches (address book, votes,
+// bulletin board, data line; the notes window has NoteWindowCalls, the bookmarks window
+// BookmarkWindowCalls) and of the main window's mark on its tab. The tools register their
+// implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QString>
 
@@ -16,7 +17,7 @@ class AppToolCalls : public UpwardCalls<AppToolCalls> {
   // The data-line window, created hidden when the page initialises; it receives into the
   // folder.
   virtual void CreateHiddenTools(const QString& /*dataLineFolder*/) {}
-  // Launchers 1, 2 and 5 (address book, bookmarks, bulletin board): creates the
+  // Launchers 1 and 5 (address book, bulletin board): creates the
   // tool's window, or brings the existing one back to the front; 6 opens the data line with its
   // history.
   virtual void OpenTool(int /*launcherId*/) {}

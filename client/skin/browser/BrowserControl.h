@@ -10,12 +10,19 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
+
+// The program's own schemes. The browser knows them (an address of a scheme it does not know is
+// refused before navigation starts, so it would never reach the owner's ownLink hook) but never
+// loads one: an address of them is a request to the control's owner.
+inline constexpr const char* kProgramSchemes[] = {"pqfeed", "pqhistory"};
 
 // Whether the control may show an address of this scheme.
 inline bool IsViewableScheme(const QString& scheme) {
@@ -33,8 +40,18 @@ struct BrowserHooks {
   // Every address the page is about to go to, first: true when the owner has taken it (its
   // own links); the control then does not go there.
   std::function<bool(const QUrl&)> ownLink;
-  // A key pressed in the page (Qt::Key): true when the owner swallows it.
-  std::function<bool(int key)> swallowKey;
+  // A key of the page (its shortcut check, press and release all come here): true when the
+  // owner swallows it.
+  std::function<bool(const QKeyEvent& key)> swallowKey;
+  // A click in the page on an element with an id (elementId), with the nearest enclosing
+  // element with an id (containerId; for the item buttons "forward", "addgood", "comment",
+  // "delzan", "delete" and "delete2" the nearest with another id, so that the picture inside
+  // such an anchor names the item) and that element's SID_VALUE attribute (empty without).
+  // Clicks on elements without an id, or without such a container, are not told. Set, it
+  // makes the control carry a bridge that the page's own scripts cannot reach.
+  std::function<void(const QString& elementId, const QString& containerId,
+                     const QString& containerSid)>
+      elementClicked;
   // A load ended, with whether the page loaded.
   std::function<void(bool ok)> loaded;
 };
@@ -42,6 +59,12 @@ struct BrowserHooks {
 // How a page of the control runs.
 struct BrowserPageSettings {
   bool scripts = true;
+  // Off: right presses and the context menu are swallowed; the page never sees them and no
+  // menu opens.
+  bool rightClicks = true;
+  // Not empty: the page and everything it loads from local files must lie inside one of these
+  // folders; any other file is refused.
+  QStringList localFolders;
 };
 
 class IBrowserControl {
@@ -54,6 +77,9 @@ class IBrowserControl {
   virtual bool Navigate(const QString& address) = 0;
   // The address shown (or being loaded).
   virtual QUrl Url() const = 0;
+  // Goes back or forward in the control's history, or loads the page again.
+  enum class Step { Back, Forward, Reload };
+  virtual void GoStep(Step step) = 0;
   // Highlights the words in the page.
   virtual void FindText(const QString& words) = 0;
   // Runs a script among the page's own scripts (nothing runs while the page's scripts are off)

@@ -2,14 +2,11 @@
 
 #include <QFileInfo>
 #include <QFrame>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -18,6 +15,7 @@
 
 #include "BrowserModule.h"
 #include "Log.h"
+#include "PageScripts.h"
 #include "SharedFonts.h"
 #include "ShellHelpers.h"
 #include "SkinFiles.h"
@@ -40,12 +38,6 @@ QString UnavailableText() {
   return text;
 }
 
-// The texts as a script's array of strings.
-QString ScriptStrings(const QStringList& texts) {
-  return QString::fromUtf8(
-      QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
-}
-
 }  // namespace
 
 CShowHtml::CShowHtml(QWidget* parent, bool pageScripts) : CExDialog(parent) {
@@ -55,7 +47,7 @@ CShowHtml::CShowHtml(QWidget* parent, bool pageScripts) : CExDialog(parent) {
   BrowserHooks hooks;
   hooks.ownLink = [this](const QUrl& url) { return TakeHistoryLink(url); };
   hooks.pressed = [this] { ReportPress(); };
-  hooks.swallowKey = [this](int key) { return SwallowsKey(key); };
+  hooks.swallowKey = [this](const QKeyEvent& key) { return SwallowsKey(key.key()); };
   hooks.loaded = [this](bool ok) { OnLoaded(ok); };
   m_browser = BrowserModule::CreateControl(this, std::move(hooks), {.scripts = pageScripts});
   if (m_browser) {
@@ -198,19 +190,14 @@ void CShowHtml::ScrollToEnd() {
 
 bool CShowHtml::ExecScript(const QString& function, const QStringList& args,
                            std::function<void(bool, const QVariant&)> done) {
-  static const QRegularExpression name(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
-  if (!HasDocument() || !name.match(function).hasMatch()) return false;
+  const std::optional<QString> call = PageFunctionCall(function, args);
+  if (!HasDocument() || !call) return false;
   // A missing function, or one that throws, did not run; neither does anything while the
   // page's scripts are off (no result at all).
-  const QString call =
-      QStringLiteral(
-          "(function(a) { try { return {ran: true, value: window[%1].apply(window, a)}; }"
-          " catch (e) { return {ran: false}; } })(%2)")
-          .arg(ScriptStrings({function}) + QStringLiteral("[0]"), ScriptStrings(args));
-  m_browser->RunPageScript(call, [done = std::move(done)](const QVariant& result) {
+  m_browser->RunPageScript(*call, [done = std::move(done)](const QVariant& result) {
     if (!done) return;
-    const QVariantMap outcome = result.toMap();
-    done(outcome.value(QStringLiteral("ran")).toBool(), outcome.value(QStringLiteral("value")));
+    const PageFunctionOutcome outcome = ReadPageFunctionOutcome(result);
+    done(outcome.ran, outcome.value);
   });
   return true;
 }
@@ -246,16 +233,10 @@ bool CShowHtml::GetElementById(const QString& id,
 bool CShowHtml::InjectSkinCss() {
   if (!HasDocument()) return false;
   const QPointer<QWidget> view = m_browser->Widget();
-  m_browser->RunOwnScript(
-      QStringLiteral("(function(a) { var n = 0; var sheets = document.querySelectorAll('style');"
-                     " for (var i = 0; i < sheets.length; ++i) {"
-                     " var t = sheets[i].textContent.toLowerCase();"
-                     " if (t.indexOf('html {') >= 0 && t.indexOf('}') >= 0) {"
-                     " sheets[i].textContent = a[0]; ++n; } } return n; })(%1)")
-          .arg(ScriptStrings({GetWebScrollbarCss(ChosenSkinName())})),
-      [view](const QVariant&) {
-        if (view) view->update();
-      });
+  m_browser->RunOwnScript(SkinStyleScript(GetWebScrollbarCss(ChosenSkinName())),
+                          [view](const QVariant&) {
+                            if (view) view->update();
+                          });
   return true;
 }
 

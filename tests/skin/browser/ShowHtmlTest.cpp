@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "BrowserControl.h"
 #include "ProgramModule.h"
@@ -41,6 +43,23 @@ QByteArray Page(const QString& body, const QString& style = {}) {
          "</script></head><body style='margin:0;font-size:16px'>" +
          body.toUtf8() + "</body></html>";
 }
+
+// The holder that also keeps the history links' requests that the view posts to it.
+class LinkRecordingHolder : public CRecordingHolder {
+ public:
+  std::vector<std::pair<UINT, HistoryLinkRequest>> m_links;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgHistoryReply || message == kMsgHistoryDelete ||
+        message == kMsgHistoryLocate) {
+      if (auto request = Msg<HistoryLinkRequest>{message}.Take(lParam))
+        m_links.emplace_back(message, *request);
+      return 0;
+    }
+    return CRecordingHolder::WindowProc(message, wParam, lParam);
+  }
+};
 
 class ShowHtmlTest : public ::testing::Test {
  protected:
@@ -91,7 +110,7 @@ class ShowHtmlTest : public ::testing::Test {
 
   QTemporaryDir m_dir;
   int m_pages = 0;
-  CRecordingHolder m_holder;
+  LinkRecordingHolder m_holder;
   std::unique_ptr<CShowHtml> m_view;
 };
 
@@ -254,6 +273,24 @@ TEST_F(ShowHtmlTest, PressesTellTheParentAndEscAndEnterAreSwallowedWhileClicksAr
   ReleaseMouse(Surface(), QPoint(200, 150));
   ProcessEvents();
   EXPECT_TRUE(m_holder.Of(WM_CLOSE_POPUPS).empty());
+}
+
+// The browser knows the history pages' scheme: a click on one of their links reaches the view
+// (an address of a scheme the browser does not know is refused before it could) and is posted
+// as its request, and the page stays.
+TEST_F(ShowHtmlTest, AClickOnAHistoryLinkReachesTheViewAsItsRequest) {
+  Make(false);
+  Load(
+      Page(u"<a href='pqhistory://reply?kind=1&msg=5&chat=9'"
+           " style='display:block;height:60px'>回复</a>"_qs));
+  const QUrl page = m_view->Browser()->Url();
+  PressMouse(Surface(), QPoint(20, 20));
+  ReleaseMouse(Surface(), QPoint(20, 20));
+  ASSERT_TRUE(WaitUntil([&] { return !m_holder.m_links.empty(); }, kPageWaitMs));
+  ASSERT_EQ(m_holder.m_links.size(), 1u);
+  EXPECT_EQ(m_holder.m_links[0].first, UINT(kMsgHistoryReply));
+  EXPECT_EQ(m_holder.m_links[0].second, (HistoryLinkRequest{1, 5, 9}));
+  EXPECT_EQ(m_view->Browser()->Url(), page);
 }
 
 }  // namespace

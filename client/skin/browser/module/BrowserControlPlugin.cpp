@@ -3,6 +3,11 @@
 #include <utility>
 
 #include "Explorer1.h"
+#include "ProgramSchemes.h"
+
+BrowserControlPlugin::BrowserControlPlugin() {
+  RegisterProgramSchemes();
+}
 
 IBrowserControl* BrowserControlPlugin::Create(QWidget* parent, BrowserHooks hooks,
                                               BrowserPageSettings settings) {

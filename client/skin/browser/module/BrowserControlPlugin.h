@@ -12,6 +12,9 @@ class BrowserControlPlugin : public QObject, public IBrowserControlFactory {
   Q_INTERFACES(IBrowserControlFactory)
 
  public:
+  // The module is loaded before the first browser object is made: the program's schemes are
+  // registered while the browser still takes them.
+  BrowserControlPlugin();
   IBrowserControl* Create(QWidget* parent, BrowserHooks hooks,
                           BrowserPageSettings settings) override;
 };

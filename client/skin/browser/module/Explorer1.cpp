@@ -10,9 +10,25 @@
 #include <utility>
 
 #include "LinkPolicyPage.h"
+#include "ProgramSchemes.h"
+
+namespace {
+
+// The parent, once the program's schemes are registered: before the view makes the first
+// browser object of the process.
+QWidget* AfterSchemes(QWidget* parent) {
+  RegisterProgramSchemes();
+  return parent;
+}
+
+}  // namespace
 
 CExplorer1::CExplorer1(QWidget* parent, BrowserHooks hooks, BrowserPageSettings settings)
-    : QWebEngineView(parent), m_hooks(std::move(hooks)) {
+    : QWebEngineView(AfterSchemes(parent)),
+      m_hooks(std::move(hooks)),
+      m_bRightClicks(settings.rightClicks) {
+  RefuseProgramSchemeLoads();
+  setAcceptDrops(false);
   setPage(new LinkPolicyPage(m_hooks, settings, this));
   if (m_hooks.loaded) QObject::connect(this, &QWebEngineView::loadFinished, this, m_hooks.loaded);
 }
@@ -25,6 +41,20 @@ bool CExplorer1::Navigate(const QString& address) {
   if (!url.isValid() || !IsViewableScheme(url.scheme())) return false;
   load(url);
   return true;
+}
+
+void CExplorer1::GoStep(Step step) {
+  switch (step) {
+    case Step::Back:
+      back();
+      break;
+    case Step::Forward:
+      forward();
+      break;
+    case Step::Reload:
+      reload();
+      break;
+  }
 }
 
 void CExplorer1::FindText(const QString& words) {
@@ -85,6 +115,7 @@ bool CExplorer1::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const bool right = mouse->button() == Qt::RightButton;
       if (mouse->button() == Qt::LeftButton || right) NotifyPress();
+      if (right && !m_bRightClicks) return true;
       if (right && m_bOwnMenu) {
         ShowOwnMenu(mouse->globalPosition().toPoint());
         return true;
@@ -92,13 +123,13 @@ bool CExplorer1::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::ContextMenu:
-      if (m_bOwnMenu) return true;  // the menu opened on the press
+      if (m_bOwnMenu || !m_bRightClicks) return true;  // the menu opened on the press, or none
       break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if ((m_bBlockBackspace && key == Qt::Key_Backspace) ||
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      if ((m_bBlockBackspace && key.key() == Qt::Key_Backspace) ||
           (m_hooks.swallowKey && m_hooks.swallowKey(key))) {
         event->accept();
         return true;
@@ -112,7 +143,8 @@ bool CExplorer1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CExplorer1::contextMenuEvent(QContextMenuEvent* event) {
-  // The browser asks for its menu (the menu key, for one): ours opens instead.
+  // The browser asks for its menu (the menu key, for one): ours opens instead, or none.
+  if (!m_bRightClicks) return;
   if (m_bOwnMenu) {
     ShowOwnMenu(event->globalPos());
     return;

@@ -28,6 +28,7 @@ class CExplorer1 : public QWebEngineView, public IBrowserControl {
   QWidget* Widget() override { return this; }
   bool Navigate(const QString& address) override;
   QUrl Url() const override { return url(); }
+  void GoStep(Step step) override;
   void FindText(const QString& words) override;
   void RunPageScript(const QString& script, std::function<void(const QVariant&)> done) override;
   void RunOwnScript(const QString& script, std::function<void(const QVariant&)> done) override;
@@ -53,4 +54,5 @@ class CExplorer1 : public QWebEngineView, public IBrowserControl {
   void ShowOwnMenu(const QPoint& globalPos);
 
   BrowserHooks m_hooks;
+  bool m_bRightClicks = true;
 };

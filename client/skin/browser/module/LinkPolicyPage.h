@@ -2,7 +2,9 @@
 // The page of the browser control: the owner's own links go to its ownLink hook; any other
 // link clicked in it (also one that asks for a new window) goes to the openOnDesktop hook and
 // is never followed in the view; the view itself goes only to http, https, file, qrc, data and
-// about addresses.
+// about addresses. With the elementClicked hook set, the page carries the bridge that its
+// clicks are reported through (PageBridge), in the program's own script world; with local
+// folders set, local files outside them are refused to the page and everything it loads.
 
 #include <QWebEnginePage>
 
@@ -21,3 +23,6 @@ class LinkPolicyPage : public QWebEnginePage {
 
   BrowserHooks m_hooks;
 };
+
+// True when the address is no local file, or a file inside one of the folders (none: any).
+bool IsAllowedLocalFile(const QUrl& url, const QStringList& folders);
