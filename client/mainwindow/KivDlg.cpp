@@ -637,7 +637,7 @@ void CKivDlg::ContactListsShown() {
     }
     // Two turns of the event loop later that window has been recorded. Then the demo ends,
     // or, when messages are to wait for the user, the recent tab is recorded once they are all
-    // in the message box (the message-box button's timer looks) and the demo ends then.
+    // in the message box (the box tells the window of each change) and the demo ends then.
     QTimer::singleShot(0, this, [this] {
       QTimer::singleShot(0, this, [this] {
         m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
@@ -843,9 +843,18 @@ void CKivDlg::SetStatusText(const QString& text) {
 
 void CKivDlg::OnTimer(UINT_PTR id) {
   if (m_timers && !m_timers->OnTimer(id)) return;
-  // The button has just shown whether messages wait.
-  if (id == MainTimer::kMessageBoxButton) RecordWaitingMessages();
   CTenSileDialog::OnTimer(id);
+}
+
+void CKivDlg::MessageBoxChanged() {
+  if (m_bMessageBoxShowPosted) return;
+  m_bMessageBoxShowPosted = true;
+  QTimer::singleShot(0, this, [this] {
+    m_bMessageBoxShowPosted = false;
+    if (m_timers) m_timers->ShowMessageBoxEntries();
+    // The button has just shown whether messages wait.
+    RecordWaitingMessages();
+  });
 }
 
 LRESULT CKivDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {

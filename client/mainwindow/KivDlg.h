@@ -143,8 +143,9 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
-  int m_nDemoWaitingItems = 0;          // the recent tab is recorded when this many wait (0 never)
-  std::int32_t m_nDemoColleagueId = 0;  // the demo's colleague, whose history it records last
+  int m_nDemoWaitingItems = 0;           // the recent tab is recorded when this many wait (0 never)
+  bool m_bMessageBoxShowPosted = false;  // MessageBoxChanged's turn is under way
+  std::int32_t m_nDemoColleagueId = 0;   // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -361,6 +362,9 @@ class CKivDlg : public CTenSileDialog {
   // The list of the pane of the current tab is drawn again (avatars or marks changed); the
   // panes of the other tabs are left alone.
   void RepaintCurrentPane();
+  // The message box gained or lost an entry or item: once the change is over (posted, one
+  // turn for a burst of changes) its button shows whether anything waits.
+  void MessageBoxChanged();
 
  private:
   void RegisterTabClicks();

@@ -51,9 +51,10 @@ void CMainWindowTimers::ArmUpdaterCheck() {
 
 void CMainWindowTimers::StartAtInitialisation(bool withFeatureShow) {
   for (const Id id : {kDock, kTrayHealth, kLoginLimits, kHotKeys, kFolderSize, kMessageBoxTip,
-                      kMessageBoxButton, kLastLogin, kVoiceEngine}) {
+                      kLastLogin, kVoiceEngine}) {
     m_timers.SetTimer(id, PeriodMs(id));
   }
+  ShowMessageBoxEntries();
   if (withFeatureShow) m_timers.SetTimer(kFeatureShow, PeriodMs(kFeatureShow));
 }
 
@@ -98,9 +99,6 @@ bool CMainWindowTimers::OnTimer(UINT_PTR id) {
       break;
     case kMessageBoxTip:
       OnMessageBoxTip();
-      break;
-    case kMessageBoxButton:
-      m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
       break;
     case kLastLogin:
       m_timers.KillTimer(kLastLogin);
@@ -341,6 +339,10 @@ void CMainWindowTimers::OnWeatherHover() {
 
 void CMainWindowTimers::WakeMessageBoxTip() {
   m_timers.SetTimer(kMessageBoxTip, PeriodMs(kMessageBoxTip));
+}
+
+void CMainWindowTimers::ShowMessageBoxEntries() {
+  m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
 }
 
 void CMainWindowTimers::OnMessageBoxTip() {

@@ -50,6 +50,9 @@ class CMainWindowTimers {
   void WakeDock();
   // A notice is pending again: the message-box pop-up's timer, asleep while none was, runs.
   void WakeMessageBoxTip();
+  // The message box gained or lost an entry or item (and at initialisation): its button shows
+  // whether anything waits. No timer watches the box.
+  void ShowMessageBoxEntries();
   // The pointer rests on the weather area: the tip shows after a moment.
   void OnPointerRestsOnWeather();
   // The screen-capture hot key: the capture starts once the key is released.
