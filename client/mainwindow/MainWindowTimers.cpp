@@ -105,8 +105,12 @@ bool CMainWindowTimers::OnTimer(UINT_PTR id) {
       m_calls.ShowLastLoginNotice();
       break;
     case kVoiceEngine:
-      if (m_calls.Initialised() && m_calls.VoiceEngineReady())
+      // Without an engine there is nothing to poll: the tick sleeps until one is ready.
+      if (!m_calls.VoiceEngineReady()) {
+        m_timers.KillTimer(kVoiceEngine);
+      } else if (m_calls.Initialised()) {
         m_calls.PollVoiceEngine(m_calls.OwnPresence() == 0);
+      }
       break;
     case kScreenCapture:
       m_timers.KillTimer(kScreenCapture);
@@ -343,6 +347,10 @@ void CMainWindowTimers::WakeMessageBoxTip() {
 
 void CMainWindowTimers::ShowMessageBoxEntries() {
   m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
+}
+
+void CMainWindowTimers::WakeVoiceEngine() {
+  m_timers.SetTimer(kVoiceEngine, PeriodMs(kVoiceEngine));
 }
 
 void CMainWindowTimers::OnMessageBoxTip() {

@@ -184,3 +184,11 @@ TEST_F(KivDlgTimersTest, TheMessageBoxButtonFollowsTheBoxsReportsAlone) {
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(Grab(&m_window).copy(button), empty);
 }
+
+// The program without a voice engine runs no voice tick after its first.
+TEST_F(KivDlgTimersTest, WithoutAVoiceEngineItsTickSleeps) {
+  Open();
+  EXPECT_TRUE(m_clock.Armed(MainTimer::kVoiceEngine));
+  m_clock.Advance(1000);
+  EXPECT_FALSE(m_clock.Armed(MainTimer::kVoiceEngine));
+}

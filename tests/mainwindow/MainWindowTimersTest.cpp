@@ -546,6 +546,13 @@ TEST_F(MainWindowTimersTest, SmallerTimersCallWhatTheyStand) {
   calls.voiceReady = false;
   clock.Advance(1000);
   EXPECT_EQ(calls.Calls(".*VoiceEngine"), (QStringList{"ReleaseVoiceEngine", "PollVoiceEngine"}));
+  // Without an engine the tick sleeps; the engine's start wakes it.
+  EXPECT_FALSE(clock.Armed(kVoiceEngine));
+  calls.voiceReady = true;
+  timers.WakeVoiceEngine();
+  EXPECT_EQ(clock.Period(kVoiceEngine), 1000u);
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls(".*VoiceEngine").size(), 3);
 
   clock.KillTimer(kVoiceEngine);
   timers.StartScreenCaptureSoon();
