@@ -610,7 +610,17 @@ void CKivDlg::enterEvent(QEnterEvent* event) {
 }
 
 void CKivDlg::ContactListsShown() {
-  if (!WindowWatch::Active() || m_bRecordedWithContacts) return;
+  if (!WindowWatch::Active()) {
+    // Not recording, the conversation with the colleague PELQUARDO_DEMO_CHAT names opens once
+    // and stays open (the idle measurement of the program with a conversation window).
+    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
+    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
+    if (m_bNamedChatOpened || !pane || colleague.isEmpty()) return;
+    m_bNamedChatOpened = true;
+    pane->OpenColleague(colleague);
+    return;
+  }
+  if (m_bRecordedWithContacts) return;
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
