@@ -16,9 +16,12 @@
 // second of the process beside their aims (1 ms and 20 a second), the threads that woke, and
 // RSS and PSS beside the PSS aim (60 MB with the demo organisation).
 //
-// The state measured is the main window shown and untouched, the pointer away from it (Xvfb
-// puts it at the screen's centre, the main window stands at the right edge). A conversation
-// window open and the main window docked at the screen's edge are not driven by this bench.
+// Each run measures three scenes, each in a program started for it, the pointer away from the
+// windows (Xvfb puts it at the screen's centre, the main window stands at the right edge): the
+// main window shown and untouched; the demo colleague's conversation window open beside it
+// (PELQUARDO_DEMO_CHAT=bob, measured once it has painted); the main window docked, moved to
+// the screen's top edge through Xlib once it has painted, where it hides above the edge with
+// the pointer off it (a run whose window did not go above the edge is refused).
 // Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release -DPQ_BENCH=ON and
 // `cmake --build build-rel --target idle_bench` (it builds the client, the launcher and the
 // stand-in service).
@@ -47,6 +50,19 @@
 // 68 MB and PSS 48 MB, but the browser control's page (message manager) then needs Qt Quick's
 // software renderer, with which the program ended on a fault when the manager opened under X, so
 // that is not done here.
+//
+// With the message-box button following the box's own reports, the voice tick asleep without
+// an engine and the shown pane's flashing asleep while no shown row flashes (one run of 30 s a
+// scene, load 14-19 from other builds): main window idle 1.0 ms/s and 27.5 wake-ups a second
+// (the window's thread 17.5, the X event reader 9.9); docked 1.7 ms/s and 25.2 (16.1 and 9.0);
+// a conversation window open 6.0 ms/s and 242 (130 and 112). The demo account signs in with
+// three messages waiting (service/DemoMessages.cpp), so the tray flashes on the tray's 500 ms
+// health tick and a shown row of a sender flashes every 300 ms: the program showing unread
+// messages rather than idling. The remaining 500 ms and 1 s timers (the tray's health, the
+// login-time rule) wake at the instants the stopped ones shared, so the main window's figures
+// did not move. In the conversation window each of its two message views runs a 100 ms timer
+// that asks the X server for the pointer (20 wake-ups a second and their replies); what makes
+// the rest of its wake-ups is not traced yet.
 
 #include <QByteArray>
 #include <QCoreApplication>
