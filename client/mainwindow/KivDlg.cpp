@@ -651,7 +651,12 @@ void CKivDlg::ContactListsShown() {
     QTimer::singleShot(0, this, [this] {
       QTimer::singleShot(0, this, [this] {
         m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
-        if (m_nDemoWaitingItems <= 0) EndDemo();
+        if (m_nDemoWaitingItems <= 0) {
+          EndDemo();
+        } else {
+          // The messages may all be in the box already, with no change left to report.
+          RecordWaitingMessages();
+        }
       });
     });
   });
