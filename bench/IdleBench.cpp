@@ -16,9 +16,12 @@
 // second of the process beside their aims (1 ms and 20 a second), the threads that woke, and
 // RSS and PSS beside the PSS aim (60 MB with the demo organisation).
 //
-// The state measured is the main window shown and untouched, the pointer away from it (Xvfb
-// puts it at the screen's centre, the main window stands at the right edge). A conversation
-// window open and the main window docked at the screen's edge are not driven by this bench.
+// Each run measures three scenes, each in a program started for it, the pointer away from the
+// windows (Xvfb puts it at the screen's centre, the main window stands at the right edge): the
+// main window shown and untouched; the demo colleague's conversation window open beside it
+// (PELQUARDO_DEMO_CHAT=bob, measured once it has painted); the main window docked, moved to
+// the screen's top edge through Xlib once it has painted, where it hides above the edge with
+// the pointer off it (a run whose window did not go above the edge is refused).
 // Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release -DPQ_BENCH=ON and
 // `cmake --build build-rel --target idle_bench` (it builds the client, the launcher and the
 // stand-in service).
@@ -55,6 +58,19 @@
 // 28.8-35.9 MB (aim 60: met) against RSS 122.6-123.8 MB and PSS 48.1-68.4 MB with the GLX
 // integration; 0.5-1.0 ms/s of processor and 24.9-26.6 wake-ups a second in both. The memory
 // after 10,000 received messages with their windows closed is not measured by this bench.
+//
+// With the message-box button following the box's own reports, the voice tick asleep without
+// an engine and the shown pane's flashing asleep while no shown row flashes (one run of 30 s a
+// scene, load 14-19 from other builds): main window idle 1.0 ms/s and 27.5 wake-ups a second
+// (the window's thread 17.5, the X event reader 9.9); docked 1.7 ms/s and 25.2 (16.1 and 9.0);
+// a conversation window open 6.0 ms/s and 242 (130 and 112). The demo account signs in with
+// three messages waiting (service/DemoMessages.cpp), so the tray flashes on the tray's 500 ms
+// health tick and a shown row of a sender flashes every 300 ms: the program showing unread
+// messages rather than idling. The remaining 500 ms and 1 s timers (the tray's health, the
+// login-time rule) wake at the instants the stopped ones shared, so the main window's figures
+// did not move. In the conversation window each of its two message views runs a 100 ms timer
+// that asks the X server for the pointer (20 wake-ups a second and their replies); what makes
+// the rest of its wake-ups is not traced yet.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -73,6 +89,9 @@
 
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr double kAimProcessorMsPerS = 1.0;
@@ -80,6 +99,22 @@ constexpr double kAimWakeUpsPerS = 20.0;
 constexpr double kAimPssMb = 60.0;
 constexpr int kSettleMs = 5000;
 constexpr int kStartTimeoutMs = 60000;
+
+// What the program shows while it is measured.
+enum class Scene { kMainWindow, kConversation, kDocked };
+constexpr Scene kScenes[] = {Scene::kMainWindow, Scene::kConversation, Scene::kDocked};
+
+const char* SceneName(Scene scene) {
+  switch (scene) {
+    case Scene::kMainWindow:
+      return "main window idle";
+    case Scene::kConversation:
+      return "a conversation window open beside it";
+    case Scene::kDocked:
+      return "main window docked at the top edge";
+  }
+  return "";
+}
 
 struct ThreadCount {
   QString name;
@@ -144,16 +179,81 @@ double RollupMb(pid_t pid, const QByteArray& name) {
   return static_cast<double>(StatusField("\n" + rollup, name)) / 1024.0;
 }
 
-// Reads the process's output until a line holds the text; false after the time limit.
-bool WaitForLine(QProcess& process, const QByteArray& text, int timeoutMs) {
+// Reads the process's output into seen until it holds the text; false after the time limit.
+bool WaitForLine(QProcess& process, QByteArray& seen, const QByteArray& text, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  QByteArray seen;
   while (clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
     if (process.waitForReadyRead(200)) seen += process.readAll();
     if (seen.contains(text)) return true;
   }
   return false;
+}
+
+// The shown top-level window of the process that is tallest (the main window when no other
+// shows), or none. Without a window manager the top-level windows are the root's children.
+std::optional<Window> TallestWindowOf(Display* display, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return std::nullopt;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return std::nullopt;
+  std::optional<Window> tallest;
+  int tallestHeight = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable || attributes.height <= tallestHeight)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool read = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL,
+                                         &type, &format, &items, &after, &value) == Success;
+    const bool ours = read && value != nullptr && format == 32 && items == 1 &&
+                      static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
+    if (value != nullptr) XFree(value);
+    if (!ours) continue;
+    tallest = children[i];
+    tallestHeight = attributes.height;
+  }
+  if (children != nullptr) XFree(children);
+  return tallest;
+}
+
+// Moves the process's main window to the screen's top edge, where it docks once the pointer
+// is off it (Xvfb keeps the pointer at the screen's centre); false without such a window.
+bool MoveMainWindowToTop(const QString& displayName, pid_t pid) {
+  Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
+  if (display == nullptr) return false;
+  const std::optional<Window> window = TallestWindowOf(display, pid);
+  if (window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, *window, &attributes);
+    XMoveWindow(display, *window, attributes.x, 0);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window.has_value();
+}
+
+// The top of the process's main window on the screen (a docked window hides above the edge
+// with its last rows showing), or none.
+std::optional<int> MainWindowTop(const QString& displayName, pid_t pid) {
+  Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
+  if (display == nullptr) return std::nullopt;
+  std::optional<int> top;
+  if (const std::optional<Window> window = TallestWindowOf(display, pid)) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, *window, &attributes)) top = attributes.y;
+  }
+  XCloseDisplay(display);
+  return top;
 }
 
 void Stop(QProcess& process) {
@@ -165,7 +265,7 @@ void Stop(QProcess& process) {
   }
 }
 
-bool RunOnce(const QString& build, int seconds, int run) {
+bool RunOnce(const QString& build, int seconds, int run, Scene scene) {
   QTemporaryDir folder;
   if (!folder.isValid()) return false;
   QProcess xvfb;
@@ -188,19 +288,38 @@ bool RunOnce(const QString& build, int seconds, int run) {
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
+  // The demo colleague's conversation opens once the organisation has arrived, and stays.
+  if (scene == Scene::kConversation)
+    environment.insert(QStringLiteral("PELQUARDO_DEMO_CHAT"), QStringLiteral("bob"));
   demo.setProcessEnvironment(environment);
   demo.setProcessChannelMode(QProcess::MergedChannels);
   demo.start(build + QStringLiteral("/pelquardo-demo"),
              {QStringLiteral("--data"), folder.path() + QStringLiteral("/demo")});
   bool measured = false;
-  if (!demo.waitForStarted() || !WaitForLine(demo, "painted CKivDlg", kStartTimeoutMs)) {
+  QByteArray output;
+  std::optional<pid_t> client;
+  if (!demo.waitForStarted() || !WaitForLine(demo, output, "painted CKivDlg", kStartTimeoutMs)) {
     std::fprintf(stderr, "idle_bench: the main window did not show within %d s\n",
                  kStartTimeoutMs / 1000);
-  } else if (const std::optional<pid_t> client = ClientOf(demo.processId()); !client) {
+  } else if (client = ClientOf(demo.processId()); !client) {
     std::fprintf(stderr, "idle_bench: no client process under the launcher\n");
+  } else if (scene == Scene::kConversation &&
+             !WaitForLine(demo, output, "painted CChatDlg", kStartTimeoutMs)) {
+    std::fprintf(stderr, "idle_bench: the conversation window did not show within %d s\n",
+                 kStartTimeoutMs / 1000);
+  } else if (scene == Scene::kDocked && !MoveMainWindowToTop(display, *client)) {
+    std::fprintf(stderr, "idle_bench: no main window to move to the top edge\n");
   } else {
     QThread::msleep(kSettleMs);
     demo.readAll();
+    const std::optional<int> top = MainWindowTop(display, *client);
+    if (scene == Scene::kDocked && (!top || *top >= 0)) {
+      std::fprintf(stderr, "idle_bench: the main window did not dock (its top at %d)\n",
+                   top.value_or(0));
+      Stop(demo);
+      Stop(xvfb);
+      return false;
+    }
     const std::map<int, ThreadCount> before = CountThreads(*client);
     QElapsedTimer clock;
     clock.start();
@@ -222,7 +341,7 @@ bool RunOnce(const QString& build, int seconds, int run) {
     }
     const double rss = RollupMb(*client, "Rss");
     const double pss = RollupMb(*client, "Pss");
-    std::printf("run %d, main window idle, %.1f s:\n", run, wall);
+    std::printf("run %d, %s, %.1f s:\n", run, SceneName(scene), wall);
     std::printf("  processor %.2f ms/s (aim under %.0f), wake-ups %.1f/s (aim under %.0f)\n",
                 processor / wall, kAimProcessorMsPerS, wakeUps / wall, kAimWakeUpsPerS);
     std::printf("  threads that woke: %s\n", qUtf8Printable(threads.join(QStringLiteral(", "))));
@@ -249,7 +368,9 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   for (int run = 1; run <= runs; ++run) {
-    if (!RunOnce(QStringLiteral(PQ_BINARY_DIR), seconds, run)) ++failed;
+    for (const Scene scene : kScenes) {
+      if (!RunOnce(QStringLiteral(PQ_BINARY_DIR), seconds, run, scene)) ++failed;
+    }
   }
   return failed == 0 ? 0 : 1;
 }

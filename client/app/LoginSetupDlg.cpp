@@ -12,6 +12,7 @@
 #include "SignInValues.h"
 #include "SkinFiles.h"
 #include "StartSettings.h"
+#include "TextColours.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -175,7 +176,7 @@ void CLoginSetupDlg::LoadSkin() {
     m_elements[id].m_clrText = m_elements[id].m_clrHover = g_skinColors.qcolor[10];
   }
   for (int id : {kProxySection, kServerSection}) {
-    m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(119, 119, 119);
+    m_elements[id].m_clrText = m_elements[id].m_clrHover = kSecondaryTextColor;
   }
   m_clrBackground = g_skinColors.qcolor[19];
   update();

@@ -6,7 +6,8 @@
 //   drawn), its path printed on standard output; the main window records each of its contact
 //   tabs once the organisation has arrived, and ends the program once it has been recorded;
 // - PELQUARDO_DEMO_CHAT=<name>: with the screenshots on, the main window opens the
-//   conversation with the colleague of that display name once it has been recorded;
+//   conversation with the colleague of that display name once it has been recorded; with
+//   them off, it opens that conversation once the organisation has arrived and leaves it open;
 // - PELQUARDO_DEMO_GROUP=<name>: with the screenshots on, the main window first opens the
 //   conversation of the public group of that name, which is recorded when it shows;
 // - PELQUARDO_DEMO_LINE=<text>: with the screenshots on, a one-to-one conversation window sends

@@ -55,6 +55,10 @@ void MainWindowBoxHost::UpdateRecentItem(std::int32_t kind, std::int32_t fromId,
   m_recent.RecordRecentMessage(kind, fromId, 0, groupSid, time, text);
 }
 
+void MainWindowBoxHost::MessageBoxChanged() {
+  if (CKivDlg* window = CKivDlg::Instance()) window->MessageBoxChanged();
+}
+
 void MainWindowBoxHost::FlashTray() {
   if (CKivDlg* window = CKivDlg::Instance()) window->Desktop().FlashTrayWhilePending();
 }

@@ -21,6 +21,7 @@ class MainWindowBoxHost final : public MessageBoxHost {
   PendingNotices* Pending() override;
   void ConversationRead(std::int32_t type, std::int32_t firstId, std::int32_t secondId) override;
   void RepaintRecentPane() override;
+  void MessageBoxChanged() override;
   void UpdateRecentItem(std::int32_t kind, std::int32_t fromId, std::int32_t groupSid,
                         std::uint32_t time, const QString& text) override;
   void SetWindowOpen(std::function<bool()> open) { m_windowOpen = std::move(open); }

@@ -26,6 +26,9 @@ class MessageBoxHost {
   // nothing of it waits: its chat window's key leaves the unread lists and the notices.
   virtual void ConversationRead(std::int32_t type, std::int32_t firstId, std::int32_t secondId) = 0;
   virtual void RepaintRecentPane() = 0;
+  // An entry or item came into the message box or left it: what shows whether anything waits
+  // looks again. Nothing by default.
+  virtual void MessageBoxChanged() {}
   // Adds or updates the recent pane's entry of the kind (5 friend verification, 7 to 10 group
   // verification) for the contact and group.
   virtual void UpdateRecentItem(std::int32_t kind, std::int32_t fromId, std::int32_t groupSid,

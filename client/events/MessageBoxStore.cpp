@@ -1,5 +1,6 @@
 #include "MessageBoxStore.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -102,7 +103,14 @@ MsgBoxEntry& CMessageBoxStore::AppendEntry(MsgBoxEntry entry) {
   entry.id = m_entries.empty() ? 1 : m_entries.back().id + 1;
   if (entry.type == 1 || entry.type == 2) m_keys.emplace(KeyOf(entry), entry.id);
   m_entries.push_back(std::move(entry));
+  m_host.MessageBoxChanged();
   return m_entries.back();
+}
+
+void CMessageBoxStore::AppendItem(MsgBoxItem item) {
+  ++m_changes;
+  m_items.push_back(std::move(item));
+  m_host.MessageBoxChanged();
 }
 
 MsgBoxEntry& CMessageBoxStore::RaiseOrAddEntry(const MsgBoxEntry& fresh, std::int64_t time) {
@@ -141,6 +149,8 @@ void CMessageBoxStore::LoadMessageBox() {
   m_items.clear();
   m_keys.clear();
   m_broadcastRows.clear();
+  // The lists are told of when the file has been read, or is left unread.
+  const auto told = qScopeGuard([this] { m_host.MessageBoxChanged(); });
   CSqlite db;
   if (!OpenBox(db)) return;
   MsgBoxStatements::EnsureIndexes(db);
@@ -224,7 +234,7 @@ void CMessageBoxStore::StoreChatMessage(const ReceivedMessage& message, bool aut
   item.content = message.content;
   item.style = notice ? kNoticeStyle : StyleOf(message);
   item.serverId = ServerIdOf(message);
-  m_items.push_back(item);
+  AppendItem(item);
   RepaintRecentPane();
 
   StoreRows({1, std::move(fresh), std::move(item), notice ? 4 : 1}, message);
@@ -270,7 +280,7 @@ void CMessageBoxStore::StoreGroupMessage(const ReceivedMessage& message) {
   item.content = message.content;
   item.style = join ? kNoticeStyle : StyleOf(message);
   item.serverId = ServerIdOf(message);
-  m_items.push_back(item);
+  AppendItem(item);
   RepaintRecentPane();
 
   StoreRows({2, std::move(fresh), std::move(item), join ? 4 : 1}, message);
@@ -364,7 +374,7 @@ void CMessageBoxStore::StoreSessionMemberNotice(const MemberChange& change) {
   item.receivers = QStringLiteral("%1,%2,%3").arg(creatorId).arg(chatId).arg(entry->members);
   item.content = text;
   item.style = kNoticeStyle;
-  m_items.push_back(item);
+  AppendItem(item);
 
   CSqlite db;
   if (!OpenBox(db)) return;
@@ -420,7 +430,7 @@ void CMessageBoxStore::AddNoticeToMessageBox(const QString& text, std::int32_t p
   }
   if (fresh.type != -1) {
     item.entryId = RaiseOrAddEntry(fresh, time).id;
-    if (fresh.type != 3) m_items.push_back(std::move(item));
+    if (fresh.type != 3) AppendItem(std::move(item));
   }
   RepaintRecentPane();
 }
@@ -440,6 +450,7 @@ int CMessageBoxStore::RemoveEntryAt(std::vector<MsgBoxEntry>::iterator position,
   });
   if (kept > 0) {
     position->count = kept;
+    m_host.MessageBoxChanged();
     return kept;
   }
   const Key key = KeyOf(*position);
@@ -453,6 +464,7 @@ int CMessageBoxStore::RemoveEntryAt(std::vector<MsgBoxEntry>::iterator position,
                                     [&](const MsgBoxEntry& entry) { return KeyOf(entry) == key; });
     if (other != m_entries.end()) m_keys.emplace(key, other->id);
   }
+  m_host.MessageBoxChanged();
   return 0;
 }
 
@@ -500,6 +512,7 @@ void CMessageBoxStore::ClearAllTables() {
   m_broadcastRows.clear();
   CSqlite db;
   if (OpenBox(db)) MsgBoxStatements::DeleteEverything(db);
+  m_host.MessageBoxChanged();
   RepaintRecentPane();
 }
 
@@ -574,6 +587,7 @@ void CMessageBoxStore::SyncConversation(std::int32_t type, std::int32_t firstId,
   if (erased == 0) return;
   entry = FindEntry(type, firstId, type == 1 ? 0 : secondId);
   entry->count = left;
+  m_host.MessageBoxChanged();
   SetPendingCounts(type, firstId, secondId, left);
   std::vector<std::pair<const MsgBoxItem*, std::int32_t>> stored;
   for (const MsgBoxItem& item : m_items) {

@@ -107,10 +107,7 @@ class CMessageBoxStore {
   MsgBoxEntry* FindEntry(std::int32_t type, std::int32_t firstId, std::int32_t secondId);
   const MsgBoxEntry* FindEntry(std::int32_t type, std::int32_t firstId,
                                std::int32_t secondId) const;
-  void AppendItem(MsgBoxItem item) {
-    ++m_changes;
-    m_items.push_back(std::move(item));
-  }
+  void AppendItem(MsgBoxItem item);
   std::vector<MsgBoxItem>& MutableItems() {
     ++m_changes;
     return m_items;

@@ -610,7 +610,17 @@ void CKivDlg::enterEvent(QEnterEvent* event) {
 }
 
 void CKivDlg::ContactListsShown() {
-  if (!WindowWatch::Active() || m_bRecordedWithContacts) return;
+  if (!WindowWatch::Active()) {
+    // Not recording, the conversation with the colleague PELQUARDO_DEMO_CHAT names opens once
+    // and stays open (the idle measurement of the program with a conversation window).
+    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
+    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
+    if (m_bNamedChatOpened || !pane || colleague.isEmpty()) return;
+    m_bNamedChatOpened = true;
+    pane->OpenColleague(colleague);
+    return;
+  }
+  if (m_bRecordedWithContacts) return;
   m_bRecordedWithContacts = true;
   QTimer::singleShot(0, this, [this] {
     m_tabs->SelectOrganisation();
@@ -637,11 +647,16 @@ void CKivDlg::ContactListsShown() {
     }
     // Two turns of the event loop later that window has been recorded. Then the demo ends,
     // or, when messages are to wait for the user, the recent tab is recorded once they are all
-    // in the message box (the message-box button's timer looks) and the demo ends then.
+    // in the message box (the box tells the window of each change) and the demo ends then.
     QTimer::singleShot(0, this, [this] {
       QTimer::singleShot(0, this, [this] {
         m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
-        if (m_nDemoWaitingItems <= 0) EndDemo();
+        if (m_nDemoWaitingItems <= 0) {
+          EndDemo();
+        } else {
+          // The messages may all be in the box already, with no change left to report.
+          RecordWaitingMessages();
+        }
       });
     });
   });
@@ -843,9 +858,18 @@ void CKivDlg::SetStatusText(const QString& text) {
 
 void CKivDlg::OnTimer(UINT_PTR id) {
   if (m_timers && !m_timers->OnTimer(id)) return;
-  // The button has just shown whether messages wait.
-  if (id == MainTimer::kMessageBoxButton) RecordWaitingMessages();
   CTenSileDialog::OnTimer(id);
+}
+
+void CKivDlg::MessageBoxChanged() {
+  if (m_bMessageBoxShowPosted) return;
+  m_bMessageBoxShowPosted = true;
+  QTimer::singleShot(0, this, [this] {
+    m_bMessageBoxShowPosted = false;
+    if (m_timers) m_timers->ShowMessageBoxEntries();
+    // The button has just shown whether messages wait.
+    RecordWaitingMessages();
+  });
 }
 
 LRESULT CKivDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {

@@ -143,8 +143,10 @@ class CKivDlg : public CTenSileDialog {
   CExControl m_avatarRing;
   bool m_bInitialised = false;
   bool m_bRecordedWithContacts = false;
-  int m_nDemoWaitingItems = 0;          // the recent tab is recorded when this many wait (0 never)
-  std::int32_t m_nDemoColleagueId = 0;  // the demo's colleague, whose history it records last
+  int m_nDemoWaitingItems = 0;           // the recent tab is recorded when this many wait (0 never)
+  bool m_bMessageBoxShowPosted = false;  // MessageBoxChanged's turn is under way
+  bool m_bNamedChatOpened = false;       // PELQUARDO_DEMO_CHAT's conversation opened unrecorded
+  std::int32_t m_nDemoColleagueId = 0;   // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -348,7 +350,8 @@ class CKivDlg : public CTenSileDialog {
   // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
   // once more on its recent tab when the message box holds them all; then, with
   // PELQUARDO_DEMO_MANAGER, the message manager is recorded on the demo colleague's
-  // conversation; then the program ends.
+  // conversation; then the program ends. Not recording, only the conversation with the
+  // colleague PELQUARDO_DEMO_CHAT names opens, once, and the program goes on.
   void ContactListsShown();
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
@@ -361,6 +364,9 @@ class CKivDlg : public CTenSileDialog {
   // The list of the pane of the current tab is drawn again (avatars or marks changed); the
   // panes of the other tabs are left alone.
   void RepaintCurrentPane();
+  // The message box gained or lost an entry or item: once the change is over (posted, one
+  // turn for a burst of changes) its button shows whether anything waits.
+  void MessageBoxChanged();
 
  private:
   void RegisterTabClicks();

@@ -20,8 +20,7 @@ enum Id : UINT_PTR {
   kWeatherHover = 26,   // shows the weather tip (one shot)
   kFolderSize = 28,     // personal folder size check (one shot)
   kMessageBoxTip = 31,  // the message-box tray pop-up
-  kMessageBoxButton = 32,
-  kLastLogin = 34,  // last-login notice (one shot)
+  kLastLogin = 34,      // last-login notice (one shot)
   kVoiceEngine = 35,
   kScreenCapture = 36,  // deferred screen capture (one shot)
   kFeatureShow = 37,
@@ -54,8 +53,6 @@ constexpr UINT PeriodMs(UINT_PTR id) {
     case kFolderSize:
       return 3600000;
     case kMessageBoxTip:
-      return 500;
-    case kMessageBoxButton:
       return 500;
     case kLastLogin:
       return 2000;

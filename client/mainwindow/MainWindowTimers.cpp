@@ -51,9 +51,10 @@ void CMainWindowTimers::ArmUpdaterCheck() {
 
 void CMainWindowTimers::StartAtInitialisation(bool withFeatureShow) {
   for (const Id id : {kDock, kTrayHealth, kLoginLimits, kHotKeys, kFolderSize, kMessageBoxTip,
-                      kMessageBoxButton, kLastLogin, kVoiceEngine}) {
+                      kLastLogin, kVoiceEngine}) {
     m_timers.SetTimer(id, PeriodMs(id));
   }
+  ShowMessageBoxEntries();
   if (withFeatureShow) m_timers.SetTimer(kFeatureShow, PeriodMs(kFeatureShow));
 }
 
@@ -99,16 +100,17 @@ bool CMainWindowTimers::OnTimer(UINT_PTR id) {
     case kMessageBoxTip:
       OnMessageBoxTip();
       break;
-    case kMessageBoxButton:
-      m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
-      break;
     case kLastLogin:
       m_timers.KillTimer(kLastLogin);
       m_calls.ShowLastLoginNotice();
       break;
     case kVoiceEngine:
-      if (m_calls.Initialised() && m_calls.VoiceEngineReady())
+      // Without an engine there is nothing to poll: the tick sleeps until one is ready.
+      if (!m_calls.VoiceEngineReady()) {
+        m_timers.KillTimer(kVoiceEngine);
+      } else if (m_calls.Initialised()) {
         m_calls.PollVoiceEngine(m_calls.OwnPresence() == 0);
+      }
       break;
     case kScreenCapture:
       m_timers.KillTimer(kScreenCapture);
@@ -341,6 +343,14 @@ void CMainWindowTimers::OnWeatherHover() {
 
 void CMainWindowTimers::WakeMessageBoxTip() {
   m_timers.SetTimer(kMessageBoxTip, PeriodMs(kMessageBoxTip));
+}
+
+void CMainWindowTimers::ShowMessageBoxEntries() {
+  m_calls.SetMessageBoxButtonFrame(m_calls.MessageBoxHasEntries() ? 3 : 0);
+}
+
+void CMainWindowTimers::WakeVoiceEngine() {
+  m_timers.SetTimer(kVoiceEngine, PeriodMs(kVoiceEngine));
 }
 
 void CMainWindowTimers::OnMessageBoxTip() {

@@ -50,6 +50,11 @@ class CMainWindowTimers {
   void WakeDock();
   // A notice is pending again: the message-box pop-up's timer, asleep while none was, runs.
   void WakeMessageBoxTip();
+  // The message box gained or lost an entry or item (and at initialisation): its button shows
+  // whether anything waits. No timer watches the box.
+  void ShowMessageBoxEntries();
+  // The voice engine became ready: its tick, asleep while there was no engine, runs.
+  void WakeVoiceEngine();
   // The pointer rests on the weather area: the tip shows after a moment.
   void OnPointerRestsOnWeather();
   // The screen-capture hot key: the capture starts once the key is released.

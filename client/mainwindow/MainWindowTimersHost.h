@@ -66,7 +66,8 @@ class MainWindowTimersHost {
   virtual void ShowLastLoginNotice() = 0;
   // Runs the screen-capture window modally.
   virtual void RunScreenCapture() = 0;
-  // The voice engine: whether it is ready; its poll (release true: free it when idle).
+  // The voice engine: whether it is ready; its poll (release true: free it when idle). Its
+  // tick sleeps while no engine is ready; the engine's start wakes it (WakeVoiceEngine).
   virtual bool VoiceEngineReady() = 0;
   virtual void PollVoiceEngine(bool release) = 0;
 

@@ -17,6 +17,7 @@
 #include "SkinGlobals.h"
 #include "SkinFiles.h"
 #include "SkinScrollWnd.h"
+#include "TextColours.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CImageListDlg::LoadSkin() {
     m_elements[id].SetImage(button, 4);
     m_elements[id].m_nWidth = 70;
     m_elements[id].m_nHeight = 26;
-    m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(119, 119, 119);
+    m_elements[id].m_clrText = m_elements[id].m_clrHover = kSecondaryTextColor;
   }
   const QImage* bar = LoadSkinImage(QStringLiteral("kiv_scrollbar.gif"));
   if (!m_pScroll) {

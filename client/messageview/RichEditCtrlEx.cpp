@@ -30,6 +30,7 @@
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "ShellHelpers.h"
+#include "TextColours.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -488,7 +489,7 @@ void CRichEditCtrlEx::DisableLink(int start, int end) {
   grey.setAnchor(false);
   grey.setAnchorHref(QString());
   grey.setFontUnderline(false);
-  grey.setForeground(QColor(128, 128, 128));
+  grey.setForeground(ColorFromRef(kSecondaryTextColor));
   cursor.mergeCharFormat(grey);
   setTextCursor(cursor);
 }

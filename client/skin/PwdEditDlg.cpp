@@ -11,11 +11,11 @@
 #include "SharedFonts.h"
 #include "SkinFiles.h"
 #include "SkinGlobals.h"
+#include "TextColours.h"
 
 namespace {
 
 constexpr UINT_PTR kHoverCheckTimer = 1;
-constexpr COLORREF kStaticTextColor = 0x818181;
 
 // Masks every character with ●.
 class PasswordStyle : public QProxyStyle {
@@ -71,7 +71,7 @@ void CPwdEditDlg::LoadSkin() {
 }
 
 void CPwdEditDlg::ApplyEditColors() {
-  SetChildBoxEditColors(m_pEdit, kStaticTextColor);
+  SetChildBoxEditColors(m_pEdit, kSecondaryTextColor);
 }
 
 void CPwdEditDlg::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@
 #include "PwdEditDlg.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -119,6 +120,13 @@ TEST_F(LoginSetupDlgTest, Screenshots) {
       ProcessEvents();
       const QImage shot = Grab(&d);
       EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(488, 308));
+      // The section titles read at 4.5:1 or more on the window.
+      for (int id : {CLoginSetupDlg::kProxySection, CLoginSetupDlg::kServerSection}) {
+        const TextColours title = MeasureText(shot, d.ElementAt(id).ClientRect());
+        EXPECT_NE(title.ink, title.paper) << id;
+        EXPECT_GE(title.Contrast(), 4.5) << id << ": " << title.ink.name().toStdString() << " on "
+                                         << title.paper.name().toStdString();
+      }
       SaveScreenshot(shot, QString::fromLatin1(names[type]));
     }
     PressKey(&d, Qt::Key_Escape);

@@ -18,6 +18,7 @@
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -83,8 +84,18 @@ TEST_F(ChatNotRemindTest, ALinkHidesThePeersRepliesAndGreysEveryLink) {
   ASSERT_EQ(after.size(), 2u);
   for (const QTextCharFormat& format : after) {
     EXPECT_FALSE(format.isAnchor());
-    EXPECT_EQ(format.foreground().color(), QColor(128, 128, 128));
+    EXPECT_FALSE(format.fontUnderline());
   }
+  // The greyed link reads at 4.5:1 or more on the view.
+  QTextCursor link(view->document());
+  link.setPosition(static_cast<int>(view->toPlainText().lastIndexOf(u"不再提醒")));
+  QRect area = view->cursorRect(link);
+  link.setPosition(link.position() + 4);
+  area = area.united(view->cursorRect(link));
+  const TextColours grey = MeasureText(Grab(view->viewport()), area);
+  EXPECT_NE(grey.ink, grey.paper);
+  EXPECT_GE(grey.Contrast(), 4.5) << grey.ink.name().toStdString() << " on "
+                                  << grey.paper.name().toStdString();
   EXPECT_EQ(view->verticalScrollBar()->value(), kept);
   EXPECT_FALSE(view->textCursor().hasSelection());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-not-remind-clicked"));

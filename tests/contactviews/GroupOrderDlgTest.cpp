@@ -16,6 +16,7 @@
 #include "SkinTestSupport.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "WcagContrast.h"
 #include "contactviews/dialogs/FriendGroupOrderDlg.h"
 #include "contactviews/dialogs/GroupOrderDlg.h"
 #include "contactviews/dialogs/TransterStaffDlg.h"
@@ -181,7 +182,14 @@ TEST_F(GroupOrderDlgTest, TheButtonsFollowTheSelectionAndMoveTheGroup) {
   ClickElement(*dlg, down);
   EXPECT_EQ(ShownNames(*dlg), (QStringList{"客户", "老同学", "Family", "同事"}));
   const QImage shot = Grab(dlg.get());
-  EXPECT_TRUE(HasInk(shot, up.ClientRect(), QColor(119, 119, 119), QColor(240, 240, 240)));
+  // The move buttons' labels read at 4.5:1 or more on the button's face.
+  for (const CExControl* button : {&up, &down}) {
+    const TextColours label = MeasureText(shot, button->ClientRect().adjusted(3, 3, -3, -3));
+    EXPECT_NE(label.ink, label.paper) << button->m_strText.toStdString();
+    EXPECT_GE(label.Contrast(), 4.5)
+        << button->m_strText.toStdString() << ": " << label.ink.name().toStdString() << " on "
+        << label.paper.name().toStdString();
+  }
   SaveScreenshot(shot, QStringLiteral("group-order-moved"));
 
   // Cancel leaves the table as it was and sends nothing.

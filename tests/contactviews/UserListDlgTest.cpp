@@ -437,6 +437,32 @@ TEST_F(Panes, TheFlashTimerRunsOnlyWhileSomethingFlashes) {
   EXPECT_EQ(wang->m_nTag, 0);
 }
 
+// An unread conversation of nobody the pane shows flashes nothing: the timer sleeps after one
+// tick instead of ticking until that conversation is read. Rows drawn anew look again, so an
+// unread row that comes into view flashes without a notice.
+TEST_F(Panes, TheFlashTimerSleepsWhileNoShownRowHasAnythingUnread) {
+  SeedOrganisation();
+  auto pane = MakePane(7);
+  ASSERT_TRUE(pane->isVisible());
+  const auto asleep = [&pane] { return !pane->HasTimer(CUserListDlg::kFlashTimer); };
+  ASSERT_TRUE(WaitUntil(asleep));
+  m_host.unread = {9999};  // nobody of the organisation
+  pane->WakeFlashing();
+  EXPECT_FALSE(asleep());
+  EXPECT_TRUE(WaitUntil(asleep));
+  const ContactInfo* wang = pane->List().GetItemContact(ItemOf(*pane, 1002));
+  EXPECT_EQ(wang->m_nTag, 0);
+  // Wang's conversation becomes unread with no notice to the pane; the list's next drawing
+  // finds it.
+  m_host.unread = {9999, 1002};
+  pane->List().viewport()->update();
+  ASSERT_TRUE(WaitUntil([wang] { return wang->m_nTag == 1; }));
+  EXPECT_FALSE(asleep());
+  m_host.unread = {9999};
+  EXPECT_TRUE(WaitUntil(asleep));
+  EXPECT_EQ(wang->m_nTag, 0);
+}
+
 // A pane makes the grey forms of the built-in avatars once, when it loads its pictures: an
 // offline person shows the grey form of the avatar an online person shows in colour.
 TEST_F(Panes, OfflinePeopleShowTheGreyFormOfTheirBuiltInAvatar) {

@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "MessageBoxCountsForChat.h"
 #include "MessageBoxFileOffers.h"
 #include "MessageBoxStore.h"
@@ -180,6 +184,63 @@ TEST_F(MessageBoxStoreTest, OneToOneMessagesGatherInTheirPartnersEntry) {
   EXPECT_EQ(DetailTypes(QStringLiteral("msgboxsingle"), row), (QList<int>{1, 4, 1}));
   EXPECT_EQ(Count(QStringLiteral("select count(*) from msgboxmain")), 2);
   EXPECT_GT(m_host.repaints, 0);
+}
+
+// The main window's message-box button is shown from these reports alone: every change of the
+// lists is told of, after it is done, and a step that changes nothing tells nothing.
+TEST_F(MessageBoxStoreTest, EveryChangeOfTheListsIsToldToTheHostOnceDone) {
+  ASSERT_TRUE(m_account.Ready());
+  struct Seen {
+    bool entries;
+    std::size_t items;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  m_host.onChanged = [&] { seen.push_back({m_store.HasEntries(), m_store.Items().size()}); };
+  const struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::optional<Seen> last;  // what the last report saw; none: nothing told
+  } steps[] = {
+      {"a first message",
+       [&] { m_store.StoreMessageInBox(Message(1, 42, u"1000", u"一", 10, 100), {}, false); },
+       Seen{true, 1}},
+      {"a second one of the partner",
+       [&] { m_store.StoreMessageInBox(Message(1, 42, u"1000", u"二", 20, 200), {}, false); },
+       Seen{true, 2}},
+      {"a read mark of another conversation", [&] { m_store.SyncMessageBoxItems(1, 77, 0, 500); },
+       std::nullopt},
+      {"read up to the first on another terminal",
+       [&] { m_store.SyncMessageBoxItems(1, 42, 0, 100); }, Seen{true, 1}},
+      {"loaded again", [&] { m_store.LoadMessageBox(); }, Seen{true, 1}},
+      {"read up to the last", [&] { m_store.SyncMessageBoxItems(1, 42, 0, 200); }, Seen{false, 0}},
+      {"two broadcasts",
+       [&] {
+         for (std::int64_t id : {7, 8})
+           m_store.StoreMessageInBox(Message(3, 5, u"1000", u"通知", 30, id), {}, false);
+       },
+       Seen{true, 0}},
+      {"one opened", [&] { m_store.RemoveMessageBoxEntry(3, 5, 0, 0, 30, true); }, Seen{true, 0}},
+      {"the other read elsewhere", [&] { m_store.SyncMessageBoxItems(3, 0, 0, 8); },
+       Seen{false, 0}},
+      {"a message, then every table cleared",
+       [&] {
+         m_store.StoreMessageInBox(Message(1, 44, u"1000", u"三", 40, 400), {}, false);
+         m_store.ClearAllTables();
+       },
+       Seen{false, 0}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    seen.clear();
+    step.run();
+    if (!step.last) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), *step.last);
+  }
 }
 
 TEST_F(MessageBoxStoreTest, KeepModeLeavesOfflineOffersWithTheirCount) {
@@ -453,8 +514,7 @@ TEST_F(MessageBoxStoreTest, RowsHeldForASliceAreStoredAsStoringEachMessageAtOnce
     // A member notice, a broadcast and a removal find the rows held before them.
     m_store.StoreSessionMemberNotice(Left(1001, 55, 8, 18, QStringLiteral("名8 退出了本次会话")));
     m_store.StoreMessageInBox(Message(2, 7, u"1001,55,7,8", u"七", 19, 19), {}, false);
-    m_store.StoreMessageInBox(Message(3, 5, u"1000", u"通知", 20, 20), QStringLiteral("体"),
-                              false);
+    m_store.StoreMessageInBox(Message(3, 5, u"1000", u"通知", 20, 20), QStringLiteral("体"), false);
     m_store.RemoveMessageBoxEntry(1, 42, 0, 0, 0, true);
     m_store.StoreMessageInBox(Message(1, 43, u"1000", u"八", 21, 21), {}, false);
     m_store.StoreMessageInBox(Message(1, 41, u"1000", u"九", 22, 22), {}, false);

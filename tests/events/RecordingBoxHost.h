@@ -1,12 +1,13 @@
 #pragma once
 // The message box's host for the store's tests: a pending-notice list of its own, the own id
 // 1000, names "名<id>", and a record of the conversations read elsewhere, the recent entries,
-// the repaints and the flashes of a message box window that the test opens or closes, and the
-// times the tray was set flashing.
+// the repaints, what the test does at each change of the lists, and the flashes of a message box
+// window that the test opens or closes, and the times the tray was set flashing.
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -36,6 +37,9 @@ class RecordingBoxHost final : public MessageBoxHost {
     read.emplace_back(type, firstId, secondId);
   }
   void RepaintRecentPane() override { ++repaints; }
+  void MessageBoxChanged() override {
+    if (onChanged) onChanged();
+  }
   void UpdateRecentItem(std::int32_t kind, std::int32_t fromId, std::int32_t groupSid,
                         std::uint32_t time, const QString& text) override {
     recent.push_back({kind, fromId, groupSid, time, text});
@@ -50,6 +54,7 @@ class RecordingBoxHost final : public MessageBoxHost {
   std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> read;
   std::vector<RecentItem> recent;
   int repaints = 0;
+  std::function<void()> onChanged;  // at each change the store tells of
   bool windowOpen = false;
   int flashes = 0;
   int tipsHidden = 0;

@@ -17,6 +17,7 @@
 #include "RichEditEx.h"
 #include "ShowFileControl.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -118,8 +119,19 @@ TEST_F(HistoryRecordCardTest, ASystemMessageHasItsFirstLineInOrangeAndNoBand) {
   cursor.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 102, 0));
   cursor.movePosition(QTextCursor::End);
-  EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(128, 128, 128));
   EXPECT_TRUE(Marked().isEmpty());
+  // The rest reads at 4.5:1 or more on the view.
+  ShowActive(&m_window);
+  ProcessEvents();
+  QTextCursor body(m_card.BroadcastView().document());
+  body.setPosition(static_cast<int>(m_card.BroadcastView().toPlainText().indexOf(u"正文")));
+  QRect area = m_card.BroadcastView().cursorRect(body);
+  body.setPosition(body.position() + 2);
+  area = area.united(m_card.BroadcastView().cursorRect(body));
+  const TextColours rest = MeasureText(Grab(m_card.BroadcastView().viewport()), area);
+  EXPECT_NE(rest.ink, rest.paper);
+  EXPECT_GE(rest.Contrast(), 4.5) << rest.ink.name().toStdString() << " on "
+                                  << rest.paper.name().toStdString();
   EXPECT_EQ(Band(), (QStringList{{}, {}, {}, {}}));
 }
 

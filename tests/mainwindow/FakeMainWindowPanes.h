@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -48,6 +49,7 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   QWidget* ListWindow() override { return list; }
   bool IsDragging() const override { return dragging; }
   void EndDrag() override { dragging = false; }
+  void OpenColleague(const QString& name) override { openedColleagues << name; }
 
   int ListType() const { return m_listType; }
   std::vector<std::uint32_t> selected;
@@ -56,6 +58,7 @@ class FakeMainWindowPane final : public QWidget, public MainWindowPane {
   FakePaneList* list;     // a child of the pane
   bool dragging = false;
   int flashWakes = 0;
+  QStringList openedColleagues;  // the conversations asked for by name
 
  protected:
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }

@@ -5,6 +5,7 @@
 // selected.
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include "CallRecorder.h"
 #include "ChatWindows.h"
@@ -186,6 +187,20 @@ TEST_F(KivDlgTabsTest, APendingNoticeWakesTheFlashingOfTheShownPane) {
   EXPECT_EQ(m_panes.Pane(4).flashWakes, 2);
   EXPECT_EQ(m_panes.Pane(0).flashWakes, 0);
   EXPECT_EQ(m_panes.Pane(5).flashWakes, 0);
+}
+
+// Without the window watch recording, the colleague PELQUARDO_DEMO_CHAT names gets a
+// conversation once the organisation has arrived, however often the lists show again; without
+// the name nothing opens.
+TEST_F(KivDlgTabsTest, TheNamedColleaguesConversationOpensOnceWhenNotRecording) {
+  Open();
+  m_window.ContactListsShown();
+  EXPECT_TRUE(m_panes.Pane(0).openedColleagues.isEmpty());
+  qputenv("PELQUARDO_DEMO_CHAT", "bob");
+  const auto unset = qScopeGuard([] { qunsetenv("PELQUARDO_DEMO_CHAT"); });
+  m_window.ContactListsShown();
+  m_window.ContactListsShown();
+  EXPECT_EQ(m_panes.Pane(0).openedColleagues, QStringList{"bob"});
 }
 
 TEST_F(KivDlgTabsTest, ClickingTheSelectedTabChangesAndWritesNothing) {

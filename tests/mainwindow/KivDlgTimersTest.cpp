@@ -1,6 +1,7 @@
 // The main window's timers as the window runs them: the updater check armed by the opening
 // itself, the docked window kept in front while it hides, the tray flashing the sender's
-// picture of the newest pending conversation, and flashing only once set to.
+// picture of the newest pending conversation, and flashing only once set to; the message-box
+// button following the box without a timer.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "ChatWindows.h"
+#include "MainPanelElements.h"
 #include "MainPanelFixture.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
@@ -151,4 +153,42 @@ TEST_F(KivDlgTimersTest, TheMessageBoxPopupTimerRunsOnlyWhileNoticesWait) {
   ASSERT_TRUE(m_window.Pending().Notices().empty());
   m_clock.Advance(500);
   EXPECT_FALSE(m_clock.Armed(MainTimer::kMessageBoxTip));
+}
+
+// The message-box button shows whether anything waits from the box's own reports: no timer of
+// the window looks at the box, and a burst of reports redraws the button once, after it.
+TEST_F(KivDlgTimersTest, TheMessageBoxButtonFollowsTheBoxsReportsAlone) {
+  Open();
+  ProcessEvents();
+  const QRect button = m_window.Element(MainElement::kMessageBox).ClientRect();
+  ASSERT_FALSE(button.isEmpty());
+  const QImage empty = Grab(&m_window).copy(button);
+  MessageBoxEntryStandIn& box = m_standIns.MessageBoxEntries();
+  box.hasEntries = true;
+  // Time alone changes nothing.
+  m_clock.Advance(5000);
+  ProcessEvents();
+  EXPECT_EQ(Grab(&m_window).copy(button), empty);
+  // Told, the button shows the waiting look once the posted turn has run.
+  m_window.MessageBoxChanged();
+  m_window.MessageBoxChanged();
+  ASSERT_TRUE(DrainPostedMessages());
+  const QImage waiting = Grab(&m_window).copy(button);
+  EXPECT_NE(waiting, empty);
+  SaveScreenshot(Grab(&m_window), QStringLiteral("main-window-message-box-waiting"));
+  box.hasEntries = false;
+  m_clock.Advance(5000);
+  ProcessEvents();
+  EXPECT_EQ(Grab(&m_window).copy(button), waiting);
+  m_window.MessageBoxChanged();
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(Grab(&m_window).copy(button), empty);
+}
+
+// The program without a voice engine runs no voice tick after its first.
+TEST_F(KivDlgTimersTest, WithoutAVoiceEngineItsTickSleeps) {
+  Open();
+  EXPECT_TRUE(m_clock.Armed(MainTimer::kVoiceEngine));
+  m_clock.Advance(1000);
+  EXPECT_FALSE(m_clock.Armed(MainTimer::kVoiceEngine));
 }

@@ -36,6 +36,7 @@ class MainWindowStandIns {
   }
   MainWindowStandIns(const MainWindowStandIns&) = delete;
   MainWindowStandIns& operator=(const MainWindowStandIns&) = delete;
+  MessageBoxEntryStandIn& MessageBoxEntries() { return m_messageBoxEntries; }
 
  private:
   RecordingStandIns m_program;

@@ -77,9 +77,9 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   timers.ArmUpdaterCheck();
   EXPECT_EQ(clock.ArmedTimers(), (std::map<UINT_PTR, UINT>{{20, 300000}}));
   timers.StartAtInitialisation(false);
-  const std::map<UINT_PTR, UINT> expected{{1, 100},     {2, 500},      {7, 1000}, {17, 800},
-                                          {20, 300000}, {28, 3600000}, {31, 500}, {32, 500},
-                                          {34, 2000},   {35, 1000}};
+  const std::map<UINT_PTR, UINT> expected{{1, 100},  {2, 500},     {7, 1000},
+                                          {17, 800}, {20, 300000}, {28, 3600000},
+                                          {31, 500}, {34, 2000},   {35, 1000}};
   EXPECT_EQ(clock.ArmedTimers(), expected);
 
   clock.Advance(5000);
@@ -92,7 +92,7 @@ TEST_F(MainWindowTimersTest, InitialisationArmsItsTimersAndTheOneShotsFireOnce) 
   EXPECT_EQ(calls.Calls("ShowLastLoginNotice").size(), 1);
   for (const UINT_PTR once : {17, 20, 28, 34})
     EXPECT_FALSE(clock.Armed(once)) << once;
-  for (const UINT_PTR always : {2, 7, 32, 35})
+  for (const UINT_PTR always : {2, 7, 35})
     EXPECT_TRUE(clock.Armed(always)) << always;
   // The weather tip's timer sleeps until the pointer rests on the weather area, the message-box
   // pop-up's while no notice waits.
@@ -516,15 +516,28 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
   EXPECT_TRUE(calls.calls.isEmpty());
 }
 
-TEST_F(MainWindowTimersTest, SmallerTimersCallWhatTheyStand) {
-  RunOnly(kMessageBoxButton);
+TEST_F(MainWindowTimersTest, TheMessageBoxButtonFollowsTheBoxWithoutATimer) {
+  // Initialisation shows what waits already; after that the box tells of its changes and no
+  // timer of the window looks at it.
   calls.messageBoxEntries = true;
-  clock.Advance(500);
+  timers.StartAtInitialisation(false);
+  EXPECT_EQ(calls.Calls("MessageBoxButtonFrame"), QStringList{"MessageBoxButtonFrame 3"});
+  calls.calls.clear();
   calls.messageBoxEntries = false;
-  clock.Advance(500);
+  const std::map<UINT_PTR, UINT> armed = clock.ArmedTimers();
+  for (const auto& [id, period] : armed) {
+    RunOnly(id);
+    clock.Advance(period);
+  }
+  EXPECT_TRUE(calls.Calls("MessageBoxButtonFrame").isEmpty());
+  timers.ShowMessageBoxEntries();
+  calls.messageBoxEntries = true;
+  timers.ShowMessageBoxEntries();
   EXPECT_EQ(calls.Calls("MessageBoxButtonFrame"),
-            (QStringList{"MessageBoxButtonFrame 3", "MessageBoxButtonFrame 0"}));
+            (QStringList{"MessageBoxButtonFrame 0", "MessageBoxButtonFrame 3"}));
+}
 
+TEST_F(MainWindowTimersTest, SmallerTimersCallWhatTheyStand) {
   RunOnly(kVoiceEngine);
   calls.presence = 0;
   clock.Advance(1000);
@@ -533,6 +546,13 @@ TEST_F(MainWindowTimersTest, SmallerTimersCallWhatTheyStand) {
   calls.voiceReady = false;
   clock.Advance(1000);
   EXPECT_EQ(calls.Calls(".*VoiceEngine"), (QStringList{"ReleaseVoiceEngine", "PollVoiceEngine"}));
+  // Without an engine the tick sleeps; the engine's start wakes it.
+  EXPECT_FALSE(clock.Armed(kVoiceEngine));
+  calls.voiceReady = true;
+  timers.WakeVoiceEngine();
+  EXPECT_EQ(clock.Period(kVoiceEngine), 1000u);
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls(".*VoiceEngine").size(), 3);
 
   clock.KillTimer(kVoiceEngine);
   timers.StartScreenCaptureSoon();

@@ -1,5 +1,6 @@
 #pragma once
-// The recording stand-in of the message box's entries (CallRecorder.h).
+// The recording stand-in of the message box's entries (CallRecorder.h), with entries waiting
+// when the test says so.
 
 #include "CallRecorder.h"
 #include "MessageBoxEntryCalls.h"
@@ -10,4 +11,6 @@ class MessageBoxEntryStandIn final : public MessageBoxEntryCalls {
     CallRecorder::Record(u"message box",
                          QStringLiteral("remove the entry of %1 at %2").arg(senderId).arg(time));
   }
+  bool HasEntries() override { return hasEntries; }
+  bool hasEntries = false;  // what the test lets wait
 };

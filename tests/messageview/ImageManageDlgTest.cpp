@@ -10,6 +10,7 @@
 #include "ImagePicker.h"
 #include "SharedPictures.h"
 #include "SkinTestSupport.h"
+#include "WcagContrast.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ TEST_F(ImageManageDlgTest, AMoveShowsInThePickerAfterOkAndCancelKeepsTheOldOrder
   EXPECT_EQ(Codes(*page), (QStringList{"[/:c1]", "[/:c2]", "[/:c3]"}));
   page->Select(2);
   page->Move(-1);
+  // The enabled buttons' labels read at 4.5:1 or more on the buttons' face.
+  const QImage buttons = Grab(page);
+  for (auto id : {CImageListDlg::kMoveUp, CImageListDlg::kMoveDown}) {
+    ASSERT_TRUE(page->ElementAt(id).m_bEnabled) << id;
+    const TextColours label =
+        MeasureText(buttons, page->ElementAt(id).ClientRect().adjusted(3, 3, -3, -3));
+    EXPECT_NE(label.ink, label.paper) << id;
+    EXPECT_GE(label.Contrast(), 4.5) << id << ": " << label.ink.name().toStdString() << " on "
+                                     << label.paper.name().toStdString();
+  }
   SaveScreenshot(Grab(manager), QStringLiteral("emoticon-manager-system"));
   ClickElement(manager, manager->ElementAt(CImageManageDlg::kOk));
   EXPECT_EQ(CImageManageDlg::Manager(), nullptr);

@@ -171,3 +171,24 @@ TEST_F(PwdEditTest, PasswordNeverLeavesTheEdit) {
   EXPECT_FALSE(QtMessages::All().contains(kPassword));
   SessionPaths::SetAccount(QString());
 }
+
+TEST_F(PwdEditTest, ADisabledOrReadOnlyBoxKeepsItsDotsLegible) {
+  m_box->SetText(kPassword);
+  ProcessEvents();
+  for (bool disable : {true, false}) {
+    SCOPED_TRACE(disable ? "disabled" : "read-only");
+    if (disable)
+      m_box->Edit()->setEnabled(false);
+    else
+      m_box->Edit()->setReadOnly(true);
+    ProcessEvents();
+    const QImage image = Grab(m_box);
+    const TextColours dots = MeasureText(image, m_line);
+    EXPECT_NE(dots.ink, dots.paper);
+    EXPECT_GE(dots.Contrast(), 4.5)
+        << dots.ink.name().toStdString() << " on " << dots.paper.name().toStdString();
+    if (disable) SaveScreenshot(image, QStringLiteral("password_box_disabled"));
+    m_box->Edit()->setEnabled(true);
+    m_box->Edit()->setReadOnly(false);
+  }
+}

@@ -8,6 +8,7 @@
 #include "DialogKeys.h"
 #include "FormFaces.h"
 #include "SkinFiles.h"
+#include "TextColours.h"
 #include "contactviews/trees/ElementFaces.h"
 #include "contactviews/trees/OrderDrop.h"
 
@@ -71,7 +72,7 @@ void COrderListDlg::LoadSkin() {
   const QImage* moveButtons = LoadSkinImage(QStringLiteral("head_btn2.png"));
   for (Element id : {kMoveUp, kMoveDown}) {
     SetPushButtonImage(m_elements[id], moveButtons);
-    m_elements[id].m_clrText = m_elements[id].m_clrHover = RGB(119, 119, 119);
+    m_elements[id].m_clrText = m_elements[id].m_clrHover = kSecondaryTextColor;
   }
   m_elements[kTitle].m_clrText = m_elements[kTitle].m_clrHover = g_skinColors.qcolor[5];
   update();

@@ -483,9 +483,14 @@ void CUserListDlg::hideEvent(QHideEvent* event) {
 bool CUserListDlg::eventFilter(QObject* watched, QEvent* event) {
   // The list covers the pane, which then gets no paint of its own: a skin change waiting for
   // the pane's next paint is loaded at the list's.
-  if (watched == m_list.viewport() && event->type() == QEvent::Paint && m_bSkinChanged) {
-    m_bSkinChanged = false;
-    LoadSkin();
+  if (watched == m_list.viewport() && event->type() == QEvent::Paint) {
+    if (m_bSkinChanged) {
+      m_bSkinChanged = false;
+      LoadSkin();
+    }
+    // Rows drawn anew (scrolled, opened, closed or filled again) may bring an unread one into
+    // view: the flashing, asleep while no shown row flashed, looks again.
+    if (Host().HasAnyUnreadMessages()) WakeFlashing();
   }
   if (watched == m_list.viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -576,9 +581,9 @@ LRESULT CUserListDlg::OnFilesDroppedMessage(WPARAM, LPARAM lParam) {
 
 void CUserListDlg::OnTimer(UINT_PTR id) {
   if (id == kFlashTimer) {
-    // With no unread message anywhere and no shown row left flashing the timer sleeps until a
-    // notice becomes pending.
-    if (!FlashUnreadItems() && !Host().HasAnyUnreadMessages()) {
+    // With no shown row left flashing the timer sleeps until a notice becomes pending or the
+    // list draws its rows anew (an unread row may have come into view).
+    if (!FlashUnreadItems()) {
       // Rows out of view or below a closed group keep no half-done step for when they show.
       for (const HTREEITEM item : EveryItem(m_list.Items())) {
         const ContactInfo* record = m_list.GetItemContact(item);

@@ -11,6 +11,7 @@
 #include "HistoryListModel.h"
 #include "RichEditEx.h"
 #include "ShowFileControl.h"
+#include "TextColours.h"
 
 using namespace HistoryKind;
 
@@ -93,7 +94,7 @@ void HistoryRecordCard::ShowBroadcastRecord(const HistoryRecord& record,
     QTextCharFormat format;
     format.setForeground(QColor(255, 102, 0));
     cursor.insertText(first, format);
-    format.setForeground(QColor(128, 128, 128));
+    format.setForeground(ColorFromRef(kSecondaryTextColor));
     cursor.insertText(rest, format);
   } else {
     if (record.style == u"0,0,0,0,200,0,宋体") {
