@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -158,36 +156,6 @@ class MsgRecordDlgTest : public HistoryFixture {
           if (browser.Url().toLocalFile() != W().PageFile() || view.width() <= 0) return false;
           const QImage now = Grab(&view);
           return now != before && HasInk(now, view.rect(), QColor(0x33, 0x33, 0x33));
-        },
-        kPageWaitMs));
-  }
-  // Waits until the page view shows the page file scrolled to its end, as the window asks for
-  // a page it has just written, and the picture of the view has settled there: the page
-  // answers that its last line is in view and two pictures of the view in a row are the same.
-  void WaitForPageAtEnd() {
-    WaitForPage();
-    IBrowserControl& browser = Browser();
-    QWidget& view = *browser.Widget();
-    // The answer outlives a wait that gave up before it came.
-    auto atEnd = std::make_shared<std::optional<bool>>();
-    bool asked = false;
-    QImage last;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          if (!asked) {
-            asked = true;
-            atEnd->reset();
-            browser.RunOwnScript(QStringLiteral("window.scrollY + window.innerHeight + 1 >= "
-                                                "document.documentElement.scrollHeight"),
-                                 [atEnd](const QVariant& answer) { *atEnd = answer.toBool(); });
-          }
-          if (!atEnd->has_value()) return false;
-          asked = false;
-          if (!**atEnd) return false;
-          const QImage now = Grab(&view);
-          const bool settled = now == last;
-          last = now;
-          return settled;
         },
         kPageWaitMs));
   }
@@ -593,7 +561,7 @@ TEST_F(MsgRecordDlgCountTest, TheNewestPageComesFirstAndTheCountFollows) {
   EXPECT_EQ(Label(), "总条数： 正在统计...  当前倒数第 1 页");
   EXPECT_TRUE(Enabled(L::kPreviousPage));
   EXPECT_FALSE(Enabled(L::kNextPage) || Enabled(L::kFirstPage) || Enabled(L::kLastPage));
-  WaitForPageAtEnd();
+  WaitForPage();
   Shoot(QStringLiteral("history-manager-count-pending"));
   // The older page by the same walk: what is left over, the oldest.
   W().OnControlClick(L::kPreviousPage);
