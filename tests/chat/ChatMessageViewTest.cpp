@@ -14,6 +14,7 @@
 #include "RichContentTip.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
+#include "TextColours.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(ChatMessageViewTest, EveryNotRemindLinkTurnsGreyAndTheViewStays) {
   ASSERT_EQ(links().size(), 2u);
   for (const QTextCharFormat& format : links()) {
     EXPECT_FALSE(format.isAnchor());
-    EXPECT_EQ(format.foreground().color(), QColor(128, 128, 128));
+    EXPECT_EQ(format.foreground().color(), ColorFromRef(kSecondaryTextColor));
   }
   EXPECT_EQ(bar->value(), kept);
 }

@@ -143,8 +143,9 @@ TEST_F(VerifyNoticesTest, TheUsersOwnRequestsAndAnswersFollowTheGroupsMembers) {
     const std::size_t records = m_records.Records().size();
     const std::size_t recent = m_host.recent.size();
     m_host.pending.RemoveAll([](const PendingNotice&) { return true; });
+    ++key;
     const GroupVerifyFiling filing =
-        Receive(c.kind, Fields(c.group, c.applicant, ++key, c.answer), 1700000000 + key);
+        Receive(c.kind, Fields(c.group, c.applicant, key, c.answer), 1700000000 + key);
     EXPECT_EQ(filing.type, c.filed);
     const bool shown = c.filed >= 31 && c.filed <= 34;
     EXPECT_EQ(m_records.Records().size(), records + (shown ? 1 : 0));
