@@ -218,7 +218,7 @@ TEST_F(VoteModelTest, CastsAreCheckedBeforeTheyAreQueued) {
 TEST_F(VoteModelTest, NoticesOfRightsAndAnswers) {
   m_model.Reload();
   EXPECT_FALSE(m_model.MayStart());  // no rights row
-  EXPECT_EQ(m_model.OnNotice(7, 1), VoteChange::kStartRight);
+  EXPECT_EQ(m_model.OnNotice(kVoteStartRight, 1), VoteChange::kStartRight);
   EXPECT_TRUE(m_model.MayStart());
   ContactPrivileges rights;
   rights.vote = 0;

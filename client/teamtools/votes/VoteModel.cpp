@@ -109,7 +109,7 @@ VoteChange VoteModel::OnNotice(WPARAM code, LPARAM value) {
     case kVoteAnswerCode:
       m_lastResult = static_cast<int>(value);
       return VoteChange::kMessage;
-    case 7:
+    case kVoteStartRight:
       m_mayStart = value == 1;
       return VoteChange::kStartRight;
     default:
