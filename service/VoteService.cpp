@@ -132,6 +132,8 @@ void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reade
   } else if (found->second.initiator != sender) {
     errcode = kNotInitiator;
     ServiceLog("user %u may not delete vote %u of user %u", sender, sid, found->second.initiator);
+  } else if (PersonSettings(hub.GetDirectory()).Load(sender).vote != 1) {
+    errcode = kDeleteNoRight;
   }
   hub.Answer(CMDG_VOTE_DELETE_ANSWER, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;

@@ -5,8 +5,9 @@
 // all of a user's votes when the user signs in, and each change to the participants online:
 // a new vote, a vote closed at its deadline (state 2), a deleted vote (state 1). Only a user
 // with the vote right of the personal settings may start a vote; only the participants (the
-// initiator and the partner ids) may vote, each once, and comment; only the initiator may
-// delete. Deadlines are checked against the service's vote clock, which a test hook may set.
+// initiator and the partner ids) may vote, each once, and comment; only the initiator, while
+// holding the vote right, may delete. Deadlines are checked against the service's vote clock, which
+// a test hook may set.
 
 #include <QString>
 
@@ -38,7 +39,7 @@ class VoteService : public RequestFamily {
                                  kTooFewOptions = 4, kBadDeadline = 5, kTooManyPartners = 6;
   static constexpr std::uint32_t kMissing = 2, kNoOption = 3, kNotPartner = 4, kClosed = 5,
                                  kSingleChoice = 6;
-  static constexpr std::uint32_t kNotInitiator = 4;
+  static constexpr std::uint32_t kDeleteNoRight = 3, kNotInitiator = 4;
   static constexpr std::uint32_t kCommentClosed = 3, kCommentNotPartner = 4;
 
   static constexpr std::size_t kMaxOptions = 20;

@@ -132,7 +132,16 @@ TEST_F(VoteFeedServiceTest, OnlyUsersWithTheVoteRightStartVotes) {
   EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_LIST));
   ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 1"), "ok");
   EXPECT_EQ(Answered(m_alice, CMDG_VOTE_CREATE, NewVote(1, 60, {1, 2})), 0u);
-  EXPECT_TRUE(m_bob.Receive(CMDG_VOTE_LIST));
+  const auto list = m_bob.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(list);
+  const std::uint32_t sid = At(*list, 24);
+  // Deleting takes the right too.
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 0"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes()), 3u);
+  EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_DELETED));
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 1"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes()), 0u);
+  EXPECT_TRUE(m_bob.Receive(CMDG_VOTE_DELETED));
   EXPECT_EQ(m_service.Hook("vote-right nobody@demo.pelquardo 1"), "error no such account");
   EXPECT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 2").rfind("error", 0), 0u);
 }
