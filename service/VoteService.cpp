@@ -6,6 +6,9 @@
 
 #include "ChannelRequest.h"
 #include "CommandNumbers.h"
+#include "NumberText.h"
+#include "PersonQueries.h"
+#include "PersonSettings.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -44,11 +47,13 @@ void VoteService::NewVote(ServiceHub& hub, std::uint32_t sender, AppReader& read
     }
     vote.options.push_back(std::move(option));
   }
-  const std::uint32_t now = ChannelTime();
+  CloseDue(hub);
+  const std::uint32_t now = Now();
   // Kind 1 gives the time left in minutes (hours x 60), kind 2 the closing time itself.
   if (kind == 1) closetime = now + closetime * 60;
   vote.participants = ParseIds(vote.partner);
   vote.participants.insert(sender);
+  if (errcode == 0 && PersonSettings(hub.GetDirectory()).Load(sender).vote != 1) errcode = kNoRight;
   if (errcode == 0 && count < 2) errcode = kTooFewOptions;
   if (errcode == 0 && ((kind != 1 && kind != 2) || closetime <= now)) errcode = kBadDeadline;
   if (errcode == 0 && vote.participants.size() > kMaxPartners) errcode = kTooManyPartners;
@@ -76,7 +81,8 @@ void VoteService::Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     std::uint32_t id = 0;
     if (reader.U32(id)) chosen.push_back(id);
   }
-  const std::uint32_t now = ChannelTime();
+  CloseDue(hub);
+  const std::uint32_t now = Now();
   std::uint32_t errcode = 0;
   auto found = m_votes.find(sid);
   if (!reader.Ok() || chosen.size() != count) {
@@ -92,8 +98,12 @@ void VoteService::Cast(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
     }
     if (chosen.empty()) errcode = kNoOption;
     if (errcode == 0 && vote.participants.count(sender) == 0) errcode = kNotPartner;
-    if (errcode == 0 && vote.closetime <= now) errcode = kClosed;
+    if (errcode == 0 && (vote.closed || vote.closetime <= now)) errcode = kClosed;
     if (errcode == 0 && chosen.size() > 1 && vote.type != kMultipleChoice) errcode = kSingleChoice;
+    const bool voted = std::any_of(vote.voters.begin(), vote.voters.end(),
+                                   [&](const auto& option) { return option.second.count(sender); });
+    const std::set<std::uint32_t> distinct(chosen.begin(), chosen.end());
+    if (errcode == 0 && (voted || distinct.size() != chosen.size())) errcode = kFailed;
   }
   hub.Answer(CMDG_VOTE_CAST_ANSWER, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
@@ -111,7 +121,8 @@ void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reade
   const auto head = ReadRequestHead(reader);
   if (!head) return;
   const auto [transid, sid] = *head;
-  const std::uint32_t now = ChannelTime();
+  CloseDue(hub);
+  const std::uint32_t now = Now();
   auto found = m_votes.find(sid);
   std::uint32_t errcode = 0;
   if (!reader.Ok()) {
@@ -121,11 +132,14 @@ void VoteService::Delete(ServiceHub& hub, std::uint32_t sender, AppReader& reade
   } else if (found->second.initiator != sender) {
     errcode = kNotInitiator;
     ServiceLog("user %u may not delete vote %u of user %u", sender, sid, found->second.initiator);
+  } else if (PersonSettings(hub.GetDirectory()).Load(sender).vote != 1) {
+    errcode = kDeleteNoRight;
   }
   hub.Answer(CMDG_VOTE_DELETE_ANSWER, AppBody::Numbers({transid, errcode, now}));
   if (errcode != 0) return;
   found->second.deleted = true;
   SendToParticipants(hub, found->second, CMDG_VOTE_DELETED, AppBody::Numbers({sid, now}));
+  PushList(hub, found->second);
 }
 
 void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -135,14 +149,15 @@ void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   QString text;
   reader.Text(text, false);
   reader.Skip(1);
-  const std::uint32_t now = ChannelTime();
+  CloseDue(hub);
+  const std::uint32_t now = Now();
   auto found = m_votes.find(sid);
   std::uint32_t errcode = 0;
   if (!reader.Ok()) {
     errcode = kFailed;
   } else if (found == m_votes.end() || found->second.deleted) {
     errcode = kMissing;
-  } else if (found->second.closetime <= now) {
+  } else if (found->second.closed || found->second.closetime <= now) {
     errcode = kCommentClosed;
   } else if (found->second.participants.count(sender) == 0) {
     errcode = kCommentNotPartner;
@@ -158,12 +173,13 @@ void VoteService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
 }
 
 void VoteService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
+  CloseDue(hub);
   std::vector<const Vote*> mine;
   for (const auto& [sid, vote] : m_votes) {
     if (vote.participants.count(userId) != 0) mine.push_back(&vote);
   }
   if (mine.empty()) return;
-  const std::uint32_t now = ChannelTime();
+  const std::uint32_t now = Now();
   AppBody list, results, comments;
   list.U32(now).U32(static_cast<std::uint32_t>(mine.size()));
   results.U32(now).U32(static_cast<std::uint32_t>(mine.size()));
@@ -178,9 +194,43 @@ void VoteService::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
   hub.Answer(CMDG_VOTE_COMMENTS, comments.Bytes());
 }
 
+std::optional<std::string> VoteService::OnHook(ServiceHub& hub,
+                                               const std::vector<std::string>& words) {
+  if (words[0] == "vote-clock") {
+    const auto time = words.size() == 2 ? ParseNumber<std::uint32_t>(words[1]) : std::nullopt;
+    if (!time) return "error usage: vote-clock <seconds>";
+    m_fixedTime = *time;
+    CloseDue(hub);
+    return "ok";
+  }
+  if (words[0] != "vote-right") return std::nullopt;
+  const auto right = words.size() == 3 ? ParseNumber<std::uint32_t>(words[2]) : std::nullopt;
+  if (!right || *right > 1) return "error usage: vote-right <account> <0|1>";
+  const auto userId = PersonIdOf(hub.GetDirectory(), words[1]);
+  if (!userId) return "error no such account";
+  PersonSettings settings(hub.GetDirectory());
+  PersonSetting setting = settings.Load(*userId);
+  setting.vote = *right;
+  settings.Save(*userId, setting);
+  return "ok";
+}
+
+std::uint32_t VoteService::Now() const {
+  return m_fixedTime != 0 ? m_fixedTime : ChannelTime();
+}
+
+void VoteService::CloseDue(ServiceHub& hub) {
+  const std::uint32_t now = Now();
+  for (auto& [sid, vote] : m_votes) {
+    if (vote.deleted || vote.closed || vote.closetime > now) continue;
+    vote.closed = true;
+    PushList(hub, vote);
+  }
+}
+
 void VoteService::PushList(ServiceHub& hub, const Vote& vote) {
   AppBody list;
-  list.U32(ChannelTime()).U32(1);
+  list.U32(Now()).U32(1);
   AppendListEntry(list, vote);
   SendToParticipants(hub, vote, CMDG_VOTE_LIST, list.Bytes());
 }
@@ -192,7 +242,7 @@ void VoteService::SendToParticipants(ServiceHub& hub, const Vote& vote, std::uin
 }
 
 void VoteService::AppendListEntry(AppBody& body, const Vote& vote) {
-  body.U32(vote.sid).U32(vote.deleted ? 1 : 0);
+  body.U32(vote.sid).U32(vote.deleted ? 1 : vote.closed ? 2 : 0);
   if (vote.deleted) return;
   body.U32(vote.initiator)
       .U32(vote.starttime)

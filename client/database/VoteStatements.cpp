@@ -26,13 +26,15 @@ void GetVotesByState(std::int32_t state, std::vector<VoteRecord>& votes) {
              {state}, votes, kVoteRecordColumns);
 }
 
-void SetVoteState(std::int32_t sid, std::uint32_t state, std::uint32_t updateTime) {
-  ExecuteOnPath(MainDatabasePath(), u"update  vote set state=?,update_time=? where sid=?;"_qs,
-                {state, updateTime, sid});
+bool SetVoteState(std::int32_t sid, std::uint32_t state, std::uint32_t updateTime) {
+  return ExecuteOnPath(MainDatabasePath(),
+                       u"update  vote set state=?,update_time=? where sid=?;"_qs,
+                       {state, updateTime, sid});
 }
 
-void SetVoteVotedState(std::int32_t sid) {
-  ExecuteOnPath(MainDatabasePath(), u"update  vote set vote_state=? where sid=?;"_qs, {1, sid});
+bool SetVoteVotedState(std::int32_t sid) {
+  return ExecuteOnPath(MainDatabasePath(), u"update  vote set vote_state=? where sid=?;"_qs,
+                       {1, sid});
 }
 
 std::int32_t InsertVoteOption(const VoteOptionRecord& option) {

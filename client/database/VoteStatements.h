@@ -14,8 +14,9 @@
 std::int32_t InsertVote(const VoteRecord& vote);
 void GetVote(std::int32_t sid, VoteRecord& vote);
 void GetVotesByState(std::int32_t state, std::vector<VoteRecord>& votes);
-void SetVoteState(std::int32_t sid, std::uint32_t state, std::uint32_t updateTime);
-void SetVoteVotedState(std::int32_t sid);
+// Both false when the statement failed (it is logged).
+bool SetVoteState(std::int32_t sid, std::uint32_t state, std::uint32_t updateTime);
+bool SetVoteVotedState(std::int32_t sid);
 
 std::int32_t InsertVoteOption(const VoteOptionRecord& option);
 void GetVoteOptions(std::int32_t sid, std::vector<VoteOptionRecord>& options);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 #include "AppChannel.h"
@@ -15,6 +16,7 @@
 #include "ServiceFixture.h"
 #include "TransactionIds.h"
 #include "VoteAnswers.h"
+#include "VoteModel.h"
 #include "VoteRequests.h"
 #include "database/SignedInAccount.h"
 
@@ -160,6 +162,65 @@ TEST_F(VotesAndFeed, AVoteGoesRoundCastCommentedAndOnlyItsInitiatorDeletesIt) {
   ASSERT_TRUE(WaitForNotice(kVoteDeleted, static_cast<LPARAM>(sid)));
   EXPECT_EQ(Main(u"select state from vote"_qs), 1);
   EXPECT_TRUE(bob.Receive(CMDG_VOTE_DELETED));
+}
+
+TEST_F(VotesAndFeed, AnotherUsersVoteReachesTheModelCountsOneCastAndClosesAtItsDeadline) {
+  ASSERT_TRUE(SignIn(*m_thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  const std::uint32_t start = static_cast<std::uint32_t>(std::time(nullptr));
+  ASSERT_EQ(Hook("vote-clock " + std::to_string(start)), "ok");
+
+  AppBody request;
+  request.U32(5).Text(QString::number(kAlice)).Text(u"季度目标"_qs).U32(2).U32(start + 100);
+  request.U32(1).U32(2).U32(1).Text(u"同意"_qs).U32(2).Text(u"反对"_qs);
+  bob.Send(CMDG_VOTE_CREATE, request.Bytes());
+  const auto created = bob.Receive(CMDG_VOTE_CREATE_ANSWER);
+  ASSERT_TRUE(created);
+  ASSERT_EQ(At(*created, 16), 0u);
+  ASSERT_TRUE(WaitForNotice(kVoteListChanged, 6));
+
+  VoteModel model(static_cast<std::int32_t>(kAlice), QueueCastVote);
+  EXPECT_EQ(model.OnNotice(kVoteListChanged, 6), VoteChange::kLists);
+  ASSERT_EQ(model.OpenVotes().size(), 1u);
+  const VoteRecord vote = model.OpenVotes().front();
+  EXPECT_EQ(vote.contactid, static_cast<std::int32_t>(kBob));
+  EXPECT_EQ(vote.subject, u"季度目标"_qs);
+  EXPECT_EQ(vote.closetime, static_cast<std::int32_t>(start + 100));
+
+  ASSERT_EQ(model.Cast(vote.sid, {1}, start), 0);
+  ASSERT_TRUE(WaitForNotice(kVoteCountsChanged, 0));
+  EXPECT_EQ(model.OnNotice(kVoteCountsChanged, 0), VoteChange::kCounts);
+  const auto counted = bob.Receive(CMDG_VOTE_NOTICE);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(At(*counted, 12), kAlice);
+  std::vector<VoteOptionResult> results = model.Results(vote.sid);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].count, 1);
+  EXPECT_EQ(results[0].percent, u"(50%)"_qs);  // one of the two participants
+  EXPECT_EQ(results[1].percent, u"(0%)"_qs);
+
+  // A second cast: the model refuses it, and the service refuses one sent past the model.
+  EXPECT_EQ(model.Cast(vote.sid, {2}, start), kVoteCastFailed);
+  QueueCastVote({2}, vote.sid);
+  ASSERT_TRUE(WaitForNotice(kVoteAnswerCode, kVoteCastFailed));
+  ASSERT_TRUE(PushMarker());
+  EXPECT_EQ(Main(u"select count(*) from vote_statistics"_qs), 1);
+  model.OnNotice(kVoteCountsChanged, 0);
+  results = model.Results(vote.sid);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].count, 1);
+  EXPECT_EQ(results[1].count, 0);
+
+  // The deadline passes on the service's clock: the vote is pushed closed.
+  ASSERT_EQ(Hook("vote-clock " + std::to_string(start + 100)), "ok");
+  ASSERT_TRUE(WaitForNotice(kVoteListChanged, 3));
+  EXPECT_EQ(model.OnNotice(kVoteListChanged, 3), VoteChange::kLists);
+  EXPECT_TRUE(model.OpenVotes().empty());
+  ASSERT_EQ(model.ClosedVotes().size(), 1u);
+  EXPECT_EQ(model.ClosedVotes().front().sid, vote.sid);
+  EXPECT_EQ(model.Cast(vote.sid, {1}, start), kVoteClosed);
+  ASSERT_EQ(Hook("vote-clock 0"), "ok");
 }
 
 TEST_F(VotesAndFeed, APostItsCommentAndLikeLandInTheFeedStore) {

@@ -163,6 +163,49 @@ TEST_F(VoteAnswersTest, VotesOfOneselfMarkTheVoteAsVoted) {
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{4, 7}}));
 }
 
+// A write that fails (its table gone) posts no notice, so no window shows what was not
+// stored; the same answer posts its notice once the table is back.
+TEST_F(VoteAnswersTest, FailedWritesPostNoNotice) {
+  WireBytes list;
+  list.U32(1).U32(1);
+  AppendVote(list, 7, 0, 1002, 2);
+  WireBytes results;
+  results.U32(70).U32(1).U32(7).U32(1).U32(1).U32(1).U32(1004);
+  WireBytes comments;
+  comments.U32(1).U32(7).U32(1).U32(1).U32(1002).U32(100).Text(u"赞成"_qs).U32(0);
+  const struct {
+    const char* what;
+    const char* table;
+    InboundPacket answer;
+    std::pair<WPARAM, LPARAM> notice;
+  } cases[] = {
+      {"new vote", "vote", ReassembledAnswer(CMDG_VOTE_LIST, list), {0, 6}},
+      {"vote deleted", "vote", SingleAnswer(CMDG_VOTE_DELETED, WireBytes().U32(7).U32(80)), {4, 7}},
+      {"own vote noticed",
+       "vote",
+       SingleAnswer(CMDG_VOTE_NOTICE, WireBytes().U32(kOwnId).U32(7).U32(1).U32(50).U32(2)),
+       {1, 0}},
+      {"vote noticed",
+       "vote_statistics",
+       SingleAnswer(CMDG_VOTE_NOTICE, WireBytes().U32(1003).U32(7).U32(1).U32(50).U32(2)),
+       {1, 0}},
+      {"results", "vote_statistics", ReassembledAnswer(CMDG_VOTE_RESULT, results), {1, 0}},
+      {"comments", "vote_comment", ReassembledAnswer(CMDG_VOTE_COMMENTS, comments), {2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString table = QString::fromLatin1(c.table);
+    CSqlite db;
+    ASSERT_EQ(db.Open(UserFolders::MainDbPath()), 0);
+    ASSERT_EQ(db.Execute(u"ALTER TABLE "_qs + table + u" RENAME TO gone"_qs), 0);
+    HandleVoteAnswer(c.answer);
+    EXPECT_TRUE(Notices().empty());
+    ASSERT_EQ(db.Execute(u"ALTER TABLE gone RENAME TO "_qs + table), 0);
+    HandleVoteAnswer(c.answer);
+    EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{c.notice}));
+  }
+}
+
 TEST_F(VoteAnswersTest, CommentsAreStoredOnce) {
   WireBytes comments;
   comments.U32(1).U32(7).U32(2);

@@ -110,6 +110,105 @@ TEST_F(VoteFeedServiceTest, OnlyParticipantsVoteAndCommentAndOnlyTheInitiatorDel
   EXPECT_EQ(cast(m_bob, {1}), 2u);
 }
 
+std::vector<std::uint8_t> Cast(std::uint32_t sid, std::vector<std::uint32_t> ids) {
+  AppBody body;
+  body.U32(9).U32(sid).U32(static_cast<std::uint32_t>(ids.size()));
+  for (const std::uint32_t id : ids)
+    body.U32(id);
+  return body.Bytes();
+}
+
+// The errcode of the answer to the request, 0xFFFFFFFF when none came.
+std::uint32_t Answered(RawSession& who, std::uint16_t command,
+                       const std::vector<std::uint8_t>& body, std::size_t offset = 16) {
+  who.Send(command, body);
+  const auto answer = who.Receive(command + 1);
+  return answer ? At(*answer, offset) : 0xFFFFFFFF;
+}
+
+TEST_F(VoteFeedServiceTest, OnlyUsersWithTheVoteRightStartVotes) {
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 0"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_CREATE, NewVote(1, 60, {1, 2})), 2u);
+  EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_LIST));
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 1"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_CREATE, NewVote(1, 60, {1, 2})), 0u);
+  const auto list = m_bob.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(list);
+  const std::uint32_t sid = At(*list, 24);
+  // Deleting takes the right too.
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 0"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes()), 3u);
+  EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_DELETED));
+  ASSERT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 1"), "ok");
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes()), 0u);
+  EXPECT_TRUE(m_bob.Receive(CMDG_VOTE_DELETED));
+  EXPECT_EQ(m_service.Hook("vote-right nobody@demo.pelquardo 1"), "error no such account");
+  EXPECT_EQ(m_service.Hook("vote-right alice@demo.pelquardo 2").rfind("error", 0), 0u);
+}
+
+TEST_F(VoteFeedServiceTest, EachParticipantIsCountedOnce) {
+  m_alice.Send(CMDG_VOTE_CREATE, NewVote(1, 60, {1, 2}, 2));
+  const auto list = m_alice.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(list);
+  const std::uint32_t sid = At(*list, 24);
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_CAST, Cast(sid, {2, 2})), 1u);  // an option twice
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_CAST, Cast(sid, {2})), 0u);
+  ASSERT_TRUE(m_alice.Receive(CMDG_VOTE_NOTICE));
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_CAST, Cast(sid, {2})), 1u);
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_CAST, Cast(sid, {1})), 1u);
+  EXPECT_TRUE(m_alice.Silent(CMDG_VOTE_NOTICE));
+  // A new session of alice gets the results: option 1 no voter, option 2 bob alone.
+  RawSession again{m_service.LoginPort(), "alice@demo.pelquardo"};
+  const auto results = again.Receive(CMDG_VOTE_RESULT);
+  ASSERT_TRUE(results);
+  ASSERT_EQ(results->Size(), 16u + 36);
+  const std::uint32_t expected[] = {1, sid, 2, 1, 0, 2, 1, kBob};
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(At(*results, 20 + 4 * i), expected[i]) << i;
+}
+
+TEST_F(VoteFeedServiceTest, VotesCloseAtTheirDeadlineOnTheVoteClock) {
+  const std::uint32_t start = static_cast<std::uint32_t>(std::time(nullptr));
+  ASSERT_EQ(m_service.Hook("vote-clock " + std::to_string(start)), "ok");
+  m_alice.Send(CMDG_VOTE_CREATE, NewVote(2, start + 100, {1, 2}));
+  ASSERT_TRUE(m_alice.Receive(CMDG_VOTE_LIST));
+  const auto list = m_bob.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(list);
+  const std::uint32_t sid = At(*list, 24);
+  EXPECT_EQ(At(*list, 28), 0u);
+  ASSERT_EQ(m_service.Hook("vote-clock " + std::to_string(start + 99)), "ok");
+  EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_LIST));
+  ASSERT_EQ(m_service.Hook("vote-clock " + std::to_string(start + 100)), "ok");
+  for (RawSession* who : {&m_alice, &m_bob}) {
+    const auto closed = who->Receive(CMDG_VOTE_LIST);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(At(*closed, 16), start + 100);
+    EXPECT_EQ(At(*closed, 24), sid);
+    EXPECT_EQ(At(*closed, 28), 2u);
+  }
+  EXPECT_TRUE(m_carol.Silent(CMDG_VOTE_LIST));
+  ASSERT_EQ(m_service.Hook("vote-clock " + std::to_string(start + 200)), "ok");
+  EXPECT_TRUE(m_bob.Silent(CMDG_VOTE_LIST));  // told once
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_CAST, Cast(sid, {1})), 5u);
+  EXPECT_EQ(Answered(m_bob, CMDG_VOTE_COMMENT,
+                     AppBody().U32(9).U32(sid).Text(u"late"_qs).U32(0).Bytes(), 20),
+            3u);
+  // Signing in again lists it closed.
+  RawSession again{m_service.LoginPort(), "bob@demo.pelquardo"};
+  const auto listed = again.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(At(*listed, 28), 2u);
+  // A deleted vote is listed with state 1 to the participants (bob's new session took the
+  // place of the old one).
+  EXPECT_EQ(Answered(m_alice, CMDG_VOTE_DELETE, AppBody().U32(9).U32(sid).Bytes()), 0u);
+  const auto deleted = again.Receive(CMDG_VOTE_LIST);
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->Size(), 16u + 16);
+  EXPECT_EQ(At(*deleted, 24), sid);
+  EXPECT_EQ(At(*deleted, 28), 1u);
+  ASSERT_EQ(m_service.Hook("vote-clock 0"), "ok");
+}
+
 TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
   // A post for Bob only.
   AppBody post;

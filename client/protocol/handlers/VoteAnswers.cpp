@@ -78,15 +78,18 @@ bool IsOwnId(std::int32_t contactId) {
   return static_cast<std::uint32_t>(contactId) == OwnUserId.load();
 }
 
-void StoreStatistic(std::int32_t sid, std::int32_t optionId, std::int32_t voter,
+// Stores the voter's choice of the option unless it is stored already, and marks the vote
+// voted when the voter is the signed-in user; false when a write failed (it is logged).
+bool StoreStatistic(std::int32_t sid, std::int32_t optionId, std::int32_t voter,
                     std::int32_t updateTime) {
-  if (GetVoteStatisticsOfContact(sid, optionId, voter).id != 0) return;
+  if (IsOwnId(voter) && !SetVoteVotedState(sid)) return false;
+  if (GetVoteStatisticsOfContact(sid, optionId, voter).id != 0) return true;
   VoteStatisticsRecord statistic;
   statistic.sid = sid;
   statistic.option_id = optionId;
   statistic.contactid = voter;
   statistic.update_time = updateTime;
-  InsertVoteStatistics(statistic);
+  return InsertVoteStatistics(statistic) > 0;
 }
 
 }  // namespace
@@ -135,19 +138,18 @@ void OnVoteNotice(const InboundPacket& answer) {
   std::vector<std::int32_t> optionIds(count);
   for (auto& id : optionIds)
     reader.I32(id);
-  for (const std::int32_t optionId : optionIds) {
-    StoreStatistic(sid, optionId, voter, updateTime);
-    if (IsOwnId(voter)) SetVoteVotedState(sid);
-  }
-  Notify(kVoteCountsChanged, 0);
+  bool stored = true;
+  for (const std::int32_t optionId : optionIds)
+    stored = StoreStatistic(sid, optionId, voter, updateTime) && stored;
+  if (stored) Notify(kVoteCountsChanged, 0);
 }
 
 void OnVoteDeleted(const InboundPacket& answer) {
   const auto sid = FieldAt(answer, 12);
   const auto time = FieldAt(answer, 16);
   if (!sid || !time) return;
-  SetVoteState(static_cast<std::int32_t>(*sid), 1, *time);
-  Notify(kVoteDeleted, static_cast<LPARAM>(*sid));
+  if (SetVoteState(static_cast<std::int32_t>(*sid), 1, *time))
+    Notify(kVoteDeleted, static_cast<LPARAM>(*sid));
 }
 
 void OnVoteList(const InboundPacket& answer) {
@@ -180,17 +182,15 @@ void OnVoteList(const InboundPacket& answer) {
     VoteRecord stored;
     GetVote(vote.sid, stored);
     if (stored.id != 0) {
-      if (stored.state != vote.state) {
-        SetVoteState(vote.sid, static_cast<std::uint32_t>(vote.state),
-                     static_cast<std::uint32_t>(updateTime));
+      if (stored.state != vote.state &&
+          SetVoteState(vote.sid, static_cast<std::uint32_t>(vote.state),
+                       static_cast<std::uint32_t>(updateTime)))
         Notify(kVoteListChanged, 3);
-      }
       continue;
     }
     vote.update_time = updateTime;
     vote.vote_state = 0;
-    InsertVote(vote);
-    Notify(kVoteListChanged, IsOwnId(vote.contactid) ? 3 : 6);
+    if (InsertVote(vote) > 0) Notify(kVoteListChanged, IsOwnId(vote.contactid) ? 3 : 6);
   }
 }
 
@@ -199,6 +199,7 @@ void OnVoteResult(const InboundPacket& answer) {
   std::int32_t updateTime = 0;
   std::uint32_t count = 0;
   if (!reader.I32(updateTime) || !reader.U32(count)) return;
+  bool stored = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t sid = 0;
     std::uint32_t optionCount = 0;
@@ -211,18 +212,18 @@ void OnVoteResult(const InboundPacket& answer) {
         std::int32_t voter = 0;
         if (!reader.I32(voter)) return;
         if (optionCount > kMaxVoteOptions) continue;
-        if (IsOwnId(voter)) SetVoteVotedState(sid);
-        StoreStatistic(sid, optionId, voter, updateTime);
+        stored = StoreStatistic(sid, optionId, voter, updateTime) && stored;
       }
     }
   }
-  Notify(kVoteCountsChanged, 0);
+  if (stored) Notify(kVoteCountsChanged, 0);
 }
 
 void OnVoteComments(const InboundPacket& answer) {
   AppReader reader(answer);
   std::uint32_t count = 0;
   if (!reader.U32(count)) return;
+  bool stored = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t sid = 0;
     std::uint32_t comments = 0;
@@ -235,10 +236,11 @@ void OnVoteComments(const InboundPacket& answer) {
       reader.I32(comment.update_time);
       reader.Text(comment.comment, false);
       if (!reader.Skip(1)) return;
-      if (!GetVoteComment(sid, comment.commentid)) InsertVoteComment(comment);
+      if (!GetVoteComment(sid, comment.commentid))
+        stored = InsertVoteComment(comment) > 0 && stored;
     }
   }
-  Notify(kVoteCommentsChanged, 0);
+  if (stored) Notify(kVoteCommentsChanged, 0);
 }
 
 void HandleVoteAnswer(const InboundPacket& answer) {

@@ -18,7 +18,8 @@ enum VoteNoticeCode : WPARAM {
   kVoteCountsChanged = 1,
   kVoteCommentsChanged = 2,
   kVoteDeleted = 4,  // lparam the vote sid
-  kVoteAnswerCode = 5
+  kVoteAnswerCode = 5,
+  kVoteStartRight = 7  // lparam 1 the user may start votes, 0 not (from the personal settings)
 };
 
 // Options of one vote that the client stores at most.
