@@ -265,6 +265,10 @@ class InjectedInput : public ::testing::Test {
     ApplyInputEvent({RemoteWire::kLeftDown, x, y, 0}, screen.width(), screen.height(), *m_sink);
     ApplyInputEvent({RemoteWire::kLeftUp, x, y, 0}, screen.width(), screen.height(), *m_sink);
   }
+  void Send(std::uint16_t code, int x, int y, int delta = 0) {
+    const QSize screen = XServer::kScreenSize;
+    ApplyInputEvent({code, x, y, delta}, screen.width(), screen.height(), *m_sink);
+  }
   void Key(std::uint8_t virtualKey) {
     const QSize screen = XServer::kScreenSize;
     for (const auto code : {RemoteWire::kKeyDown, RemoteWire::kKeyUp})
@@ -283,6 +287,44 @@ TEST_F(InjectedInput, ClickOnTheButtonTogglesItBothWays) {
   EXPECT_TRUE(WaitForLine("checked 1")) << m_lines;
   Click(70, 30);
   EXPECT_TRUE(WaitForLine("checked 0")) << m_lines;
+}
+
+TEST_F(InjectedInput, EachButtonAndTheWheelReachTheWindowAsTheirOwn) {
+  struct Case {
+    std::uint16_t down;
+    std::uint16_t up;
+    int delta;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {RemoteWire::kLeftDown, RemoteWire::kLeftUp, 0, {"press 1"}},
+      {RemoteWire::kRightDown, RemoteWire::kRightUp, 0, {"press 2"}},
+      {RemoteWire::kMiddleDown, RemoteWire::kMiddleUp, 0, {"press 4"}},
+      {RemoteWire::kExtraDown, RemoteWire::kExtraUp, 0, {"press 8"}},
+      // one turn per 120 of delta, up for a positive one; less than 120 turns nothing
+      {RemoteWire::kWheel, 0, 240, {"wheel 120", "wheel 120"}},
+      {RemoteWire::kWheel, 0, -120, {"wheel -120"}},
+      {RemoteWire::kWheel, 0, 60, {}},
+  };
+  // On the window's own area, right of the button and the line edit.
+  Send(RemoteWire::kMouseMove, 250, 150);
+  for (const Case& c : cases) {
+    m_lines.clear();
+    Send(c.down, 250, 150, c.delta);
+    if (c.up) Send(c.up, 250, 150, c.delta);
+    // A left click marks the case's end: every line before it belongs to the case.
+    Send(RemoteWire::kLeftDown, 250, 150);
+    Send(RemoteWire::kLeftUp, 250, 150);
+    std::vector<std::string> expected = c.lines;
+    expected.push_back("press 1");
+    std::string wanted;
+    for (const std::string& line : expected)
+      wanted += line + '\n';
+    ASSERT_TRUE(ReadUntil(m_output.read, std::chrono::steady_clock::now() + 10s, m_lines,
+                          [&](const std::string& text) { return text.size() >= wanted.size(); }))
+        << "code " << c.down << ": " << m_lines;
+    EXPECT_EQ(m_lines, wanted) << "code " << c.down << " delta " << c.delta;
+  }
 }
 
 TEST_F(InjectedInput, TypedKeysReachTheLineEdit) {
