@@ -9,17 +9,24 @@
 #include <QFile>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
 
+#include "AssistRelay.h"
 #include "ChildProcess.h"
+#include "HelperSession.h"
 #include "InputApplier.h"
 #include "InputSink.h"
 #include "ReadyHelper.h"
+#include "RemoteSockets.h"
 #include "RemoteWire.h"
+#include "ScreenBuffer.h"
+#include "ViewerSession.h"
 #include "VirtualKeys.h"
 #include "XServer.h"
 #include "XTestInputSink.h"
@@ -146,13 +153,13 @@ struct PatternWindow {
     connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection)) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
+    window = xcb_generate_id(connection);
     const std::uint32_t values[] = {1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, kLeft, kTop, kWidth,
                       kHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection, window);
-    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    gc = xcb_generate_id(connection);
     xcb_create_gc(connection, gc, window, 0, nullptr);
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
       const std::uint32_t colour = kColours[quadrant];
@@ -169,7 +176,26 @@ struct PatternWindow {
   static std::uint32_t ColourAt(int x, int y) {
     return kColours[(y >= kHeight / 2 ? 2 : 0) + (x >= kWidth / 2 ? 1 : 0)];
   }
+  // Fills the whole window with one colour, done when it returns.
+  void Fill(std::uint32_t colour) {
+    xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t area = {0, 0, kWidth, kHeight};
+    xcb_poly_fill_rectangle(connection, window, gc, 1, &area);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  }
+  // Where the pointer is on the screen.
+  std::pair<int, int> Pointer() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+    if (!reply) return {-1, -1};
+    const std::pair<int, int> at{reply->root_x, reply->root_y};
+    std::free(reply);
+    return at;
+  }
   xcb_connection_t* connection = nullptr;
+  xcb_window_t window = 0;
+  xcb_gcontext_t gc = 0;
 };
 
 struct CaptureCase {
@@ -233,6 +259,103 @@ TEST(ScreenCaptureFailure, NoXServerOrNoX11PlatformMakesNothing) {
   EXPECT_FALSE(desktop.CreateScreenSource());
   EXPECT_NE(desktop.Failure().find("offscreen"), std::string::npos) << desktop.Failure();
   EXPECT_FALSE(desktop.CreateInputSink());
+}
+
+// Notified by the sessions' events; the condition is looked at again at least every 20 ms for
+// what no event tells (the pointer moved on the server).
+struct Signals {
+  std::mutex lock;
+  std::condition_variable changed;
+  void Notify() {
+    { std::lock_guard guard(lock); }
+    changed.notify_all();
+  }
+  template <typename Condition>
+  bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::unique_lock guard(lock);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      changed.wait_for(guard, 20ms);
+    }
+    return true;
+  }
+};
+
+// The viewer's picture at the screen point as 0xRRGGBB; 0xFFFFFFFF outside it.
+std::uint32_t Shown(const ScreenBuffer::Picture& picture, int x, int y) {
+  if (x >= picture.width || y >= picture.height) return 0xFFFFFFFFu;
+  const std::uint8_t* p =
+      picture.pixels.data() + (static_cast<std::size_t>(y) * picture.width + x) * 3;
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
+
+// Whether two colours differ by at most the JPEG coding's tolerance in every channel.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return false;
+  }
+  return true;
+}
+
+// A whole session over the X11 desktop of a server of the test's own, through the stand-in's
+// relay: the viewer sees what the screen shows, follows a change on it, and moves the pointer.
+TEST(ServedX11Desktop, ViewerSeesTheScreenAndMovesThePointer) {
+  constexpr std::uint32_t kLoopback = 0x7F000001;
+  constexpr std::uint64_t kKey = 0x0102030405060708ull;
+  OwnServer server({});
+  ASSERT_FALSE(server.server->Line().empty()) << "Xvfb did not start";
+  PatternWindow pattern(server.Display());
+  ASSERT_FALSE(xcb_connection_has_error(pattern.connection));
+  XcbDesktop desktop(server.Display());
+  std::unique_ptr<ScreenSource> source = desktop.CreateScreenSource();
+  std::unique_ptr<InputSink> sink = desktop.CreateInputSink();
+  ASSERT_TRUE(source && sink) << desktop.Failure();
+
+  // The sessions' own address is loopback for this test alone, on every way out.
+  struct LoopbackHost {
+    LoopbackHost() { RemoteSockets::SetHostAddress(kLoopback); }
+    ~LoopbackHost() { RemoteSockets::SetHostAddress(0); }
+  } loopbackHost;
+  AssistRelay relay;
+  const std::uint16_t port = relay.Start(0);
+  relay.Admit(kKey);
+  Signals events;
+  ScreenBuffer screen;
+  ViewerSession::Events viewerEvents;
+  viewerEvents.frameDrawn = [&] { events.Notify(); };
+  HelperSession helper({kLoopback, port}, kKey, *source, *sink, {});
+  ViewerSession viewer({kLoopback, port}, kKey, screen, std::move(viewerEvents));
+  ASSERT_TRUE(helper.Start());
+  ASSERT_TRUE(viewer.Start());
+
+  // The centre of each quadrant of the pattern, at its place on the screen.
+  const auto showsPattern = [&] {
+    const ScreenBuffer::Picture picture = screen.Snapshot();
+    if (picture.width != 320 || picture.height != 240) return false;
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      const int x = (quadrant % 2) * PatternWindow::kWidth / 2 + PatternWindow::kWidth / 4;
+      const int y = (quadrant / 2) * PatternWindow::kHeight / 2 + PatternWindow::kHeight / 4;
+      if (!Near(Shown(picture, PatternWindow::kLeft + x, PatternWindow::kTop + y),
+                PatternWindow::kColours[quadrant]))
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(events.WaitFor(showsPattern));
+
+  pattern.Fill(0xFFFF00);
+  const int middleX = PatternWindow::kLeft + PatternWindow::kWidth / 2;
+  const int middleY = PatternWindow::kTop + PatternWindow::kHeight / 2;
+  EXPECT_TRUE(
+      events.WaitFor([&] { return Near(Shown(screen.Snapshot(), middleX, middleY), 0xFFFF00); }));
+
+  ASSERT_TRUE(events.WaitFor([&] { return viewer.State() == ViewerSession::kStateRunning; }));
+  ASSERT_TRUE(viewer.SendInput({RemoteWire::kMouseMove, 250, 30, 0}));
+  EXPECT_TRUE(events.WaitFor([&] { return pattern.Pointer() == std::pair{250, 30}; }));
+
+  viewer.End();
+  helper.Close();
 }
 
 // The window program on the test's X server, with its lines read as it prints them.
