@@ -45,6 +45,8 @@ packages=(
   qt6-webengine-dev
   # the idle time of an X11 desktop (screen-saver extension through xcb)
   libxcb1-dev libxcb-screensaver0-dev
+  # remote assistance serves the X11 desktop: the screen through shared memory, input through XTest
+  libxcb-shm0-dev libxcb-xtest0-dev
   # playing voice clips (PulseAudio simple API, also served by PipeWire)
   libpulse-dev
   # the short event sounds (libcanberra; no sound-server plug-in)

@@ -9,9 +9,12 @@
 std::unique_ptr<RemoteHelperSession> RemoteAssistSessionsForChat::CreateHelperSession(
     QWidget* owner) {
   auto* window = dynamic_cast<CWnd*>(owner);
+  if (!window) return nullptr;
+  // Without a screen to show nothing else is opened: no input reaches a desktop nobody sees.
   std::unique_ptr<ScreenSource> source = RemoteDesktop::Current().CreateScreenSource();
+  if (!source) return nullptr;
   std::unique_ptr<InputSink> sink = RemoteDesktop::Current().CreateInputSink();
-  if (!window || !source || !sink) return nullptr;
+  if (!sink) return nullptr;
   const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
   const ServerEndpoint relay = connection ? connection->Servers().remoteAssist : ServerEndpoint{};
   if (relay.address == 0 || relay.port == 0) {

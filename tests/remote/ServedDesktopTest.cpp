@@ -113,4 +113,25 @@ TEST(RemoteServedDesktop, NoDesktopNoServedSession) {
   RemoteDesktop::Register(nullptr);
 }
 
+// A desktop without a screen (Wayland, offscreen): it counts the input sinks asked of it.
+class ScreenlessDesktop : public RemoteDesktop {
+ public:
+  std::unique_ptr<ScreenSource> CreateScreenSource() override { return nullptr; }
+  std::unique_ptr<InputSink> CreateInputSink() override {
+    ++sinks;
+    return std::make_unique<NoInput>();
+  }
+  int sinks = 0;
+};
+
+TEST(RemoteServedDesktop, NoScreenNoSessionAndNoInputOpened) {
+  CRecordingWindow window;
+  RemoteAssistSessionsForChat sessions;
+  ScreenlessDesktop desktop;
+  RemoteDesktop::Register(&desktop);
+  EXPECT_EQ(sessions.CreateHelperSession(&window), nullptr);
+  RemoteDesktop::Register(nullptr);
+  EXPECT_EQ(desktop.sinks, 0);
+}
+
 }  // namespace
