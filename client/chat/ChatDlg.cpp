@@ -32,6 +32,7 @@
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatVisitorTyping.h"
+#include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
 #include "CombinedChatWnd.h"
@@ -232,7 +233,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_messageView(std::make_unique<ChatMessageView>()),
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
       m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
-      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })) {
+      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
+      m_voiceCall(std::make_unique<ChatVoiceCall>(*this, [this] { CloseVoicePanel(); })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -1112,9 +1114,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   const QString voice =
-      m_pVoicePanel && m_voiceHooks.question
-          ? VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Leave)
-          : QString();
+      VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Leave);
   const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
   if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
   SendLeaveSession();
@@ -1149,7 +1149,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (running) StopTransfers(1);
   if (m_chat.State().leaveOnClose) SendLeaveSession();
   StopTransfers(2);
-  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
+  m_voiceCall->EndOnClose();
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
@@ -1165,8 +1165,7 @@ void CChatDlg::CloseChatWindow(bool force) {
 QString CChatDlg::CloseQuestion() const {
   // A remote assistance's question takes the place of the call's.
   if (m_assistPanel) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
-  if (!m_pVoicePanel || !m_voiceHooks.question) return {};
-  return VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Window);
+  return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {

@@ -32,7 +32,6 @@
 #include "TenSileDialog.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
-#include "VoicePageHooks.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
@@ -57,6 +56,7 @@ class ChatMessageView;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class ChatVisitorTyping;
+class ChatVoiceCall;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
@@ -173,12 +173,11 @@ class CChatDlg : public CTenSileDialog {
   // list of the window lies there.
   bool RouteWheel(const QWheelEvent& event);
   // The pages other parts of the program put into the panel, children of the window (null
-  // while absent): the voice page (tab 4) and the remote-assistance page (tab 1 of a
-  // one-to-one window); the quick replies (tab 6) are the window's own. Whoever sets or clears
-  // one runs UpdateRightTabs.
-  QWidget* m_pVoicePanel = nullptr;
+  // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
+  // (tab 1 of a one-to-one window); the quick replies (tab 6) are the window's own. Whoever
+  // sets or clears one runs UpdateRightTabs.
   QWidget* m_pAssistControl = nullptr;
-  VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
+  ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -470,7 +469,7 @@ class CChatDlg : public CTenSileDialog {
   void OnMeetingKick();
   // "邀请语音会话" on the selected participant.
   void InviteToMeeting();
-  VoicePanel* VoicePanelOf() const { return m_voicePanel.get(); }
+  VoicePanel* VoicePanelOf() const;
 
   // Remote assistance (ChatDlgAssist.cpp) --------------------------------------------------
   // The remote-assistance button (element 34) opens its menu.
@@ -723,6 +722,7 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
   std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
+  std::unique_ptr<ChatVoiceCall> m_voiceCall;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
@@ -730,7 +730,6 @@ class CChatDlg : public CTenSileDialog {
   void CheckChosenTab();
   // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
   void OnRightTabClick(int tab);
-  VoicePageHooks m_voiceHooks;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   int m_queuedNotices = 0;
@@ -740,7 +739,6 @@ class CChatDlg : public CTenSileDialog {
   void RequestRemoteAssist(int type);
   void ReleaseAssistLock();
   void TakeAssistLock();
-  std::unique_ptr<VoicePanel> m_voicePanel;
   std::unique_ptr<RemoteAssistPanel> m_assistPanel;
   std::unique_ptr<RemoteAssistViewer> m_assistViewer;
   std::unique_ptr<RemoteHelperSession> m_helperSession;

@@ -14,6 +14,7 @@
 #include "ChatLogWriter.h"
 #include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
+#include "ChatVoiceCall.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactViewWindowCalls.h"
@@ -86,7 +87,7 @@ void CChatDlg::OnVoiceButtonAt(QPoint clientPos) {
 }
 
 void CChatDlg::StartVoiceSession(bool own) {
-  if (m_voicePanel) return;
+  if (VoicePanelOf()) return;
   if (LoginResultCode.load() == kSendingDisabled) {
     AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     if (!own) SendVoiceCancel();
@@ -118,10 +119,8 @@ void CChatDlg::StartVoiceSession(bool own) {
     if (!own) SendVoiceCancel();
     return;
   }
-  m_voicePanel = CallPanelFactory::Current().CreateVoicePanel(this, CallHost());
-  if (!m_voicePanel) return;
   const ChatConversation::Flags& state = m_chat.State();
-  VoicePanel::Fields& fields = m_voicePanel->fields;
+  VoicePanel::Fields fields;
   fields.multi = group;
   fields.voiceAddress = state.voiceAddress;
   fields.voicePort = state.voicePort;
@@ -130,22 +129,9 @@ void CChatDlg::StartVoiceSession(bool own) {
   fields.peerId = m_chat.PeerId();
   fields.memberIds = m_chat.MemberIds();
   fields.initiator = own;
+  if (!m_voiceCall->Open(fields, CallHost())) return;
   // Participants stay in a conversation that carries a call.
   m_chat.State().noTransferYet = false;
-  m_voicePanel->StartRequest();
-  m_pVoicePanel = m_voicePanel->Widget();
-  m_voiceHooks.question = [this] {
-    using Question = VoicePageHooks::Question;
-    if (!m_voicePanel) return Question::None;
-    const VoicePanel::Fields& f = m_voicePanel->fields;
-    if (!f.multi) return Question::Call;
-    if (!f.connected) return Question::None;
-    return f.initiator ? Question::HostedMeeting : Question::JoinedMeeting;
-  };
-  m_voiceHooks.endOnClose = [this] {
-    if (m_voicePanel) m_voicePanel->EndCall();
-  };
-  m_voiceHooks.closePanel = [this] { CloseVoicePanel(); };
   m_rightTab = 4;
   if (!m_chat.State().rightPanelShown) ToggleRightPanel();
   UpdateRightTabs();
@@ -153,7 +139,8 @@ void CChatDlg::StartVoiceSession(bool own) {
   Element(ChatElement::kVoice)->m_bEnabled = false;
   Element(ChatElement::kVoice)->Invalidate();
   if (!group && own)
-    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), false);
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")),
+                                     false);
 }
 
 void CChatDlg::StartMultiVoice() {
@@ -203,8 +190,12 @@ bool CChatDlg::CheckMeetingPassword(const QString& password) {
   return false;
 }
 
+VoicePanel* CChatDlg::VoicePanelOf() const {
+  return m_voiceCall->Panel();
+}
+
 void CChatDlg::OnVoiceCallState(int code) {
-  VoicePanel* panel = m_voicePanel.get();
+  VoicePanel* panel = VoicePanelOf();
   const ChatConversation::Flags& state = m_chat.State();
   if (code == 1) {
     if (!panel) return;
@@ -249,7 +240,7 @@ void CChatDlg::AcceptVoiceInvitation() {
     m_chat.State().pendingVoice = true;
     ShowAndActivate();
   }
-  if (m_voicePanel) m_voicePanel->AcceptCall();
+  if (VoicePanel* panel = VoicePanelOf()) panel->AcceptCall();
 }
 
 void CChatDlg::JoinVoiceMeeting() {
@@ -257,19 +248,16 @@ void CChatDlg::JoinVoiceMeeting() {
     m_chat.State().pendingVoice = true;
     ShowAndActivate();
   }
-  if (!m_voicePanel) return;
-  if (!m_voicePanel->fields.meetingQueryPending)
-    m_voicePanel->JoinMeeting();
+  VoicePanel* panel = VoicePanelOf();
+  if (!panel) return;
+  if (!panel->fields.meetingQueryPending)
+    panel->JoinMeeting();
   else
-    m_voicePanel->fields.joinPending = true;
+    panel->fields.joinPending = true;
 }
 
 void CChatDlg::CloseVoicePanel() {
-  if (m_voicePanel) {
-    CallPanelFactory::Current().HangUp(m_voicePanel->Widget());
-    m_pVoicePanel = nullptr;
-    m_voiceHooks = {};
-    m_voicePanel.reset();
+  if (m_voiceCall->Close()) {
     if (!m_chat.State().left) {
       Element(ChatElement::kVoice)->m_bEnabled = true;
       Element(ChatElement::kVoice)->Invalidate();
@@ -282,11 +270,11 @@ void CChatDlg::CloseVoicePanel() {
 
 void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
                                 std::uint16_t port) {
-  if (!m_voicePanel) return;
+  if (!VoicePanelOf()) return;
   ChatConversation::Flags& state = m_chat.State();
   state.voiceAddress = address;
   state.voicePort = port;
-  VoicePanel::Fields& fields = m_voicePanel->fields;
+  VoicePanel::Fields& fields = VoicePanelOf()->fields;
   fields.voiceAddress = address;
   fields.voicePort = port;
   fields.meetingValue = createdHere ? 1 : 0;
@@ -300,7 +288,7 @@ void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::u
       CreateConference(U32(ids[0]), U32(ids[1]));
       fields.meetingQueryPending = true;
     }
-    m_voicePanel->SetState();
+    VoicePanelOf()->SetState();
     return;
   }
   if (!createdHere) {
@@ -313,11 +301,11 @@ void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::u
   fields.connected = true;
   if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
   UpdateRightTabs();
-  m_voicePanel->SetState();
+  VoicePanelOf()->SetState();
   CheckMeetingPassword(QString());
   // The question may have closed the window's panel meanwhile.
-  if (!m_voicePanel) return;
-  m_voicePanel->StartMemberRefresh();
+  if (!VoicePanelOf()) return;
+  VoicePanelOf()->StartMemberRefresh();
   if (ids.size() >= 3) {
     std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
     for (std::size_t i = 2; i < ids.size(); ++i)
@@ -327,25 +315,25 @@ void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::u
 }
 
 void CChatDlg::OnMeetingMemberChange(bool end) {
-  if (!m_voicePanel) return;
+  if (!VoicePanelOf()) return;
   if (end) {
     CloseVoicePanel();
     return;
   }
-  m_voicePanel->FillMembers(m_chat.OwnId(), 0);
-  if (!m_voicePanel->fields.initiator) {
-    m_voicePanel->fields.connected = true;
-    m_voicePanel->SetState();
+  VoicePanelOf()->FillMembers(m_chat.OwnId(), 0);
+  if (!VoicePanelOf()->fields.initiator) {
+    VoicePanelOf()->fields.connected = true;
+    VoicePanelOf()->SetState();
   }
 }
 
 void CChatDlg::OnMeetingDissolved(const MeetingInfo& info) {
-  if (!m_voicePanel) return;
+  if (!VoicePanelOf()) return;
   if (info.code == 0) {
     ChatConversation::Flags& state = m_chat.State();
     state.voiceAddress = info.address;
     state.voicePort = info.port;
-    VoicePanel::Fields& fields = m_voicePanel->fields;
+    VoicePanel::Fields& fields = VoicePanelOf()->fields;
     fields.voiceAddress = info.address;
     fields.voicePort = info.port;
     fields.meetingValue = info.meetingValue;
@@ -353,18 +341,18 @@ void CChatDlg::OnMeetingDissolved(const MeetingInfo& info) {
     fields.meetingCreator = info.creatorId;
     fields.password = info.password;
     fields.meetingQueryPending = false;
-    m_voicePanel->ResetMembers();
+    VoicePanelOf()->ResetMembers();
     for (std::int32_t id : info.members)
-      m_voicePanel->FillMembers(id, 0);
-    m_voicePanel->EnableMeetingButton(true);
+      VoicePanelOf()->FillMembers(id, 0);
+    VoicePanelOf()->EnableMeetingButton(true);
     if (fields.joinPending) {
       fields.joinPending = false;
-      m_voicePanel->JoinMeeting();
+      VoicePanelOf()->JoinMeeting();
     }
     return;
   }
   if (info.code != 1) return;
-  if (!m_voicePanel->fields.initiator) {
+  if (!VoicePanelOf()->fields.initiator) {
     const QString notice = QStringLiteral("语音会议已解散。");
     ChatLogWriter::SaveToMultiLog(m_chat, 0, kNoticeContent, QString::fromUtf16(kNoticeStyle),
                                   notice, ChatClock::Now());
