@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CallPanels.h"
+#include "CallPanelHost.h"
 #include "ChatConversation.h"
 #include "ChatFont.h"
 #include "ChatHistoryRows.h"
@@ -29,9 +29,13 @@
 #include "ExControl.h"
 #include "FileTransferItem.h"
 #include "ImagePicker.h"
+#include "RemoteAssistPanel.h"
+#include "RemoteAssistViewer.h"
+#include "RemoteHelperSession.h"
 #include "TenSileDialog.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
+#include "VoicePanel.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "BCMenu.h"
+#include "CallPanelFactory.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
@@ -272,9 +273,9 @@ void CChatDlg::CheckAssistTimeout() {
   // The wording follows what waited, read before the panel goes.
   const int state = RemoteAssistPanelState();
   const bool invitation = state == 2 || state == 3;
-  AppendTimedNotice(invitation ? QStringLiteral("远程协助邀请超时\r\n")
-                               : QStringLiteral("远程协助请求超时\r\n"),
-                    false);
+  AppendTimedNotice(
+      invitation ? QStringLiteral("远程协助邀请超时\r\n") : QStringLiteral("远程协助请求超时\r\n"),
+      false);
   CloseRemoteAssistPanel();
   const std::uint64_t session = m_chat.State().assistSessionId;
   SendRemoteAssistReply(kTimedOut, U32(m_chat.OwnId()), U32(m_chat.PeerId()),

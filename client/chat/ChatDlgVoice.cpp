@@ -6,6 +6,7 @@
 
 #include "AppPaths.h"
 #include "BCMenu.h"
+#include "CallPanelFactory.h"
 #include "CallRequests.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"

@@ -2,6 +2,8 @@
 
 #include "ChatVoiceCall.h"
 
+#include "CallPanelFactory.h"
+
 ChatVoiceCall::ChatVoiceCall(QWidget& window, std::function<void()> closePanel)
     : m_window(window), m_closePanel(std::move(closePanel)) {}
 

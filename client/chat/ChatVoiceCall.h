@@ -5,12 +5,14 @@
 // the right panel's tabs in step with what this holds. UI thread.
 
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
-#include "CallPanels.h"
+#include "CallPanelHost.h"
 #include "VoicePageHooks.h"
+#include "VoicePanel.h"
 
 class ChatVoiceCall {
  public:
