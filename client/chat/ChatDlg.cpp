@@ -28,6 +28,7 @@
 #include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
+#include "ChatRemoteAssist.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
@@ -234,7 +235,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
       m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
       m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
-      m_voiceCall(std::make_unique<ChatVoiceCall>(*this, [this] { CloseVoicePanel(); })) {
+      m_voiceCall(std::make_unique<ChatVoiceCall>(*this, [this] { CloseVoicePanel(); })),
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -1164,7 +1166,7 @@ void CChatDlg::CloseChatWindow(bool force) {
 
 QString CChatDlg::CloseQuestion() const {
   // A remote assistance's question takes the place of the call's.
-  if (m_assistPanel) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  if (AssistPanel()) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
   return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 

@@ -30,8 +30,6 @@
 #include "FileTransferItem.h"
 #include "ImagePicker.h"
 #include "RemoteAssistPanel.h"
-#include "RemoteAssistViewer.h"
-#include "RemoteHelperSession.h"
 #include "TenSileDialog.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
@@ -61,10 +59,10 @@ class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class ChatVisitorTyping;
 class ChatVoiceCall;
+class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
-class NamedMutex;
 
 class CChatDlg : public CTenSileDialog {
  public:
@@ -178,10 +176,10 @@ class CChatDlg : public CTenSileDialog {
   bool RouteWheel(const QWheelEvent& event);
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
-  // (tab 1 of a one-to-one window); the quick replies (tab 6) are the window's own. Whoever
-  // sets or clears one runs UpdateRightTabs.
-  QWidget* m_pAssistControl = nullptr;
+  // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
+  // window's own. Whoever sets or clears one runs UpdateRightTabs.
   ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
+  ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -497,11 +495,7 @@ class CChatDlg : public CTenSileDialog {
   void CheckAssistTimeout();
   // The panel's state, or -1 without a panel.
   int RemoteAssistPanelState() const;
-  RemoteAssistPanel* AssistPanel() const { return m_assistPanel.get(); }
-  RemoteAssistViewer* AssistViewer() const { return m_assistViewer.get(); }
-  RemoteHelperSession* HelperSession() const { return m_helperSession.get(); }
-  bool HoldsAssistLock() const { return m_assistLock != nullptr; }
-  static constexpr std::uint64_t kAssistTimeoutMs = 180000;
+  RemoteAssistPanel* AssistPanel() const;
 
   // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
   void OnContactPresenceChanged(std::int32_t contactId);
@@ -727,6 +721,7 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
+  std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
@@ -741,13 +736,6 @@ class CChatDlg : public CTenSileDialog {
   // Calls and remote assistance.
   CallPanelHost CallHost();
   void RequestRemoteAssist(int type);
-  void ReleaseAssistLock();
-  void TakeAssistLock();
-  std::unique_ptr<RemoteAssistPanel> m_assistPanel;
-  std::unique_ptr<RemoteAssistViewer> m_assistViewer;
-  std::unique_ptr<RemoteHelperSession> m_helperSession;
-  std::unique_ptr<NamedMutex> m_assistLock;  // the one-session lock while this window holds it
-  std::uint64_t m_assistDeadline = 0;        // monotonic ms of the time-out, 0 none
   // The presence of each participant as the window last saw it.
   std::map<std::int32_t, int> m_knownPresence;
   void RememberPresences();

@@ -17,6 +17,7 @@
 #include "ChatHistoryTab.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
+#include "ChatRemoteAssist.h"
 #include "ChatTabStrip.h"
 #include "ChatVoiceCall.h"
 #include "FileControl.h"
@@ -62,7 +63,7 @@ void CChatDlg::CheckChosenTab() {
 void CChatDlg::ShowRightPages() {
   const bool shown = m_chat.State().rightPanelShown;
   // The pages other parts of the program bring take the panel's page area.
-  for (QWidget* page : {m_voiceCall->Page(), m_pAssistControl})
+  for (QWidget* page : {m_voiceCall->Page(), m_remoteAssist->Page()})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
   LayoutFileLists();
@@ -77,8 +78,9 @@ void CChatDlg::ShowFirstTabPage(bool show) {
     return;
   }
   CExControl* tab = Element(kTabParticipants);
-  if (m_pAssistControl && m_chat.Kind() == ChatKind::OneToOne) {
-    m_pAssistControl->setVisible(show);
+  QWidget* assist = m_remoteAssist->Page();
+  if (assist && m_chat.Kind() == ChatKind::OneToOne) {
+    assist->setVisible(show);
     if (m_userCard) m_userCard->hide();
     if (tab) tab->SetText(QStringLiteral("远程协助"));
     return;
