@@ -235,7 +235,13 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
       m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
       m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
-      m_voiceCall(std::make_unique<ChatVoiceCall>(*this, [this] { CloseVoicePanel(); })),
+      m_voiceCall(std::make_unique<ChatVoiceCall>(
+          *this, m_chat,
+          ChatVoiceCall::WindowCalls{[this] { CloseVoicePanel(); },
+                                     [this](const QString& line) {
+                                       AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                     },
+                                     [this] { UpdateRightTabs(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }

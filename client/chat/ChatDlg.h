@@ -25,6 +25,7 @@
 #include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
+#include "ChatVoiceCall.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "FileTransferItem.h"
@@ -58,7 +59,6 @@ class ChatMessageView;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class ChatVisitorTyping;
-class ChatVoiceCall;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
@@ -458,15 +458,7 @@ class CChatDlg : public CTenSileDialog {
   void OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
                         std::uint16_t port);
   void OnMeetingMemberChange(bool end);
-  struct MeetingInfo {
-    int code = 0;
-    std::int32_t creatorId = 0;
-    std::int32_t meetingValue = 0;
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    QString password;
-    std::vector<std::int32_t> members;
-  };
+  using MeetingInfo = ChatVoiceCall::MeetingInfo;
   void OnMeetingDissolved(const MeetingInfo& info);
   void OnMeetingKick();
   // "邀请语音会话" on the selected participant.

@@ -29,8 +29,6 @@
 namespace {
 
 constexpr std::int32_t kSendingDisabled = 4;
-constexpr std::int32_t kNoticeContent = 3;
-constexpr int kPasswordMode = 3;
 
 std::uint32_t U32(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
@@ -177,18 +175,7 @@ void CChatDlg::OpenVoiceSettings() {
 }
 
 bool CChatDlg::CheckMeetingPassword(const QString& password) {
-  ChatPromptDialogs prompts(this);
-  if (password.isEmpty()) {
-    const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 0);
-    if (entered && m_chat.MemberIds().size() >= 2)
-      SendConferencePassword(U32(m_chat.MemberIds()[0]), U32(m_chat.MemberIds()[1]), *entered);
-    return true;
-  }
-  const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 1);
-  if (!entered) return false;
-  if (*entered == password) return true;
-  AppendHistoryLine(QStringLiteral("语音会议密码校验失败！\r\n"), kNoticeColour, kNoticeHeight);
-  return false;
+  return m_voiceCall->CheckMeetingPassword(password);
 }
 
 VoicePanel* CChatDlg::VoicePanelOf() const {
@@ -271,108 +258,22 @@ void CChatDlg::CloseVoicePanel() {
 
 void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
                                 std::uint16_t port) {
-  if (!VoicePanelOf()) return;
-  ChatConversation::Flags& state = m_chat.State();
-  state.voiceAddress = address;
-  state.voicePort = port;
-  VoicePanel::Fields& fields = VoicePanelOf()->fields;
-  fields.voiceAddress = address;
-  fields.voicePort = port;
-  fields.meetingValue = createdHere ? 1 : 0;
-  fields.callStamp = state.callStamp;
-  fields.meetingCreator = creatorId;
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (creatorId != m_chat.OwnId()) {
-    fields.initiator = false;
-    fields.connected = false;
-    if (ids.size() >= 2) {
-      CreateConference(U32(ids[0]), U32(ids[1]));
-      fields.meetingQueryPending = true;
-    }
-    VoicePanelOf()->SetState();
-    return;
-  }
-  if (!createdHere) {
-    AppendHistoryLine(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n"),
-                      kNoticeColour, kNoticeHeight);
-    CloseVoicePanel();
-    return;
-  }
-  fields.initiator = true;
-  fields.connected = true;
-  if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
-  UpdateRightTabs();
-  VoicePanelOf()->SetState();
-  CheckMeetingPassword(QString());
-  // The question may have closed the window's panel meanwhile.
-  if (!VoicePanelOf()) return;
-  VoicePanelOf()->StartMemberRefresh();
-  if (ids.size() >= 3) {
-    std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
-    for (std::size_t i = 2; i < ids.size(); ++i)
-      members.push_back(U32(ids[i]));
-    SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, members);
-  }
+  m_voiceCall->OnMeetingCreated(creatorId, createdHere, address, port);
 }
 
 void CChatDlg::OnMeetingMemberChange(bool end) {
-  if (!VoicePanelOf()) return;
-  if (end) {
-    CloseVoicePanel();
-    return;
-  }
-  VoicePanelOf()->FillMembers(m_chat.OwnId(), 0);
-  if (!VoicePanelOf()->fields.initiator) {
-    VoicePanelOf()->fields.connected = true;
-    VoicePanelOf()->SetState();
-  }
+  m_voiceCall->OnMeetingMemberChange(end);
 }
 
 void CChatDlg::OnMeetingDissolved(const MeetingInfo& info) {
-  if (!VoicePanelOf()) return;
-  if (info.code == 0) {
-    ChatConversation::Flags& state = m_chat.State();
-    state.voiceAddress = info.address;
-    state.voicePort = info.port;
-    VoicePanel::Fields& fields = VoicePanelOf()->fields;
-    fields.voiceAddress = info.address;
-    fields.voicePort = info.port;
-    fields.meetingValue = info.meetingValue;
-    fields.callStamp = state.callStamp;
-    fields.meetingCreator = info.creatorId;
-    fields.password = info.password;
-    fields.meetingQueryPending = false;
-    VoicePanelOf()->ResetMembers();
-    for (std::int32_t id : info.members)
-      VoicePanelOf()->FillMembers(id, 0);
-    VoicePanelOf()->EnableMeetingButton(true);
-    if (fields.joinPending) {
-      fields.joinPending = false;
-      VoicePanelOf()->JoinMeeting();
-    }
-    return;
-  }
-  if (info.code != 1) return;
-  if (!VoicePanelOf()->fields.initiator) {
-    const QString notice = QStringLiteral("语音会议已解散。");
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, kNoticeContent, QString::fromUtf16(kNoticeStyle),
-                                  notice, ChatClock::Now());
-    AppendHistoryLine(notice + QStringLiteral("\r\n"), kNoticeColour, kNoticeHeight);
-  }
-  CloseVoicePanel();
+  m_voiceCall->OnMeetingDissolved(info);
 }
 
 void CChatDlg::OnMeetingKick() {
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (ids.size() >= 2) CreateConference(U32(ids[0]), U32(ids[1]));
+  m_voiceCall->OnMeetingKick();
 }
 
 void CChatDlg::InviteToMeeting() {
   const ContactInfo* member = SelectedMember();
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (!member || member->m_nType != 2 || member->m_nId == m_chat.OwnId() || ids.size() < 3) return;
-  std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
-  for (std::size_t i = 2; i < ids.size(); ++i)
-    members.push_back(U32(ids[i]));
-  SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(member->m_nId)});
+  if (member && member->m_nType == 2) m_voiceCall->InviteToMeeting(member->m_nId);
 }

@@ -1,11 +1,31 @@
-// The voice call or meeting of a conversation window: its panel, its page and its closing.
+// The voice call or meeting of a conversation window: its panel, its page, its closing and
+// the meeting's answers.
 
 #include "ChatVoiceCall.h"
 
-#include "CallPanelFactory.h"
+#include <optional>
 
-ChatVoiceCall::ChatVoiceCall(QWidget& window, std::function<void()> closePanel)
-    : m_window(window), m_closePanel(std::move(closePanel)) {}
+#include "CallPanelFactory.h"
+#include "CallRequests.h"
+#include "ChatClock.h"
+#include "ChatConversation.h"
+#include "ChatLogWriter.h"
+#include "ChatPromptDialogs.h"
+#include "NoticeLine.h"
+
+namespace {
+
+constexpr std::int32_t kNoticeContent = 3;
+constexpr int kPasswordMode = 3;
+
+std::uint32_t U32(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+ChatVoiceCall::ChatVoiceCall(QWidget& window, ChatConversation& chat, WindowCalls calls)
+    : m_window(window), m_chat(chat), m_calls(std::move(calls)) {}
 
 ChatVoiceCall::~ChatVoiceCall() = default;
 
@@ -65,6 +85,127 @@ VoicePageHooks ChatVoiceCall::PanelHooks() {
   hooks.endOnClose = [this] {
     if (m_panel) m_panel->EndCall();
   };
-  hooks.closePanel = m_closePanel;
+  hooks.closePanel = m_calls.closePanel;
   return hooks;
+}
+
+bool ChatVoiceCall::CheckMeetingPassword(const QString& password) {
+  ChatPromptDialogs prompts(&m_window);
+  if (password.isEmpty()) {
+    const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 0);
+    if (entered && m_chat.MemberIds().size() >= 2)
+      SendConferencePassword(U32(m_chat.MemberIds()[0]), U32(m_chat.MemberIds()[1]), *entered);
+    return true;
+  }
+  const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 1);
+  if (!entered) return false;
+  if (*entered == password) return true;
+  m_calls.notice(QStringLiteral("语音会议密码校验失败！\r\n"));
+  return false;
+}
+
+void ChatVoiceCall::OnMeetingCreated(std::int32_t creatorId, bool createdHere,
+                                     std::uint32_t address, std::uint16_t port) {
+  if (!m_panel) return;
+  ChatConversation::Flags& state = m_chat.State();
+  state.voiceAddress = address;
+  state.voicePort = port;
+  VoicePanel::Fields& fields = m_panel->fields;
+  fields.voiceAddress = address;
+  fields.voicePort = port;
+  fields.meetingValue = createdHere ? 1 : 0;
+  fields.callStamp = state.callStamp;
+  fields.meetingCreator = creatorId;
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (creatorId != m_chat.OwnId()) {
+    fields.initiator = false;
+    fields.connected = false;
+    if (ids.size() >= 2) {
+      CreateConference(U32(ids[0]), U32(ids[1]));
+      fields.meetingQueryPending = true;
+    }
+    m_panel->SetState();
+    return;
+  }
+  if (!createdHere) {
+    m_calls.notice(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n"));
+    m_calls.closePanel();
+    return;
+  }
+  fields.initiator = true;
+  fields.connected = true;
+  if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
+  m_calls.updateTabs();
+  m_panel->SetState();
+  CheckMeetingPassword(QString());
+  // The question may have closed the window's panel meanwhile.
+  if (!m_panel) return;
+  m_panel->StartMemberRefresh();
+  if (ids.size() >= 3) {
+    std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
+    for (std::size_t i = 2; i < ids.size(); ++i)
+      members.push_back(U32(ids[i]));
+    SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, members);
+  }
+}
+
+void ChatVoiceCall::OnMeetingMemberChange(bool end) {
+  if (!m_panel) return;
+  if (end) {
+    m_calls.closePanel();
+    return;
+  }
+  m_panel->FillMembers(m_chat.OwnId(), 0);
+  if (!m_panel->fields.initiator) {
+    m_panel->fields.connected = true;
+    m_panel->SetState();
+  }
+}
+
+void ChatVoiceCall::OnMeetingDissolved(const MeetingInfo& info) {
+  if (!m_panel) return;
+  if (info.code == 0) {
+    ChatConversation::Flags& state = m_chat.State();
+    state.voiceAddress = info.address;
+    state.voicePort = info.port;
+    VoicePanel::Fields& fields = m_panel->fields;
+    fields.voiceAddress = info.address;
+    fields.voicePort = info.port;
+    fields.meetingValue = info.meetingValue;
+    fields.callStamp = state.callStamp;
+    fields.meetingCreator = info.creatorId;
+    fields.password = info.password;
+    fields.meetingQueryPending = false;
+    m_panel->ResetMembers();
+    for (std::int32_t id : info.members)
+      m_panel->FillMembers(id, 0);
+    m_panel->EnableMeetingButton(true);
+    if (fields.joinPending) {
+      fields.joinPending = false;
+      m_panel->JoinMeeting();
+    }
+    return;
+  }
+  if (info.code != 1) return;
+  if (!m_panel->fields.initiator) {
+    const QString notice = QStringLiteral("语音会议已解散。");
+    ChatLogWriter::SaveToMultiLog(m_chat, 0, kNoticeContent, QString::fromUtf16(kNoticeStyle),
+                                  notice, ChatClock::Now());
+    m_calls.notice(notice + QStringLiteral("\r\n"));
+  }
+  m_calls.closePanel();
+}
+
+void ChatVoiceCall::OnMeetingKick() {
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (ids.size() >= 2) CreateConference(U32(ids[0]), U32(ids[1]));
+}
+
+void ChatVoiceCall::InviteToMeeting(std::int32_t memberId) {
+  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
+  if (memberId == m_chat.OwnId() || ids.size() < 3) return;
+  std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
+  for (std::size_t i = 2; i < ids.size(); ++i)
+    members.push_back(U32(ids[i]));
+  SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(memberId)});
 }

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "ChatConversation.h"
 #include "ChatVoiceCall.h"
 #include "FakeCallPanels.h"
 
@@ -24,8 +25,13 @@ class ChatVoiceCallTest : public ::testing::Test {
 
   FakeCallPanels m_panels;
   QWidget m_window;
+  ChatConversation m_chat{ChatKind::MultiPerson, 7};
   int m_pageClosed = 0;
-  ChatVoiceCall m_call{m_window, [this] { ++m_pageClosed; }};
+  QStringList m_notices;
+  ChatVoiceCall m_call{
+      m_window, m_chat,
+      ChatVoiceCall::WindowCalls{[this] { ++m_pageClosed; },
+                                 [this](const QString& line) { m_notices << line; }, [] {}}};
 };
 
 TEST_F(ChatVoiceCallTest, OpenMakesOnePanelWithTheFieldsAsTheWindowsPage) {
@@ -111,6 +117,51 @@ TEST_F(ChatVoiceCallTest, AnAttachedPageGoneWithItsOwnerIsNoPageAnyMore) {
   EXPECT_TRUE(m_panels.calls.isEmpty());
 }
 
+TEST_F(ChatVoiceCallTest, MeetingAnswersReachThePanelAndEndItThroughTheWindow) {
+  VoicePanel::Fields fields = OneToOne();
+  fields.multi = true;
+  fields.initiator = false;
+  // No answer reaches a window without a panel.
+  m_call.OnMeetingMemberChange(true);
+  EXPECT_EQ(m_pageClosed, 0);
+  ASSERT_TRUE(m_call.Open(fields, CallPanelHost{}));
+  VoicePanel* panel = m_call.Panel();
+  m_call.OnMeetingMemberChange(false);
+  EXPECT_EQ(panel->Members(), std::vector<std::int32_t>{7});
+  EXPECT_TRUE(panel->fields.connected);
+  // The information refills the members and joins as asked while the query ran.
+  panel->fields.meetingQueryPending = true;
+  panel->fields.joinPending = true;
+  ChatVoiceCall::MeetingInfo info;
+  info.address = 0x0A000001;
+  info.port = 5060;
+  info.creatorId = 3;
+  info.password = QStringLiteral("pw");
+  info.members = {3, 4};
+  m_panels.calls.clear();
+  m_call.OnMeetingDissolved(info);
+  EXPECT_EQ(panel->Members(), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(panel->fields.meetingCreator, 3);
+  EXPECT_EQ(panel->fields.password, QStringLiteral("pw"));
+  EXPECT_FALSE(panel->fields.meetingQueryPending);
+  EXPECT_FALSE(panel->fields.joinPending);
+  EXPECT_EQ(m_chat.State().voiceAddress, 0x0A000001u);
+  EXPECT_EQ(m_chat.State().voicePort, 5060);
+  EXPECT_EQ(m_panels.calls,
+            (QStringList{QStringLiteral("meeting button on"), QStringLiteral("join the meeting")}));
+  EXPECT_TRUE(m_notices.isEmpty());
+  EXPECT_EQ(m_pageClosed, 0);
+  // The user's own meeting made from another terminal ends this one with a notice.
+  m_call.OnMeetingCreated(7, false, 0x0A000002, 5061);
+  EXPECT_EQ(
+      m_notices,
+      QStringList{QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n")});
+  EXPECT_EQ(m_pageClosed, 1);
+  // The meeting's end for the user closes the page through the window too.
+  m_call.OnMeetingMemberChange(true);
+  EXPECT_EQ(m_pageClosed, 2);
+}
+
 // A factory that makes no voice panel.
 class NoVoicePanels final : public CallPanelFactory {
  public:
@@ -122,7 +173,8 @@ class NoVoicePanels final : public CallPanelFactory {
 TEST(ChatVoiceCallWithoutPanels, OpenFailsAndShowsNoPage) {
   NoVoicePanels factory;
   QWidget window;
-  ChatVoiceCall call(window, [] {});
+  ChatConversation chat(ChatKind::OneToOne, 7);
+  ChatVoiceCall call(window, chat, {});
   EXPECT_FALSE(call.Open(VoicePanel::Fields{}, CallPanelHost{}));
   EXPECT_EQ(call.Panel(), nullptr);
   EXPECT_EQ(call.Page(), nullptr);
