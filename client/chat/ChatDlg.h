@@ -26,6 +26,7 @@
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ChatVoiceCall.h"
+#include "ChatWheelTarget.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "FileTransferItem.h"
@@ -64,7 +65,7 @@ class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
 
-class CChatDlg : public CTenSileDialog {
+class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
   explicit CChatDlg(ChatConversation conversation);
   ~CChatDlg() override;
@@ -173,7 +174,7 @@ class CChatDlg : public CTenSileDialog {
   bool ConfirmStoppingTransfers();
   // The wheel scrolls the list under the cursor, not the one with the focus; false when no
   // list of the window lies there.
-  bool RouteWheel(const QWheelEvent& event);
+  bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
