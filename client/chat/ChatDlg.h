@@ -555,7 +555,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
-  // The splitters above the input and before the right panel (ChatDlgSplitters.cpp).
+  // The splitters above the input and before the right panel.
   void InitSplitters();
   bool RouteToSplitters(const InputMessage& msg);
   void DropSplitter(ChatLayout::Splitter splitter, int at);
