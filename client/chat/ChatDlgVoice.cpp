@@ -8,11 +8,9 @@
 #include "BCMenu.h"
 #include "CallPanelFactory.h"
 #include "CallRequests.h"
-#include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
-#include "ChatLogWriter.h"
 #include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
 #include "ChatVoiceCall.h"
@@ -183,35 +181,9 @@ VoicePanel* CChatDlg::VoicePanelOf() const {
 }
 
 void CChatDlg::OnVoiceCallState(int code) {
-  VoicePanel* panel = VoicePanelOf();
-  const ChatConversation::Flags& state = m_chat.State();
-  if (code == 1) {
-    if (!panel) return;
-    panel->fields.voiceAddress = state.voiceAddress;
-    panel->fields.voicePort = state.voicePort;
-    panel->fields.callStamp = state.callStamp;
-    panel->fields.connected = true;
-    panel->SetState();
-    return;
-  }
-  const bool single = panel && !panel->fields.multi;
-  QString line;
-  if (code == 2 && state.created && single) {
-    line = QStringLiteral("对方拒绝了您的语音请求。\r\n");
-  } else if (single && panel->fields.connected) {
-    if (code == 4)
-      line = QStringLiteral("对方中止了语音通话，通话时长%1秒。\r\n").arg(panel->CallSeconds());
-    else if (code == 7)
-      line = QStringLiteral("语音连接失败，语音通话中断。\r\n");
-    else if (code == 8)
-      line = QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n");
-  }
-  if (!line.isEmpty()) {
-    AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-    ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
-                                         ChatClock::Now());
-    if (code == 2) FlashForMessage(1);
-  }
+  const ChatVoiceCall::CallState state = m_voiceCall->OnCallState(code);
+  if (state == ChatVoiceCall::CallState::Connected) return;
+  if (state == ChatVoiceCall::CallState::Refused) FlashForMessage(1);
   CloseVoicePanel();
 }
 

@@ -89,6 +89,37 @@ VoicePageHooks ChatVoiceCall::PanelHooks() {
   return hooks;
 }
 
+ChatVoiceCall::CallState ChatVoiceCall::OnCallState(int code) {
+  VoicePanel* panel = m_panel.get();
+  const ChatConversation::Flags& state = m_chat.State();
+  if (code == 1) {
+    if (!panel) return CallState::Connected;
+    panel->fields.voiceAddress = state.voiceAddress;
+    panel->fields.voicePort = state.voicePort;
+    panel->fields.callStamp = state.callStamp;
+    panel->fields.connected = true;
+    panel->SetState();
+    return CallState::Connected;
+  }
+  const bool single = panel && !panel->fields.multi;
+  QString line;
+  if (code == 2 && state.created && single) {
+    line = QStringLiteral("对方拒绝了您的语音请求。\r\n");
+  } else if (single && panel->fields.connected) {
+    if (code == 4)
+      line = QStringLiteral("对方中止了语音通话，通话时长%1秒。\r\n").arg(panel->CallSeconds());
+    else if (code == 7)
+      line = QStringLiteral("语音连接失败，语音通话中断。\r\n");
+    else if (code == 8)
+      line = QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n");
+  }
+  if (line.isEmpty()) return CallState::Ended;
+  m_calls.notice(line);
+  ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
+                                       ChatClock::Now());
+  return code == 2 ? CallState::Refused : CallState::Ended;
+}
+
 bool ChatVoiceCall::CheckMeetingPassword(const QString& password) {
   ChatPromptDialogs prompts(&m_window);
   if (password.isEmpty()) {

@@ -55,6 +55,11 @@ class ChatVoiceCall {
   void EndOnClose() const;
   void ClosePage() const;
 
+  // A control code of a one-to-one call: 1 shows the panel connected; any other ends the call,
+  // after a notice line (kept in the peer's log) where the user is told why. The window then
+  // closes the page, calling for attention first when the peer refused the user's call.
+  enum class CallState { Connected, Ended, Refused };
+  CallState OnCallState(int code);
   // Asks for the meeting's password (sets an optional one while it has none); true when the
   // caller may go on.
   bool CheckMeetingPassword(const QString& password);

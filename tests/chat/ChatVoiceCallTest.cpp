@@ -162,6 +162,55 @@ TEST_F(ChatVoiceCallTest, MeetingAnswersReachThePanelAndEndItThroughTheWindow) {
   EXPECT_EQ(m_pageClosed, 2);
 }
 
+TEST_F(ChatVoiceCallTest, EachControlCodeConnectsOrEndsTheCallWithItsNotice) {
+  using State = ChatVoiceCall::CallState;
+  struct Case {
+    int code;
+    bool multi, connected, created;
+    State state;
+    QString notice;
+  };
+  const Case cases[] = {
+      {2, false, false, true, State::Refused, QStringLiteral("对方拒绝了您的语音请求。\r\n")},
+      {2, false, false, false, State::Ended, QString()},
+      {2, true, false, true, State::Ended, QString()},
+      {4, false, true, true, State::Ended,
+       QStringLiteral("对方中止了语音通话，通话时长42秒。\r\n")},
+      {4, false, false, true, State::Ended, QString()},
+      {4, true, true, true, State::Ended, QString()},
+      {7, false, true, true, State::Ended, QStringLiteral("语音连接失败，语音通话中断。\r\n")},
+      {8, false, true, true, State::Ended,
+       QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n")},
+      {3, false, true, true, State::Ended, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << c.multi << c.connected << c.created);
+    VoicePanel::Fields fields = OneToOne();
+    fields.multi = c.multi;
+    fields.connected = c.connected;
+    ASSERT_TRUE(m_call.Open(fields, CallPanelHost{}));
+    m_chat.State().created = c.created;
+    m_notices.clear();
+    EXPECT_EQ(m_call.OnCallState(c.code), c.state);
+    EXPECT_EQ(m_notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+    // The window closes the page; the call does not close it itself.
+    EXPECT_NE(m_call.Panel(), nullptr);
+    EXPECT_EQ(m_pageClosed, 0);
+    ASSERT_TRUE(m_call.Close());
+  }
+  // Code 1 shows the panel connected over the conversation's voice address.
+  m_chat.State().voiceAddress = 0x0A000003;
+  m_chat.State().voicePort = 5062;
+  EXPECT_EQ(m_call.OnCallState(1), State::Connected);
+  ASSERT_TRUE(m_call.Open(OneToOne(), CallPanelHost{}));
+  m_panels.calls.clear();
+  EXPECT_EQ(m_call.OnCallState(1), State::Connected);
+  EXPECT_TRUE(m_call.Panel()->fields.connected);
+  EXPECT_EQ(m_call.Panel()->fields.voiceAddress, 0x0A000003u);
+  EXPECT_EQ(m_call.Panel()->fields.voicePort, 5062);
+  EXPECT_EQ(m_panels.calls, QStringList{QStringLiteral("show the state")});
+}
+
 // A factory that makes no voice panel.
 class NoVoicePanels final : public CallPanelFactory {
  public:
