@@ -6,7 +6,8 @@
 // the session as the end button does; it goes through the program's hot-key backend, and where
 // the desktop has no global keys the end button alone remains. UI thread.
 
-#include "CallPanels.h"
+#include "CallPanelHost.h"
+#include "RemoteAssistPanel.h"
 #include "Wnd.h"
 
 class QLabel;

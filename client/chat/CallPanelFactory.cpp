@@ -1,8 +1,10 @@
 // The default pieces of calls and remote assistance: the minimal panels, no viewer, the served
 // session of the remote-assistance library, and no voice-device settings window.
 
+#include "CallPanelFactory.h"
+
 #include "AssistPanelPage.h"
-#include "CallPanels.h"
+#include "RemoteAssistSessions.h"
 #include "VoicePanelPage.h"
 
 std::unique_ptr<VoicePanel> CallPanelFactory::CreateVoicePanel(QWidget* parent,

@@ -28,10 +28,12 @@
 #include "ChatMessageView.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
+#include "ChatRemoteAssist.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatVisitorTyping.h"
+#include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
 #include "CombinedChatWnd.h"
@@ -62,6 +64,7 @@
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
+#include "SkinGeometry.h"
 #include "SplitterDrag.h"
 #include "StoredBodyFormat.h"
 #include "TransferTree.h"
@@ -232,7 +235,15 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_messageView(std::make_unique<ChatMessageView>()),
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
       m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
-      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })) {
+      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
+      m_voiceCall(std::make_unique<ChatVoiceCall>(
+          *this, m_chat,
+          ChatVoiceCall::WindowCalls{[this] { CloseVoicePanel(); },
+                                     [this](const QString& line) {
+                                       AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                     },
+                                     [this] { UpdateRightTabs(); }})),
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -659,6 +670,61 @@ void CChatDlg::LayoutControls() {
   if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
   UpdateRightTabs();
+  update();
+}
+
+// The window's two splitters: between the message view and the input (the input's height)
+// and before the right panel (its width). A line follows the mouse within each splitter's
+// limits and the layout takes the place where the button comes up.
+
+void CChatDlg::InitSplitters() {
+  using ChatLayout::Splitter;
+  const auto rules = [this](Splitter splitter) {
+    CSplitterDrag::Rules rules;
+    rules.line = splitter == ChatLayout::kHorizontal ? Qt::Horizontal : Qt::Vertical;
+    rules.inZone = [this, splitter](QPoint at) {
+      return !m_placed.empty && ChatLayout::HitSplitter(LayoutInput(), m_placed, at) == splitter;
+    };
+    rules.limit = [this, splitter](int at) {
+      const ChatLayout::Range range = ChatLayout::SplitterRange(LayoutInput(), m_placed, splitter);
+      return std::clamp(at, range.low, std::max(range.low, range.high));
+    };
+    rules.span = [this, splitter] {
+      if (splitter == ChatLayout::kHorizontal) return m_placed.view;
+      // From 28 pixels above the panel to its foot.
+      const int top = m_placed.memberTree.top() - 28;
+      return QRect(0, top, 1, height() - 6 - top);
+    };
+    rules.dropped = [this, splitter](int at) { DropSplitter(splitter, at); };
+    return rules;
+  };
+  m_inputSplitter = std::make_unique<CSplitterDrag>(*this, rules(ChatLayout::kHorizontal));
+  m_panelSplitter = std::make_unique<CSplitterDrag>(*this, rules(ChatLayout::kVertical));
+}
+
+int CChatDlg::OnNcHitTest(const QPoint& screenPt) {
+  const QPoint at = mapFromGlobal(screenPt);
+  if (m_inputSplitter && (m_inputSplitter->InZone(at) || m_panelSplitter->InZone(at)))
+    return HTCLIENT;
+  return CTenSileDialog::OnNcHitTest(screenPt);
+}
+
+bool CChatDlg::RouteToSplitters(const InputMessage& msg) {
+  if (msg.window != this || !m_inputSplitter) return false;
+  const QPoint at = mapFromGlobal(msg.pt);
+  return m_inputSplitter->Handle(msg.message, at) || m_panelSplitter->Handle(msg.message, at);
+}
+
+void CChatDlg::DropSplitter(ChatLayout::Splitter splitter, int at) {
+  const ChatLayout::Input in = LayoutInput();
+  if (splitter == ChatLayout::kHorizontal) {
+    m_inputHeight = ChatLayout::InputHeightAt(in, m_placed, at);
+  } else {
+    const ChatLayout::Fit fit = ChatLayout::RightLenAt(in, at);
+    m_rightLen = fit.rightLen;
+    m_rememberedRight = fit.rememberedRight;
+  }
+  LayoutControls();
   update();
 }
 
@@ -1112,9 +1178,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   const QString voice =
-      m_pVoicePanel && m_voiceHooks.question
-          ? VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Leave)
-          : QString();
+      VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Leave);
   const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
   if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
   SendLeaveSession();
@@ -1149,7 +1213,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (running) StopTransfers(1);
   if (m_chat.State().leaveOnClose) SendLeaveSession();
   StopTransfers(2);
-  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
+  m_voiceCall->EndOnClose();
   CloseVoicePanel();
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
@@ -1164,9 +1228,8 @@ void CChatDlg::CloseChatWindow(bool force) {
 
 QString CChatDlg::CloseQuestion() const {
   // A remote assistance's question takes the place of the call's.
-  if (m_assistPanel) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
-  if (!m_pVoicePanel || !m_voiceHooks.question) return {};
-  return VoicePageHooks::QuestionText(m_voiceHooks.question(), VoicePageHooks::Closing::Window);
+  if (AssistPanel()) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CallPanels.h"
+#include "CallPanelHost.h"
 #include "ChatConversation.h"
 #include "ChatFont.h"
 #include "ChatHistoryRows.h"
@@ -25,14 +25,17 @@
 #include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
+#include "ChatVoiceCall.h"
+#include "ChatWheelTarget.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "FileTransferItem.h"
 #include "ImagePicker.h"
+#include "RemoteAssistPanel.h"
 #include "TenSileDialog.h"
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
-#include "VoicePageHooks.h"
+#include "VoicePanel.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
@@ -57,12 +60,12 @@ class ChatMessageView;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class ChatVisitorTyping;
+class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
-class NamedMutex;
 
-class CChatDlg : public CTenSileDialog {
+class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
   explicit CChatDlg(ChatConversation conversation);
   ~CChatDlg() override;
@@ -171,14 +174,13 @@ class CChatDlg : public CTenSileDialog {
   bool ConfirmStoppingTransfers();
   // The wheel scrolls the list under the cursor, not the one with the focus; false when no
   // list of the window lies there.
-  bool RouteWheel(const QWheelEvent& event);
+  bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
-  // while absent): the voice page (tab 4) and the remote-assistance page (tab 1 of a
-  // one-to-one window); the quick replies (tab 6) are the window's own. Whoever sets or clears
-  // one runs UpdateRightTabs.
-  QWidget* m_pVoicePanel = nullptr;
-  QWidget* m_pAssistControl = nullptr;
-  VoicePageHooks& VoiceHooks() { return m_voiceHooks; }
+  // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
+  // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
+  // window's own. Whoever sets or clears one runs UpdateRightTabs.
+  ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
+  ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -457,20 +459,12 @@ class CChatDlg : public CTenSileDialog {
   void OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
                         std::uint16_t port);
   void OnMeetingMemberChange(bool end);
-  struct MeetingInfo {
-    int code = 0;
-    std::int32_t creatorId = 0;
-    std::int32_t meetingValue = 0;
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    QString password;
-    std::vector<std::int32_t> members;
-  };
+  using MeetingInfo = ChatVoiceCall::MeetingInfo;
   void OnMeetingDissolved(const MeetingInfo& info);
   void OnMeetingKick();
   // "邀请语音会话" on the selected participant.
   void InviteToMeeting();
-  VoicePanel* VoicePanelOf() const { return m_voicePanel.get(); }
+  VoicePanel* VoicePanelOf() const;
 
   // Remote assistance (ChatDlgAssist.cpp) --------------------------------------------------
   // The remote-assistance button (element 34) opens its menu.
@@ -494,11 +488,7 @@ class CChatDlg : public CTenSileDialog {
   void CheckAssistTimeout();
   // The panel's state, or -1 without a panel.
   int RemoteAssistPanelState() const;
-  RemoteAssistPanel* AssistPanel() const { return m_assistPanel.get(); }
-  RemoteAssistViewer* AssistViewer() const { return m_assistViewer.get(); }
-  RemoteHelperSession* HelperSession() const { return m_helperSession.get(); }
-  bool HoldsAssistLock() const { return m_assistLock != nullptr; }
-  static constexpr std::uint64_t kAssistTimeoutMs = 180000;
+  RemoteAssistPanel* AssistPanel() const;
 
   // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
   void OnContactPresenceChanged(std::int32_t contactId);
@@ -565,7 +555,7 @@ class CChatDlg : public CTenSileDialog {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
-  // The splitters above the input and before the right panel (ChatDlgSplitters.cpp).
+  // The splitters above the input and before the right panel.
   void InitSplitters();
   bool RouteToSplitters(const InputMessage& msg);
   void DropSplitter(ChatLayout::Splitter splitter, int at);
@@ -723,6 +713,8 @@ class CChatDlg : public CTenSileDialog {
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
   std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
+  std::unique_ptr<ChatVoiceCall> m_voiceCall;
+  std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
@@ -730,7 +722,6 @@ class CChatDlg : public CTenSileDialog {
   void CheckChosenTab();
   // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
   void OnRightTabClick(int tab);
-  VoicePageHooks m_voiceHooks;
   bool m_choosingFiles = false;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   int m_queuedNotices = 0;
@@ -738,14 +729,6 @@ class CChatDlg : public CTenSileDialog {
   // Calls and remote assistance.
   CallPanelHost CallHost();
   void RequestRemoteAssist(int type);
-  void ReleaseAssistLock();
-  void TakeAssistLock();
-  std::unique_ptr<VoicePanel> m_voicePanel;
-  std::unique_ptr<RemoteAssistPanel> m_assistPanel;
-  std::unique_ptr<RemoteAssistViewer> m_assistViewer;
-  std::unique_ptr<RemoteHelperSession> m_helperSession;
-  std::unique_ptr<NamedMutex> m_assistLock;  // the one-session lock while this window holds it
-  std::uint64_t m_assistDeadline = 0;        // monotonic ms of the time-out, 0 none
   // The presence of each participant as the window last saw it.
   std::map<std::int32_t, int> m_knownPresence;
   void RememberPresences();

@@ -15,9 +15,9 @@
 #include "ChatLogWriter.h"
 #include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
+#include "ChatRemoteAssist.h"
 #include "ChatTimerIds.h"
 #include "ContactDirectory.h"
-#include "Log.h"
 #include "NamedMutex.h"
 #include "NoticeLine.h"
 #include "RemoteAssistLocks.h"
@@ -90,9 +90,9 @@ void CChatDlg::RequestRemoteAssist(int type) {
                     true);
   SendRemoteAssistRequest(static_cast<std::uint16_t>(type), U32(m_chat.OwnId()),
                           U32(m_chat.PeerId()));
-  TakeAssistLock();
-  m_assistDeadline = ChatClock::MonotonicNowMs() + kAssistTimeoutMs;
-  SetTimer(ChatTimer::kAssistTimeout, static_cast<UINT>(kAssistTimeoutMs));
+  m_remoteAssist->TakeLock();
+  m_remoteAssist->ArmTimeout(ChatClock::MonotonicNowMs());
+  SetTimer(ChatTimer::kAssistTimeout, static_cast<UINT>(ChatRemoteAssist::kTimeoutMs));
   // The server's id of this request comes with its 221 code 10.
   m_chat.State().assistSessionId = 0;
   ShowRemoteAssistPanel(type == 0 ? 0 : 2);
@@ -105,43 +105,29 @@ bool CChatDlg::IsRemoteAssistRunning() {
   return true;
 }
 
-void CChatDlg::TakeAssistLock() {
-  if (m_assistLock || NamedMutex::IsHeld(RemoteAssistLocks::kSessionName)) return;
-  m_assistLock = NamedMutex::TryAcquire(RemoteAssistLocks::kSessionName);
-  if (!m_assistLock) LogError(__FILE__, __LINE__, u"远程协助：无法取得本机的远程协助锁\r\n");
-}
-
-void CChatDlg::ReleaseAssistLock() {
-  m_assistLock.reset();
-}
-
 void CChatDlg::ShowRemoteAssistPanel(int state, bool sessionAvailable) {
   if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
-  if (!m_assistPanel) {
-    m_assistPanel = CallPanelFactory::Current().CreateAssistPanel(this, CallHost());
-    if (!m_assistPanel) return;
+  if (!m_remoteAssist->Panel()) {
     ContactInfo peer;
     ContactDirectory::Current().GetContactInfo(m_chat.PeerId(), peer, true);
-    m_assistPanel->fields.ownId = m_chat.OwnId();
-    m_assistPanel->fields.peerId = m_chat.PeerId();
-    m_assistPanel->fields.peerName = peer.m_strName;
+    if (!m_remoteAssist->MakePanel(CallHost(), m_chat.OwnId(), m_chat.PeerId(), peer.m_strName))
+      return;
   }
-  m_assistPanel->fields.state = state;
-  m_assistPanel->fields.sessionAvailable = sessionAvailable;
-  if (state == 5 && sessionAvailable) m_assistPanel->RegisterStopHotKey();
-  m_assistPanel->LayoutButtons();
+  m_remoteAssist->SetPanelState(state, sessionAvailable);
   m_chat.State().pendingAssistType = -1;
-  m_pAssistControl = m_assistPanel->Widget();
   m_rightTab = 1;
   if (!m_chat.State().rightPanelShown) ToggleRightPanel();
   UpdateRightTabs();
   Element(ChatElement::kRemoteAssist)->m_bEnabled = false;
   Element(ChatElement::kRemoteAssist)->Invalidate();
-  if (state == 4 || state == 5) TakeAssistLock();
 }
 
 int CChatDlg::RemoteAssistPanelState() const {
-  return m_assistPanel ? m_assistPanel->fields.state : -1;
+  return m_remoteAssist->PanelState();
+}
+
+RemoteAssistPanel* CChatDlg::AssistPanel() const {
+  return m_remoteAssist->Panel();
 }
 
 void CChatDlg::AcceptRemoteAssist() {
@@ -151,7 +137,7 @@ void CChatDlg::AcceptRemoteAssist() {
     activateWindow();
   }
   // Only an incoming request or invitation is accepted, and never twice.
-  const int state = m_assistPanel ? m_assistPanel->fields.state : m_chat.State().pendingAssistType;
+  const int state = AssistPanel() ? RemoteAssistPanelState() : m_chat.State().pendingAssistType;
   if (state != 1 && state != 3) return;
   // The running check passes for the user's own waiting lock: none is taken for an incoming one.
   if (IsRemoteAssistRunning()) return;
@@ -161,7 +147,7 @@ void CChatDlg::AcceptRemoteAssist() {
                         static_cast<std::uint32_t>(session));
   StartRemoteAssistSession();
   AppendTimedNotice(QStringLiteral("您接受了本次远程协助\r\n"), false);
-  if (m_assistViewer) showMinimized();
+  if (m_remoteAssist->Viewer()) showMinimized();
 }
 
 void CChatDlg::SendRemoteAssistCancel() {
@@ -174,10 +160,10 @@ void CChatDlg::SendRemoteAssistCancel() {
 
 void CChatDlg::StartRemoteAssistSession() {
   KillTimer(ChatTimer::kAssistTimeout);
-  m_assistDeadline = 0;
+  m_remoteAssist->DisarmTimeout();
   const bool created = m_chat.State().created;
-  const int before = created ? (m_assistPanel ? m_assistPanel->fields.state : 4)
-                             : m_chat.State().pendingAssistType;
+  const int before =
+      created ? (AssistPanel() ? RemoteAssistPanelState() : 4) : m_chat.State().pendingAssistType;
   const int side = before == 1 || before == 2 ? 5 : 4;
   if (!created) {
     m_chat.State().pendingAssistType = side;
@@ -185,18 +171,17 @@ void CChatDlg::StartRemoteAssistSession() {
   }
   const std::uint64_t session = m_chat.State().assistSessionId;
   if (side == 5) {
-    if (m_helperSession && !m_helperSession->Stopped()) m_helperSession->CloseSocket();
-    m_helperSession = CallPanelFactory::Current().CreateHelperSession(this);
-    ShowRemoteAssistPanel(side, m_helperSession != nullptr);
-    if (m_helperSession) m_helperSession->Start(session);
+    const bool served = m_remoteAssist->MakeHelperSession();
+    ShowRemoteAssistPanel(side, served);
+    if (served) m_remoteAssist->HelperSession()->Start(session);
     return;
   }
-  m_assistViewer = CallPanelFactory::Current().CreateViewer(this);
-  ShowRemoteAssistPanel(side, m_assistViewer != nullptr);
-  if (!m_assistViewer) return;
+  RemoteAssistViewer* const assistViewer = m_remoteAssist->MakeViewer();
+  ShowRemoteAssistPanel(side, assistViewer != nullptr);
+  if (!assistViewer) return;
   raise();
   activateWindow();
-  QWidget* viewer = m_assistViewer->Widget();
+  QWidget* viewer = assistViewer->Widget();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
     const QSize size(area.width() * 2 / 3, area.height() * 2 / 3);
@@ -205,39 +190,29 @@ void CChatDlg::StartRemoteAssistSession() {
                  area.y() + (area.height() - size.height()) / 2);
   }
   viewer->show();
-  m_assistViewer->StartClient(session);
+  assistViewer->StartClient(session);
 }
 
 void CChatDlg::CloseRemoteAssistPanel() {
   KillTimer(ChatTimer::kAssistTimeout);
-  m_assistDeadline = 0;
-  if (m_assistPanel) {
-    if (!m_assistPanel->fields.stopKeyUnregistered) m_assistPanel->UnregisterStopHotKey();
-    m_pAssistControl = nullptr;
-    m_assistPanel.reset();
+  if (m_remoteAssist->ClosePanel()) {
     Element(ChatElement::kRemoteAssist)->m_bEnabled = true;
     Element(ChatElement::kRemoteAssist)->Invalidate();
     UpdateRightTabs();
   }
-  if (m_helperSession && !m_helperSession->Stopped()) m_helperSession->CloseSocket();
-  m_helperSession.reset();
-  ReleaseAssistLock();
 }
 
 void CChatDlg::EndRemoteAssistViewer(bool notifyPeer) {
-  if (!m_assistViewer) return;
-  m_assistViewer->CloseSubWindows();
-  m_assistViewer->EndSession(notifyPeer);
-  m_assistViewer.reset();
+  m_remoteAssist->EndViewer(notifyPeer);
 }
 
 LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
-  if (m_assistPanel) {
+  if (AssistPanel()) {
     AppendTimedNotice(QStringLiteral("网络异常，远程协助结束\r\n"), false);
     CloseRemoteAssistPanel();
   }
   EndRemoteAssistViewer(true);
-  ReleaseAssistLock();
+  m_remoteAssist->ReleaseLock();
   return 0;
 }
 
@@ -259,22 +234,23 @@ void CChatDlg::AppendTimedNotice(const QString& text, bool log) {
 }
 
 void CChatDlg::CheckAssistTimeout() {
-  if (m_assistDeadline == 0) {
+  const std::optional<std::uint64_t> rest =
+      m_remoteAssist->TimeoutRest(ChatClock::MonotonicNowMs());
+  if (!rest) {
     KillTimer(ChatTimer::kAssistTimeout);
     return;
   }
-  const std::uint64_t now = ChatClock::MonotonicNowMs();
-  if (now < m_assistDeadline) {
+  if (*rest > 0) {
     // The timer ran early for the clock the time-out is measured on: wait for the rest.
-    SetTimer(ChatTimer::kAssistTimeout, static_cast<UINT>(m_assistDeadline - now));
+    SetTimer(ChatTimer::kAssistTimeout, static_cast<UINT>(*rest));
     return;
   }
   // The wording follows what waited, read before the panel goes.
   const int state = RemoteAssistPanelState();
   const bool invitation = state == 2 || state == 3;
-  AppendTimedNotice(invitation ? QStringLiteral("远程协助邀请超时\r\n")
-                               : QStringLiteral("远程协助请求超时\r\n"),
-                    false);
+  AppendTimedNotice(
+      invitation ? QStringLiteral("远程协助邀请超时\r\n") : QStringLiteral("远程协助请求超时\r\n"),
+      false);
   CloseRemoteAssistPanel();
   const std::uint64_t session = m_chat.State().assistSessionId;
   SendRemoteAssistReply(kTimedOut, U32(m_chat.OwnId()), U32(m_chat.PeerId()),

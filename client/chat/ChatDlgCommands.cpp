@@ -105,13 +105,13 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
     facts.memberLevel = member->m_nMemberLevel;
     facts.signedIn = SignedIn();
     facts.memberOnline = online;
-    facts.voiceHost = m_voicePanel && m_voicePanel->fields.initiator;
+    facts.voiceHost = VoicePanelOf() && VoicePanelOf()->fields.initiator;
     return ChatMenus::GroupMemberMenu(facts);
   }
   ChatMenus::ParticipantFacts facts;
   facts.canReceiveFiles = online;
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
-  facts.voiceHost = m_voicePanel && m_voicePanel->fields.initiator;
+  facts.voiceHost = VoicePanelOf() && VoicePanelOf()->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
 }
 

@@ -97,7 +97,7 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
   const ContactInfo peer = LookUpContact(m_chat.PeerId());
   const ContactInfo& self = ContactModelCalls::Current().OwnRecord();
   const bool bothOnline = Reachable(peer) && Reachable(self);
-  if (m_assistPanel && !bothOnline) {
+  if (AssistPanel() && !bothOnline) {
     AppendTimedNotice(!Reachable(peer) && Reachable(self)
                           ? QStringLiteral("对方结束了本次远程协助\r\n")
                           : QStringLiteral("您结束了本次远程协助\r\n"),
@@ -115,7 +115,7 @@ void CChatDlg::ApplyPeerTools() {
   SetEnabled(Element(ChatElement::kShake), Reachable(peer));
   // A running assistance keeps its button off.
   SetEnabled(Element(ChatElement::kRemoteAssist),
-             !m_assistPanel && Reachable(peer) && Reachable(self));
+             !AssistPanel() && Reachable(peer) && Reachable(self));
 }
 
 void CChatDlg::ClearPeerOnline() {

@@ -17,7 +17,9 @@
 #include "ChatHistoryTab.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
+#include "ChatRemoteAssist.h"
 #include "ChatTabStrip.h"
+#include "ChatVoiceCall.h"
 #include "FileControl.h"
 #include "RichEditCtrlEx.h"
 #include "TransferTree.h"
@@ -61,12 +63,12 @@ void CChatDlg::CheckChosenTab() {
 void CChatDlg::ShowRightPages() {
   const bool shown = m_chat.State().rightPanelShown;
   // The pages other parts of the program bring take the panel's page area.
-  for (QWidget* page : {m_pVoicePanel, m_pAssistControl})
+  for (QWidget* page : {m_voiceCall->Page(), m_remoteAssist->Page()})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
   LayoutFileLists();
   m_historyTab->ShowOnPage(shown && m_rightTab == Tabs::kHistory);
-  if (m_pVoicePanel) m_pVoicePanel->setVisible(shown && m_rightTab == Tabs::kVoice);
+  if (QWidget* voice = m_voiceCall->Page()) voice->setVisible(shown && m_rightTab == Tabs::kVoice);
   m_quickReplies->Show(shown && m_rightTab == Tabs::kQuickReplies, m_placed.sidePane);
 }
 
@@ -76,8 +78,9 @@ void CChatDlg::ShowFirstTabPage(bool show) {
     return;
   }
   CExControl* tab = Element(kTabParticipants);
-  if (m_pAssistControl && m_chat.Kind() == ChatKind::OneToOne) {
-    m_pAssistControl->setVisible(show);
+  QWidget* assist = m_remoteAssist->Page();
+  if (assist && m_chat.Kind() == ChatKind::OneToOne) {
+    assist->setVisible(show);
     if (m_userCard) m_userCard->hide();
     if (tab) tab->SetText(QStringLiteral("远程协助"));
     return;
@@ -96,7 +99,7 @@ void CChatDlg::LayoutTabStrip() {
   facts.panelShown = m_chat.State().rightPanelShown;
   facts.fileTab = m_fileTabMark;
   facts.historyPane = m_historyTab->Shown();
-  facts.voicePanel = m_pVoicePanel != nullptr;
+  facts.voicePanel = m_voiceCall->Page() != nullptr;
   const Tabs::Shown shown = Tabs::ShownTabs(facts);
   const std::vector<Tabs::Placed> placed = Tabs::Place(m_chat.Kind(), shown, width(), m_rightLen);
   for (int tab = Tabs::kFirst; tab <= Tabs::kQuickReplies; ++tab) {
@@ -212,16 +215,15 @@ LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
 }
 
 void CChatDlg::CloseVoiceTab() {
-  if (!m_pVoicePanel) return;
-  const VoicePageHooks::Question question =
-      m_voiceHooks.question ? m_voiceHooks.question() : VoicePageHooks::Question::None;
+  if (!m_voiceCall->Page()) return;
+  const VoicePageHooks::Question question = m_voiceCall->Question();
   const QString text = VoicePageHooks::QuestionText(question, VoicePageHooks::Closing::Tab);
   if (!text.isEmpty()) {
     ChatPromptDialogs prompts(this);
     if (prompts.Ask(text, QStringLiteral("提示"), 2) != 1) return;
   }
-  if (m_voiceHooks.endOnClose) m_voiceHooks.endOnClose();
-  if (m_voiceHooks.closePanel) m_voiceHooks.closePanel();
+  m_voiceCall->EndOnClose();
+  m_voiceCall->ClosePage();
 }
 
 bool CChatDlg::RouteWheel(const QWheelEvent& event) {

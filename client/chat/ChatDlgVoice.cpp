@@ -6,14 +6,14 @@
 
 #include "AppPaths.h"
 #include "BCMenu.h"
+#include "CallPanelFactory.h"
 #include "CallRequests.h"
-#include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
-#include "ChatLogWriter.h"
 #include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
+#include "ChatVoiceCall.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactViewWindowCalls.h"
@@ -27,8 +27,6 @@
 namespace {
 
 constexpr std::int32_t kSendingDisabled = 4;
-constexpr std::int32_t kNoticeContent = 3;
-constexpr int kPasswordMode = 3;
 
 std::uint32_t U32(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
@@ -86,7 +84,7 @@ void CChatDlg::OnVoiceButtonAt(QPoint clientPos) {
 }
 
 void CChatDlg::StartVoiceSession(bool own) {
-  if (m_voicePanel) return;
+  if (VoicePanelOf()) return;
   if (LoginResultCode.load() == kSendingDisabled) {
     AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     if (!own) SendVoiceCancel();
@@ -118,10 +116,8 @@ void CChatDlg::StartVoiceSession(bool own) {
     if (!own) SendVoiceCancel();
     return;
   }
-  m_voicePanel = CallPanelFactory::Current().CreateVoicePanel(this, CallHost());
-  if (!m_voicePanel) return;
   const ChatConversation::Flags& state = m_chat.State();
-  VoicePanel::Fields& fields = m_voicePanel->fields;
+  VoicePanel::Fields fields;
   fields.multi = group;
   fields.voiceAddress = state.voiceAddress;
   fields.voicePort = state.voicePort;
@@ -130,22 +126,9 @@ void CChatDlg::StartVoiceSession(bool own) {
   fields.peerId = m_chat.PeerId();
   fields.memberIds = m_chat.MemberIds();
   fields.initiator = own;
+  if (!m_voiceCall->Open(fields, CallHost())) return;
   // Participants stay in a conversation that carries a call.
   m_chat.State().noTransferYet = false;
-  m_voicePanel->StartRequest();
-  m_pVoicePanel = m_voicePanel->Widget();
-  m_voiceHooks.question = [this] {
-    using Question = VoicePageHooks::Question;
-    if (!m_voicePanel) return Question::None;
-    const VoicePanel::Fields& f = m_voicePanel->fields;
-    if (!f.multi) return Question::Call;
-    if (!f.connected) return Question::None;
-    return f.initiator ? Question::HostedMeeting : Question::JoinedMeeting;
-  };
-  m_voiceHooks.endOnClose = [this] {
-    if (m_voicePanel) m_voicePanel->EndCall();
-  };
-  m_voiceHooks.closePanel = [this] { CloseVoicePanel(); };
   m_rightTab = 4;
   if (!m_chat.State().rightPanelShown) ToggleRightPanel();
   UpdateRightTabs();
@@ -153,7 +136,8 @@ void CChatDlg::StartVoiceSession(bool own) {
   Element(ChatElement::kVoice)->m_bEnabled = false;
   Element(ChatElement::kVoice)->Invalidate();
   if (!group && own)
-    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), false);
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")),
+                                     false);
 }
 
 void CChatDlg::StartMultiVoice() {
@@ -189,50 +173,17 @@ void CChatDlg::OpenVoiceSettings() {
 }
 
 bool CChatDlg::CheckMeetingPassword(const QString& password) {
-  ChatPromptDialogs prompts(this);
-  if (password.isEmpty()) {
-    const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 0);
-    if (entered && m_chat.MemberIds().size() >= 2)
-      SendConferencePassword(U32(m_chat.MemberIds()[0]), U32(m_chat.MemberIds()[1]), *entered);
-    return true;
-  }
-  const std::optional<QString> entered = prompts.AskName(QString(), kPasswordMode, 1);
-  if (!entered) return false;
-  if (*entered == password) return true;
-  AppendHistoryLine(QStringLiteral("语音会议密码校验失败！\r\n"), kNoticeColour, kNoticeHeight);
-  return false;
+  return m_voiceCall->CheckMeetingPassword(password);
+}
+
+VoicePanel* CChatDlg::VoicePanelOf() const {
+  return m_voiceCall->Panel();
 }
 
 void CChatDlg::OnVoiceCallState(int code) {
-  VoicePanel* panel = m_voicePanel.get();
-  const ChatConversation::Flags& state = m_chat.State();
-  if (code == 1) {
-    if (!panel) return;
-    panel->fields.voiceAddress = state.voiceAddress;
-    panel->fields.voicePort = state.voicePort;
-    panel->fields.callStamp = state.callStamp;
-    panel->fields.connected = true;
-    panel->SetState();
-    return;
-  }
-  const bool single = panel && !panel->fields.multi;
-  QString line;
-  if (code == 2 && state.created && single) {
-    line = QStringLiteral("对方拒绝了您的语音请求。\r\n");
-  } else if (single && panel->fields.connected) {
-    if (code == 4)
-      line = QStringLiteral("对方中止了语音通话，通话时长%1秒。\r\n").arg(panel->CallSeconds());
-    else if (code == 7)
-      line = QStringLiteral("语音连接失败，语音通话中断。\r\n");
-    else if (code == 8)
-      line = QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n");
-  }
-  if (!line.isEmpty()) {
-    AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-    ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
-                                         ChatClock::Now());
-    if (code == 2) FlashForMessage(1);
-  }
+  const ChatVoiceCall::CallState state = m_voiceCall->OnCallState(code);
+  if (state == ChatVoiceCall::CallState::Connected) return;
+  if (state == ChatVoiceCall::CallState::Refused) FlashForMessage(1);
   CloseVoicePanel();
 }
 
@@ -249,7 +200,7 @@ void CChatDlg::AcceptVoiceInvitation() {
     m_chat.State().pendingVoice = true;
     ShowAndActivate();
   }
-  if (m_voicePanel) m_voicePanel->AcceptCall();
+  if (VoicePanel* panel = VoicePanelOf()) panel->AcceptCall();
 }
 
 void CChatDlg::JoinVoiceMeeting() {
@@ -257,19 +208,16 @@ void CChatDlg::JoinVoiceMeeting() {
     m_chat.State().pendingVoice = true;
     ShowAndActivate();
   }
-  if (!m_voicePanel) return;
-  if (!m_voicePanel->fields.meetingQueryPending)
-    m_voicePanel->JoinMeeting();
+  VoicePanel* panel = VoicePanelOf();
+  if (!panel) return;
+  if (!panel->fields.meetingQueryPending)
+    panel->JoinMeeting();
   else
-    m_voicePanel->fields.joinPending = true;
+    panel->fields.joinPending = true;
 }
 
 void CChatDlg::CloseVoicePanel() {
-  if (m_voicePanel) {
-    CallPanelFactory::Current().HangUp(m_voicePanel->Widget());
-    m_pVoicePanel = nullptr;
-    m_voiceHooks = {};
-    m_voicePanel.reset();
+  if (m_voiceCall->Close()) {
     if (!m_chat.State().left) {
       Element(ChatElement::kVoice)->m_bEnabled = true;
       Element(ChatElement::kVoice)->Invalidate();
@@ -282,108 +230,22 @@ void CChatDlg::CloseVoicePanel() {
 
 void CChatDlg::OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
                                 std::uint16_t port) {
-  if (!m_voicePanel) return;
-  ChatConversation::Flags& state = m_chat.State();
-  state.voiceAddress = address;
-  state.voicePort = port;
-  VoicePanel::Fields& fields = m_voicePanel->fields;
-  fields.voiceAddress = address;
-  fields.voicePort = port;
-  fields.meetingValue = createdHere ? 1 : 0;
-  fields.callStamp = state.callStamp;
-  fields.meetingCreator = creatorId;
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (creatorId != m_chat.OwnId()) {
-    fields.initiator = false;
-    fields.connected = false;
-    if (ids.size() >= 2) {
-      CreateConference(U32(ids[0]), U32(ids[1]));
-      fields.meetingQueryPending = true;
-    }
-    m_voicePanel->SetState();
-    return;
-  }
-  if (!createdHere) {
-    AppendHistoryLine(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n"),
-                      kNoticeColour, kNoticeHeight);
-    CloseVoicePanel();
-    return;
-  }
-  fields.initiator = true;
-  fields.connected = true;
-  if (ids.size() >= 2) JoinConference(U32(ids[0]), U32(ids[1]), 0);
-  UpdateRightTabs();
-  m_voicePanel->SetState();
-  CheckMeetingPassword(QString());
-  // The question may have closed the window's panel meanwhile.
-  if (!m_voicePanel) return;
-  m_voicePanel->StartMemberRefresh();
-  if (ids.size() >= 3) {
-    std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
-    for (std::size_t i = 2; i < ids.size(); ++i)
-      members.push_back(U32(ids[i]));
-    SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, members);
-  }
+  m_voiceCall->OnMeetingCreated(creatorId, createdHere, address, port);
 }
 
 void CChatDlg::OnMeetingMemberChange(bool end) {
-  if (!m_voicePanel) return;
-  if (end) {
-    CloseVoicePanel();
-    return;
-  }
-  m_voicePanel->FillMembers(m_chat.OwnId(), 0);
-  if (!m_voicePanel->fields.initiator) {
-    m_voicePanel->fields.connected = true;
-    m_voicePanel->SetState();
-  }
+  m_voiceCall->OnMeetingMemberChange(end);
 }
 
 void CChatDlg::OnMeetingDissolved(const MeetingInfo& info) {
-  if (!m_voicePanel) return;
-  if (info.code == 0) {
-    ChatConversation::Flags& state = m_chat.State();
-    state.voiceAddress = info.address;
-    state.voicePort = info.port;
-    VoicePanel::Fields& fields = m_voicePanel->fields;
-    fields.voiceAddress = info.address;
-    fields.voicePort = info.port;
-    fields.meetingValue = info.meetingValue;
-    fields.callStamp = state.callStamp;
-    fields.meetingCreator = info.creatorId;
-    fields.password = info.password;
-    fields.meetingQueryPending = false;
-    m_voicePanel->ResetMembers();
-    for (std::int32_t id : info.members)
-      m_voicePanel->FillMembers(id, 0);
-    m_voicePanel->EnableMeetingButton(true);
-    if (fields.joinPending) {
-      fields.joinPending = false;
-      m_voicePanel->JoinMeeting();
-    }
-    return;
-  }
-  if (info.code != 1) return;
-  if (!m_voicePanel->fields.initiator) {
-    const QString notice = QStringLiteral("语音会议已解散。");
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, kNoticeContent, QString::fromUtf16(kNoticeStyle),
-                                  notice, ChatClock::Now());
-    AppendHistoryLine(notice + QStringLiteral("\r\n"), kNoticeColour, kNoticeHeight);
-  }
-  CloseVoicePanel();
+  m_voiceCall->OnMeetingDissolved(info);
 }
 
 void CChatDlg::OnMeetingKick() {
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (ids.size() >= 2) CreateConference(U32(ids[0]), U32(ids[1]));
+  m_voiceCall->OnMeetingKick();
 }
 
 void CChatDlg::InviteToMeeting() {
   const ContactInfo* member = SelectedMember();
-  const std::vector<std::int32_t>& ids = m_chat.MemberIds();
-  if (!member || member->m_nType != 2 || member->m_nId == m_chat.OwnId() || ids.size() < 3) return;
-  std::vector<std::uint32_t> members{U32(m_chat.OwnId())};
-  for (std::size_t i = 2; i < ids.size(); ++i)
-    members.push_back(U32(ids[i]));
-  SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(member->m_nId)});
+  if (member && member->m_nType == 2) m_voiceCall->InviteToMeeting(member->m_nId);
 }

@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWidget>
 
-#include "ChatDlg.h"
+#include "ChatWheelTarget.h"
 
 void ChatWheelFilter::Install() {
   static QPointer<ChatWheelFilter> filter;
@@ -16,7 +17,7 @@ void ChatWheelFilter::Install() {
 bool ChatWheelFilter::eventFilter(QObject* receiver, QEvent* event) {
   if (event->type() != QEvent::Wheel || m_forwarding || !receiver->isWidgetType()) return false;
   for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget()) {
-    auto* chat = dynamic_cast<CChatDlg*>(w);
+    auto* chat = dynamic_cast<ChatWheelTarget*>(w);
     if (!chat) continue;
     m_forwarding = true;
     const bool routed = chat->RouteWheel(*static_cast<QWheelEvent*>(event));

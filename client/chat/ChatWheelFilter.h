@@ -1,6 +1,6 @@
 #pragma once
-// Hands every mouse wheel turned over a chat window to that window (CChatDlg::RouteWheel),
-// which gives it to the list under the cursor. One filter on the application, installed by
+// Hands every mouse wheel turned over a chat window to that window (ChatWheelTarget), which
+// gives it to the list under the cursor. One filter on the application, installed by
 // the first chat window; the wheel it forwards itself passes through. UI thread.
 
 #include <QObject>

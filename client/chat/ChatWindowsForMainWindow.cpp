@@ -6,11 +6,14 @@
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
 #include "CombinedChatWnd.h"
+#include "ConnectionMessages.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "QuickReplyDlg.h"
+#include "RichEditCtrlEx.h"
 #include "TextLists.h"
 #include "TipsCalls.h"
+#include "TransferTree.h"
 
 ChatWindowsForMainWindow::ChatWindowsForMainWindow() {
   ChatDlgCalls::Register(this);
@@ -291,4 +294,334 @@ bool ChatWindowsForMainWindow::StartCaptureInForegroundWindow() {
 void ChatWindowsForMainWindow::RunCaptureWindow() {
   const QImage picture = CaptureWindowCalls::Current().RunCapture(nullptr);
   if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
+}
+
+// The main window's calls into a conversation window's voice call or meeting and its remote
+// assistance, as the incoming notices make them.
+
+bool ChatWindowsForMainWindow::RemoteAssistancePanelOpen(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->AssistPanel();
+}
+
+bool ChatWindowsForMainWindow::HasVoicePanel(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->VoicePanelOf();
+}
+
+bool ChatWindowsForMainWindow::VoicePanelStartedByUser(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->VoicePanelOf() && dialog->VoicePanelOf()->fields.initiator;
+}
+
+void ChatWindowsForMainWindow::AppendTimedNotice(HWND window, const QString& text, bool store) {
+  if (CChatDlg* dialog = Window(window)) dialog->AppendTimedNotice(text, store);
+}
+
+void ChatWindowsForMainWindow::ShowRemoteAssistPanel(HWND window, int state) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowRemoteAssistPanel(state);
+}
+
+void ChatWindowsForMainWindow::CloseRemoteAssistPanel(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->CloseRemoteAssistPanel();
+}
+
+void ChatWindowsForMainWindow::StartRemoteAssistSession(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->StartRemoteAssistSession();
+}
+
+void ChatWindowsForMainWindow::EndRemoteAssistViewer(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->EndRemoteAssistViewer(false);
+}
+
+void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
+  if (CChatDlg* dialog = Window(window)) dialog->StartVoiceSession(own);
+}
+
+void ChatWindowsForMainWindow::OnVoiceCallState(HWND window, int code, bool answeredElsewhere) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  if (answeredElsewhere && dialog->VoicePanelOf())
+    dialog->VoicePanelOf()->fields.answeredElsewhere = true;
+  dialog->OnVoiceCallState(code);
+}
+
+void ChatWindowsForMainWindow::CloseVoicePanel(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->CloseVoicePanel();
+}
+
+void ChatWindowsForMainWindow::SendVoiceCancel(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->SendVoiceCancel();
+}
+
+void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->SendRemoteAssistCancel();
+}
+
+void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
+                                              const std::vector<std::uint32_t>& values,
+                                              const QString& text) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  // values: the record's six words, then its two halves.
+  const auto word = [&](std::size_t i) { return i < values.size() ? values[i] : 0U; };
+  const auto half = [&](std::size_t i) { return static_cast<std::uint16_t>(word(6 + i)); };
+  VoicePanel* panel = dialog->VoicePanelOf();
+  switch (static_cast<WPARAM>(subCode)) {
+    case kNoticeMeetingAnswer:
+      // creator, conversation, the meeting's creator, its voice address; the halves: the
+      // created-here flag (the answer goes to the asking terminal), the voice port.
+      dialog->OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0, word(3), half(1));
+      break;
+    case kNoticeMeetingPassword:
+      if (panel) panel->fields.password = text;
+      break;
+    case kNoticeMeetingMembership:
+      // The second half marks the end of the meeting for the user.
+      dialog->OnMeetingMemberChange(half(1) != 0);
+      break;
+    case kNoticeMeetingMemberState:
+      if (panel) panel->FillMembers(static_cast<std::int32_t>(word(0)), half(0));
+      break;
+    case kNoticeMeetingInfo: {
+      CChatDlg::MeetingInfo info;
+      info.code = static_cast<int>(word(2));
+      info.creatorId = static_cast<std::int32_t>(word(3));
+      info.address = word(4);
+      info.meetingValue = static_cast<std::int32_t>(word(5));
+      info.port = half(0);
+      info.password = text;
+      // The member ids follow the halves.
+      for (std::size_t i = 8; i < values.size(); ++i)
+        info.members.push_back(static_cast<std::int32_t>(values[i]));
+      dialog->OnMeetingDissolved(info);
+      break;
+    }
+    case kNoticeMeetingChanged:
+      dialog->OnMeetingKick();
+      break;
+    default:
+      break;
+  }
+}
+
+// The offers and transfers of the conversation windows' file lists and transfer trees, as the
+// main window's handlers reach them (ChatFileCalls).
+
+void ChatWindowsForMainWindow::AddIncomingFileItem(HWND window, std::uint32_t fileId,
+                                                   const QString& path, std::int64_t size,
+                                                   std::uint32_t senderId, std::uint32_t receiverId,
+                                                   bool offline, bool folder) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->AddIncomingFileItem(fileId, path, size, senderId, receiverId, offline, folder);
+}
+
+void ChatWindowsForMainWindow::AcceptIncoming(HWND window, std::uint32_t fileId, bool folder) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  if (folder) {
+    dialog->AcceptIncomingFolder(fileId);
+  } else {
+    dialog->AcceptIncomingFile(fileId);
+  }
+}
+
+void ChatWindowsForMainWindow::PostFileItemState(HWND window, std::uint32_t fileId, int state,
+                                                 std::uint32_t senderId, std::uint32_t receiverId,
+                                                 const QString& text) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->PostFileItemState(fileId, state, senderId, receiverId, text);
+}
+
+void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_t fileId,
+                                                       std::uint32_t senderId,
+                                                       std::uint32_t receiverId,
+                                                       std::int64_t bytesOnDisk, int state) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk, state);
+}
+
+void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t fileId,
+                                                      std::uint32_t senderId,
+                                                      std::uint32_t receiverId, int percent,
+                                                      std::int64_t bytesDone, const QString& text) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->UpdateFileListProgress(fileId, senderId, receiverId, percent, bytesDone, text);
+}
+
+void ChatWindowsForMainWindow::RemoveFileItemByKey(HWND window, std::uint32_t fileId,
+                                                   std::uint32_t senderId,
+                                                   std::uint32_t receiverId) {
+  if (CChatDlg* dialog = Window(window)) dialog->RemoveFileItemByKey(fileId, senderId, receiverId);
+}
+
+void ChatWindowsForMainWindow::SetFileItemResult(HWND window, std::uint32_t fileId, int result,
+                                                 std::uint32_t receiverId) {
+  if (CChatDlg* dialog = Window(window)) dialog->SetFileItemResult(fileId, result, receiverId);
+}
+
+void ChatWindowsForMainWindow::UpdateFileProgress(HWND window, std::uint32_t fileId,
+                                                  std::uint32_t receiverId, int percent,
+                                                  std::int64_t bytesDone, bool allReceivers) {
+  if (CChatDlg* dialog = Window(window))
+    dialog->UpdateFileProgress(fileId, receiverId, percent, bytesDone, allReceivers);
+}
+
+void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t fileId) {
+  if (CChatDlg* dialog = Window(window)) dialog->FailOfflineReceivers(fileId);
+}
+
+void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog || !dialog->TransferTree()) return;
+  const HTREEITEM root = dialog->TransferTree()->FindRoot(fileId);
+  if (root != HTREEITEM{}) dialog->TransferTree()->DeleteItem(root);
+}
+
+void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->RefuseWaitingOffers();
+}
+
+// The public groups' windows as the group routines reach them (GroupChatWindowCalls): each
+// call goes to the live windows of the group with the server id, none when it has none.
+
+std::vector<CChatDlg*> ChatWindowsForMainWindow::GroupWindowsOf(std::uint32_t sid) const {
+  std::vector<CChatDlg*> found;
+  for (const auto& [handle, dialog] : m_windows) {
+    const ChatConversation& chat = dialog->Conversation();
+    if (!dialog->IsClosing() && chat.Kind() == ChatKind::PublicGroup &&
+        chat.GroupFields().id == sid)
+      found.push_back(dialog);
+  }
+  return found;
+}
+
+void ChatWindowsForMainWindow::RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->RefreshGroupInfo(record);
+}
+
+void ChatWindowsForMainWindow::OnGroupRenamed(std::uint32_t sid, const QString& name) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnGroupRenamed(name);
+}
+
+void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
+                                                     const std::vector<std::uint32_t>& ids) {
+  const std::vector<std::int32_t> members(ids.begin(), ids.end());
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnGroupMembersChanged(members);
+}
+
+void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnMemberRemoved(memberId);
+}
+
+void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnOwnerTransferred(ownerId);
+}
+
+void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnAdminRevoked(memberId);
+}
+
+void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->OnAdminGranted(memberId);
+}
+
+void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->CloseForGroupGone();
+}
+
+void ChatWindowsForMainWindow::SetGroupAdminButton(std::uint32_t sid) {
+  for (CChatDlg* dialog : GroupWindowsOf(sid))
+    dialog->SetGroupAdminButton();
+}
+
+void ChatWindowsForMainWindow::RefreshGroupChatWindow(const PublicGroupInfo& record) {
+  RefreshGroupInfo(record.sid, record);
+}
+
+// The conversation windows' part in received messages: items kept by a window that was never
+// shown, lines and bodies written into a shown one, and its call for attention.
+
+void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  PendingChatItem kept;
+  kept.kind = item.kind;
+  kept.subKind = item.subKind;
+  kept.text = item.text;
+  kept.extraText = item.style;
+  kept.colour = item.colour;
+  kept.word1 = item.time;
+  dialog->QueueOfflineMessage(kept);
+}
+
+void ChatWindowsForMainWindow::AppendHistoryLine(HWND window, const QString& text, COLORREF colour,
+                                                 int height) {
+  if (CChatDlg* dialog = Window(window)) dialog->AppendHistoryLine(text, colour, height);
+}
+
+void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& text,
+                                                 const QString& style) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  dialog->AppendStoredMessageBody(text, style);
+  // The message was logged before it is written into the window.
+  dialog->HistoryMessageStored();
+}
+
+void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,
+                                                   const QString& style) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
+}
+
+void ChatWindowsForMainWindow::ShowNewMessageTip(HWND window, std::int32_t sender,
+                                                 const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->ShowNewMessageTip(sender, text);
+}
+
+void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->SendAutoReply(text);
+}
+
+void ChatWindowsForMainWindow::OnShakeReceived(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnShakeReceived();
+}
+
+void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) {
+  if (CChatDlg* dialog = Window(window)) dialog->Conversation().State().lastReceivedId = sid;
+}
+
+void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
+  if (CChatDlg* dialog = Window(window)) dialog->FlashForMessage(1);
+}
+
+void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
+  if (CChatDlg* dialog = Window(window)) dialog->RequestLocationMap(text);
+}
+
+bool ChatWindowsForMainWindow::IsForeground(HWND window) {
+  const CChatDlg* dialog = Window(window);
+  return dialog && dialog->isActiveWindow();
+}
+
+void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
+  if (CChatDlg* dialog = Window(window)) dialog->SetMembers(members);
+}
+
+void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
+                                              std::uint32_t time) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnMemberJoined(joinedIds, time);
+}
+
+void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
+                                            std::uint32_t time) {
+  if (CChatDlg* dialog = Window(window)) dialog->OnMemberLeft(memberId, time);
 }

@@ -59,7 +59,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void SetRemoteAssistanceState(HWND window, int state) override;
   CallState CallStateOf(HWND window) override;
   void SetCallState(HWND window, const CallState& state) override;
-  // Calls and remote assistance (ChatWindowsCalls.cpp).
+  // Calls and remote assistance.
   bool RemoteAssistancePanelOpen(HWND window) override;
   bool HasVoicePanel(HWND window) override;
   bool VoicePanelStartedByUser(HWND window) override;
@@ -81,7 +81,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   // a group without a server id.
   HWND CreateGroupChatDlg(const PublicGroupInfo& group) override;
 
-  // GroupChatWindowCalls (ChatWindowsGroups.cpp): the windows of the group with the server id.
+  // GroupChatWindowCalls: the windows of the group with the server id.
   void RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) override;
   void OnGroupRenamed(std::uint32_t sid, const QString& name) override;
   void OnGroupMembersChanged(std::uint32_t sid, const std::vector<std::uint32_t>& ids) override;
@@ -104,7 +104,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void ForgetOfflinePeer(HWND window, bool peerOffline, bool computerOffline) override;
   void RefreshGroupWindow(HWND window) override;
 
-  // Received messages (ChatWindowsReceived.cpp).
+  // Received messages.
   void QueueReceivedItem(HWND window, const ChatDlgQueuedItem& item) override;
   void AppendHistoryLine(HWND window, const QString& text, COLORREF colour, int height) override;
   void AppendMessageBody(HWND window, const QString& text, const QString& style) override;
@@ -121,7 +121,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void OnMemberJoined(HWND window, const QString& joinedIds, std::uint32_t time) override;
   void OnMemberLeft(HWND window, std::int32_t memberId, std::uint32_t time) override;
 
-  // ChatFileCalls (ChatWindowsFiles.cpp): the offers and transfers of a window's file list
+  // ChatFileCalls: the offers and transfers of a window's file list
   // and transfer tree.
   void AddIncomingFileItem(HWND window, std::uint32_t fileId, const QString& path,
                            std::int64_t size, std::uint32_t senderId, std::uint32_t receiverId,

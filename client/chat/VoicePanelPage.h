@@ -5,8 +5,10 @@
 // meeting requests); no sound is carried. UI thread.
 
 #include <QDateTime>
+#include <QWidget>
 
-#include "CallPanels.h"
+#include "CallPanelHost.h"
+#include "VoicePanel.h"
 
 class QLabel;
 class QListWidget;

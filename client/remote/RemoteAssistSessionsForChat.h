@@ -3,7 +3,7 @@
 // relay the connection's server table names; none while no desktop is registered or no relay
 // is known. The program registers one for its whole run.
 
-#include "CallPanels.h"
+#include "RemoteAssistSessions.h"
 
 class RemoteAssistSessionsForChat : public RemoteAssistSessions {
  public:

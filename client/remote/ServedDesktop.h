@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "CallPanels.h"
+#include "RemoteHelperSession.h"
 #include "RemoteEndpoint.h"
 #include "WinTypes.h"
 

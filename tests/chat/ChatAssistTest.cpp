@@ -16,6 +16,7 @@
 #include "ChatCallFixture.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatRemoteAssist.h"
 #include "FakeHotKeyBackend.h"
 #include "NamedMutex.h"
 #include "PanelButtons.h"
@@ -86,7 +87,7 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
     EXPECT_TRUE(window->AssistPanel()->Widget()->isVisible());
     EXPECT_EQ(window->RightTab(), 1);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
-    EXPECT_TRUE(window->HoldsAssistLock());
+    EXPECT_TRUE(window->RemoteAssist().HoldsLock());
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("00 ") + c.line) ||
                 ViewText(window).contains(c.line));
     const std::vector<QueuedRequest> sent = Sent();
@@ -100,7 +101,7 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
                                         {kBob, QStringLiteral("%") + c.line + QStringLiteral("%")}),
               1);
     window->CloseRemoteAssistPanel();
-    EXPECT_FALSE(window->HoldsAssistLock());
+    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
     EXPECT_TRUE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
   }
@@ -130,7 +131,7 @@ TEST_F(ChatAssistTest, PeerSignedInOnTheSameComputerIsRefused) {
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("您要进行远程协助的电脑不能是本机。")));
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(window->AssistPanel(), nullptr);
-  EXPECT_FALSE(window->HoldsAssistLock());
+  EXPECT_FALSE(window->RemoteAssist().HoldsLock());
 }
 
 TEST_F(ChatAssistTest, StatesMoveOnAcceptance) {
@@ -153,9 +154,9 @@ TEST_F(ChatAssistTest, StatesMoveOnAcceptance) {
     const QStringList calls = TakeCalls();
     EXPECT_TRUE(calls.contains(c.started)) << calls.join(u'|').toStdString();
     EXPECT_EQ(calls.contains(QStringLiteral("register Shift+Esc")), c.after == 5);
-    EXPECT_EQ(window->AssistViewer() != nullptr, c.after == 4);
-    EXPECT_EQ(window->HelperSession() != nullptr, c.after == 5);
-    EXPECT_TRUE(window->HoldsAssistLock());
+    EXPECT_EQ(window->RemoteAssist().Viewer() != nullptr, c.after == 4);
+    EXPECT_EQ(window->RemoteAssist().HelperSession() != nullptr, c.after == 5);
+    EXPECT_TRUE(window->RemoteAssist().HoldsLock());
     window->CloseChatWindow(true);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
   }
@@ -184,12 +185,12 @@ TEST_F(ChatAssistTest, AcceptingARequestServesTheDesktopAndAnInvitationOpensTheV
   ASSERT_NE(viewer, nullptr);
   viewer->AcceptRemoteAssist();
   EXPECT_EQ(viewer->RemoteAssistPanelState(), 4);
-  ASSERT_NE(viewer->AssistViewer(), nullptr);
+  ASSERT_NE(viewer->RemoteAssist().Viewer(), nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const QRect shown = viewer->AssistViewer()->Widget()->geometry();
+  const QRect shown = viewer->RemoteAssist().Viewer()->Widget()->geometry();
   EXPECT_EQ(shown.size(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3));
   // Centred: the window's outer top-left where half the rest of the screen leaves it.
-  EXPECT_EQ(viewer->AssistViewer()->Widget()->frameGeometry().topLeft(),
+  EXPECT_EQ(viewer->RemoteAssist().Viewer()->Widget()->frameGeometry().topLeft(),
             screen.topLeft() + QPoint((screen.width() - shown.width()) / 2,
                                       (screen.height() - shown.height()) / 2));
   EXPECT_TRUE(viewer->isMinimized());
@@ -208,7 +209,7 @@ TEST_F(ChatAssistTest, RequestForAWindowNeverShownOpensLaterInState1) {
   EXPECT_EQ(m_windows.RemoteAssistanceState(window->GetSafeHwnd()), 1);
   EXPECT_TRUE(m_windows.RemoteAssistancePanelOpen(window->GetSafeHwnd()));
   // An incoming request takes no lock until it runs.
-  EXPECT_FALSE(window->HoldsAssistLock());
+  EXPECT_FALSE(window->RemoteAssist().HoldsLock());
 }
 
 TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
@@ -239,7 +240,7 @@ TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
     EXPECT_EQ(Field(sent[0], 0), 3u);
     EXPECT_EQ(Field(sent[0], 4), 4u);
     EXPECT_EQ(Field(sent[0], 16), 4u);  // timed out
-    EXPECT_FALSE(window->HoldsAssistLock());
+    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
     // The timer is gone with the request.
     window->CheckAssistTimeout();
     EXPECT_TRUE(Sent().empty());
@@ -264,12 +265,12 @@ TEST_F(ChatAssistTest, BreaksReportedBySessionsEndEverything) {
     CChatDlg* window = WindowWithPanel(3);
     ASSERT_NE(window, nullptr);
     window->StartRemoteAssistSession();
-    ASSERT_NE(window->AssistViewer(), nullptr);
+    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     TakeCalls();
     ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), c.message));
     EXPECT_TRUE(DrainPostedMessages());
     EXPECT_EQ(window->AssistPanel(), nullptr);
-    EXPECT_EQ(window->AssistViewer(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(c.viewerEnd));
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
@@ -373,7 +374,7 @@ TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailabl
     ShowActive(window);
     window->AcceptRemoteAssist();
     ASSERT_EQ(window->RemoteAssistPanelState(), side);
-    EXPECT_EQ(window->AssistViewer(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(keys.registered.empty());
     EXPECT_FALSE(window->isMinimized());
     auto* page = dynamic_cast<AssistPanelPage*>(window->AssistPanel());

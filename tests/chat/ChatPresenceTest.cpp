@@ -7,6 +7,7 @@
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
 #include "ChatMemberTree.h"
+#include "ChatRemoteAssist.h"
 #include "FileTransferItem.h"
 #include "contactviews/trees/UserList.h"
 #include "contactviews/trees/UserRowLayout.h"
@@ -123,7 +124,7 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     ASSERT_NE(window, nullptr);
     window->ShowRemoteAssistPanel(3);
     window->StartRemoteAssistSession();
-    ASSERT_NE(window->AssistViewer(), nullptr);
+    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     // While both are online the session stays and the button stays off.
     window->OnContactPresenceChanged(kBob);
     EXPECT_NE(window->AssistPanel(), nullptr);
@@ -135,10 +136,10 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     TakeCalls();
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), c.peerLeaves ? kBob : kAlice);
     EXPECT_EQ(window->AssistPanel(), nullptr);
-    EXPECT_EQ(window->AssistViewer(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("close the viewer's sub-windows")));
-    EXPECT_FALSE(window->HoldsAssistLock());
+    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_EQ(window->Element(kShake)->m_bEnabled, !c.peerLeaves);
     // No answer goes to the server.

@@ -25,6 +25,7 @@
 #include "ChatLogStatements.h"
 #include "ChatRecordDlg.h"
 #include "ChatTabStrip.h"
+#include "ChatVoiceCall.h"
 #include "ChatWindowsForMainWindow.h"
 #include "FileControl.h"
 #include "GeneratedSkin.h"
@@ -443,15 +444,16 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   ASSERT_NE(window, nullptr);
   auto* voice = new QWidget(window);
   int ended = 0;
-  window->VoiceHooks().question = [] { return VoicePageHooks::Question::HostedMeeting; };
-  window->VoiceHooks().endOnClose = [&] { ++ended; };
-  window->VoiceHooks().closePanel = [&] {
-    delete window->m_pVoicePanel;
-    window->m_pVoicePanel = nullptr;
+  VoicePageHooks hooks;
+  hooks.question = [] { return VoicePageHooks::Question::HostedMeeting; };
+  hooks.endOnClose = [&] { ++ended; };
+  hooks.closePanel = [&] {
+    delete window->VoiceCall().Page();
+    window->VoiceCall().Detach();
     window->SetRightTab(1);
     window->UpdateRightTabs();
   };
-  window->m_pVoicePanel = voice;
+  window->VoiceCall().Attach(voice, std::move(hooks));
   window->SetRightTab(4);
   window->UpdateRightTabs();
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 4}));
@@ -467,7 +469,7 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   m_prompts.answer = true;
   Click(window, kCloseVoiceTab);
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(window->m_pVoicePanel, nullptr);
+  EXPECT_EQ(window->VoiceCall().Page(), nullptr);
   EXPECT_TRUE(ShownTabs(window).empty());
   EXPECT_TRUE(window->UserCard()->isVisible());
 }

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "CallPanels.h"
+#include "CallPanelFactory.h"
 
 class FakeCallPanels;
 
@@ -25,7 +25,8 @@ class FakeVoicePanel final : public VoicePanel {
   }
   QWidget* Widget() override { return m_widget.get(); }
   void StartRequest() override {
-    m_calls << QStringLiteral("start the request of %1").arg(fields.initiator ? "the user" : "the peer");
+    m_calls << QStringLiteral("start the request of %1")
+                   .arg(fields.initiator ? "the user" : "the peer");
   }
   void SetState() override { m_calls << QStringLiteral("show the state"); }
   void EndCall() override { m_calls << QStringLiteral("end the call"); }
@@ -76,7 +77,9 @@ class FakeViewer final : public RemoteAssistViewer {
   explicit FakeViewer(QStringList& calls) : m_calls(calls) {}
   ~FakeViewer() override { m_calls << QStringLiteral("destroy the viewer"); }
   QWidget* Widget() override { return &m_widget; }
-  void StartClient(std::uint64_t id) override { m_calls << QStringLiteral("view session %1").arg(id); }
+  void StartClient(std::uint64_t id) override {
+    m_calls << QStringLiteral("view session %1").arg(id);
+  }
   void CloseSubWindows() override { m_calls << QStringLiteral("close the viewer's sub-windows"); }
   void EndSession(bool notify) override {
     m_calls << QStringLiteral("end the viewer session%1").arg(notify ? " telling the peer" : "");
@@ -111,7 +114,8 @@ class FakeCallPanels final : public CallPanelFactory {
     if (realVoicePanel) return CallPanelFactory::CreateVoicePanel(parent, std::move(host));
     return std::make_unique<FakeVoicePanel>(parent, calls, openVoicePanels);
   }
-  std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent, CallPanelHost host) override {
+  std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent,
+                                                       CallPanelHost host) override {
     hosts.push_back(host);
     if (realAssistPanel) return CallPanelFactory::CreateAssistPanel(parent, std::move(host));
     return std::make_unique<FakeAssistPanel>(parent, calls);

@@ -1,0 +1,96 @@
+#pragma once
+// The voice call or meeting of a conversation window: the panel the voice library makes for it
+// (a hidden child of the window), the page the right panel shows for it, what closing that page
+// asks and does, and the meeting's answers (created, membership, information, dissolution) with
+// its password. Owned by the window (std::unique_ptr), which keeps the voice button and the
+// right panel's tabs in step with what this holds. UI thread.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CallPanelHost.h"
+#include "VoicePageHooks.h"
+
+class ChatConversation;
+#include "VoicePanel.h"
+
+class ChatVoiceCall {
+ public:
+  // What the call asks of its window.
+  struct WindowCalls {
+    // The window's close of its voice page (the voice button and the tabs follow).
+    std::function<void()> closePanel;
+    // A notice line in the conversation's view.
+    std::function<void(const QString& line)> notice;
+    // The right panel's tabs laid out again.
+    std::function<void()> updateTabs;
+  };
+  // window: the parent of the panel and of its questions; chat: the window's conversation.
+  ChatVoiceCall(QWidget& window, ChatConversation& chat, WindowCalls calls);
+  ~ChatVoiceCall();
+
+  // Makes the panel with the fields, sends its opening request and shows it as the voice page;
+  // false when the program makes no panel. Nothing is made while a panel is open.
+  bool Open(const VoicePanel::Fields& fields, CallPanelHost host);
+  // The voice engine hangs up the panel's call and the panel and its page go; false when no
+  // panel was open.
+  bool Close();
+  VoicePanel* Panel() const { return m_panel.get(); }
+
+  // The page the right panel shows for the call and the hooks of its closing, as a voice
+  // library's own page attaches itself; Detach forgets both (the page stays with its owner).
+  void Attach(QWidget* page, VoicePageHooks hooks);
+  void Detach();
+  QWidget* Page() const { return m_page; }
+
+  // What closing the page asks first: none while no page is shown or it has no question.
+  VoicePageHooks::Question Question() const;
+  // Ends what runs on the page, then takes the page away, each through its hook.
+  void EndOnClose() const;
+  void ClosePage() const;
+
+  // A control code of a one-to-one call: 1 shows the panel connected; any other ends the call,
+  // after a notice line (kept in the peer's log) where the user is told why. The window then
+  // closes the page, calling for attention first when the peer refused the user's call.
+  enum class CallState { Connected, Ended, Refused };
+  CallState OnCallState(int code);
+  // Asks for the meeting's password (sets an optional one while it has none); true when the
+  // caller may go on.
+  bool CheckMeetingPassword(const QString& password);
+  // Meeting answers: created (the meeting's creator, whether it was created from this
+  // terminal, the voice address and port), membership (end: the meeting ended for the user),
+  // information (code 0) or dissolution (code 1), and a change that asks for the meeting again.
+  void OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
+                        std::uint16_t port);
+  void OnMeetingMemberChange(bool end);
+  struct MeetingInfo {
+    int code = 0;
+    std::int32_t creatorId = 0;
+    std::int32_t meetingValue = 0;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    QString password;
+    std::vector<std::int32_t> members;
+  };
+  void OnMeetingDissolved(const MeetingInfo& info);
+  void OnMeetingKick();
+  // Invites a participant (not the user) into the meeting of a multi-person conversation.
+  void InviteToMeeting(std::int32_t memberId);
+
+ private:
+  // The questions of the panel made here.
+  VoicePageHooks PanelHooks();
+
+  QWidget& m_window;
+  ChatConversation& m_chat;
+  WindowCalls m_calls;
+  std::unique_ptr<VoicePanel> m_panel;
+  QPointer<QWidget> m_page;
+  VoicePageHooks m_hooks;
+};
