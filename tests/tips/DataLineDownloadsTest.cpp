@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataLineDownloads.h"
+#include "DataLineRowState.h"
 #include "DataLineStatements.h"
 #include "OfflineFileThreads.h"
 #include "StatementFixture.h"
@@ -63,7 +64,7 @@ class DataLineDownloadsTest : public StatementFixture {
 };
 
 TEST_F(DataLineDownloadsTest, ClosingInTheMiddleLeavesTheRowInterruptedAndTheNextStartGoesOn) {
-  DataLineItem row = Row(2, 77, DataLineDownloads::kAnnounced, u"../../a.bin"_qs);
+  DataLineItem row = Row(2, 77, DataLineState::kAnnounced, u"../../a.bin"_qs);
   auto downloads = Make();
   ASSERT_TRUE(downloads->Start(row));
   ASSERT_EQ(started.size(), 1u);
@@ -73,7 +74,7 @@ TEST_F(DataLineDownloadsTest, ClosingInTheMiddleLeavesTheRowInterruptedAndTheNex
   EXPECT_EQ(first->fileId, 77u);
   EXPECT_EQ(first->size, 1000u);
   EXPECT_EQ(first->path, folder + u"a.bin"_qs);
-  EXPECT_EQ(Stored(row.id).filestate, DataLineDownloads::kRunning);
+  EXPECT_EQ(Stored(row.id).filestate, DataLineState::kRunning);
   EXPECT_EQ(Stored(row.id).filename, folder + u"a.bin"_qs);
 
   const QString partial = OfflinePartialPath(*first);
@@ -81,7 +82,7 @@ TEST_F(DataLineDownloadsTest, ClosingInTheMiddleLeavesTheRowInterruptedAndTheNex
   WriteBytes(partial, 400);
   downloads->StopAllForClose();
   EXPECT_TRUE(first->cancel.IsSet());
-  EXPECT_EQ(Stored(row.id).filestate, DataLineDownloads::kInterrupted);
+  EXPECT_EQ(Stored(row.id).filestate, DataLineState::kInterrupted);
   EXPECT_EQ(Stored(row.id).filetransize, 400);
   downloads.reset();
 
@@ -94,14 +95,14 @@ TEST_F(DataLineDownloadsTest, ClosingInTheMiddleLeavesTheRowInterruptedAndTheNex
   EXPECT_EQ(started.back()->path, first->path);
   EXPECT_EQ(OfflinePartialPath(*started.back()), partial);
   EXPECT_FALSE(started.back()->cancel.IsSet());
-  EXPECT_EQ(Stored(row.id).filestate, DataLineDownloads::kRunning);
+  EXPECT_EQ(Stored(row.id).filestate, DataLineState::kRunning);
   EXPECT_EQ(Stored(row.id).filetransize, 400);
 }
 
 TEST_F(DataLineDownloadsTest, ProgressErrorsAndStopsReachTheDownloadsRowOnly) {
   // An upload from here with the same file id as the download: its row never changes.
-  const DataLineItem upload = Row(1, 55, DataLineDownloads::kRunning, folder + u"up.txt"_qs);
-  DataLineItem row = Row(3, 55, DataLineDownloads::kAnnounced, u"phone.jpg"_qs);
+  const DataLineItem upload = Row(1, 55, DataLineState::kRunning, folder + u"up.txt"_qs);
+  DataLineItem row = Row(3, 55, DataLineState::kAnnounced, u"phone.jpg"_qs);
   auto downloads = Make();
   ASSERT_TRUE(downloads->Start(row));
   ASSERT_EQ(started.size(), 1u);
@@ -115,14 +116,12 @@ TEST_F(DataLineDownloadsTest, ProgressErrorsAndStopsReachTheDownloadsRowOnly) {
     std::size_t jobs;
     bool cancelled;
   } steps[] = {
-      {[](DataLineDownloads& d) { d.OnProgress(55, 60); }, DataLineDownloads::kRunning, 0, 1,
-       false},
-      {[](DataLineDownloads& d) { d.OnProgress(56, 100); }, DataLineDownloads::kRunning, 0, 1,
+      {[](DataLineDownloads& d) { d.OnProgress(55, 60); }, DataLineState::kRunning, 0, 1, false},
+      {[](DataLineDownloads& d) { d.OnProgress(56, 100); }, DataLineState::kRunning, 0, 1,
        false},  // another file's progress
-      {[](DataLineDownloads& d) { d.Stop(55); }, DataLineDownloads::kStopped, 250, 1, true},
-      {[](DataLineDownloads& d) { d.OnError(55); }, DataLineDownloads::kFailed, 250, 1, true},
-      {[](DataLineDownloads& d) { d.OnProgress(55, 100); }, DataLineDownloads::kDone, 1000, 0,
-       true},
+      {[](DataLineDownloads& d) { d.Stop(55); }, DataLineState::kStopped, 250, 1, true},
+      {[](DataLineDownloads& d) { d.OnError(55); }, DataLineState::kFailed, 250, 1, true},
+      {[](DataLineDownloads& d) { d.OnProgress(55, 100); }, DataLineState::kDone, 1000, 0, true},
   };
   int index = 0;
   for (const Step& step : steps) {
@@ -133,19 +132,19 @@ TEST_F(DataLineDownloadsTest, ProgressErrorsAndStopsReachTheDownloadsRowOnly) {
     EXPECT_EQ(downloads->Count(), step.jobs) << "step " << index;
     EXPECT_EQ(started.front()->cancel.IsSet(), step.cancelled) << "step " << index;
     const DataLineItem other = Stored(upload.id);
-    EXPECT_EQ(other.filestate, DataLineDownloads::kRunning) << "step " << index;
+    EXPECT_EQ(other.filestate, DataLineState::kRunning) << "step " << index;
     EXPECT_EQ(other.filetransize, 0) << "step " << index;
     ++index;
   }
 }
 
 TEST_F(DataLineDownloadsTest, ARefusedNameStartsNothing) {
-  DataLineItem row = Row(2, 9, DataLineDownloads::kAnnounced, u"dir/.."_qs);
+  DataLineItem row = Row(2, 9, DataLineState::kAnnounced, u"dir/.."_qs);
   auto downloads = Make();
   EXPECT_FALSE(downloads->Start(row));
   EXPECT_TRUE(started.empty());
   EXPECT_EQ(downloads->Count(), 0u);
-  EXPECT_EQ(Stored(row.id).filestate, DataLineDownloads::kAnnounced);
+  EXPECT_EQ(Stored(row.id).filestate, DataLineState::kAnnounced);
 }
 
 }  // namespace

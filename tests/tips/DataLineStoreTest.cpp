@@ -27,9 +27,12 @@ TEST_F(DataLineStoreTest, HistoryPagesSkipDeletedRows) {
     std::set<int> hidden;
     std::vector<std::size_t> pages;
   } cases[] = {
-      {25, {}, {3, 20, 2}}, {28, {28, 24, 10}, {3, 20, 2}},  // the newest row deleted, and one in
-                                                             // each page
-      {2, {}, {2}},         {4, {1, 2, 3, 4}, {}},          {0, {}, {}},
+      {25, {}, {3, 20, 2}},
+      {28, {28, 24, 10}, {3, 20, 2}},  // the newest row deleted, and one in
+                                       // each page
+      {2, {}, {2}},
+      {4, {1, 2, 3, 4}, {}},
+      {0, {}, {}},
   };
   for (const Case& c : cases) {
     Exec(u"DELETE FROM dataline;"_qs);

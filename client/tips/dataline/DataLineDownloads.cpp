@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "DataLineReceivePath.h"
-#include "DataLineStatements.h"
 #include "Log.h"
 #include "OfflineFileThreads.h"
 
@@ -17,18 +16,6 @@ std::int64_t DataLineDownloads::BytesOnDisk(const FileTransferTask& task) {
   if (partial.isFile()) return partial.size();
   const QFileInfo whole(task.path);
   return whole.isFile() ? whole.size() : 0;
-}
-
-bool DataLineDownloads::Write(DataLineItem& row, std::int32_t state, std::int64_t transferred) {
-  DataLineItem changed = row;
-  changed.filestate = state;
-  changed.filetransize = transferred;
-  if (!UpdateDataLine(changed)) {
-    LogError(__FILE__, __LINE__, u"data line: row %d not written (state %d)\r\n", row.id, state);
-    return false;
-  }
-  row = changed;
-  return true;
 }
 
 DataLineDownloads::Job* DataLineDownloads::Find(std::uint32_t fileId) {
@@ -58,7 +45,7 @@ bool DataLineDownloads::Start(DataLineItem& row) {
   task->direction = 0;
   DataLineItem started = row;
   started.filename = *path;
-  if (!Write(started, kRunning, BytesOnDisk(*task))) return false;
+  if (!WriteDataLineState(started, kRunning, BytesOnDisk(*task))) return false;
   row = started;
   // A job of the same file that ran before must stop before the new one takes its part file.
   if (Job* previous = Find(fileId)) {
@@ -75,21 +62,21 @@ bool DataLineDownloads::Start(DataLineItem& row) {
 void DataLineDownloads::OnProgress(std::uint32_t fileId, std::int32_t percent) {
   Job* job = Find(fileId);
   if (!job || percent < 100) return;
-  Write(job->row, kDone, job->row.filesize);
+  WriteDataLineState(job->row, kDone, job->row.filesize);
   std::erase_if(m_jobs, [fileId](const Job& j) { return j.task->fileId == fileId; });
 }
 
 void DataLineDownloads::OnError(std::uint32_t fileId) {
   if (Job* job = Find(fileId)) {
     job->task->cancel.Cancel();
-    Write(job->row, kFailed, job->row.filetransize);
+    WriteDataLineState(job->row, kFailed, job->row.filetransize);
   }
 }
 
 void DataLineDownloads::Stop(std::uint32_t fileId) {
   if (Job* job = Find(fileId)) {
     job->task->cancel.Cancel();
-    Write(job->row, kStopped, BytesOnDisk(*job->task));
+    WriteDataLineState(job->row, kStopped, BytesOnDisk(*job->task));
   }
 }
 
@@ -97,6 +84,6 @@ void DataLineDownloads::StopAllForClose() {
   for (Job& job : m_jobs) {
     if (job.task->cancel.IsSet()) continue;
     job.task->cancel.Cancel();
-    Write(job.row, kInterrupted, BytesOnDisk(*job.task));
+    WriteDataLineState(job.row, kInterrupted, BytesOnDisk(*job.task));
   }
 }

@@ -16,19 +16,11 @@
 #include <vector>
 
 #include "DataLineItem.h"
+#include "DataLineRowState.h"
 #include "FileTransferTask.h"
 
 class DataLineDownloads {
  public:
-  // The row states a download goes through.
-  enum State : std::int32_t {
-    kFailed = 0,
-    kStopped = 1,
-    kDone = 2,
-    kRunning = 4,
-    kInterrupted = 6,
-    kAnnounced = 7,
-  };
   using Starter = std::function<void(std::shared_ptr<FileTransferTask>)>;
 
   // receiveFolder ends with '/' (MobileFile of the user folder); start runs the receive thread.
@@ -60,9 +52,6 @@ class DataLineDownloads {
     DataLineItem row;
   };
   Job* Find(std::uint32_t fileId);
-  // Sets the row's state (and, when given, its bytes) and writes it back; false on a failed
-  // write, which is logged.
-  static bool Write(DataLineItem& row, std::int32_t state, std::int64_t transferred);
 
   std::uint32_t m_ownId;
   QString m_folder;
