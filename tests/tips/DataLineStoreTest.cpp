@@ -28,8 +28,8 @@ TEST_F(DataLineStoreTest, HistoryPagesSkipDeletedRows) {
     std::vector<std::size_t> pages;
   } cases[] = {
       {25, {}, {3, 20, 2}},
-      {28, {28, 24, 10}, {3, 20, 2}},  // the newest row deleted, and one in
-                                       // each page
+      // The newest row deleted, and one in each page.
+      {28, {28, 24, 10}, {3, 20, 2}},
       {2, {}, {2}},
       {4, {1, 2, 3, 4}, {}},
       {0, {}, {}},
