@@ -194,7 +194,10 @@ void ChatRelay::Deliver(ServiceHub& hub, std::uint32_t senderId, std::uint16_t c
   const StoredMessage kept{messageId, messageType, ownCopy ? 1u : 0u, time,
                            std::vector<std::uint8_t>(body.begin(), body.end())};
   if (ownCopy) {
+    // The account's other signed-in terminals get it at once; a terminal signed in later asks
+    // for it with 209 (own flag set: its own text, not a new message).
     m_store.Keep(senderId, kept);
+    hub.SendToOtherSessions(senderId, command, live);
     return;
   }
   int refused = 0;

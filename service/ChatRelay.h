@@ -9,7 +9,8 @@
 //    learnt from its creator's first message with the receivers it names); kind 5: the members
 //    of the group the first receiver names. The sender must be a member, else nothing is
 //    relayed, and is left out; kinds 7-9 (the user's own
-//    devices): kept for the user with the own flag, not sent back to the sending session.
+//    devices): sent live to the account's other signed-in sessions and kept for the user
+//    with the own flag, never sent back to the sending session.
 //    A kind-1 message to a receiver who takes none from strangers (allow_temp_chat 0 and the
 //    sender not among the receiver's friends) is not relayed; the sender gets 75 {receiver, 1}.
 // 17 body {kind 3, sender, n, receivers, font, text, pictures}: only broadcasts (kind 3) are

@@ -25,7 +25,8 @@ std::string BaseName(std::string_view path) {
 
 NoticeRelay::NoticeRelay(Directory& directory, std::function<std::uint64_t()> nextMessageId)
     : m_directory(directory),
-      m_pending(directory, "device_notice"),
+      m_forComputer(directory, "device_notice"),
+      m_forPhone(directory, "device_notice_phone"),
       m_nextMessageId(std::move(nextMessageId)) {}
 
 void NoticeRelay::RelayWindowShake(ServiceHub& hub, std::uint32_t senderId,
@@ -50,7 +51,15 @@ void NoticeRelay::RelayReadMarks(ServiceHub& hub, std::uint32_t senderId,
 
 void NoticeRelay::ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                                  std::span<const std::uint8_t> body) {
-  if (hub.SendToOtherSessions(userId, command, body) == 0) m_pending.Keep(userId, command, body);
+  if (hub.SendToOtherSessions(userId, command, body) > 0) return;
+  (AskingFromPhone(hub, userId) ? m_forComputer : m_forPhone).Keep(userId, command, body);
+}
+
+bool NoticeRelay::AskingFromPhone(const ServiceHub& hub, std::uint32_t userId) {
+  for (const SignedInTerminal& terminal : hub.Terminals(userId)) {
+    if (terminal.asking) return terminal.kind >= 2 && terminal.kind <= 7;
+  }
+  return false;
 }
 
 void NoticeRelay::RelayDataLine(ServiceHub& hub, std::uint32_t senderId,
@@ -78,5 +87,5 @@ void NoticeRelay::RelayDataLine(ServiceHub& hub, std::uint32_t senderId,
 }
 
 void NoticeRelay::OnSignedIn(ServiceHub& hub, std::uint32_t userId) {
-  m_pending.HandOver(hub, userId);
+  (AskingFromPhone(hub, userId) ? m_forPhone : m_forComputer).HandOver(hub, userId, true);
 }

@@ -4,9 +4,11 @@
 //            packet goes to the receiver (nothing when he is offline, or when the sender's
 //            send restrictions bar him).
 //   215      read marks, and 224-226 data-line files: meant for the user's other devices.
-//            They go to the account's other signed-in terminal; when there is none, the next
-//            one to sign in gets them: they are kept in the directory (device_notice) and
-//            handed to the account's next sign-in, in the order they came, then dropped.
+//            They go to the account's other signed-in terminal; when there is none, they are
+//            kept in the directory for the other kind of terminal (sent from a computer:
+//            device_notice_phone; from a phone: device_notice) and handed, in the order they
+//            came, to the next sign-in of that kind alone, then dropped. The terminal that
+//            sent a notice never gets it back.
 // A data-line notice reaches the device as {sid high, sid low, sending user, the two ids of
 // the request, file id, size high, size low, file name}: the sid is a new message id, and the
 // name is reduced to the last component of what the sender gave (never a path).
@@ -34,11 +36,15 @@ class NoticeRelay : public RequestFamily {
   void OnSignedIn(ServiceHub& hub, std::uint32_t userId) override;
 
  private:
-  // Sends the notice to the user's other terminals, or keeps it when none is signed in.
+  // Sends the notice to the user's other terminals, or keeps it for the other kind of terminal
+  // when none is signed in.
   void ToOtherDevices(ServiceHub& hub, std::uint32_t userId, std::uint16_t command,
                       std::span<const std::uint8_t> body);
+  // Whether the session being handled (the sender, or the one signing in) is a phone.
+  static bool AskingFromPhone(const ServiceHub& hub, std::uint32_t userId);
 
   Directory& m_directory;
-  PendingNotices m_pending;  // device_notice
+  PendingNotices m_forComputer;  // device_notice
+  PendingNotices m_forPhone;     // device_notice_phone
   std::function<std::uint64_t()> m_nextMessageId;
 };

@@ -24,7 +24,7 @@ void PendingNotices::Keep(std::uint32_t userId, std::uint16_t command,
   keep.Step();
 }
 
-void PendingNotices::HandOver(ServiceHub& hub, std::uint32_t userId) {
+void PendingNotices::HandOver(ServiceHub& hub, std::uint32_t userId, bool signingInOnly) {
   struct Notice {
     std::int64_t id;
     std::uint16_t command;
@@ -42,7 +42,9 @@ void PendingNotices::HandOver(ServiceHub& hub, std::uint32_t userId) {
   const std::string remove = "DELETE FROM " + m_table + " WHERE id=?";
   SqlStatement drop(m_directory.Database(), remove.c_str());
   for (const Notice& notice : notices) {
-    if (hub.SendTo(userId, notice.command, notice.body) == 0) return;  // kept for later
+    const int reached = signingInOnly ? hub.Answer(notice.command, notice.body)
+                                      : hub.SendTo(userId, notice.command, notice.body);
+    if (reached == 0) return;  // kept for later
     drop.Bind(1, notice.id);
     drop.Step();
     drop.Reset();

@@ -18,8 +18,9 @@ class PendingNotices {
   PendingNotices(Directory& directory, const char* table);
 
   void Keep(std::uint32_t userId, std::uint16_t command, std::span<const std::uint8_t> body);
-  // Sends the kept notices to every session of the user.
-  void HandOver(ServiceHub& hub, std::uint32_t userId);
+  // Sends the kept notices to every session of the user, or with signingInOnly to the session
+  // that is signing in alone (while the families hear of its sign-in).
+  void HandOver(ServiceHub& hub, std::uint32_t userId, bool signingInOnly = false);
 
  private:
   Directory& m_directory;

@@ -160,9 +160,10 @@ TEST_F(NoticesTest, DataLineRequestCarriesTheFileNameOnly) {
 }
 
 // The notice from packet offset 12 on.
-std::vector<std::uint8_t> DataLineFields(std::uint64_t size, const char* name) {
+std::vector<std::uint8_t> DataLineFields(std::uint64_t size, const char* name,
+                                         std::uint32_t sender = 1001) {
   std::vector<std::uint8_t> fields =
-      BigEndian({0x10, 0x20, 1005, 1001, 1002, 99, static_cast<std::uint32_t>(size >> 32),
+      BigEndian({0x10, 0x20, sender, 1001, 1002, 99, static_cast<std::uint32_t>(size >> 32),
                  static_cast<std::uint32_t>(size)});
   fields.insert(fields.end(), name, name + std::strlen(name) + 1);
   return fields;
@@ -182,7 +183,7 @@ TEST_F(NoticesTest, DataLineNoticeReachesTheApplicationCentre) {
   ASSERT_TRUE(posted);
   const auto post = std::any_cast<DataLineFileRecord>(posted->payload);
   EXPECT_EQ(post.item.device, 2);
-  EXPECT_EQ(post.item.id, 1005);  // the sending device
+  EXPECT_EQ(post.item.id, 1001);  // the sending user: the own one
   EXPECT_EQ(post.item.fileid, 99);
   EXPECT_EQ(post.item.filesize, (std::int64_t{1} << 32) + 5);
   EXPECT_EQ(post.task.firstId, 1001u);
@@ -267,6 +268,11 @@ TEST_F(NoticesTest, DataLineNoticesThatAreRefused) {
                                   DataLineFields(kFiveAbove4G, "C:\\notes\\"), false));
   EXPECT_FALSE(
       HandleDataLineFile(CMDG_DATA_LINE_FILE_1, DataLineFields(kFiveAbove4G, "/tmp/.."), false));
+  // Another user's notice: data-line files come from the own terminals only.
+  EXPECT_FALSE(HandleDataLineFile(CMDG_DATA_LINE_FILE_1,
+                                  DataLineFields(kFiveAbove4G, "a.txt", 1005), false));
+  EXPECT_FALSE(
+      HandleDataLineFile(CMDG_DATA_LINE_FILE_2, DataLineFields(kFiveAbove4G, "a.txt", 0), true));
   EXPECT_TRUE(DrainPostQueue());
   EXPECT_TRUE(main.window().Messages().empty());
 }

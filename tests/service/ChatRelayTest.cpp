@@ -299,6 +299,54 @@ TEST_F(ChatRelayTest, KeptMessagesComeBackOnceForTheNewestIdGiven) {
   EXPECT_EQ(LittleEndian64(again->front().data() + 16), secondId);
 }
 
+// Data-line text between two terminals of one account: each text reaches the other terminal
+// once and never comes back to its sender; a terminal that was signed off asks for what came
+// meanwhile with the newest id it held and gets just that, marked as the user's own.
+TEST_F(ChatRelayTest, DataLineTextReachesTheOtherTerminalOnceAndWaitsForOneSignedOff) {
+  RawSession computer = Member("alice");
+  std::optional<RawSession> phone;
+  phone.emplace(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                RawSession::Terminal::kPhone);
+  ASSERT_TRUE(computer.SignedIn() && phone->SignedIn());
+
+  struct Case {
+    RawSession* from;
+    RawSession* to;
+    std::uint32_t kind;
+    std::string text;
+  };
+  const Case cases[] = {{&computer, &*phone, 7, "to my phone"},
+                        {&*phone, &computer, 9, "to my pc"}};
+  std::uint64_t newest = 0;
+  for (const Case& c : cases) {
+    c.from->Send(CMDG_CHAT, ChatBody(c.kind, 1001, {1001}, c.text));
+    const auto received = c.to->Receive(CMDG_CHAT);
+    ASSERT_TRUE(received) << c.text;
+    EXPECT_EQ(Relayed(*received), ChatBody(c.kind, 1001, {1001}, c.text));
+    newest = std::max(newest, LittleEndian64(received->Body()));
+    EXPECT_TRUE(c.to->Silent(CMDG_CHAT)) << c.text;    // once
+    EXPECT_TRUE(c.from->Silent(CMDG_CHAT)) << c.text;  // no echo
+  }
+
+  phone->Logoff();
+  phone.reset();
+  computer.Send(CMDG_CHAT, ChatBody(7, 1001, {1001}, "while you were away"));
+  EXPECT_TRUE(computer.Silent(CMDG_CHAT));
+  phone.emplace(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                RawSession::Terminal::kPhone);
+  ASSERT_TRUE(phone->SignedIn());
+  phone->Send(CMDG_MESSAGES_SINCE, U32s({1001, static_cast<std::uint32_t>(newest >> 32),
+                                         static_cast<std::uint32_t>(newest)}));
+  const auto missed = MissedAnswer(*phone);
+  ASSERT_TRUE(missed);
+  ASSERT_EQ(missed->size(), 1u);
+  const Bytes& body = missed->front();
+  EXPECT_EQ(LoadU32BE(body.data() + 4), 18u);  // data line kind 7
+  EXPECT_EQ(LoadU32BE(body.data() + 28), 1u);  // the user's own text, not a new message
+  EXPECT_EQ(Bytes(body.begin() + 32, body.end()), ChatBody(7, 1001, {1001}, "while you were away"));
+  EXPECT_TRUE(phone->Silent(CMDG_CHAT));
+}
+
 // Messages made to arrive amid an answer: kept at once, their live copies held for the
 // receiver's next 209 and sent to the asking session spread among the answer's messages,
 // before its end.
@@ -427,10 +475,18 @@ TEST_F(ChatRelayTest, AConversationLearntFromItsFirstMessageReachesItsMembersOnl
   // Conversation (1001, 77): alice created it.
   const Step steps[] = {
       {"bob cannot open alice's conversation", &bob, 1002, {1001, 77, 1001, 1005}, "not mine", {}},
-      {"alice's first message names bob and carol", &alice, 1001, {1001, 77, 1002, 1003},
-       "hello both", {&bob, &carol}},
-      {"bob answers the members, not erin whom he lists", &bob, 1002,
-       {1001, 77, 1001, 1003, 1005}, "hi alice", {&alice, &carol}},
+      {"alice's first message names bob and carol",
+       &alice,
+       1001,
+       {1001, 77, 1002, 1003},
+       "hello both",
+       {&bob, &carol}},
+      {"bob answers the members, not erin whom he lists",
+       &bob,
+       1002,
+       {1001, 77, 1001, 1003, 1005},
+       "hi alice",
+       {&alice, &carol}},
       {"erin is no member", &erin, 1005, {1001, 77, 1001}, "let me in", {}},
   };
   for (const Step& step : steps) {

@@ -123,7 +123,15 @@ TEST_F(RelayFamiliesTest, DeviceNoticesWaitForTheNextSignIn) {
   EXPECT_TRUE(alice.Silent(CMDG_DATA_LINE_FILE_2));
   alice.Logoff();
 
-  RawSession phone(service.LoginPort(), "alice@demo.pelquardo");
+  // The sending computer signs in again: its own notices do not come back to it. A computer
+  // signed in keeps the phone's notices from reaching it as well.
+  RawSession computer(service.LoginPort(), "alice@demo.pelquardo");
+  ASSERT_TRUE(computer.SignedIn());
+  EXPECT_TRUE(computer.Silent(CMDG_DATA_LINE_FILE_2));
+  EXPECT_TRUE(computer.Silent(CMDG_READ_MARKS));
+
+  RawSession phone(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
   ASSERT_TRUE(phone.SignedIn());
   const auto file = phone.Receive(CMDG_DATA_LINE_FILE_2);
   ASSERT_TRUE(file);
@@ -134,11 +142,23 @@ TEST_F(RelayFamiliesTest, DeviceNoticesWaitForTheNextSignIn) {
   const auto read = phone.Receive(CMDG_READ_MARKS);
   ASSERT_TRUE(read);
   EXPECT_EQ(std::vector<std::uint8_t>(read->Body(), read->Body() + read->BodySize()), marks);
+  EXPECT_TRUE(computer.Silent(CMDG_DATA_LINE_FILE_2));  // handed to the phone alone
   phone.Logoff();
 
-  RawSession again(service.LoginPort(), "alice@demo.pelquardo");
+  RawSession again(service.LoginPort(), "alice@demo.pelquardo", "demo1234",
+                   RawSession::Terminal::kPhone);
   ASSERT_TRUE(again.SignedIn());
   EXPECT_TRUE(again.Silent(CMDG_DATA_LINE_FILE_2));  // handed over once
+
+  // The other way: what the phone sends while no computer is signed in waits for one.
+  computer.Logoff();
+  again.Send(CMDG_DATA_LINE_FILE_3, dataLine);
+  EXPECT_TRUE(again.Silent(CMDG_DATA_LINE_FILE_3));
+  RawSession later(service.LoginPort(), "alice@demo.pelquardo");
+  ASSERT_TRUE(later.SignedIn());
+  const auto fromPhone = later.Receive(CMDG_DATA_LINE_FILE_3);
+  ASSERT_TRUE(fromPhone);
+  EXPECT_STREQ(reinterpret_cast<const char*>(fromPhone->Data() + 44), "report.txt");
 }
 
 TEST_F(RelayFamiliesTest, DeviceNoticesReachTheOtherSignedInTerminalAtOnce) {

@@ -11,6 +11,7 @@
 #include "CommandHandlers.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
+#include "ConnectionValues.h"
 #include "DataLineItem.h"
 #include "DatabaseUpdateRecord.h"
 #include "FieldRoutines.h"
@@ -54,6 +55,11 @@ bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fie
   LogError(__FILE__, __LINE__, u"recvdatalinefile fileid:%ld recvsid:%lld filesize:%ld\r\n",
            static_cast<std::int32_t>(fileId), static_cast<std::int64_t>(sid),
            static_cast<std::int32_t>(size));
+  // Only the user's own terminals send data-line files.
+  if (device != OwnUserId.load()) {
+    LogError(__FILE__, __LINE__, u"data-line notice %u from user %lu refused\r\n", command, device);
+    return false;
+  }
   if (size == 0) return true;
   // The name comes from another device, which may send its local path: only the last
   // component is kept, confined to its folder.

@@ -29,5 +29,6 @@ struct DataLineFileRecord {
 // name (UTF-8, up to a NUL or the end). Posts a DataLineFileRecord (the item's device = the
 // kind 1-3, id = the sending device's user id, file id, size, name) to the application
 // centre: 3164 for a live notice, 3165 for a replayed one (the stored-message path). False
-// when the notice is too short or its name is not a plain file name.
+// when the notice is too short, comes from another user than the own one, or its name is not a
+// plain file name.
 bool HandleDataLineFile(std::uint16_t command, std::span<const std::uint8_t> fields, bool replayed);

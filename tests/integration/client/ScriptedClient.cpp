@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
@@ -280,6 +281,8 @@ void ScriptedClient::Run(const QByteArray& line) {
     PrintSingleLog(words.value(0).toInt(), words.size() > 1
                                                ? std::optional<QString>(Decoded(words.value(1)))
                                                : std::nullopt);
+  } else if (command == "dataline") {
+    PrintDataLineTexts();
   } else if (command == "activate") {
     m_window->ShowAndActivate();
     Activate(m_window, "activate");
@@ -431,6 +434,22 @@ void ScriptedClient::PrintSingleLog(std::int32_t peerId, const std::optional<QSt
         ' ' + QByteArray::number(db.GetIntAt(2)) + ' ' + Encoded(db.GetTextAt(3)));
   }
   Say("done singlelog");
+}
+
+void ScriptedClient::PrintDataLineTexts() {
+  for (const QString& line : CallRecorder::Lines()) {
+    if (line.contains(u"show a text from data-line device")) Say("text shown " + Encoded(line));
+  }
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 ||
+      db.ExecuteQuery(
+          QStringLiteral("SELECT device,content FROM dataline WHERE logtype=1 ORDER BY id")) != 0) {
+    Say("failed dataline");
+    return;
+  }
+  while (db.NextRow() == 0)
+    Say("text stored " + QByteArray::number(db.GetIntAt(0)) + ' ' + Encoded(db.GetTextAt(1)));
+  Say("done dataline");
 }
 
 void ScriptedClient::Activate(QWidget* window, const QByteArray& reply) {

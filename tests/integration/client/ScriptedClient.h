@@ -25,6 +25,9 @@
 //   singlelog <id> [<text>]  "row <sender> <receiver> <chat type> <text>" for each chat-log row
 //                      of the conversation with the contact (only those with this text when
 //                      one is given), oldest first, then "done singlelog"
+//   dataline           "text shown <line>" for each data-line text the client showed (the
+//                      recorded call, percent-encoded), then "text stored <device> <text>" for
+//                      each text row of the dataline table, oldest first; then "done dataline"
 //   activate           the current window in front: "done activate"
 //   deactivate         a window of another program in front: "done deactivate"
 //   away <text>        the user away with the automatic reply on and this text: "done away"
@@ -101,6 +104,7 @@ class ScriptedClient : public QObject {
   void PrintLines();
   // Every row when text is null.
   void PrintSingleLog(std::int32_t peerId, const std::optional<QString>& text);
+  void PrintDataLineTexts();
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
   void OpenFromMessageBox();
