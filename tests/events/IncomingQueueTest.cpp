@@ -589,18 +589,21 @@ TEST_F(IncomingQueueTest, ASlicesMainRowsCommitAfterItsBoxRowsAndAMessageFetched
              {}});
   queue.QueueMessage(Nth(1));
   queue.Finish();  // one slice
-  // The order in which each writer committed the slice (a write behind it commits with it or
-  // after it).
-  std::atomic<int> commits{0};
-  std::atomic<int> boxAt{0};
-  std::atomic<int> mainAt{0};
-  box->Post({[](CSqlite&) { return true; }, {}, [&] { boxAt = ++commits; }});
-  main->Post({[](CSqlite&) { return true; }, {}, [&] { mainAt = ++commits; }});
+  // A write behind the slice in the main database commits with it or after it: what msgbox.db
+  // holds at that moment are the box rows committed before the slice's main rows.
+  std::atomic<bool> mainCommitted{false};
+  std::atomic<std::int64_t> boxRowsAtMainCommit{-1};
+  main->Post({[](CSqlite&) { return true; },
+              {},
+              [&] {
+                boxRowsAtMainCommit = BoxRows("select count(*) from msgboxsingle");
+                mainCommitted = true;
+              }});
   // While msgbox.db's writer is held, the main database's batch of the slice waits.
-  EXPECT_FALSE(WaitUntil([&] { return mainAt != 0; }, 500));
+  EXPECT_FALSE(WaitUntil([&] { return mainCommitted.load(); }, 500));
   gate->Open();
-  ASSERT_TRUE(WaitUntil([&] { return boxAt != 0 && mainAt != 0; }));
-  EXPECT_LT(boxAt, mainAt);
+  ASSERT_TRUE(WaitUntil([&] { return mainCommitted.load(); }));
+  EXPECT_EQ(boxRowsAtMainCommit, 2);
   main->Drain();
   EXPECT_EQ(GetMissedMessagesSince(MainDatabasePath()), 0x500000001LL);
 
