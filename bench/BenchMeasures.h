@@ -1,11 +1,13 @@
 #pragma once
 // What the benchmarks measure besides their own figures: milliseconds on a timer, the median of
-// repeated runs, seconds since a start and the process's resident memory.
+// repeated runs (also printed with its extremes), seconds since a start and the process's
+// resident memory.
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -36,6 +38,23 @@ inline double Median(const std::function<void()>& run, int runs) {
     times.push_back(Ms(timer));
   }
   return Median(std::move(times));
+}
+
+// The median time of runs calls of step, in milliseconds, printed with the least and the most
+// as "<what>: median M ms (least ... most) over N runs".
+inline double Time(const char* what, int runs, const std::function<void()>& step) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    times.push_back(Ms(timer));
+  }
+  const double median = Median(times);
+  std::printf("%s: median %.2f ms (%.2f ... %.2f) over %d runs\n", what, median,
+              *std::min_element(times.begin(), times.end()),
+              *std::max_element(times.begin(), times.end()), runs);
+  return median;
 }
 
 inline double Seconds(Clock::time_point start) {

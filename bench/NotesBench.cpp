@@ -5,13 +5,11 @@
 //   notes_bench [runs]      (default 20; the median and the extremes are printed)
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <vector>
 
 #include "AppPaths.h"
@@ -61,21 +59,7 @@ bool MakeNotes(const QString& path, std::int64_t now, std::int64_t first, std::i
   return db.Execute(QStringLiteral("COMMIT")) == 0 && ok;
 }
 
-// The median and the extremes of the runs of the step, in milliseconds; the median.
-double Time(const char* what, int runs, const std::function<void()>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    times.push_back(BenchMeasures::Ms(timer));
-  }
-  const double median = BenchMeasures::Median(times);
-  std::printf("%s: median %.2f ms (%.2f ... %.2f) over %d runs\n", what, median,
-              *std::min_element(times.begin(), times.end()),
-              *std::max_element(times.begin(), times.end()), runs);
-  return median;
-}
+using BenchMeasures::Time;
 
 }  // namespace
 
