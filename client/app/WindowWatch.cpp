@@ -242,6 +242,8 @@ bool WindowWatch::Capture(QWidget* window, const QString& view) {
     return false;
   }
   PrintLine(path);
+  // A window recorded on purpose is not recorded again as shown.
+  StopWaitingFor(window);
   return true;
 }
 

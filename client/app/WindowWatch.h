@@ -42,7 +42,8 @@ class WindowWatch : public QObject {
   static bool Active();
   // Writes the window's screenshot and prints its path; false when it cannot be written. A view
   // name tells apart the pictures of one window in different states (<nn>-<class>-<view>.png).
-  // Web views, which draw apart from their window, are drawn into it.
+  // Web views, which draw apart from their window, are drawn into it. A window shown and waiting
+  // to be recorded waits no longer.
   static bool Capture(QWidget* window, const QString& view = {});
   // Runs done once every window shown so far has been recorded (at once when none waits): a
   // window with a visible web view waits until each has drawn its page, at most 30 s.

@@ -671,7 +671,11 @@ void CKivDlg::RecordWaitingMessages() {
   WindowWatch::Capture(this);
   // The tray pop-up that lists them, then the message box window with them, each recorded when
   // it shows; the demo ends after that.
-  MessageBoxTipCalls::Current().UpdateAndPlace(false);
+  MessageBoxTipCalls& tip = MessageBoxTipCalls::Current();
+  tip.UpdateAndPlace(false);
+  // Recorded at once: the pop-up's own timer hides it at its next tick, the pointer being on
+  // neither the tray nor the pop-up, which may come before the recording of a shown window.
+  if (QWidget* window = tip.Window(); window && window->isVisible()) WindowWatch::Capture(window);
   QTimer::singleShot(0, this, [this] {
     QTimer::singleShot(0, this, [this] {
       IncomingEventCalls::Current().OpenMessageBox(0);

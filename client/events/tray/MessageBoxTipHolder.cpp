@@ -31,6 +31,10 @@ MessageBoxTipHolder::~MessageBoxTipHolder() {
   if (&MessageBoxTipCalls::Current() == this) MessageBoxTipCalls::Register(nullptr);
 }
 
+QWidget* MessageBoxTipHolder::Window() {
+  return m_tip.get();
+}
+
 bool MessageBoxTipHolder::Shown() {
   return !m_tip->IsHidden();
 }

@@ -29,6 +29,7 @@ class MessageBoxTipHolder final : public MessageBoxTipCalls, public MessageBoxTi
 
   // MessageBoxTipCalls
   bool Exists() override { return true; }
+  QWidget* Window() override;
   bool Shown() override;
   bool Contains(const QPoint& screenPoint) override;
   void Hide() override;
