@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <random>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,7 +36,26 @@ bool OneConfirmedCall(const SipVoiceEngine& engine) {
   return calls.size() == 1 && calls.front().confirmed;
 }
 
+namespace {
+
+// The lowest port the kernel hands to a socket bound to port 0.
+std::uint16_t FirstEphemeralPort() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 32768;
+  range >> low;
+  return std::uint16_t(std::clamp(low, 2048, 65535));
+}
+
+}  // namespace
+
 std::uint16_t FreeUdpPort(int also) {
+  // Ports are drawn below the kernel's ephemeral range: a port the test gives up for a while
+  // (the registrar's, used again for the calls) is then never taken in between by one of the
+  // many sockets bound to port 0 by the suites running beside this one.
+  static const std::uint16_t kEnd = FirstEphemeralPort();
+  static constexpr std::uint16_t kBegin = 1024;
+  static std::mt19937 draw{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(kBegin, kEnd - 1 - 2 * also);
   while (true) {
     std::vector<int> sockets;
     const auto bindAt = [&](std::uint16_t port) {
@@ -44,15 +67,12 @@ std::uint16_t FreeUdpPort(int also) {
       const bool bound =
           fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
       if (fd >= 0) sockets.push_back(fd);
-      if (!bound) return std::uint16_t{0};
-      socklen_t length = sizeof address;
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-      return ntohs(address.sin_port);
+      return bound;
     };
-    const std::uint16_t first = bindAt(0);
-    bool free = first != 0 && first < 65535 - 2 * also;
+    const std::uint16_t first = std::uint16_t(pick(draw));
+    bool free = bindAt(first);
     for (int i = 1; free && i <= also; ++i)
-      free = bindAt(std::uint16_t(first + 2 * i)) != 0;
+      free = bindAt(std::uint16_t(first + 2 * i));
     for (const int fd : sockets)
       ::close(fd);
     if (free) return first;

@@ -22,7 +22,8 @@ std::list<VoiceCall> Calls(const SipVoiceEngine& engine);
 bool OneConfirmedCall(const SipVoiceEngine& engine);
 // A UDP port of 127.0.0.1 that was free a moment ago, with the next `also` ports of the same
 // parity free too (SIPp's media takes a port and the one two above). The RTP sockets of the
-// engines under test take random ports, so a TCP port's being free says nothing here.
+// engines under test take random ports, so a TCP port's being free says nothing here. The
+// port lies below the kernel's ephemeral range, so no socket bound to port 0 takes it later.
 std::uint16_t FreeUdpPort(int also = 0);
 
 // An engine on 127.0.0.1 whose file back-end plays 30 s of the tone (0: silence) from
