@@ -15,58 +15,11 @@
 
 #include "AppTestSupport.h"
 #include "ProfileIni.h"
+#include "ProgramRun.h"
 #include "Scramble.h"
 #include "Sqlite.h"
 
 namespace {
-
-QString BuildPath(const QString& relative) {
-  return qEnvironmentVariable("PQ_TEST_BINARY_DIR") + u'/' + relative;
-}
-
-struct ProgramRun {
-  bool finished = false;
-  int exitCode = -1;
-  QString out;
-  QString err;
-  QByteArray maps;         // the program's mapped files when it printed untilLine
-  QByteArray commandLine;  // its /proc/PID/cmdline then
-};
-
-// Runs a built program to its end with this environment (no display: the offscreen platform).
-// With untilLine, the program is stopped once it has printed a line that starts with it (its
-// mapped files read first), and finished tells whether that line came.
-ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment, const QString& folder = {},
-                      const QString& untilLine = {}) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(program, arguments);
-  ProgramRun run;
-  if (untilLine.isEmpty()) {
-    run.finished = process.waitForFinished(180000);
-  } else {
-    while (!run.finished && process.waitForReadyRead(180000)) {
-      while (process.canReadLine()) {
-        const QString line = QString::fromUtf8(process.readLine());
-        run.out += line;
-        if (run.finished || !line.startsWith(untilLine)) continue;
-        run.finished = true;
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
-        if (maps.open(QIODevice::ReadOnly)) run.maps = maps.readAll();
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
-        if (commandLine.open(QIODevice::ReadOnly)) run.commandLine = commandLine.readAll();
-      }
-    }
-  }
-  if (!run.finished || !untilLine.isEmpty()) process.kill();
-  process.waitForFinished();
-  run.exitCode = process.exitCode();
-  run.out += QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
 
 // The strongly red pixels of a main window's header (its top 120 rows: the avatar, the name
 // and the buttons below it on the accent band).
@@ -81,20 +34,10 @@ int RedPixelsInHeader(const QImage& window) {
   return count;
 }
 
-QProcessEnvironment Headless(const QString& home) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  environment.remove("PELQUARDO_DEBUG_KEY");
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("PELQUARDO_HOME", home);
-  return environment;
-}
-
 TEST(ProgramRunTest, MissingSkinEndsTheProgramWithItsMessage) {
   // The developer switch makes an empty current folder the program folder: it has no skin.
   QTemporaryDir folder, home, shots;
-  QProcessEnvironment environment = Headless(home.path());
+  QProcessEnvironment environment = HeadlessClientEnvironment(home.path());
   environment.insert("PELQUARDO_DEBUG_KEY", "1");
   environment.insert("PELQUARDO_DEMO_SHOTS", shots.path());
   const ProgramRun run =
@@ -110,7 +53,7 @@ TEST(ProgramRunTest, MissingSkinEndsTheProgramWithItsMessage) {
 
 TEST(ProgramRunTest, ProgramFolderStartReachesTheLoginWindow) {
   QTemporaryDir home;
-  QProcessEnvironment environment = Headless(home.path());
+  QProcessEnvironment environment = HeadlessClientEnvironment(home.path());
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
   const ProgramRun run =
       RunProgram(BuildPath("Pelquardo/Pelquardo"), {}, environment, {}, "painted CLoginDlg");
@@ -141,7 +84,7 @@ TEST(ProgramRunTest, ThePasswordOfTheCommandLineIsGoneFromTheProcessListByTheFir
       ProfileIni::WriteString(home.filePath("conf/server.ini"), "kiv", "Host", "127.0.0.1"));
   ASSERT_TRUE(ProfileIni::WriteString(home.filePath("conf/server.ini"), "kiv", "Port", "9"));
   ASSERT_TRUE(ProfileIni::WriteString(home.filePath("fordebug.ini"), "debug", "resetserver", "1"));
-  QProcessEnvironment environment = Headless(home.path());
+  QProcessEnvironment environment = HeadlessClientEnvironment(home.path());
   environment.insert("PELQUARDO_REPORT_PAINT", "1");
   const QString account = QStringLiteral("alice@demo.pelquardo");
   const QString scrambled = ScrambleString(account, QStringLiteral("demo1234"));
@@ -163,7 +106,7 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   const ProgramRun run =
       RunProgram(BuildPath("pelquardo-demo"),
                  {"--out", out, "--data", work.filePath("data"), "--timeout-s", "150"},
-                 Headless(work.filePath("unused")));
+                 HeadlessClientEnvironment(work.filePath("unused")));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("stand-in service: route server 127.0.0.1:"))

@@ -1,6 +1,7 @@
 // The install and removal workers over a payload with nested files, in a temporary home.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include "InstallerFixture.h"
 #include "LegacySystem.h"
 #include "PayloadManifest.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "UninstallProcess.h"
 
@@ -120,6 +122,42 @@ TEST_F(InstallWorkers, CopiesANestedPayloadAndWritesTheRecordAndValidMenuEntries
   }
   EXPECT_TRUE(ReadFileBytes(MenuEntry(QStringLiteral("Pelquardo")))
                   .contains(("Exec=\"" + Target() + "/Pelquardo\"").toUtf8()));
+}
+
+// The client folder of this build as a payload: its files linked, not copied, into the folder
+// (a copy where the file system cannot link), with the manifest beside them.
+QString ClientPayload(const QString& folder) {
+  const QString client = BuildPath(QStringLiteral("Pelquardo"));
+  QDirIterator it(client, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString from = it.next();
+    const QString to = folder + from.mid(client.size());
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+      EXPECT_TRUE(QFile::copy(from, to)) << qPrintable(from);
+    }
+  }
+  EXPECT_TRUE(PayloadManifest::Write(folder));
+  return folder;
+}
+
+// The client of this build, installed by the worker, starts from the install folder to its
+// login window, with its data in a home of its own.
+TEST_F(InstallWorkers, TheInstalledClientStartsFromTheInstallFolderToItsLoginWindow) {
+  const QString payload = ClientPayload(fixture.Root() + QStringLiteral("/payload"));
+  ASSERT_TRUE(QDir().mkpath(Target()));
+  ASSERT_TRUE(Installed(payload, Target()));
+  const QString home = fixture.Root() + QStringLiteral("/data");
+  QProcessEnvironment environment = HeadlessClientEnvironment(home);
+  environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
+  const QString program = Target() + QStringLiteral("/Pelquardo");
+  const ProgramRun run =
+      RunProgram(program, {}, environment, fixture.Root(), QStringLiteral("painted CLoginDlg"));
+  ASSERT_TRUE(run.finished) << run.out.toStdString() << run.err.toStdString();
+  // The process ran the installed program, not the build's.
+  EXPECT_TRUE(run.maps.contains(program.toUtf8())) << run.maps.toStdString();
+  EXPECT_FALSE(run.maps.contains(BuildPath(QStringLiteral("Pelquardo/Pelquardo")).toUtf8()));
+  EXPECT_TRUE(QFileInfo(home + QStringLiteral("/kivuser")).isDir());
 }
 
 // The copy fills 0 to 90 percent in steps of 90 / files, rounded down.
