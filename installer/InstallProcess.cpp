@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "DesktopEntry.h"
 #include "Edition.h"
@@ -64,10 +67,9 @@ bool CInstallProcess::CopyPayload() {
     PostStatus(LanguageStrings::FillText(GetLanguageString(34), destination));
     // Never write through a link: the destination's folders must be real folders of the target,
     // and an existing destination (a link too) is replaced, not written into.
-    const QFileInfo existing(destination);
     if (!IsConfinedPath(m_strTarget, destination) ||
-        ((existing.exists() || existing.isSymLink()) && !QFile::remove(destination)) ||
-        !QFile::copy(file, destination)) {
+        (::unlink(QFile::encodeName(destination).constData()) != 0 && errno != ENOENT) ||
+        !CopyNewFile(file, destination)) {
       PQ_INSTALL_LOG(
           QStringLiteral("file copy %1: %2\r\n").arg(destination, InstallLog::FormatLastError()));
       return false;

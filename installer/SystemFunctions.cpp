@@ -7,6 +7,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -89,6 +94,70 @@ bool DeletePath(const QString& path) {
   // remove_all removes a link itself and never descends through one.
   std::filesystem::remove_all(target, error);
   return !error;
+}
+
+namespace {
+
+// Copies what is left of the open source into the open destination: in the kernel where the
+// file systems allow it, else through a buffer.
+bool CopyContent(int from, int to) {
+  while (true) {
+    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (copied == 0) return true;
+    if (copied > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t read = ::read(from, buffer, sizeof buffer);
+    if (read == 0) return true;
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < read;) {
+      const ssize_t written = ::write(to, buffer + done, size_t(read - done));
+      if (written < 0 && errno != EINTR) return false;
+      if (written > 0) done += written;
+    }
+  }
+}
+
+}  // namespace
+
+bool CopyNewFile(const QString& source, const QString& destination) {
+  const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return false;
+  struct stat info {};
+  if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+    ::close(from);
+    errno = error;
+    return false;
+  }
+  const QByteArray target = QFile::encodeName(destination);
+  const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        info.st_mode & 0777);
+  if (to < 0) {
+    const int error = errno;
+    ::close(from);
+    errno = error;
+    return false;
+  }
+  bool copied = CopyContent(from, to);
+  int error = errno;
+  if (::close(to) != 0 && copied) {
+    copied = false;
+    error = errno;
+  }
+  ::close(from);
+  if (!copied) {
+    ::unlink(target.constData());
+    errno = error;
+  }
+  return copied;
 }
 
 bool IsConfinedPath(const QString& root, const QString& path) {

@@ -27,6 +27,11 @@ pid_t FindProcessByName(const QString& name, const QString& procRoot = QStringLi
 // without following a link anywhere. False when the path does not exist or a part stays.
 bool DeletePath(const QString& path);
 
+// Copies a regular file to a path that does not exist yet, with the source's permission bits;
+// a link or anything else at the destination makes it fail rather than be written through.
+// A destination left half-written by a failure is deleted. False on failure (errno tells why).
+bool CopyNewFile(const QString& source, const QString& destination);
+
 // True when every folder on the way from the root folder down to the path's parent is a real
 // folder inside the root (no link on the way) and the path lies below the root.
 bool IsConfinedPath(const QString& root, const QString& path);

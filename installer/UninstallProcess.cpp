@@ -1,9 +1,13 @@
 #include "UninstallProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "DesktopEntry.h"
 #include "Edition.h"
@@ -114,8 +118,10 @@ void CUninstallProcess::Run() {
   for (const QString& relative : entries) {
     const QString path = folder + QLatin1Char('/') + relative;
     PostStatus(LanguageStrings::FillText(GetLanguageString(41), path));
-    const QFileInfo info(path);
-    if (IsConfinedPath(folder, path) && (info.exists() || info.isSymLink()) && !DeletePath(path)) {
+    // Most entries are files (or links, which go themselves): unlinked at once; a folder of
+    // user data goes with everything below it.
+    if (IsConfinedPath(folder, path) && ::unlink(QFile::encodeName(path).constData()) != 0 &&
+        errno != ENOENT && !DeletePath(path)) {
       ++left;
     }
     counter += 90;

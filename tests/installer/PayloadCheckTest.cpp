@@ -1,6 +1,8 @@
-// What a payload's client links, read from its ELF file, and the installer's refusal to write
-// the manifest of a payload whose client is not a program or carries a sanitizer.
+// A payload's manifest of digests and its check, the copy of its files, what its client links
+// (read from its ELF file), and the installer's refusal to write the manifest of a payload whose
+// client is not a program or carries a sanitizer.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +13,15 @@
 
 #include <elf.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "LinkedLibraries.h"
 #include "PayloadManifest.h"
 #include "ProgramRun.h"
+#include "SystemFunctions.h"
 #include "TestSupport.h"
 
 namespace {
@@ -80,6 +86,103 @@ QByteArray MiniElf(const QStringList& needed) {
 bool Write(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+TEST(PayloadManifest, DigestsAreSha256OfTheWholeFile) {
+  QTemporaryDir dir;
+  const QByteArray large(3 * 1024 * 1024 + 17, 'a');  // beyond one read
+  const struct {
+    const char* name;
+    QByteArray content;
+    QByteArray digest;
+  } cases[] = {
+      {"empty", QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"large", large, QCryptographicHash::hash(large, QCryptographicHash::Sha256).toHex()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromUtf8(c.name));
+    ASSERT_TRUE(Write(path, c.content));
+    EXPECT_EQ(PayloadManifest::FileDigest(path).toLatin1(), c.digest);
+  }
+  EXPECT_EQ(PayloadManifest::FileDigest(dir.filePath(QStringLiteral("missing"))), QString());
+}
+
+// The check takes the digests on several threads and still names the first file, in the order
+// given, that is changed or not listed, and else a listed file that is missing.
+TEST(PayloadManifest, TheCheckNamesTheFirstFileThatFails) {
+  constexpr int kFiles = 40;
+  const struct {
+    const char* name;
+    int changed;   // -1: none
+    int unlisted;  // -1: none (the manifest made before this file was added)
+    int missing;   // -1: none (listed, deleted after)
+    const char* failed;
+  } cases[] = {
+      {"all match", -1, -1, -1, ""},
+      {"one changed late", 33, -1, -1, "f33"},
+      {"changed before unlisted", 10, 30, -1, "f10"},
+      {"unlisted before changed", 20, 5, -1, "f05"},
+      {"a listed file missing", -1, -1, 7, "f07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir payload;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i) {
+      const QString name = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+      if (i != c.unlisted) {
+        ASSERT_TRUE(Write(payload.filePath(name), name.toUtf8().repeated(1000 + i)));
+      }
+      if (i != c.missing) files.append(name);
+    }
+    ASSERT_TRUE(PayloadManifest::Write(payload.path()));
+    if (c.unlisted >= 0) {
+      ASSERT_TRUE(Write(payload.filePath(files.at(c.unlisted)), "added later"));
+    }
+    if (c.changed >= 0) {
+      ASSERT_TRUE(Write(payload.filePath(files.at(c.changed)), "changed"));
+    }
+    if (c.missing >= 0) {
+      ASSERT_TRUE(QFile::remove(
+          payload.filePath(QStringLiteral("f%1").arg(c.missing, 2, 10, QLatin1Char('0')))));
+    }
+    QString failed;
+    EXPECT_EQ(PayloadManifest::Verify(payload.path(), files, &failed), *c.failed == '\0');
+    EXPECT_EQ(failed, QString::fromUtf8(c.failed));
+  }
+}
+
+TEST(CopyNewFile, CopiesContentAndModeAndNeverWritesThroughWhatIsThere) {
+  QTemporaryDir dir;
+  const QString program = dir.filePath(QStringLiteral("program"));
+  const QByteArray content(200000, 'x');
+  ASSERT_TRUE(Write(program, content));
+  ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0750), 0);
+  const QString copy = dir.filePath(QStringLiteral("copy"));
+  ASSERT_TRUE(CopyNewFile(program, copy));
+  EXPECT_EQ(ReadFileBytes(copy), content);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0750u);
+
+  // What stands at the destination stays as it is: a file, a link (and the file it names).
+  const QString outside = dir.filePath(QStringLiteral("outside"));
+  ASSERT_TRUE(Write(outside, "outside"));
+  const QString link = dir.filePath(QStringLiteral("link"));
+  ASSERT_TRUE(QFile::link(outside, link));
+  for (const QString& taken : {copy, link}) {
+    EXPECT_FALSE(CopyNewFile(program, taken)) << qPrintable(taken);
+  }
+  EXPECT_EQ(ReadFileBytes(outside), QByteArray("outside"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  // A source that is not a regular file, or is missing, leaves no destination behind.
+  for (const QString& source : {dir.path(), dir.filePath(QStringLiteral("missing"))}) {
+    const QString target = dir.filePath(QStringLiteral("not made"));
+    EXPECT_FALSE(CopyNewFile(source, target)) << qPrintable(source);
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
 }
 
 TEST(LinkedLibraries, ReadsTheNeededEntriesAndRefusesWhatIsNotAWholeElfFile) {
