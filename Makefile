@@ -1,4 +1,4 @@
-# make deps | build | test | demo
+# make deps | build | test | demo | package
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,7 +6,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/pelquardo-ccache
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps build test demo clean
+.PHONY: deps build test demo package clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,11 @@ test: build
 demo: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Pelquardo standin-service pelquardo-demo
 	env -u QT_QPA_PLATFORM $(BUILD_DIR)/pelquardo-demo
+
+# A Release build without the sanitizers in build-release/, packed with the installer (see
+# tools/package.sh).
+package: deps
+	bash tools/package.sh build-release
 
 clean:
 	rm -rf $(BUILD_DIR)
