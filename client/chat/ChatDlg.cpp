@@ -26,6 +26,7 @@
 #include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
+#include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
@@ -229,6 +230,18 @@ CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
       m_inputBox(std::make_unique<ChatInputBox>()),
+      m_pictures(std::make_unique<ChatPictures>(
+          *this, m_chat, *m_inputBox,
+          ChatPictures::WindowCalls{
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this](const QString& text) { AppendNotice(text); }, [this] { ShowAndActivate(); },
+              [this] {
+                if (m_input) m_input->setFocus();
+              },
+              [this] {
+                const CExControl* button = Element(ChatElement::kScreenCapture);
+                return button ? button->ClientRect() : QRect();
+              }})),
       m_shake(std::make_unique<ChatShakeAnimation>(*this)),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
@@ -933,7 +946,7 @@ bool CChatDlg::OnControlClick(int id) {
       SendShake();
       break;
     case kInsertPicture:
-      InsertPictureFromFile();
+      m_pictures->InsertPictureFromFile();
       break;
     case kEmoticons:
       OnEmoticonCommand();
@@ -1252,15 +1265,18 @@ void CChatDlg::OnTimer(UINT_PTR id) {
     case ChatTimer::kAssistTimeout:
       CheckAssistTimeout();
       break;
-    case ChatTimer::kCaptureFromMenu:
-    case ChatTimer::kCaptureAfterHiding:
-      KillTimer(id);
-      StartDeferredCapture(id == ChatTimer::kCaptureAfterHiding);
-      break;
     default:
       CTenSileDialog::OnTimer(id);
       break;
   }
+}
+
+bool CChatDlg::InsertPictureFile(const QString& path) {
+  return m_pictures->InsertPictureFile(path);
+}
+
+void CChatDlg::StartScreenCapture(int mode) {
+  m_pictures->StartScreenCapture(mode);
 }
 
 void CChatDlg::OnEmoticonCommand() {

@@ -57,6 +57,7 @@ class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
 class ChatMessageView;
+class ChatPictures;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
 class ChatVisitorTyping;
@@ -212,16 +213,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // From a shake's start until its last step.
   bool Shaking() const;
 
-  // Pictures into the input (ChatDlgPictures.cpp) -----------------------------------------
-  // The insert-picture button: a picture file chosen in the file dialog.
-  void InsertPictureFromFile();
+  // Pictures into the input and the screen capture (ChatPictures).
   // The chosen file into the input after its checks; false when it was refused.
   bool InsertPictureFile(const QString& path);
   // The capture button (mode 0: its arrow opens the capture menu), the menu command or the
-  // hot key (1), the deferred capture after hiding the window (2). While the user setting hides
-  // the window, modes 0 and 1 minimise it and capture 50 ms later in mode 2, restoring it
-  // after.
+  // hot key (1), the deferred capture after hiding the window (2).
   void StartScreenCapture(int mode);
+  ChatPictures& Pictures() { return *m_pictures; }
   // The emoticon button: opens the shared picker above it; when the
   // picker reports a pick (the same element click, posted back) the emoticon goes into the
   // input, a system one recorded with its code, a custom one as a picture.
@@ -543,13 +541,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ComposeAndSend();
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
-  // A captured picture, saved and put into the input.
-  void InsertCapturedPicture(const QImage& picture);
-  // Timers 7 (the capture menu's item) and 8 (after hiding): the capture, unless another
-  // runs; a window hidden for it comes back then.
-  void StartDeferredCapture(bool afterHiding);
-  // The capture menu below the capture button (client rectangle).
-  void ShowCaptureMenu(const QRect& button);
   // The question of closing the window while a call, meeting or remote assistance runs
   // (the assistance's first); empty when closing ends none.
   QString CloseQuestion() const;
@@ -639,6 +630,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   bool m_noticeStripShown = false;
   // Sending.
   std::unique_ptr<ChatInputBox> m_inputBox;
+  std::unique_ptr<ChatPictures> m_pictures;
   CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
