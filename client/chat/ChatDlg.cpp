@@ -33,6 +33,7 @@
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
+#include "ChatTipBand.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
@@ -256,7 +257,9 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                                      },
                                      [this] { UpdateRightTabs(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)) {
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_tipBand(std::make_unique<ChatTipBand>(
+          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -631,26 +634,22 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBar->Shown();
-  in.noticeStrip = m_noticeStripShown;
+  in.noticeStrip = m_tipBand->Open();
   in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
   in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
   return in;
 }
 
 void CChatDlg::ShowNoShakeTip(const QString& text) {
-  if (!m_history) return;
-  if (!m_noShakeTip) {
-    m_noShakeTip = new CNoSharkDlg(this);
-    m_noShakeTip->CreateHidden();
-  }
-  m_noticeStripShown = true;
-  LayoutControls();
-  m_noShakeTip->ShowTip(text, m_placed.noticeStrip);
+  if (m_history) m_tipBand->Show(text);
+}
+
+CNoSharkDlg* CChatDlg::NoShakeTip() const {
+  return m_tipBand->Tip();
 }
 
 LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
-  m_noticeStripShown = false;
-  LayoutControls();
+  m_tipBand->Hidden();
   return 0;
 }
 

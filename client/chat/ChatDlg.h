@@ -60,6 +60,7 @@ class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
+class ChatTipBand;
 class ChatVisitorTyping;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
@@ -95,7 +96,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The one-line tip in the band above the message view (a picture too large for the input,
   // the shake button used too often): the band opens and the tip shows for six seconds.
   void ShowNoShakeTip(const QString& text);
-  CNoSharkDlg* NoShakeTip() const { return m_noShakeTip; }
+  CNoSharkDlg* NoShakeTip() const;
   // Recomputes and shows the caption texts.
   void UpdateTitle();
   // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
@@ -625,9 +626,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
-  // The tip above the message view, made at its first showing, and whether its band is open.
-  CNoSharkDlg* m_noShakeTip = nullptr;
-  bool m_noticeStripShown = false;
   // Sending.
   std::unique_ptr<ChatInputBox> m_inputBox;
   std::unique_ptr<ChatPictures> m_pictures;
@@ -707,6 +705,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatTipBand> m_tipBand;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
