@@ -26,12 +26,14 @@
 #include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
+#include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakeAnimation.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
+#include "ChatTipBand.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
@@ -229,6 +231,18 @@ CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
       m_inputBox(std::make_unique<ChatInputBox>()),
+      m_pictures(std::make_unique<ChatPictures>(
+          *this, m_chat, *m_inputBox,
+          ChatPictures::WindowCalls{
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this](const QString& text) { AppendNotice(text); }, [this] { ShowAndActivate(); },
+              [this] {
+                if (m_input) m_input->setFocus();
+              },
+              [this] {
+                const CExControl* button = Element(ChatElement::kScreenCapture);
+                return button ? button->ClientRect() : QRect();
+              }})),
       m_shake(std::make_unique<ChatShakeAnimation>(*this)),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
@@ -243,7 +257,9 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                                      },
                                      [this] { UpdateRightTabs(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)) {
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_tipBand(std::make_unique<ChatTipBand>(
+          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -618,26 +634,22 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.docked = m_chat.State().docked;
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBar->Shown();
-  in.noticeStrip = m_noticeStripShown;
+  in.noticeStrip = m_tipBand->Open();
   in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
   in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
   return in;
 }
 
 void CChatDlg::ShowNoShakeTip(const QString& text) {
-  if (!m_history) return;
-  if (!m_noShakeTip) {
-    m_noShakeTip = new CNoSharkDlg(this);
-    m_noShakeTip->CreateHidden();
-  }
-  m_noticeStripShown = true;
-  LayoutControls();
-  m_noShakeTip->ShowTip(text, m_placed.noticeStrip);
+  if (m_history) m_tipBand->Show(text);
+}
+
+CNoSharkDlg* CChatDlg::NoShakeTip() const {
+  return m_tipBand->Tip();
 }
 
 LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
-  m_noticeStripShown = false;
-  LayoutControls();
+  m_tipBand->Hidden();
   return 0;
 }
 
@@ -933,7 +945,7 @@ bool CChatDlg::OnControlClick(int id) {
       SendShake();
       break;
     case kInsertPicture:
-      InsertPictureFromFile();
+      m_pictures->InsertPictureFromFile();
       break;
     case kEmoticons:
       OnEmoticonCommand();
@@ -1252,15 +1264,18 @@ void CChatDlg::OnTimer(UINT_PTR id) {
     case ChatTimer::kAssistTimeout:
       CheckAssistTimeout();
       break;
-    case ChatTimer::kCaptureFromMenu:
-    case ChatTimer::kCaptureAfterHiding:
-      KillTimer(id);
-      StartDeferredCapture(id == ChatTimer::kCaptureAfterHiding);
-      break;
     default:
       CTenSileDialog::OnTimer(id);
       break;
   }
+}
+
+bool CChatDlg::InsertPictureFile(const QString& path) {
+  return m_pictures->InsertPictureFile(path);
+}
+
+void CChatDlg::StartScreenCapture(int mode) {
+  m_pictures->StartScreenCapture(mode);
 }
 
 void CChatDlg::OnEmoticonCommand() {

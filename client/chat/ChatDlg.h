@@ -57,8 +57,10 @@ class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
 class ChatMessageView;
+class ChatPictures;
 class ChatQuickReplyPage;
 class ChatShakeAnimation;
+class ChatTipBand;
 class ChatVisitorTyping;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
@@ -94,7 +96,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The one-line tip in the band above the message view (a picture too large for the input,
   // the shake button used too often): the band opens and the tip shows for six seconds.
   void ShowNoShakeTip(const QString& text);
-  CNoSharkDlg* NoShakeTip() const { return m_noShakeTip; }
+  CNoSharkDlg* NoShakeTip() const;
   // Recomputes and shows the caption texts.
   void UpdateTitle();
   // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
@@ -212,16 +214,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // From a shake's start until its last step.
   bool Shaking() const;
 
-  // Pictures into the input (ChatDlgPictures.cpp) -----------------------------------------
-  // The insert-picture button: a picture file chosen in the file dialog.
-  void InsertPictureFromFile();
+  // Pictures into the input and the screen capture (ChatPictures).
   // The chosen file into the input after its checks; false when it was refused.
   bool InsertPictureFile(const QString& path);
   // The capture button (mode 0: its arrow opens the capture menu), the menu command or the
-  // hot key (1), the deferred capture after hiding the window (2). While the user setting hides
-  // the window, modes 0 and 1 minimise it and capture 50 ms later in mode 2, restoring it
-  // after.
+  // hot key (1), the deferred capture after hiding the window (2).
   void StartScreenCapture(int mode);
+  ChatPictures& Pictures() { return *m_pictures; }
   // The emoticon button: opens the shared picker above it; when the
   // picker reports a pick (the same element click, posted back) the emoticon goes into the
   // input, a system one recorded with its code, a custom one as a picture.
@@ -543,13 +542,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ComposeAndSend();
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
-  // A captured picture, saved and put into the input.
-  void InsertCapturedPicture(const QImage& picture);
-  // Timers 7 (the capture menu's item) and 8 (after hiding): the capture, unless another
-  // runs; a window hidden for it comes back then.
-  void StartDeferredCapture(bool afterHiding);
-  // The capture menu below the capture button (client rectangle).
-  void ShowCaptureMenu(const QRect& button);
   // The question of closing the window while a call, meeting or remote assistance runs
   // (the assistance's first); empty when closing ends none.
   QString CloseQuestion() const;
@@ -634,11 +626,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
-  // The tip above the message view, made at its first showing, and whether its band is open.
-  CNoSharkDlg* m_noShakeTip = nullptr;
-  bool m_noticeStripShown = false;
   // Sending.
   std::unique_ptr<ChatInputBox> m_inputBox;
+  std::unique_ptr<ChatPictures> m_pictures;
   CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
@@ -715,6 +705,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatTipBand> m_tipBand;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
   // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab

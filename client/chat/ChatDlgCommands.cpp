@@ -12,8 +12,8 @@
 #include "ChatElementIds.h"
 #include "ChatLogStatements.h"
 #include "ChatMenus.h"
+#include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
-#include "ChatTimerIds.h"
 #include "ContactGroupStore.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -305,7 +305,7 @@ bool CChatDlg::OnCommand(UINT id) {
       OpenHistory(2);
       break;
     case Command::Capture:
-      SetTimer(ChatTimer::kCaptureFromMenu, 50);
+      m_pictures->CaptureSoon();
       break;
     case Command::SendFiles:
       ChooseAndSendFiles();

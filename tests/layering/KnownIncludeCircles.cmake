@@ -1,0 +1,33 @@
+# The include circles of the tree that remain, each "<folder>:<units>" as CheckIncludeCircles
+# names it. They stand here because breaking them is work of its own, each in its own folder's
+# owner's hands; a circle that is broken must leave this list (the check then says so), and no
+# new circle may be added to it.
+set(KNOWN
+    # The conversation window's class still spreads over the ChatDlg*.cpp files, and the tab
+    # container and the window include each other; the window is being split into parts.
+    "client/chat:ChatDlg,ChatDlgActivation,ChatDlgAssist,ChatDlgCommands,ChatDlgFileList,ChatDlgFileNotices,ChatDlgFiles,ChatDlgGroup,ChatDlgInsertions,ChatDlgMembers,ChatDlgPresence,ChatDlgRightTabs,ChatDlgSend,ChatDlgShake,ChatDlgTransferTree,ChatDlgVoice,CombinedChatWnd"
+    # Pairs and groups of files in other folders whose headers and sources lean on one another
+    # (an interface whose source makes its implementation, a class spread over files of other
+    # names, two headers that need each other's types).
+    "client/app:DesktopKeyring,PasswordKeyring"
+    "client/app:LoginDlg,LoginRun,StartupEnvironment"
+    "client/contacts:ContactTableSteps,ContactTableWrite"
+    "client/database:CipherKeys,ColumnTable,ConversationCounts,DatabaseBackup,DatabaseWriter,HistorySearchIndex,SearchIndexDeferral,SqlTransaction,Sqlite,StatementSupport"
+    "client/events:VisitorHandOvers,VisitorSessions"
+    "client/events/boxwindow:MsgBoxListDelegate,MsgBoxListEx"
+    "client/events/tray:MsgBoxList,MsgBoxTipDelegate"
+    "client/history:MsgDB,MsgDBLists,MsgDBNames"
+    "client/mainwindow:ChatWindows,GroupCommands"
+    "client/mainwindow:FriendVerifyDispatch,KivDlg,MainWindowCommandHost,MainWindowDesktop,MainWindowStateHost,MainWindowTimers,OwnConnection,UpwardCallsRelay"
+    "client/messageview:EditImageDlg,ImageDlg,ImageListDlg,ImageManageDlg,ImagePicker"
+    "client/messageview:GraffitiEdit,GraffitiEditPicture"
+    "client/messageview:RichEditClipItems,RichEditClipboard,RichEditCtrlEx,RichEditFileItems,RichEditPictureCommands,RichEditPointer,RichViewWindow"
+    "client/protocol/codec:MessagePacket,PacketCommands"
+    "client/protocol/handlers:KeptMessageHandlers,StoredMessages"
+    "client/protocol/transport:Communicate,SignInPackets,SignInValues"
+    "client/protocol/transport:ConnectionValues,SendQueue"
+    "client/skin:ComboxDlg,ComboxList"
+    "client/skin:ListCtrlDx,ReportListDelegate"
+    "client/skin:RoundPicture,RoundPictureCache"
+    "client/voice:SipVoiceEngine,SipWorker"
+)

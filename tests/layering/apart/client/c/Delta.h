@@ -1,0 +1,6 @@
+#pragma once
+
+class Delta {
+ public:
+  int Value() const;
+};

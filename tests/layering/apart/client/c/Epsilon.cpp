@@ -1,0 +1,3 @@
+#include "Epsilon.h"
+
+int Epsilon::Value() { return 2; }

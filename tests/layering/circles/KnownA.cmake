@@ -1,0 +1,2 @@
+# The circle of folder a is known.
+set(KNOWN "client/a:Alpha,Beta")

@@ -1,0 +1,6 @@
+#pragma once
+
+class Alpha {
+ public:
+  int Value() const;
+};

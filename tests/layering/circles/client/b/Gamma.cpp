@@ -1,0 +1,3 @@
+#include "Gamma.h"
+
+int Gamma::First() const { return 1; }

@@ -1,0 +1,7 @@
+#pragma once
+
+class Gamma final {
+ public:
+  int First() const;
+  int Second() const;
+};

@@ -1,0 +1,3 @@
+#include "Gamma.h"
+
+int Gamma::Second() const { return First() + 1; }
