@@ -56,9 +56,9 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   SessionPaths::SetAccount(QStringLiteral("served"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  const QStringList notBuilt = {
-      "AppToolCalls",    "BroadcastWindowCalls", "DataLineCalls", "FeedCalls",
-      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls"};
+  const QStringList notBuilt = {"AppToolCalls", "BroadcastWindowCalls", "DataLineCalls",
+                                "FeedCalls",    "FeedAnswerCalls",      "SettingsCalls",
+                                "TipsCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows exist, their interfaces' defaults record the calls; the
   // incoming events' routes of what they do not handle yet serve until replaced.

@@ -15,7 +15,6 @@
 #include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
 
@@ -43,7 +42,6 @@ class RecordingStandIns {
   BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
-  CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
   TipsStandIn m_tips;
 };
