@@ -398,6 +398,14 @@ TEST_F(ChatRelayTest, SendRestrictionsBarReceivers) {
   alice.Send(CMDG_CHAT, ChatBody(2, 1001, {1001, 9, 1002, 1003}, "who gets it"));
   EXPECT_TRUE(carol.Receive(CMDG_CHAT));
   EXPECT_TRUE(bob.Silent(CMDG_CHAT));
+  // A broadcast to both: carol gets it, bob neither live nor kept for a later sign-in.
+  alice.Send(CMDG_BROADCAST, ChatBody(3, 1001, {1002, 1003}, "to both", false));
+  EXPECT_TRUE(carol.Receive(CMDG_BROADCAST));
+  EXPECT_TRUE(bob.Silent(CMDG_BROADCAST));
+  bob.Send(CMDG_MESSAGES_SINCE, U32s({1002, 0, 0}));
+  const auto kept = MissedAnswer(bob);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());
 }
 
 // Bob takes no message from strangers: alice's one-to-one message is refused with 75 {bob, 1}
