@@ -2,8 +2,8 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, the weather tip, the screen capture, and the
-// stand-ins of the subsystems not built yet, which it names in the log. Made
+// manager, the notes window with its reminders, the weather tip, the screen capture, the votes
+// window, and the stand-ins of the subsystems not built yet, which it names in the log. Made
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
@@ -17,6 +17,7 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
+#include "VotesForAppCenter.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -53,4 +54,6 @@ class SignedInPeriod {
   BookmarksForAppCenter m_bookmarks;
   // The screen capture the conversation windows and the capture hot key run.
   CaptureWindowForChat m_capture;
+  // The votes window, opened from the application centre and told its vote notices.
+  VotesForAppCenter m_votes;
 };

@@ -203,6 +203,14 @@ std::vector<SkinImage> BuildTable() {
       // Check boxes and radio buttons: four states unchecked, then four checked.
       Strip("kiv_btn_check.png", 16, 16, 8, L::Check),
       Strip("kiv_btn_radio.png", 16, 16, 8, L::Radio),
+      // The vote windows: the start button, the list tabs, the cast (row 0) and submit (row 1)
+      // buttons, the participants and delete-option button, and the comment send button.
+      Strip("V4_3_2_09.png", 125, 30, 3, L::Primary),
+      Strip("V4_3_2_10.png", 80, 25, 3, L::Tab),
+      Cells("V4_4_vote1.png", pack, 98, 33, 196, 66,
+            {{0, 0, None, 2, L::Primary}, {0, 1, None, 2, L::Primary}}),
+      Cells("V4_3_2_07.png", pack, 30, 30, 60, 30, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
+      Strip("V4_3_2_05.png", 74, 35, 3, L::Push),
       // The previous and next arrows of the add-emoticon dialog: 15 x 15, four states a row.
       Cells("btn_arrow.png", pack, 15, 15, 60, 30,
             {{0, 0, ArrowLeft, 4, L::Glyph}, {0, 1, ArrowRight, 4, L::Glyph}}),
