@@ -29,41 +29,12 @@
 #include <vector>
 
 #include "AudioBackend.h"
+#include "VoiceLibrary.h"
 #include "WinTypes.h"
 
 // Posted to the notify window when the registration state (wParam 1), the call list
 // (wParam 2) or the device table held (wParam 3) changed.
 inline constexpr UINT kMsgVoiceEngineChanged = WM_USER + 3010;
-
-// The account that RegisterUser registers: the SIP user, its password and the voice server
-// ("a.b.c.d", or "a.b.c.d:port"; port 5060 when none). The other texts and the two numbers
-// are kept as given and not used.
-struct VoiceAccount {
-  std::string user;
-  std::string credential;
-  std::string server;
-  std::string text4;
-  std::string text5;
-  std::string text6;
-  std::int32_t number1 = 8;
-  std::int32_t number2 = 0;
-};
-
-// One entry of the call list.
-struct VoiceCall {
-  std::int32_t id = -1;
-  std::uintptr_t boundOwner = 0;  // 0: no owner bound
-  std::string remoteName;         // the target as dialled, or the caller's user name
-  bool confirmed = false;         // established
-};
-
-// One entry of the device table; the name is UTF-8, cut to 63 bytes, NUL-terminated.
-struct AudioDeviceEntry {
-  char name[64] = {};
-  std::uint32_t inputChannels = 0;
-  std::uint32_t outputChannels = 0;
-};
-inline constexpr int kMaxAudioDevices = 32;
 
 struct SipEngineOptions {
   std::string bindAddress = "0.0.0.0";  // the address of SIP and RTP
@@ -73,53 +44,59 @@ struct SipEngineOptions {
 
 class SipWorker;
 
-class SipVoiceEngine {
+class SipVoiceEngine final : public VoiceLibrary {
  public:
   explicit SipVoiceEngine(std::unique_ptr<AudioBackend> backend, SipEngineOptions options = {});
-  ~SipVoiceEngine();
+  ~SipVoiceEngine() override;
   SipVoiceEngine(const SipVoiceEngine&) = delete;
   SipVoiceEngine& operator=(const SipVoiceEngine&) = delete;
 
   // Starts the worker and opens the SIP port: -1 on failure (then Destroy), else 0.
-  int Init();
+  int Init() override;
   // Ends every call, unregisters and stops the worker; Init may be called again.
-  void Destroy();
+  void Destroy() override;
 
   // Refills deviceTable and deviceCount from the table the worker read last (empty before the
   // first read), without waiting.
-  void EnumAudioDev();
+  void EnumAudioDev() override;
   // How many times the worker has read the device table.
   std::uint64_t DeviceReads() const;
   // Selects the capture or playback device (an index of the table) for later calls.
-  void SetMicroPhoneDevice(int index);
-  void SetSoundDevice(int index);
+  void SetMicroPhoneDevice(int index) override;
+  void SetSoundDevice(int index) override;
 
-  void SetAccount(VoiceAccount account);
+  void SetAccount(VoiceAccount account) override;
   // Starts registering the account: -1 when the engine is not initialised or has no account,
   // else 0; the registration state is 0 until the server answered.
-  int RegisterUser();
-  void Unregister();
+  int RegisterUser() override;
+  void Unregister() override;
 
   // Calls the target: a SIP address ("sip:user@host:port"), or a user name at the account's
   // server. The call id, or -1 when the call cannot be placed.
-  int MakeCall(const std::string& target, std::uintptr_t owner);
+  int MakeCall(const std::string& target, std::uintptr_t owner) override;
   // Ends the call: 0, or -1 when no such call is in the list.
-  int HangUp(int& callId);
-  void GetCallList(std::list<VoiceCall>& calls) const;
+  int HangUp(int& callId) override;
+  void GetCallList(std::list<VoiceCall>& calls) const override;
   // Binds the owner to the call of that remote name.
-  void SetCallWnd(const std::string& remoteName, std::uintptr_t owner);
+  void SetCallWnd(const std::string& remoteName, std::uintptr_t owner) override;
   // Playback and capture volume of a call, 0.0 (silent) to 1.0.
-  void MuteSoundForCall(int& callId, float& level);
-  void MuteMicrophoneForCall(int& callId, float& level);
+  void MuteSoundForCall(int& callId, float& level) override;
+  void MuteMicrophoneForCall(int& callId, float& level) override;
 
   // Where kMsgVoiceEngineChanged goes (HWND{}: nowhere).
-  void SetNotifyWindow(HWND window);
+  void SetNotifyWindow(HWND window) override;
   // The SIP port the engine listens on (0 before Init).
   std::uint16_t LocalPort() const { return m_localPort.load(); }
   // A count that grows with every change of the readable state, and a wait for it to pass a
   // count seen before (false when the time ran out first).
   std::uint64_t ChangeCount() const;
   bool WaitForChange(std::uint64_t seen, std::chrono::milliseconds timeout) const;
+
+  std::vector<AudioDeviceEntry> DeviceTable() const override {
+    return {deviceTable, deviceTable + deviceCount};
+  }
+  std::int32_t RegistrationState() const override { return regState.load(); }
+  std::int32_t AccountId() const override { return accountId.load(); }
 
   // Readable state. accountId is 0 while the account is registered, else -1; regState is 0
   // while a registration is pending, 1 registered, 2 failed or lost.

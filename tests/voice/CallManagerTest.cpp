@@ -1,0 +1,414 @@
+// The call manager over a scripted voice library: the library started and registered without
+// the window thread waiting, the call list bound to the panels' records and watched (codes 1,
+// 4 and 5 on an injected clock), hang-up, levels, devices and their settings.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "PjsuaCallManager.h"
+#include "PostQueue.h"
+#include "ProfileIni.h"
+#include "RecordingWindow.h"
+#include "SipVoiceEngine.h"
+#include "TestSupport.h"
+
+namespace {
+
+// What the manager did to the library, and the state the test gives it.
+struct Script {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool holdInit = false;  // Init waits until released
+  int initFailures = 0;   // the first n Inits fail
+  std::atomic<int> inits{0};
+  int destroys = 0;
+  int registers = 0;
+  int unregisters = 0;
+  int listReads = 0;
+  std::int32_t outcome = 1;  // the state RegisterUser leads to (0: stays pending)
+  std::atomic<std::int32_t> state{0};
+  std::vector<AudioDeviceEntry> devices;
+  std::list<VoiceCall> calls;
+  std::vector<std::pair<std::string, std::uintptr_t>> bound;
+  std::vector<int> hungUp;
+  std::vector<std::pair<int, float>> sound;
+  std::vector<std::pair<int, float>> mic;
+  int micDevice = -1;
+  int soundDevice = -1;
+  VoiceAccount account;
+  int nextCall = 40;
+};
+
+class ScriptedLibrary final : public VoiceLibrary {
+ public:
+  explicit ScriptedLibrary(Script& script) : s(script) {}
+  int Init() override {
+    std::unique_lock guard(s.lock);
+    s.opened.wait(guard, [&] { return !s.holdInit; });
+    ++s.inits;
+    if (s.initFailures > 0) {
+      --s.initFailures;
+      return -1;
+    }
+    return 0;
+  }
+  void Destroy() override {
+    ++s.destroys;
+    s.state = 0;
+  }
+  void EnumAudioDev() override {}
+  std::vector<AudioDeviceEntry> DeviceTable() const override { return s.devices; }
+  void SetMicroPhoneDevice(int index) override { s.micDevice = index; }
+  void SetSoundDevice(int index) override { s.soundDevice = index; }
+  void SetAccount(VoiceAccount account) override { s.account = std::move(account); }
+  int RegisterUser() override {
+    ++s.registers;
+    s.state = s.outcome;
+    return 0;
+  }
+  void Unregister() override { ++s.unregisters; }
+  std::int32_t RegistrationState() const override { return s.state; }
+  std::int32_t AccountId() const override { return s.state == 1 ? 0 : -1; }
+  int MakeCall(const std::string& target, std::uintptr_t owner) override {
+    const int id = s.nextCall++;
+    s.calls.push_back({id, owner, target, false});
+    return id;
+  }
+  int HangUp(int& callId) override {
+    s.hungUp.push_back(callId);
+    return 0;
+  }
+  void GetCallList(std::list<VoiceCall>& calls) const override {
+    ++s.listReads;
+    calls = s.calls;
+  }
+  void SetCallWnd(const std::string& remoteName, std::uintptr_t owner) override {
+    s.bound.emplace_back(remoteName, owner);
+  }
+  void MuteSoundForCall(int& callId, float& level) override { s.sound.emplace_back(callId, level); }
+  void MuteMicrophoneForCall(int& callId, float& level) override {
+    s.mic.emplace_back(callId, level);
+  }
+  void SetNotifyWindow(HWND) override {}
+
+ private:
+  Script& s;
+};
+
+AudioDeviceEntry Device(const char* name, std::uint32_t in, std::uint32_t out) {
+  AudioDeviceEntry entry;
+  std::strncpy(entry.name, name, sizeof entry.name - 1);
+  entry.inputChannels = in;
+  entry.outputChannels = out;
+  return entry;
+}
+
+class CallManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    panel.Accept(kMsgVoiceCallState, [](RecordedMessage&, WPARAM, LPARAM) {});
+    other.Accept(kMsgVoiceCallState, [](RecordedMessage&, WPARAM, LPARAM) {});
+  }
+  void Make() {
+    PjsuaCallManager::Options options;
+    options.now = [this] { return now; };
+    options.settingsFile = [this] { return Settings(); };
+    manager = std::make_unique<PjsuaCallManager>(std::make_unique<ScriptedLibrary>(script),
+                                                 std::move(options));
+  }
+  QString Settings() const { return m_dir.filePath("setup.ini"); }
+  // Registers and waits for the outcome; the result given to the caller.
+  int Register() {
+    std::optional<int> result;
+    manager->Register("SEVO_1001", "digest", "127.0.0.1:5060", [&](int r) { result = r; });
+    EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }));
+    return result.value_or(-2);
+  }
+  // The codes the window got since the last look.
+  std::vector<WPARAM> Codes(CRecordingWindow& window) {
+    EXPECT_TRUE(DrainPostQueue());
+    QCoreApplication::processEvents();
+    std::vector<WPARAM> codes;
+    for (const RecordedMessage& m : window.Messages())
+      if (m.message == kMsgVoiceCallState) codes.push_back(m.wParam);
+    window.Clear();
+    return codes;
+  }
+  HWND Panel() const { return panel.GetSafeHwnd(); }
+  VoiceCall& Call(std::size_t i) { return *std::next(script.calls.begin(), static_cast<long>(i)); }
+
+  QTemporaryDir m_dir;
+  ScopedMainWindow m_main;
+  CRecordingWindow panel;
+  CRecordingWindow other;
+  Script script;
+  std::int64_t now = 1'700'000'000;
+  std::unique_ptr<PjsuaCallManager> manager;
+};
+
+// The window thread goes on while the library starts: the registration is asked for at once
+// and answered once the starting thread reported.
+TEST_F(CallManager, StartsAndRegistersWithoutTheWindowThreadWaiting) {
+  script.holdInit = true;
+  Make();
+  std::optional<int> result;
+  manager->Register("SEVO_1001", "digest", "127.0.0.1:5060", [&](int r) { result = r; });
+  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(manager->Initialised());
+  {
+    std::lock_guard guard(script.lock);
+    script.holdInit = false;
+  }
+  script.opened.notify_all();
+  ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, 0);
+  EXPECT_TRUE(manager->IsRegistered());
+  EXPECT_EQ(script.account.user, "SEVO_1001");
+  EXPECT_EQ(script.account.credential, "digest");
+  EXPECT_EQ(script.account.server, "127.0.0.1:5060");
+  EXPECT_EQ(script.account.number1, 8);
+  // Registered and the state still 1: the account id at once, no second registration.
+  std::optional<int> again;
+  manager->Register("SEVO_1001", "digest", "127.0.0.1:5060", [&](int r) { again = r; });
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(script.registers, 1);
+}
+
+// Refused (2), started but never answered within the wait, and a library that fails to start
+// once before it starts: the caller hears -1, -1 and then the registration.
+TEST_F(CallManager, ReportsRegistrationOutcomes) {
+  struct Case {
+    const char* name;
+    std::int32_t outcome;
+    int initFailures;
+    int result;
+  };
+  for (const Case& c : {Case{"refused", 2, 0, -1}, Case{"never answered", 0, 0, -1},
+                        Case{"start retried", 1, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    script.outcome = c.outcome;
+    script.initFailures = c.initFailures;
+    script.inits = 0;
+    Make();
+    EXPECT_EQ(Register(), c.result);
+    EXPECT_EQ(manager->IsRegistered(), c.result == 0);
+    EXPECT_EQ(script.inits.load(), c.initFailures + 1);
+    manager.reset();
+  }
+}
+
+// A registration found lost at the next Register is redone from the library's start.
+TEST_F(CallManager, RedoesALostRegistrationFromTheStart) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  script.state = 2;
+  EXPECT_EQ(Register(), 0);
+  EXPECT_EQ(script.unregisters, 1);
+  EXPECT_EQ(script.destroys, 1);
+  EXPECT_EQ(script.inits.load(), 2);
+  EXPECT_EQ(script.registers, 2);
+}
+
+TEST_F(CallManager, DialsOnlyWhenRegistered) {
+  Make();
+  ASSERT_TRUE(WaitUntil([&] { return manager->Initialised(); }));
+  EXPECT_EQ(manager->MakeCall("0SEVO_7", Panel()), -1);
+  EXPECT_TRUE(manager->Records().empty());
+  EXPECT_EQ(manager->HangUp(Panel()), -1);
+  ASSERT_EQ(Register(), 0);
+  EXPECT_EQ(manager->MakeCall("0SEVO_7", Panel()), 40);
+  ASSERT_EQ(manager->Records().size(), 1u);
+  EXPECT_EQ(manager->Records()[0].created, now);
+  EXPECT_EQ(manager->HangUp(other.GetSafeHwnd()), 0);
+  EXPECT_EQ(manager->HangUp(Panel()), 0);
+  EXPECT_EQ(script.hungUp, std::vector<int>{40});
+  EXPECT_TRUE(manager->Records().empty());
+}
+
+TEST_F(CallManager, PollingWithoutRecordsAsksTheLibraryNothing) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  manager->PollCalls();
+  EXPECT_EQ(script.listReads, 0);
+}
+
+// A record dialled as 0SEVO_7 is watched under every name the library may give its call, and
+// its established call yields code 1 once.
+TEST_F(CallManager, WatchesTheDialledCallUnderEachFormOfItsName) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  for (const char* remote : {"SEVO_7", "0SEVO_7", "7", "00SEVO_7"}) {
+    SCOPED_TRACE(remote);
+    ASSERT_NE(manager->MakeCall("0SEVO_7", Panel()), -1);
+    Call(0).remoteName = remote;
+    Call(0).confirmed = true;
+    manager->PollCalls();
+    manager->PollCalls();
+    now += 100;  // a confirmed call does not age
+    manager->PollCalls();
+    EXPECT_EQ(Codes(panel), std::vector<WPARAM>{1});
+    manager->HangUp(Panel());
+    script.calls.clear();
+  }
+  // A name that only shares the digits' tail is another call.
+  ASSERT_NE(manager->MakeCall("0SEVO_7", Panel()), -1);
+  Call(0).remoteName = "SEVO_17";
+  Call(0).confirmed = true;
+  manager->PollCalls();
+  EXPECT_TRUE(Codes(panel).empty());
+}
+
+// The answering side's record (the caller's id) is bound to the arriving call, which the
+// engine names by the caller's SIP user; the record then knows the call, so its hang-up and
+// its levels reach it.
+TEST_F(CallManager, BindsTheArrivingCallToTheRecordThatExpectsItsCaller) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  for (const char* remote : {"SEVO_7", "07", "7"}) {
+    SCOPED_TRACE(remote);
+    script.bound.clear();
+    script.hungUp.clear();
+    manager->AddExpectedCall(Panel(), "7");
+    script.calls = {{12, 0, "SEVO_9", true}, {13, 0, remote, true}};
+    manager->PollCalls();
+    ASSERT_EQ(script.bound.size(), 1u);
+    EXPECT_EQ(script.bound[0].first, remote);
+    EXPECT_EQ(script.bound[0].second, static_cast<std::uintptr_t>(Panel()));
+    EXPECT_EQ(Codes(panel), std::vector<WPARAM>{1});
+    EXPECT_TRUE(manager->SetSpeakerLevel(Panel(), 50));
+    EXPECT_EQ(manager->HangUp(Panel()), 0);
+    EXPECT_EQ(script.hungUp, std::vector<int>{13});
+  }
+}
+
+// A record whose call is not established: nothing for 30 s, code 4 at every poll up to 60 s,
+// code 5 afterwards; a clock set back counts as young. The same without any call in the list.
+TEST_F(CallManager, AgesAnUnestablishedCall) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  const std::int64_t start = now;
+  struct Step {
+    std::int64_t age;
+    std::vector<WPARAM> codes;
+  };
+  const std::vector<Step> steps = {{0, {}},   {30, {}},   {31, {4}}, {60, {4}},
+                                   {61, {5}}, {600, {5}}, {-5, {}}};
+  for (bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "listed" : "not listed");
+    now = start;
+    manager->MakeCall("0SEVO_7", Panel());
+    if (!listed) script.calls.clear();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.age);
+      now = start + step.age;
+      manager->PollCalls();
+      EXPECT_EQ(Codes(panel), step.codes);
+    }
+    manager->HangUp(Panel());
+    script.calls.clear();
+  }
+}
+
+TEST_F(CallManager, AnEstablishedCallThatVanishesIsReportedLost) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  manager->MakeCall("0SEVO_7", Panel());
+  Call(0).confirmed = true;
+  manager->PollCalls();
+  EXPECT_EQ(Codes(panel), std::vector<WPARAM>{1});
+  now += 600;
+  script.calls.clear();
+  manager->PollCalls();
+  EXPECT_EQ(Codes(panel), std::vector<WPARAM>{5});
+}
+
+// Level 0 silences the call and keeps the remembered and saved level; a call not yet known
+// takes no level.
+TEST_F(CallManager, LevelsReachTheCallAndZeroKeepsTheRememberedOne) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  manager->AddExpectedCall(other.GetSafeHwnd(), "9");
+  EXPECT_FALSE(manager->SetMicLevel(other.GetSafeHwnd(), 30));
+  EXPECT_TRUE(script.mic.empty());
+  EXPECT_EQ(manager->MicLevel(), 80);
+
+  const int id = manager->MakeCall("0SEVO_7", Panel());
+  EXPECT_TRUE(manager->SetSpeakerLevel(Panel(), 60));
+  EXPECT_TRUE(manager->SetSpeakerLevel(Panel(), 0));
+  EXPECT_EQ(manager->SpeakerLevel(), 60);
+  EXPECT_EQ(ProfileIni::GetInt(Settings(), "RadioSound", "output", -1), 60);
+  ASSERT_EQ(script.sound.size(), 2u);
+  EXPECT_EQ(script.sound[0], std::make_pair(id, 0.6F));
+  EXPECT_EQ(script.sound[1], std::make_pair(id, 0.0F));
+  EXPECT_TRUE(manager->SetMicLevel(Panel(), 25));
+  EXPECT_EQ(ProfileIni::GetInt(Settings(), "RadioSound", "input", -1), 25);
+}
+
+// The n-th device of a kind counts only the devices with channels of that kind; the name is
+// kept in the settings, and applied by name at the first registration of a later run.
+TEST_F(CallManager, SelectsDevicesByKindAndAppliesTheSavedOnesOnce) {
+  script.devices = {Device("A", 1, 0), Device("B", 0, 2), Device("C", 2, 2)};
+  Make();
+  ASSERT_TRUE(WaitUntil([&] { return manager->Initialised(); }));
+  manager->SelectSoundDevice(1);
+  EXPECT_EQ(script.soundDevice, 2);
+  manager->SelectMicDevice(1);
+  EXPECT_EQ(script.micDevice, 2);
+  manager->SelectMicDevice(2);  // beyond the list: nothing
+  EXPECT_EQ(script.micDevice, 2);
+  manager->SelectMicDevice(0);
+  EXPECT_EQ(script.micDevice, 0);
+  EXPECT_EQ(ProfileIni::GetString(Settings(), "RadioDevice", "input", "?"), "A");
+  EXPECT_EQ(ProfileIni::GetString(Settings(), "RadioDevice", "output", "?"), "C");
+  manager.reset();
+
+  script.micDevice = script.soundDevice = -1;
+  Make();
+  ASSERT_EQ(Register(), 0);
+  EXPECT_EQ(script.micDevice, 0);
+  EXPECT_EQ(script.soundDevice, 2);
+  script.micDevice = -1;
+  script.state = 2;  // lost: registered again from the start, devices not applied again
+  ASSERT_EQ(Register(), 0);
+  EXPECT_EQ(script.micDevice, -1);
+}
+
+TEST_F(CallManager, ReleasesTheLibraryOnlyWhenNoRecordIsLeft) {
+  Make();
+  ASSERT_EQ(Register(), 0);
+  manager->AddExpectedCall(Panel(), "7");
+  manager->ReleaseIfIdle();
+  EXPECT_TRUE(manager->IsRegistered());
+  EXPECT_EQ(script.destroys, 0);
+  manager->HangUp(Panel());
+  manager->ReleaseIfIdle();
+  EXPECT_FALSE(manager->IsRegistered());
+  EXPECT_FALSE(manager->Initialised());
+  EXPECT_EQ(script.unregisters, 1);
+  EXPECT_EQ(script.destroys, 1);
+}
+
+TEST_F(CallManager, FindsAnInputDeviceOnlyWithANameAndChannels) {
+  struct Case {
+    std::vector<AudioDeviceEntry> devices;
+    bool found;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{Device("out", 0, 2)}, false},
+                        Case{{Device("", 1, 0)}, false}, Case{{Device("mic", 1, 0)}, true}}) {
+    script.devices = c.devices;
+    Make();
+    ASSERT_TRUE(WaitUntil([&] { return manager->Initialised(); }));
+    EXPECT_EQ(manager->HasInputDevice(), c.found);
+    manager.reset();
+  }
+}
+
+}  // namespace
