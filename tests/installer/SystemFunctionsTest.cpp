@@ -69,16 +69,21 @@ TEST(SplitToVector, KeepsEmptyPartsButNoEmptyLastOne) {
 }
 
 TEST(ProcessFinder, MatchesTheProgramNameExactly) {
-  const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  // Other processes of the same program may run beside this one (the suites run in parallel):
-  // the one found runs this program.
-  const pid_t found = FindProcessByName(own);
-  ASSERT_NE(found, 0);
-  EXPECT_EQ(
-      QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(found)).symLinkTarget()).fileName(),
-      own);
-  EXPECT_EQ(FindProcessByName(own.toUpper()), 0);  // the case counts
+  // A program of a name no other process has, run as a child: the processes of this suite's
+  // own program come and go beside it while the suites run in parallel.
+  QTemporaryDir bin;
+  const QString name = QStringLiteral("pqFinder%1").arg(QCoreApplication::applicationPid());
+  const QString program = bin.filePath(name);
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+  QProcess child;
+  child.start(program, {QStringLiteral("30")});
+  ASSERT_TRUE(child.waitForStarted());
+  EXPECT_EQ(FindProcessByName(name), pid_t(child.processId()));
+  EXPECT_EQ(FindProcessByName(name.toUpper()), 0);  // the case counts
+  EXPECT_EQ(FindProcessByName(name.left(name.size() - 1)), 0);
   EXPECT_EQ(FindProcessByName(QStringLiteral("no-such-program-here")), 0);
+  child.kill();
+  child.waitForFinished();
 
   // A process whose program link cannot be read is found by its short name.
   QTemporaryDir proc;
