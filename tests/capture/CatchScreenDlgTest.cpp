@@ -182,6 +182,27 @@ TEST_F(CatchScreenDlgTest, AClickWithoutADragSelectsTheWindowOrChildUnderThePoin
   EXPECT_NE(shown.pixel(500, 500), PatternScreen::PatternAt(500, 500));
 }
 
+TEST_F(CatchScreenDlgTest, TheSelectionIsSizedByItsHandlesMovedFromInsideAndKeptOnTheScreen) {
+  Drag({100, 100}, {300, 200});
+  Drag({302, 202}, {352, 252});  // the bottom-right handle
+  EXPECT_EQ(Capture().Selection(), QRect(100, 100, 250, 150));
+  Drag({97, 175}, {147, 175});  // the left handle
+  EXPECT_EQ(Capture().Selection(), QRect(150, 100, 200, 150));
+  Drag({200, 200}, {100, 150});  // from inside: moved
+  EXPECT_EQ(Capture().Selection(), QRect(50, 50, 200, 150));
+  Drag({200, 100}, {0, 0});  // moved past the screen's corner: held at it
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
+  // Without a tool a press outside the selection changes nothing.
+  Drag({600, 600}, {700, 700});
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
+  EXPECT_TRUE(Capture().Strokes().empty());
+  // Once a tool is chosen the selection no longer moves.
+  ClickToolBar(CScreenSaveDlg::kRect);
+  ClickToolBar(CScreenSaveDlg::kRect);
+  Drag({100, 100}, {150, 120});
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
+}
+
 TEST_F(CatchScreenDlgTest, EscapeLeavesNothingBehind) {
   SelectAndDraw(CScreenSaveDlg::kRect, {120, 120}, {200, 180});
   ASSERT_EQ(Capture().Strokes().size(), 1u);
