@@ -18,6 +18,7 @@
 #include "CaptureMessages.h"
 #include "CatchScreenDlg.h"
 #include "ComboxDlg.h"
+#include "EditEn.h"
 #include "PatternScreen.h"
 #include "ScreenSaveDlg.h"
 #include "ScreenSetDlg.h"
@@ -411,6 +412,19 @@ TEST_F(CatchScreenDlgTest, ToolButtonsToggleAndThePenPanelFollowsTheTool) {
   EXPECT_EQ(Capture().Tool(), 0);
   EXPECT_EQ(Capture().ToolBar()->Tool(), 0);
   EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(CatchScreenDlgTest, EscapeInTheFontListLeavesAndEnterThereDoesNot) {
+  Drag({100, 100}, {300, 200});
+  ClickToolBar(CScreenSaveDlg::kText);
+  CComboxDlg* list = Capture().SetPanel()->FontList();
+  ASSERT_TRUE(list->isVisible());
+  PressKey(list->Edit(), Qt::Key_Return);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(Capture().isVisible());
+  PressKey(list->Edit(), Qt::Key_Escape);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(Capture().isVisible());
 }
 
 TEST_F(CatchScreenDlgTest, TheHintPanelFollowsTheSelectionAndMovesOutOfThePointersWay) {
