@@ -419,6 +419,14 @@ TEST_F(CatchScreenDlgTest, EscapeInTheFontListLeavesAndEnterThereDoesNot) {
   ClickToolBar(CScreenSaveDlg::kText);
   CComboxDlg* list = Capture().SetPanel()->FontList();
   ASSERT_TRUE(list->isVisible());
+  // A height the list does not hold is shown, and stored, as 12.
+  CaptureToolSettings odd;
+  odd.tool = 5;
+  odd.fontHeight = 13;
+  Capture().SetPanel()->ShowForTool(odd, Capture().ToolBar()->geometry(), XServer::kScreenSize);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(list->GetWindowText(), QStringLiteral("12"));
+  EXPECT_EQ(Capture().SettingsOf(5).fontHeight, 12);
   PressKey(list->Edit(), Qt::Key_Return);
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_TRUE(Capture().isVisible());
