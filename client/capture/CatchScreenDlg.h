@@ -9,7 +9,6 @@
 // tells which) or IDCANCEL.
 
 #include <QImage>
-#include <QPointer>
 
 #include <functional>
 #include <map>

@@ -43,16 +43,16 @@ bool CScreenSaveDlg::OnInitDialog() {
   // The pencil joins the tools; the bar is as wide as its buttons need.
   setFixedSize(kSize.width() + 22, kSize.height());
   for (int id = kRect; id <= kPencil; ++id) {
-    const Button& spec = kButtons[id - 1];
+    const Button& entry = kButtons[id - 1];
     CExControl& button = m_buttons[id - 1];
     button.m_nID = id;
     button.m_nKind = CExControl::kPushButton;
-    button.m_nX = id == kPencil ? kSize.width() - 3 : spec.x;
+    button.m_nX = id == kPencil ? kSize.width() - 3 : entry.x;
     button.m_nY = 3;
-    button.m_nWidth = spec.width;
+    button.m_nWidth = entry.width;
     button.m_nHeight = 22;
-    button.SetTipText(QString::fromUtf16(spec.tip));
-    button.m_bAutoRelease = spec.tool == 0;
+    button.SetTipText(QString::fromUtf16(entry.tip));
+    button.m_bAutoRelease = entry.tool == 0;
     if (id == kFinish) button.m_strText = QStringLiteral("   完成");
     AddControl(id, &button);
   }
@@ -65,10 +65,10 @@ void CScreenSaveDlg::LoadSkin() {
   m_background = LoadSkinImage(QStringLiteral("screen_bk.png"));
   m_pictures = LoadSkinImage(QStringLiteral("screen_btn.png"));
   for (int id = kRect; id <= kPencil; ++id) {
-    const Button& spec = kButtons[id - 1];
-    if (!m_pictures || spec.pictureOffset < 0) continue;
+    const Button& entry = kButtons[id - 1];
+    if (!m_pictures || entry.pictureOffset < 0) continue;
     m_buttons[id - 1].SetImage(m_pictures, id == kUndo ? 4 : 3);
-    m_buttons[id - 1].m_nSrcY = spec.pictureOffset;
+    m_buttons[id - 1].m_nSrcY = entry.pictureOffset;
   }
 }
 
@@ -140,15 +140,15 @@ void CScreenSaveDlg::DrawGlyph(QPainter* dc, int id, const QRect& rect) const {
 
 bool CScreenSaveDlg::OnControlClick(int id) {
   if (m_bSaveDialogOpen || id < kRect || id > kPencil) return true;
-  const Button& spec = kButtons[id - 1];
-  if (spec.tool != 0) {
-    const bool release = m_tool == spec.tool;
+  const Button& entry = kButtons[id - 1];
+  if (entry.tool != 0) {
+    const bool release = m_tool == entry.tool;
     for (int tool = kRect; tool <= kPencil; ++tool)
       if (kButtons[tool - 1].tool != 0) m_buttons[tool - 1].SetCheck(false);
-    m_tool = release ? 0 : spec.tool;
+    m_tool = release ? 0 : entry.tool;
     if (!release) m_buttons[id - 1].SetCheck(true);
   }
-  ::PostMessage(m_capture, UM_CAPTURE_COMMAND, spec.command);
+  ::PostMessage(m_capture, UM_CAPTURE_COMMAND, entry.command);
   return true;
 }
 

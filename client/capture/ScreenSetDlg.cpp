@@ -127,9 +127,9 @@ void CScreenSetDlg::ShowForTool(const CaptureToolSettings& settings, const QRect
   move(x, bottom + 43 < screen.height() ? bottom + 5 : toolBar.top() - 43);
   show();
   raise();
-  // The list reports the choice as the user's, which posts the tool's settings.
-  if (m_settings[m_tool].fontHeight != kFontHeights[row])
-    m_settings[m_tool].fontHeight = kFontHeights[row];
+  // A height the list does not hold becomes its "12"; the list reports the choice as the
+  // user's, and the tool's settings go to the capture window.
+  m_settings[m_tool].fontHeight = kFontHeights[row];
   m_fontList->SetCurSel(row);
   PostSettings();
 }

@@ -4,8 +4,6 @@
 // font height list. It keeps settings per tool and, after every change and every showing for a
 // tool, posts the current tool's settings to the capture window.
 
-#include <QColor>
-
 #include <array>
 #include <map>
 

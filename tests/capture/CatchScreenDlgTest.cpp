@@ -18,6 +18,7 @@
 #include "CaptureMessages.h"
 #include "CatchScreenDlg.h"
 #include "ComboxDlg.h"
+#include "EditEn.h"
 #include "PatternScreen.h"
 #include "ScreenSaveDlg.h"
 #include "ScreenSetDlg.h"
@@ -180,6 +181,27 @@ TEST_F(CatchScreenDlgTest, AClickWithoutADragSelectsTheWindowOrChildUnderThePoin
   SaveScreenshot(shown.copy(0, 0, 700, 450), QStringLiteral("capture_window_hover"));
   EXPECT_EQ(shown.pixel(300, 300) | 0xff000000, PatternScreen::PatternAt(300, 300) | 0xff000000);
   EXPECT_NE(shown.pixel(500, 500), PatternScreen::PatternAt(500, 500));
+}
+
+TEST_F(CatchScreenDlgTest, TheSelectionIsSizedByItsHandlesMovedFromInsideAndKeptOnTheScreen) {
+  Drag({100, 100}, {300, 200});
+  Drag({302, 202}, {352, 252});  // the bottom-right handle
+  EXPECT_EQ(Capture().Selection(), QRect(100, 100, 250, 150));
+  Drag({97, 175}, {147, 175});  // the left handle
+  EXPECT_EQ(Capture().Selection(), QRect(150, 100, 200, 150));
+  Drag({200, 200}, {100, 150});  // from inside: moved
+  EXPECT_EQ(Capture().Selection(), QRect(50, 50, 200, 150));
+  Drag({200, 100}, {0, 0});  // moved past the screen's corner: held at it
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
+  // Without a tool a press outside the selection changes nothing.
+  Drag({600, 600}, {700, 700});
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
+  EXPECT_TRUE(Capture().Strokes().empty());
+  // Once a tool is chosen the selection no longer moves.
+  ClickToolBar(CScreenSaveDlg::kRect);
+  ClickToolBar(CScreenSaveDlg::kRect);
+  Drag({100, 100}, {150, 120});
+  EXPECT_EQ(Capture().Selection(), QRect(0, 0, 200, 150));
 }
 
 TEST_F(CatchScreenDlgTest, EscapeLeavesNothingBehind) {
@@ -390,6 +412,27 @@ TEST_F(CatchScreenDlgTest, ToolButtonsToggleAndThePenPanelFollowsTheTool) {
   EXPECT_EQ(Capture().Tool(), 0);
   EXPECT_EQ(Capture().ToolBar()->Tool(), 0);
   EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(CatchScreenDlgTest, EscapeInTheFontListLeavesAndEnterThereDoesNot) {
+  Drag({100, 100}, {300, 200});
+  ClickToolBar(CScreenSaveDlg::kText);
+  CComboxDlg* list = Capture().SetPanel()->FontList();
+  ASSERT_TRUE(list->isVisible());
+  // A height the list does not hold is shown, and stored, as 12.
+  CaptureToolSettings odd;
+  odd.tool = 5;
+  odd.fontHeight = 13;
+  Capture().SetPanel()->ShowForTool(odd, Capture().ToolBar()->geometry(), XServer::kScreenSize);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(list->GetWindowText(), QStringLiteral("12"));
+  EXPECT_EQ(Capture().SettingsOf(5).fontHeight, 12);
+  PressKey(list->Edit(), Qt::Key_Return);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_TRUE(Capture().isVisible());
+  PressKey(list->Edit(), Qt::Key_Escape);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(Capture().isVisible());
 }
 
 TEST_F(CatchScreenDlgTest, TheHintPanelFollowsTheSelectionAndMovesOutOfThePointersWay) {

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 PatternScreen::PatternScreen() {
@@ -45,11 +46,44 @@ unsigned PatternScreen::CreateWindow(unsigned parent, const QRect& rect, const Q
   return window;
 }
 
+unsigned PatternScreen::Atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr);
+  const unsigned atom = reply ? reply->atom : 0;
+  std::free(reply);
+  return atom;
+}
+
+void PatternScreen::SetAtoms(unsigned window, const char* property, const char* value) {
+  const xcb_atom_t atom = Atom(value);
+  xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, Atom(property), XCB_ATOM_ATOM,
+                      32, 1, &atom);
+}
+
+void PatternScreen::PublishStacking(bool aboveOnTop) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+  const std::uint32_t list[] = {aboveOnTop ? m_window : m_above, aboveOnTop ? m_above : m_window};
+  xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root,
+                      Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32, 2, list);
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
 void PatternScreen::Show() {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-  const unsigned top = CreateWindow(screen->root, kWindow, kWindow, false);
-  CreateWindow(top, kChild.translated(-kWindow.topLeft()), kChild, false);
+  // Bottom first: the window above the pattern window is mapped first, so that without a
+  // stacking list it lies below.
+  m_above = CreateWindow(screen->root, kAbove, kAbove, false);
+  m_window = CreateWindow(screen->root, kWindow, kWindow, false);
+  CreateWindow(m_window, kChild.translated(-kWindow.topLeft()), kChild, false);
   CreateWindow(screen->root, kPopup, kPopup, true);
+  const unsigned tip = CreateWindow(screen->root, kSkipped, kSkipped, false);
+  SetAtoms(tip, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_TOOLTIP");
+  const unsigned minimised = CreateWindow(screen->root, kSkipped, kSkipped, false);
+  SetAtoms(minimised, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN");
+  const unsigned shadow = CreateWindow(screen->root, kSkipped, kSkipped, false);
+  const char kClass[] = "drop\0DropShadow";
+  xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shadow, XCB_ATOM_WM_CLASS,
+                      XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
   // A round trip: the server has mapped and painted every window once it answers.
   std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
   m_shown = !xcb_connection_has_error(m_connection);

@@ -405,6 +405,56 @@ TEST_F(TwoProgramsOnX, AlicesLineReachesBobsOpenWindowAndHisLogOnce) {
   Shoot("line-received", {s_aliceChat->rect, s_bobChat->rect});
 }
 
+// Alice captures bob's conversation window from her own: the capture button freezes the screen
+// under the capture window, a click on bob's window selects it, a double click inside finishes,
+// and the picture lands in her input; sent, it reaches bob's log and his folder as a picture of
+// the selection's size.
+TEST_F(TwoProgramsOnX, ACaptureInsertedInAlicesInputArrivesAtBobAsAPicture) {
+  ASSERT_TRUE(s_aliceChat && s_bobChat) << "the conversation windows did not open";
+  Desk& d = *s_desk;
+  const pid_t alice = d.alice.process->Pid();
+  const QRect button = ElementOf(ChatKind::OneToOne, *s_aliceChat, ChatElement::kScreenCapture);
+  const QImage bobsWindow = d.x.Grab(s_bobChat->rect);
+  // The button's left part; its right edge opens the capture menu.
+  d.x.Click(QPoint(button.left() + 4, button.center().y()));
+  const std::optional<XServer::Window> capture = d.x.WaitForWindow(
+      alice, [&](const XServer::Window& w) { return w.rect == d.x.Screen(); }, kShownMs);
+  ASSERT_TRUE(capture) << "the capture window did not cover the screen:\n"
+                       << qPrintable(Output(d.alice));
+  // Bob's window shows dimmed under the capture window until a click selects it, then bright
+  // as it was.
+  ASSERT_TRUE(d.x.WaitUntil([&] { return d.x.Grab(s_bobChat->rect) != bobsWindow; }, kShownMs));
+  const QPoint bobs = s_bobChat->rect.center();
+  d.x.Click(bobs);
+  ASSERT_TRUE(d.x.WaitUntil([&] { return d.x.Grab(s_bobChat->rect) == bobsWindow; }, kShownMs));
+  Shoot("capture-selected", {d.x.Screen()});
+  const int rowsBefore = CountBobsRowsWith(QStringLiteral("[PIC]"));
+  d.x.Click(bobs, 2);
+  ASSERT_TRUE(d.x.WaitForWindowGone(capture->id, kShownMs)) << "the capture did not finish";
+  ASSERT_TRUE(d.x.WaitUntil([&] { return Ink(d.x.Grab(ChatPlaces().aliceInput)) > 0; }, kShownMs));
+  Shoot("capture-in-input", {s_aliceChat->rect});
+
+  d.x.Focus(s_aliceChat->id);
+  d.x.Click(ChatPlaces().aliceInput.bottomRight() - QPoint(5, 5));
+  d.x.Key(XK_Return, {XK_Control_L});
+  ASSERT_TRUE(d.x.WaitUntil(
+      [&] { return CountBobsRowsWith(QStringLiteral("[PIC]")) == rowsBefore + 1; }, kShownMs))
+      << "bob's log rows from alice: " << qPrintable(BobsRowsFromAlice().join(u'|'));
+  const QStringList rows = BobsRowsFromAlice();
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const QString& text) {
+    return text.contains(QStringLiteral("[PIC]"));
+  });
+  ASSERT_NE(row, rows.end());
+  const qsizetype start = row->indexOf(QStringLiteral("[PIC]"));
+  const qsizetype end = row->indexOf(QStringLiteral("[\\PIC]"), start);
+  ASSERT_TRUE(start >= 0 && end > start) << qPrintable(*row);
+  const QString path = row->mid(start + 5, end - start - 5);
+  QImage received;
+  EXPECT_TRUE(d.x.WaitUntil([&] { return received.load(path); }, kShownMs)) << qPrintable(path);
+  EXPECT_EQ(received.size(), s_bobChat->rect.size());
+  Shoot("capture-received", {s_aliceChat->rect, s_bobChat->rect});
+}
+
 TEST_F(TwoProgramsOnX, TheSendKeyMenuSwitchesBetweenEnterAndCtrlEnter) {
   ASSERT_TRUE(s_aliceChat && s_bobChat) << "the conversation windows did not open";
   Desk& d = *s_desk;
