@@ -40,6 +40,10 @@ struct SipEngineOptions {
   std::string bindAddress = "0.0.0.0";  // the address of SIP and RTP
   std::uint16_t sipPort = 0;            // 0: any free port
   std::uint32_t registrationExpires = 3600;
+  // The received frames held before a call's sound plays (the delay it adds, 20 ms a frame),
+  // and the most it holds before dropping the oldest.
+  std::size_t jitterDepth = 2;
+  std::size_t jitterCapacity = 10;
 };
 
 class SipWorker;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "JitterBuffer.h"
 #include "Log.h"
 
 namespace {
@@ -30,9 +32,12 @@ std::int16_t Scaled(std::int16_t sample, float level) {
 
 }  // namespace
 
-// One call on the worker: its session, its SDP and its RTP socket, the 20 ms send clock and
-// the device streams.
+// One call on the worker: its session, its SDP and its RTP socket, the 20 ms clock that sends a
+// frame and plays one from the jitter buffer, and the device streams.
 struct SipWorker::Call {
+  explicit Call(const SipEngineOptions& options)
+      : jitter(options.jitterDepth, options.jitterCapacity) {}
+
   SipWorker* worker = nullptr;
   std::int32_t id = -1;
   VoiceCall view;
@@ -45,6 +50,7 @@ struct SipWorker::Call {
   bool haveRemote = false;
   std::unique_ptr<AudioCapture> capture;
   std::unique_ptr<AudioPlayback> playback;
+  JitterBuffer jitter;
   float micLevel = 1.0f;
   float soundLevel = 1.0f;
   std::uint32_t timestamp = 0;
@@ -107,9 +113,15 @@ struct SipWorker::Call {
     ++framesSent;
   }
 
+  void PlayFrame() {
+    std::optional<JitterBuffer::Frame> frame = jitter.Take();
+    if (frame && playback) playback->WriteFrame(*frame);
+  }
+
   static void OnClock(void* arg) {
     auto* call = static_cast<Call*>(arg);
     call->SendFrame();
+    call->PlayFrame();
     // The next frame is due at a whole number of frames after the start, so that the clock
     // does not drift with the timer's lateness.
     const std::uint64_t due = call->clockStart + (call->framesSent + 1) * kFrameMs;
@@ -124,11 +136,12 @@ struct SipWorker::Call {
     if (!header || header->pt != kPayloadPcmu || !packet) return;
     const std::size_t bytes = std::min(mbuf_get_left(packet), kMaxPayload);
     if (bytes == 0 || !call->playback) return;
-    std::array<std::int16_t, kMaxPayload> samples{};
+    JitterBuffer::Frame samples(bytes);
     const std::uint8_t* payload = mbuf_buf(packet);
     for (std::size_t i = 0; i < bytes; ++i)
       samples[i] = Scaled(g711_ulaw2pcm(payload[i]), call->soundLevel);
-    call->playback->WriteFrame(std::span<const std::int16_t>(samples.data(), bytes));
+    // Played on the clock, in the order of the sequence numbers.
+    call->jitter.Put(header->seq, std::move(samples));
   }
 
   // The SDP of an offer that arrived in a request or a response; the answer goes back.
@@ -365,7 +378,7 @@ void SipWorker::OnRegistration(int err, const sip_msg* msg, void* arg) {
 }
 
 SipWorker::Call* SipWorker::NewCall(std::int32_t id, std::string remoteName) {
-  auto call = std::make_unique<Call>();
+  auto call = std::make_unique<Call>(m_options);
   call->worker = this;
   call->id = id;
   call->view.id = id;

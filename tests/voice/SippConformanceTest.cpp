@@ -134,10 +134,13 @@ class UdpSocket {
       return 0;
     return ntohs(sender.sin_port);
   }
-  // Sends frames of 20 ms of a tone as PCMU RTP packets to the port.
+  // Sends frames of 20 ms of a tone as PCMU RTP packets to the port, one every 20 ms as a
+  // talking peer does (the receiver's jitter buffer holds a few frames, not a burst).
   bool SendTone(std::uint16_t port, double frequency, int frames) const {
     const sockaddr_in to = Loopback(port);
+    const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < frames; ++frame) {
+      std::this_thread::sleep_until(start + frame * std::chrono::milliseconds(20));
       std::array<std::uint8_t, 12 + kVoiceFrameSamples> packet{};
       const std::uint32_t timestamp = std::uint32_t(frame) * kVoiceFrameSamples;
       packet[0] = 0x80;
