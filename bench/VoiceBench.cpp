@@ -13,9 +13,9 @@
 // - the meeting mixer: the voice server's thread (run in this process) with 10 engines in one
 //   meeting, each sending its tone, in ms a second per member over 5 s, beside a plain PCMU
 //   encode of the same audio (one second of 160-sample frames per member); no aim.
-// The delay from a packet received to the player is not measured here: the engine hands each
-// packet to the player as it arrives (its file back-end has no jitter buffer), so no depth can
-// be set equal to baresip's.
+// The delay from a packet received to the player is not measured here: it is set by the
+// engine's jitter buffer, its depth (SipEngineOptions, two frames by default) times 20 ms plus
+// the wait for the next 20 ms tick, 40-60 ms at two frames and 20-40 ms at one.
 // Exit 1 when an aim is missed, 2 when the run failed.
 //
 // Measured (Release, 15 cores shared at load 27-34, two runs): set-up 27.2-27.7 ms against
