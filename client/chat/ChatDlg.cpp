@@ -20,6 +20,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileResults.h"
 #include "ChatFontBar.h"
+#include "ChatGroupTransfers.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
@@ -258,6 +259,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                      },
                                      [this] { UpdateRightTabs(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_groupTransfers(std::make_unique<ChatGroupTransfers>(
+          *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());

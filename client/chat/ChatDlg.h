@@ -53,6 +53,7 @@ class CNoSharkDlg;
 class CSplitterDrag;
 class ChatFileResults;
 class ChatFontBar;
+class ChatGroupTransfers;
 class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
@@ -403,29 +404,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Removes the item of the three keys (a transfer notice of the peer).
   void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
 
-  // The transfer tree (ChatDlgTransferTree.cpp).
-  void UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId, int percent,
-                          std::int64_t bytesDone, bool offline);
-  void SetFileItemResult(std::uint32_t fileId, int result, std::uint32_t receiverId);
-  void FailOfflineReceivers(std::uint32_t fileId);
-  void AbortOfflineUploads(std::uint32_t userId);
-  void UpdateReceiverPresence(std::uint32_t memberId, bool offline);
-  // A member who left the group or was removed goes from every file's receivers.
-  void RemoveMemberFromFileItems(std::uint32_t memberId);
-  void CancelTreeItem(HTREEITEM root, bool refresh, bool move);
-  int GetOfflineGroupState(HTREEITEM group) const;
-  bool IsOfflinePaused(HTREEITEM item) const;
-  bool IsUploadUnfinished(HTREEITEM item) const;
-  void UpdateGroupCaption(HTREEITEM group);
-  void RefreshFileGroups(std::uint32_t fileId);
-  void RefreshAllFileGroups();
-  void CopyOfflineProgress(std::uint32_t fileId);
-  // The context menu of the selected item: its items (the window shows them on a right click).
-  std::vector<TransferMenuItem> TransferMenuOfSelection() const;
-  // That menu as the window shows it; null when the selection has none.
-  std::unique_ptr<BCMenu> MakeTransferMenu();
-  // A command of the transfer tree's menu; false for other ids.
-  bool OnTransferCommand(int command);
+  // The transfer tree's transfers (ChatGroupTransfers).
+  ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
   // Notices and group file results (ChatDlgFileNotices.cpp).
   void OnFileItemNotice(int event, const FileTransferItem& item);
@@ -654,11 +634,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void LayoutFileLists();
   // The file items kept while the window did not exist, into the list, on the file page.
   void InsertPendingFileItems();
-  void ShowTransferMenu(QPoint at);
-  void StopTreeTransfersWithUser(std::uint32_t userId);
   void ShowFilePage();
-  // After the file list lost an item: the page that shows what is left.
+  // After the file list or the transfer tree lost an item: the page that shows what is left.
   void CheckRightPanelAfterRemoval();
+  void CheckRightPanelAfterTree();
   void InsertFileItem(std::unique_ptr<FileTransferItem> record);
   HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
   FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
@@ -681,15 +660,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // (everyone offline when `allOffline`); gives them back as online and offline ids.
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AddTreeReceivers(
       HTREEITEM root, bool allOffline);
-  HTREEITEM MoveReceiverItem(HTREEITEM item, int group, const QString& text);
-  void CancelTreeReceiver(HTREEITEM receiver);
-  void ResendReceiverOnline(HTREEITEM receiver);
-  void SendReceiverOffline(HTREEITEM receiver);
-  void CheckRightPanelAfterTree();
   std::uint32_t OwnId() const { return static_cast<std::uint32_t>(m_chat.OwnId()); }
-  bool IsStillMember(std::uint32_t memberId) const;
-  std::vector<std::uint32_t> MemberListWithOwn() const;
-  bool InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -705,6 +676,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
   std::unique_ptr<ChatTipBand> m_tipBand;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
@@ -714,7 +686,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
   void OnRightTabClick(int tab);
   bool m_choosingFiles = false;
-  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   int m_queuedNotices = 0;
 
   // Calls and remote assistance.

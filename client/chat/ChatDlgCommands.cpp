@@ -10,6 +10,7 @@
 #include "BroadcastWindowCalls.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatGroupTransfers.h"
 #include "ChatLogStatements.h"
 #include "ChatMenus.h"
 #include "ChatPictures.h"
@@ -317,7 +318,7 @@ bool CChatDlg::OnCommand(UINT id) {
       ChooseAndSendOfflineFiles();
       break;
     case Command::TransferTree:
-      OnTransferCommand(static_cast<int>(id));
+      m_groupTransfers->OnTransferCommand(static_cast<int>(id));
       break;
     case Command::Voice:
       StartVoiceSession(true);

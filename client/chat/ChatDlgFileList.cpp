@@ -11,6 +11,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatFileDialogs.h"
+#include "ChatGroupTransfers.h"
 #include "ChatPromptDialogs.h"
 #include "FileControl.h"
 #include "FileItemCard.h"
@@ -89,7 +90,10 @@ void CChatDlg::InitFileLists() {
   if (m_input) m_input->m_pasteFiles = true;
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
     m_transferTree = new CTransferTree(this);
-    m_transferTree->onContextClick = [this](HTREEITEM, QPoint at) { ShowTransferMenu(at); };
+    m_transferTree->onContextClick = [this](HTREEITEM, QPoint at) {
+      m_groupTransfers->ShowTransferMenu(at);
+    };
+    m_groupTransfers->Attach(*m_transferTree);
     m_transferTree->hide();
   }
 }
@@ -124,6 +128,15 @@ void CChatDlg::CheckRightPanelAfterRemoval() {
   LayoutControls();
 }
 
+void CChatDlg::CheckRightPanelAfterTree() {
+  if (!m_transferTree || m_transferTree->GetCount() > 0) return;
+  const bool listHasItems = m_fileList && m_fileList->GetCount() > 0;
+  // The file tab goes with the last item; the page the user chose otherwise stays.
+  if (!listHasItems && m_rightTab == 2) m_rightTab = 1;
+  m_fileTabMark = listHasItems;
+  LayoutControls();
+}
+
 bool CChatDlg::HasActiveTransfers() const {
   if (m_fileList) {
     for (HTREEITEM item : m_fileList->ItemsInOrder()) {
@@ -140,7 +153,8 @@ bool CChatDlg::HasActiveTransfers() const {
     const HTREEITEM waiting = m_transferTree->Group(root, TransferGroup::kWaiting);
     const HTREEITEM sending = m_transferTree->Group(root, TransferGroup::kSending);
     if (m_transferTree->ChildCount(waiting) + m_transferTree->ChildCount(sending) > 0) return true;
-    if (IsSessionReady() && IsUploadUnfinished(m_transferTree->Group(root, TransferGroup::kOffline)))
+    if (IsSessionReady() &&
+        m_groupTransfers->IsUploadUnfinished(m_transferTree->Group(root, TransferGroup::kOffline)))
       return true;
   }
   return false;
@@ -171,7 +185,7 @@ void CChatDlg::StopTransfers(int mode) {
     }
     if (m_transferTree) {
       for (HTREEITEM root : m_transferTree->Roots())
-        CancelTreeItem(root, false, false);
+        m_groupTransfers->CancelTreeItem(root, false, false);
     }
     return;
   }
@@ -540,7 +554,7 @@ void CChatDlg::StopTransfersWithUser(std::uint32_t userId) {
     }
     m_fileList->InvalidateCard(item);
   }
-  StopTreeTransfersWithUser(userId);
+  m_groupTransfers->StopTreeTransfersWithUser(userId);
 }
 
 void CChatDlg::PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,

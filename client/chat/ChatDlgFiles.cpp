@@ -17,10 +17,11 @@
 #include "BCMenu.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
-#include "ChatFileResults.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
+#include "ChatFileResults.h"
 #include "ChatFont.h"
+#include "ChatGroupTransfers.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
 #include "ContactDirectory.h"
@@ -152,28 +153,6 @@ std::uint32_t CChatDlg::TakeFileId(std::int64_t batchStart, int index) {
   if (static_cast<std::uint64_t>(id) > FileIdCounter::Value())
     FileIdCounter::Set(static_cast<std::uint64_t>(id));
   return static_cast<std::uint32_t>(id);
-}
-
-bool CChatDlg::IsStillMember(std::uint32_t memberId) const {
-  for (std::int32_t id : m_chat.Members())
-    if (static_cast<std::uint32_t>(id) == memberId) return true;
-  return false;
-}
-
-std::vector<std::uint32_t> CChatDlg::MemberListWithOwn() const {
-  std::vector<std::uint32_t> ids;
-  for (std::int32_t id : m_chat.Members())
-    ids.push_back(static_cast<std::uint32_t>(id));
-  ids.push_back(OwnId());
-  return ids;
-}
-
-bool CChatDlg::InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const {
-  for (const auto& [id, receivers] : m_offlineReceivers) {
-    if (id == fileId && std::find(receivers.begin(), receivers.end(), memberId) != receivers.end())
-      return true;
-  }
-  return false;
 }
 
 bool CChatDlg::CanSendFiles() {
@@ -545,7 +524,7 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
                        QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
-    SendFileNotice(online, MemberListWithOwn(), path, fileId,
+    SendFileNotice(online, m_groupTransfers->MemberListWithOwn(), path, fileId,
                    static_cast<std::uint32_t>(m_chat.CreatorId()),
                    static_cast<std::uint32_t>(m_chat.ChatId()), own);
   }
@@ -563,9 +542,9 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   if (serverKnown && !offlineIds.empty()) {
     GetFileTransferList().Add(InConversation(NewFileTask(own, 0, fileId, size, path), m_chat));
     StartOfflineUpload(own, fileId, size, path, offlineIds);
-    m_offlineReceivers.emplace_back(fileId, offlineIds);
+    m_groupTransfers->AddOfflineReceivers(fileId, offlineIds);
   }
-  RefreshAllFileGroups();
+  m_groupTransfers->RefreshAllFileGroups();
   if (rowId != 0) m_fileResults->Add(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
 }
 
@@ -598,7 +577,7 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
                      static_cast<std::uint32_t>(m_chat.ChatId()), own, online, offlineIds);
     rowId = InsertFileLog(SentFileRow(own, online, folderId, size, path));
   }
-  RefreshAllFileGroups();
+  m_groupTransfers->RefreshAllFileGroups();
   if (rowId != 0)
     m_fileResults->Add(folderId, rowId, QStringLiteral("夹") + caption,
                        UnansweredMembers(m_chat.Members()));

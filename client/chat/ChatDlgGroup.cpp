@@ -12,6 +12,7 @@
 #include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ChatMenus.h"
 #include "ContactListFunctions.h"
@@ -51,7 +52,8 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   const std::unordered_set<std::int32_t> stillListed(listed.begin(), listed.end());
   for (std::size_t i = 2; i < m_chat.MemberIds().size(); ++i) {
     const std::int32_t id = m_chat.MemberIds()[i];
-    if (!stillListed.contains(id)) RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+    if (!stillListed.contains(id))
+      m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   }
   std::vector<std::int32_t> ids(
       m_chat.MemberIds().begin(),
@@ -96,7 +98,7 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
   }
   m_chat.SetMemberIds(std::move(ids));
   if (!m_chat.State().created) return;
-  RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+  m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   OnGroupRenamed(QString());
 }
 

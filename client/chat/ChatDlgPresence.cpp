@@ -6,6 +6,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -76,9 +77,9 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     const int now = record.m_nState;
     if (contactId != own) {
       if (now != 0 && wasOffline) {
-        UpdateReceiverPresence(id, false);
+        m_groupTransfers->UpdateReceiverPresence(id, false);
       } else if (now == 0 && !wasOffline) {
-        UpdateReceiverPresence(id, true);
+        m_groupTransfers->UpdateReceiverPresence(id, true);
         StopTransfersWithUser(id);
       }
     } else if (!SignedIn() && !wasOffline) {

@@ -5,6 +5,7 @@
 
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
+#include "ChatGroupTransfers.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
@@ -457,18 +458,20 @@ void ChatWindowsForMainWindow::RemoveFileItemByKey(HWND window, std::uint32_t fi
 
 void ChatWindowsForMainWindow::SetFileItemResult(HWND window, std::uint32_t fileId, int result,
                                                  std::uint32_t receiverId) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetFileItemResult(fileId, result, receiverId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->GroupTransfers().SetFileItemResult(fileId, result, receiverId);
 }
 
 void ChatWindowsForMainWindow::UpdateFileProgress(HWND window, std::uint32_t fileId,
                                                   std::uint32_t receiverId, int percent,
                                                   std::int64_t bytesDone, bool allReceivers) {
   if (CChatDlg* dialog = Window(window))
-    dialog->UpdateFileProgress(fileId, receiverId, percent, bytesDone, allReceivers);
+    dialog->GroupTransfers().UpdateFileProgress(fileId, receiverId, percent, bytesDone,
+                                                allReceivers);
 }
 
 void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t fileId) {
-  if (CChatDlg* dialog = Window(window)) dialog->FailOfflineReceivers(fileId);
+  if (CChatDlg* dialog = Window(window)) dialog->GroupTransfers().FailOfflineReceivers(fileId);
 }
 
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
