@@ -18,6 +18,7 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatFileResults.h"
 #include "ChatFontBar.h"
 #include "ChatGroupTransfers.h"
@@ -261,6 +262,12 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
       m_groupTransfers(std::make_unique<ChatGroupTransfers>(
           *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
+      m_fileCards(std::make_unique<ChatFileCards>(
+          *this, m_chat,
+          ChatFileCards::WindowCalls{
+              [this](int event, const FileTransferItem& item) { OnFileItemNotice(event, item); },
+              [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
+              [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
@@ -323,7 +330,7 @@ bool CChatDlg::OnInitDialog() {
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
     m_historyPage->Show(*m_history, m_queuedNotices);
   ReplayPendingItems();
-  InsertPendingFileItems();
+  m_fileCards->InsertPendingFileItems();
   RememberPresences();
   ApplyPeerTools();
   SendDemoLine();

@@ -51,6 +51,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatFileCards;
 class ChatFileResults;
 class ChatFontBar;
 class ChatGroupTransfers;
@@ -370,9 +371,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
   CTransferTree* TransferTree() const { return m_transferTree; }
-  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
-    return m_pendingFileItems;
-  }
+  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const;
   int RightTab() const { return m_rightTab; }
   bool FileTabMarked() const { return m_fileTabMark; }
   // An offer of the peer (the main window's offer handlers).
@@ -383,26 +382,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
-  void RunFileButton(int code);
-  void AcceptIncomingFile(std::uint32_t fileId);
-  void AcceptIncomingFolder(std::uint32_t folderId);
-  bool AnswerFileOffer(int answer, const FileTransferItem& offer);
-  // Before the window was ever shown: every offer waiting in it (offered or running) is
-  // refused to its sender, its transfer marked ended, its item refused or cancelled.
-  void RefuseWaitingOffers();
+  // The transfers of both lists with the person (every one for the user himself) stop.
   void StopTransfersWithUser(std::uint32_t userId);
-  // Results and progress of file-list items (the main window's transfer handlers).
-  void PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,
-                         std::uint32_t receiverId, const QString& text);
-  void UpdateFileListProgress(std::uint32_t fileId, std::uint32_t senderId,
-                              std::uint32_t receiverId, int percent, std::int64_t bytesDone,
-                              const QString& path);
-  // The offered item of the three keys is an offline download a previous run began: it shows
-  // the bytes on disk in state 8 (interrupted) or 4 (failed), without a notice.
-  void ShowInterruptedFileItem(std::uint32_t fileId, std::uint32_t senderId,
-                               std::uint32_t receiverId, std::int64_t bytesOnDisk, int state);
-  // Removes the item of the three keys (a transfer notice of the peer).
-  void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
+  // The file list's cards and their transfers (ChatFileCards).
+  ChatFileCards& FileCards() { return *m_fileCards; }
 
   // The transfer tree's transfers (ChatGroupTransfers).
   ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
@@ -632,17 +615,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Files and folders.
   void InitFileLists();
   void LayoutFileLists();
-  // The file items kept while the window did not exist, into the list, on the file page.
-  void InsertPendingFileItems();
   void ShowFilePage();
   // After the file list or the transfer tree lost an item: the page that shows what is left.
   void CheckRightPanelAfterRemoval();
   void CheckRightPanelAfterTree();
-  void InsertFileItem(std::unique_ptr<FileTransferItem> record);
-  HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
-  FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
-  // Refuses a waiting offer to its sender and marks its transfer ended.
-  static void RefusePendingItem(FileTransferItem& pending);
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
@@ -652,8 +628,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ChooseFilesAndSend(bool offline);
   // Sends what a drop or paste brought.
   void SendDroppedPaths(const QStringList& paths);
-  void AcceptItem(FileTransferItem& item, bool chosenPath, bool withNotice);
-  void NoticeItem(int event, const FileTransferItem& item);
   HTREEITEM AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
                             bool folder);
   // Adds the members the user may send files to under the root's waiting or offline group
@@ -666,7 +640,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   CFileControl* m_fileList = nullptr;
   CTransferTree* m_transferTree = nullptr;
-  std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
@@ -677,6 +650,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
+  std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();

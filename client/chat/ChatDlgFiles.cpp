@@ -18,6 +18,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
 #include "ChatFileResults.h"
 #include "ChatFont.h"
@@ -456,7 +457,7 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
   GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
   auto record = OutgoingItem(own, peerId, fileId, size, path);
   record->icon = FileTypeIcon(path);
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 
@@ -472,7 +473,7 @@ void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, co
   record->state = FileItemState::kRunning;
   record->offline = 1;
   record->icon = FileTypeIcon(path);
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
   StartOfflineUpload(own, fileId, size, path, {peerId});
 }
@@ -556,7 +557,7 @@ void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const
   GetFolderTransferList().Add(NewFolderTask(own, peerId, folderId, size, path));
   auto record = OutgoingItem(own, peerId, folderId, size, path);
   record->isFolder = 1;
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 

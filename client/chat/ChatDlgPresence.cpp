@@ -6,6 +6,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ContactDirectory.h"
@@ -51,7 +52,7 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
       if (LookUpContact(contactId).m_nState != 0) return;
     }
     const bool signedIn = SignedIn();
-    for (const std::unique_ptr<FileTransferItem>& item : m_pendingFileItems) {
+    for (const std::unique_ptr<FileTransferItem>& item : m_fileCards->PendingFileItems()) {
       const auto id = static_cast<std::uint32_t>(contactId);
       if (item->senderId != id && item->receiverId != id) continue;
       const int next = StateAfterOffline(item->state, contactId == own, signedIn);

@@ -22,6 +22,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
+#include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
 #include "ChatGroupTransfers.h"
 #include "ChatWindowsForMainWindow.h"
@@ -274,14 +275,14 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
 
   // Bob accepts (the main window passes the answer on), the transfers report progress and end.
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
-  window->UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
+    window->FileCards().PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
+  window->FileCards().UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
   records = Records(window);
   EXPECT_EQ(records[0]->state, FileItemState::kRunning);
   EXPECT_EQ(records[0]->bytesDone, 1024);
   Shoot(window->FileList(), QStringLiteral("chat_files_running"));
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
+    window->FileCards().UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->state, FileItemState::kDone);
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->live, 0);
@@ -325,16 +326,16 @@ TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
                                 false, false);
     FileTransferItem* record = Records(window).back();
     record->state = c.before;
-    window->PostFileItemState(id, c.reported, c.sender, kAlice, QString());
+    window->FileCards().PostFileItemState(id, c.reported, c.sender, kAlice, QString());
     EXPECT_EQ(record->state, c.after);
     EXPECT_EQ(record->live != 0, c.live);
   }
   // A finished item keeps its state.
   FileTransferItem* record = Records(window).back();
   record->state = FileItemState::kRunning;
-  window->UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
+  window->FileCards().UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
   ASSERT_EQ(record->state, FileItemState::kDone);
-  window->PostFileItemState(id, 4, kBob, kAlice, QString());
+  window->FileCards().PostFileItemState(id, 4, kBob, kAlice, QString());
   EXPECT_EQ(record->state, FileItemState::kDone);
   // The received file is logged as received.
   EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
@@ -516,7 +517,7 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   // Closing the refused card, then the received one, returns the panel to its first page.
   ClickWord(list, items[1], FileButton::kClose);
   EXPECT_EQ(list->GetCount(), 1);
-  window->UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
+  window->FileCards().UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
   ClickWord(list, items[0], FileButton::kOpen);
   EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
   ClickWord(list, items[0], FileButton::kCloseReceived);
@@ -595,7 +596,7 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob, kAlice, true,
                               false);
   ASSERT_EQ(window->PendingFileItems().size(), 1u);
-  window->PostFileItemState(9, 8, kBob, kAlice, QString());
+  window->FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
   // The notice waits with the item.
   EXPECT_EQ(window->QueuedNoticeCount(), 1);
   m_windows.ShowAndActivate(handle);
@@ -830,7 +831,7 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   ASSERT_TRUE(WriteFileBytes(first, "12345"));
   ASSERT_EQ(OfflinePartialPath(*task), first);
   window->AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
-  window->ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
+  window->FileCards().ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
   CFileControl* list = window->FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
@@ -862,7 +863,7 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   // Interrupted there, and given up: nothing partial is left.
   ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/elsewhere")));
   ASSERT_TRUE(WriteFileBytes(second, "123"));
-  window->PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
+  window->FileCards().PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
   EXPECT_EQ(list->Record(items[0])->state, FileItemState::kInterrupted);
   ClickWord(list, items[0], FileButton::kRefuse);
   EXPECT_FALSE(QFileInfo::exists(second));
@@ -1012,7 +1013,7 @@ TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne)
   GetFolderTransferList().Add(task);
   window->AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob, kAlice, false,
                               true);
-  window->AcceptIncomingFolder(60);
+  window->FileCards().AcceptIncomingFolder(60);
   ASSERT_EQ(m_engine.folders.size(), 1u);
   EXPECT_EQ(m_engine.folders[0]->folderPath, m_dir.path() + QStringLiteral("/docs(2)"));
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{53});
