@@ -33,6 +33,7 @@
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakeAnimation.h"
+#include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatTipBand.h"
@@ -40,7 +41,6 @@
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
-#include "CombinedChatWnd.h"
 #include "ComboxDlg.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
@@ -274,7 +274,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
 }
 
 CChatDlg::~CChatDlg() {
-  CCombinedChatWnd::DropDeletedWindow(this);
+  if (ChatTabHost* host = ChatTabHost::Of(*this)) host->DropDeletedTab(this);
   // The tree goes before the records its items point to.
   delete m_memberList;
 }
@@ -1058,9 +1058,8 @@ void CChatDlg::ToggleBlockTips(bool refresh) {
 }
 
 void CChatDlg::ShowAndActivate() {
-  if (CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this)) {
-    container->RestoreAndRaise();
-    container->UpdateTitle(this);
+  if (ChatTabHost* host = ChatTabHost::Of(*this)) {
+    host->ShowTab(this);
     return;
   }
   if (!m_chat.State().created) {
@@ -1226,9 +1225,9 @@ void CChatDlg::CloseChatWindow(bool force) {
   }
   const bool running = HasActiveTransfers();
   if (!force && running && m_chat.State().askOnTransfers && !ConfirmStoppingTransfers()) return;
-  CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this);
+  ChatTabHost* host = ChatTabHost::Of(*this);
   // The user closing a tab hands over to its container, which closes it by force.
-  if (container && !force) return container->CloseTabOf(this);
+  if (host && !force) return host->CloseTabOf(this);
   // From here on nothing stops the close: the peers learn that the transfers end, and a call
   // or meeting ends through the server before its panel goes.
   m_closing = true;
@@ -1240,7 +1239,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
   m_quickReplies->SaveState();
-  if (container) CCombinedChatWnd::RemoveChatWindow(this);
+  if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
   ForgetMessageStamp();
