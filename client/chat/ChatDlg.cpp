@@ -28,6 +28,7 @@
 #include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
+#include "ChatParticipants.h"
 #include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
@@ -260,6 +261,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                      },
                                      [this] { UpdateRightTabs(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_participants(std::make_unique<ChatParticipants>(m_chat)),
       m_groupTransfers(std::make_unique<ChatGroupTransfers>(
           *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
       m_fileCards(std::make_unique<ChatFileCards>(
@@ -540,7 +542,7 @@ void CChatDlg::InitControls() {
     // A double click opens the conversation with the participant.
     m_memberList->SetOwner(this);
     m_memberList->m_bNotify = true;
-    m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
+    m_participants->Attach(*m_memberList);
     m_memberList->show();
     WatchParticipantClicks();
   } else {
@@ -554,13 +556,12 @@ void CChatDlg::InitControls() {
   setAcceptDrops(true);
 }
 
+const ChatMemberTree* CChatDlg::MemberTree() const {
+  return m_participants->Tree();
+}
+
 void CChatDlg::FillMemberTree() {
-  if (!m_memberTree) return;
-  // The members, then the user.
-  std::vector<std::int32_t> ids = m_chat.Members();
-  ids.push_back(m_chat.OwnId());
-  m_memberTree->Fill(
-      ids, [this](std::int32_t id, ContactInfo& record) { return GroupMemberRecord(id, record); });
+  m_participants->Fill();
 }
 
 void CChatDlg::LoadSkin() {
@@ -764,49 +765,15 @@ QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
   return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyTab->Shown()));
 }
 
-bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {
-  if (id == m_chat.OwnId()) {
-    record = ContactModelCalls::Current().OwnRecord();
-  } else {
-    ContactDirectory::Current().GetContactInfo(id, record, true);
-  }
-  if (record.m_nId == -1) {
-    if (m_chat.Kind() == ChatKind::PublicGroup) return false;
-    record.m_nId = id;
-    record.m_strAccount = record.m_strName = QString::number(static_cast<std::uint32_t>(id));
-    record.m_nType = 2;
-    record.m_nState = -1;
-  }
-  if (m_chat.Kind() == ChatKind::PublicGroup) record.m_nMemberLevel = MemberLevelOf(id);
-  return true;
-}
-
-std::vector<ContactInfo> CChatDlg::MemberRecords() const {
-  std::vector<ContactInfo> records;
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    const std::vector<std::int32_t> members = m_chat.Members();
-    records.reserve(members.size() + 1);
-    for (std::int32_t id : members) {
-      ContactInfo info;
-      if (GroupMemberRecord(id, info)) records.push_back(std::move(info));
-    }
-  } else {
-    const ContactInfo peer = LookUp(m_chat.PeerId());
-    if (peer.m_nId != -1) records.push_back(peer);
-  }
-  records.push_back(ContactModelCalls::Current().OwnRecord());
-  return records;
-}
-
 void CChatDlg::UpdateTitle() {
   ChatCaptionFacts facts;
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
   // A public group's caption names no member; a multi-person one counts the shown records.
-  if (m_chat.Kind() == ChatKind::MultiPerson && m_memberTree) {
-    facts.members = m_memberTree->Records();
+  if (m_chat.Kind() == ChatKind::MultiPerson && m_participants->Tree()) {
+    facts.members = m_participants->Tree()->Records();
   } else if (m_chat.Kind() != ChatKind::PublicGroup) {
-    facts.members = MemberRecords();
+    facts.members = m_participants->Records();
   }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();

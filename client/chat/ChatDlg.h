@@ -68,6 +68,7 @@ class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
+class ChatParticipants;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -295,7 +296,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
-  const ChatMemberTree* MemberTree() const { return m_memberTree.get(); }
+  const ChatMemberTree* MemberTree() const;
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
@@ -521,10 +522,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  // Participants: the record under the caret (not the user), the selected ones, and the
-  // members a contact group gets (the selection or the whole conversation).
-  ContactInfo* SelectedMember() const;
-  std::vector<ContactInfo> SelectedParticipants() const;
+  // Participants: the members a contact group gets (the selection or the whole conversation).
   std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
   void WatchParticipantClicks();
   void StartWithSelected(bool chooseFiles);
@@ -538,19 +536,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   bool RunGroupMemberCommand(ChatMenus::Command command);
   // The participants tree and the group-settings button after a level changed.
   void RefreshMemberLevels();
-  // A person's level in the public group: 1 the owner, 2 an administrator, 3 a member.
-  std::int32_t MemberLevelOf(std::int32_t id) const;
   // Invitations: the account may send and the user is signed in (else a notice); the present
   // people (members, then the user); the request 21 and the join it makes.
   bool CanInvite();
   std::vector<std::int32_t> InvitationPresent() const;
   void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
-  // The records of the conversation: the members (or the peer), the user's own last.
-  std::vector<ContactInfo> MemberRecords() const;
-  // A group window's record of a member or the user (a new record filled in): an id nobody
-  // knows is left out of a public group (false) and shown as its number in a multi-person
-  // conversation; a public group's record carries the member level.
-  bool GroupMemberRecord(std::int32_t id, ContactInfo& record) const;
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -569,8 +559,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;   // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
-  // The participants tree's items and the records they show, by person.
-  std::unique_ptr<ChatMemberTree> m_memberTree;
   std::unique_ptr<CSplitterDrag> m_inputSplitter;
   std::unique_ptr<CSplitterDrag> m_panelSplitter;
   ContactListPictures m_listPictures;
@@ -649,6 +637,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatParticipants> m_participants;
   std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
   std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;

@@ -13,6 +13,7 @@
 #include "ChatGroupTransfers.h"
 #include "ChatLogStatements.h"
 #include "ChatMenus.h"
+#include "ChatParticipants.h"
 #include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
 #include "ContactGroupStore.h"
@@ -82,22 +83,10 @@ void CChatDlg::WatchParticipantClicks() {
   area->installEventFilter(new ParticipantClicks(this, area));
 }
 
-std::vector<ContactInfo> CChatDlg::SelectedParticipants() const {
-  std::vector<ContactInfo> selected;
-  if (!m_memberList) return selected;
-  for (HTREEITEM item = m_memberList->GetRootItem(); item != HTREEITEM{};
-       item = m_memberList->GetNextSiblingItem(item)) {
-    const ContactInfo* record = m_memberList->GetItemContact(item);
-    if (m_memberList->IsSelected(item) && record && record->m_nId != m_chat.OwnId())
-      selected.push_back(*record);
-  }
-  return selected;
-}
-
 std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
   if (!m_memberList) return std::nullopt;
-  if (SelectedParticipants().size() >= 2) return ChatMenus::SelectionMenu();
-  const ContactInfo* member = SelectedMember();
+  if (m_participants->SelectedAll().size() >= 2) return ChatMenus::SelectionMenu();
+  const ContactInfo* member = m_participants->Selected();
   if (!member || member->m_nType != 2) return std::nullopt;
   const bool online = member->m_nState != 0 || member->m_nPhoneState != 0;
   if (m_chat.Kind() == ChatKind::PublicGroup) {
@@ -159,7 +148,7 @@ std::int32_t CChatDlg::CacheMultiLogId() {
 void CChatDlg::RemoveSelectedParticipant() {
   // A conversation that has started keeps its participants.
   if (CacheMultiLogId() != -1) return;
-  const ContactInfo* member = SelectedMember();
+  const ContactInfo* member = m_participants->Selected();
   if (!member) return;
   const std::int32_t id = member->m_nId;
   std::vector<std::int32_t> ids = m_chat.MemberIds();
@@ -179,7 +168,7 @@ std::vector<std::int32_t> CChatDlg::ContactGroupMembers(bool fromSelection) cons
   if (!ChatSizes::IsGroupKind(m_chat.Kind())) return {m_chat.PeerId()};
   if (!fromSelection) return m_chat.Members();
   std::vector<std::int32_t> ids;
-  for (const ContactInfo& record : SelectedParticipants())
+  for (const ContactInfo& record : m_participants->SelectedAll())
     if (record.m_nType == 2) ids.push_back(record.m_nId);
   return ids;
 }
@@ -187,14 +176,14 @@ std::vector<std::int32_t> CChatDlg::ContactGroupMembers(bool fromSelection) cons
 LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
   const COwnerDrawTree* list = m_memberList;
   if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
-  if (const ContactInfo* member = SelectedMember())
+  if (const ContactInfo* member = m_participants->Selected())
     ContactViewWindowCalls::Current().OpenChatWindow(member->m_nId, false);
   return 0;
 }
 
 void CChatDlg::StartWithSelected(bool chooseFiles) {
   std::vector<std::int32_t> ids;
-  for (const ContactInfo& record : SelectedParticipants())
+  for (const ContactInfo& record : m_participants->SelectedAll())
     ids.push_back(record.m_nId);
   if (ids.empty()) return;
   if (ids.size() > kMaxSelected) {
@@ -219,7 +208,7 @@ void CChatDlg::NewContactGroupWithMembers() {
 
 bool CChatDlg::OnCommand(UINT id) {
   const ChatMenus::CommandChoice choice = ChatMenus::ResolveCommand(id, m_contactGroupIds.size());
-  const ContactInfo* member = SelectedMember();
+  const ContactInfo* member = m_participants->Selected();
   const std::int32_t memberId = member ? member->m_nId : 0;
   UserSetup& setup = UserSetup::Instance();
   switch (choice.command) {
@@ -280,13 +269,14 @@ bool CChatDlg::OnCommand(UINT id) {
       break;
     case Command::MailToSelected: {
       std::vector<std::int32_t> ids;
-      for (const ContactInfo& record : SelectedParticipants())
+      for (const ContactInfo& record : m_participants->SelectedAll())
         ids.push_back(record.m_nId);
       if (!ids.empty()) IncomingEventCalls::Current().MailToContacts(ids);
       break;
     }
     case Command::BroadcastToSelected:
-      if (const std::vector<ContactInfo> selected = SelectedParticipants(); !selected.empty()) {
+      if (const std::vector<ContactInfo> selected = m_participants->SelectedAll();
+          !selected.empty()) {
         BroadcastWindowCalls::Current().CreateBroadcastWindow(
             ContactModelCalls::Current().OwnRecord().m_strName, m_chat.OwnId(), selected);
       }

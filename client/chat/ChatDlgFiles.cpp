@@ -23,6 +23,7 @@
 #include "ChatFileResults.h"
 #include "ChatFont.h"
 #include "ChatGroupTransfers.h"
+#include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
 #include "ContactDirectory.h"
@@ -173,7 +174,7 @@ bool CChatDlg::CanSendFiles() {
     return false;
   }
   if (m_chat.State().left) return false;
-  const std::vector<ContactInfo> records = MemberRecords();
+  const std::vector<ContactInfo> records = m_participants->Records();
   if (records.size() < 2) {
     OfferInvitation(2);
     return false;
@@ -401,7 +402,7 @@ bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool show
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group) {
     bool online = false;
-    for (const ContactInfo& c : MemberRecords())
+    for (const ContactInfo& c : m_participants->Records())
       if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) online = true;
     if (!online) {
       if (showRefusals) AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
@@ -497,7 +498,7 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddT
   const std::vector<std::int32_t> permitted = CheckSendPermission(m_chat.Members(), true).allowed;
   const std::unordered_set<std::int32_t> allowed(permitted.begin(), permitted.end());
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> receivers;
-  for (const ContactInfo& member : MemberRecords()) {
+  for (const ContactInfo& member : m_participants->Records()) {
     if (member.m_nId == m_chat.OwnId()) continue;
     if (!allowed.contains(member.m_nId)) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);

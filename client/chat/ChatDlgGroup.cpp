@@ -15,6 +15,7 @@
 #include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ChatMenus.h"
+#include "ChatParticipants.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "PublicGroupInfo.h"
@@ -102,17 +103,11 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
   OnGroupRenamed(QString());
 }
 
-std::int32_t CChatDlg::MemberLevelOf(std::int32_t id) const {
-  const ChatConversation::Group& group = m_chat.GroupFields();
-  return id == group.master ? 1 : GetMemberLevel(group.admins, id);
-}
-
 void CChatDlg::RefreshMemberLevels() {
   if (!m_chat.State().created) return;
   // Each shown member takes its level from the owner and the administrator list; the rows
   // whose level changed move.
-  if (m_memberTree && m_chat.Kind() == ChatKind::PublicGroup)
-    m_memberTree->ApplyLevels([this](std::int32_t id) { return MemberLevelOf(id); });
+  m_participants->ApplyLevels();
   SetGroupAdminButton();
 }
 
@@ -169,17 +164,8 @@ void CChatDlg::CloseForGroupGone() {
   CloseChatWindow(true);
 }
 
-ContactInfo* CChatDlg::SelectedMember() const {
-  if (!m_memberList) return nullptr;
-  const HTREEITEM item = m_memberList->GetSelectedItem();
-  if (item == HTREEITEM{}) return nullptr;
-  ContactInfo* record = m_memberList->GetItemContact(item);
-  if (!record || record->m_nId == 0 || record->m_nId == m_chat.OwnId()) return nullptr;
-  return record;
-}
-
 bool CChatDlg::RunGroupMemberCommand(ChatMenus::Command command) {
-  const ContactInfo* member = SelectedMember();
+  const ContactInfo* member = m_participants->Selected();
   CPublicGroupList* pane = GroupWindows::PublicGroups();
   const std::int32_t localId = m_chat.GroupFields().localId;
   if (!member || !pane || localId == 0) return false;

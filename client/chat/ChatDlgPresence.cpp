@@ -9,6 +9,7 @@
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
+#include "ChatParticipants.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 
@@ -37,7 +38,7 @@ void CChatDlg::RememberPresences() {
   // A group window's participants tree holds its members' presences.
   m_knownPresence.clear();
   if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
-  for (const ContactInfo& record : MemberRecords())
+  for (const ContactInfo& record : m_participants->Records())
     m_knownPresence[record.m_nId] = record.m_nState;
 }
 
@@ -63,7 +64,8 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     return;
   }
   // A group window's participants are the people its tree shows (the user among them).
-  const ContactInfo* shown = m_memberTree ? m_memberTree->Find(contactId) : nullptr;
+  const ContactInfo* shown =
+      m_participants->Tree() ? m_participants->Tree()->Find(contactId) : nullptr;
   const bool participant =
       single ? contactId == own || contactId == m_chat.PeerId() : shown != nullptr;
   if (participant) {
@@ -91,7 +93,7 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
       RefreshParticipants();
     } else {
       // The one row moves to its place; the others stay as they are.
-      m_memberTree->ApplyPresence(contactId, now, record.m_nPhoneState);
+      m_participants->Tree()->ApplyPresence(contactId, now, record.m_nPhoneState);
     }
     UpdateTitle();
   }
