@@ -28,6 +28,7 @@
 #include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
+#include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
@@ -262,6 +263,14 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                      [this] { UpdateRightTabs(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
       m_participants(std::make_unique<ChatParticipants>(m_chat)),
+      m_participantMenus(std::make_unique<ChatParticipantMenus>(
+          *this, m_chat, *m_participants,
+          ChatParticipantMenus::WindowCalls{[this] { return ParticipantMenuHere(); },
+                                            [this] { return SignedIn(); },
+                                            [this] {
+                                              const CExControl* button = Element(kAddTo);
+                                              return button ? button->ClientRect() : QRect();
+                                            }})),
       m_groupTransfers(std::make_unique<ChatGroupTransfers>(
           *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
       m_fileCards(std::make_unique<ChatFileCards>(
@@ -544,7 +553,7 @@ void CChatDlg::InitControls() {
     m_memberList->m_bNotify = true;
     m_participants->Attach(*m_memberList);
     m_memberList->show();
-    WatchParticipantClicks();
+    m_participantMenus->WatchClicks(*m_memberList);
   } else {
     m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
     m_userCard->Create();
@@ -960,7 +969,7 @@ bool CChatDlg::OnControlClick(int id) {
       OnRemoteAssistButton();
       break;
     case kAddTo:
-      ShowAddToGroupMenu();
+      m_participantMenus->ShowAddToGroupMenu();
       break;
     case kSendKey:
       ShowSendKeyMenu();

@@ -68,6 +68,7 @@ class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
+class ChatParticipantMenus;
 class ChatParticipants;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
@@ -283,15 +284,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The menu a right click in the participants list opens: several selected, one member of a
   // public group, or one participant; nothing for no person or the user.
   std::optional<PaneMenu> ParticipantMenuHere();
-  void OnParticipantRClick();
-  // The add-to menu of the toolbar (element 25) over the user's contact groups, read anew; a
-  // chosen group takes the conversation's members, the participants menu's the selected ones.
-  void ShowAddToGroupMenu();
-  // The contact groups the add-to menu listed, by index of their command 41041 + index.
-  void SetContactGroupIds(std::vector<std::int32_t> ids, bool fromToolbar) {
-    m_contactGroupIds = std::move(ids);
-    m_addToFromToolbar = fromToolbar;
-  }
+  // The participants' menus and their commands (ChatParticipantMenus).
+  ChatParticipantMenus& ParticipantMenus() { return *m_participantMenus; }
 
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
@@ -522,13 +516,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  // Participants: the members a contact group gets (the selection or the whole conversation).
-  std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
-  void WatchParticipantClicks();
-  void StartWithSelected(bool chooseFiles);
-  // "联系组向导": a contact group of the name the user enters, holding the conversation's
-  // members.
-  void NewContactGroupWithMembers();
   // The conversation's multilog row, looked up while unknown; -1 when it has none.
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
@@ -596,9 +583,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // A public file of the quick-reply list offered to the peer as an offline file, shown and
   // logged as the user's message.
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-  // The contact groups of the add-to menu, and whether it was opened from the toolbar.
-  std::vector<std::int32_t> m_contactGroupIds;
-  bool m_addToFromToolbar = false;
 
   // Files and folders.
   void InitFileLists();
@@ -638,6 +622,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   std::unique_ptr<ChatParticipants> m_participants;
+  std::unique_ptr<ChatParticipantMenus> m_participantMenus;
   std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
   std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;
