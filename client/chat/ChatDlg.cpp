@@ -18,19 +18,24 @@
 #include "BoxedItems.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatFileResults.h"
 #include "ChatFontBar.h"
+#include "ChatGroupTransfers.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatInputBox.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
+#include "ChatParticipantMenus.h"
+#include "ChatParticipants.h"
 #include "ChatPictures.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakeAnimation.h"
+#include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatTipBand.h"
@@ -38,7 +43,6 @@
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
 #include "ChatWindowSizes.h"
-#include "CombinedChatWnd.h"
 #include "ComboxDlg.h"
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
@@ -258,13 +262,30 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                      },
                                      [this] { UpdateRightTabs(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_participants(std::make_unique<ChatParticipants>(m_chat)),
+      m_participantMenus(std::make_unique<ChatParticipantMenus>(
+          *this, m_chat, *m_participants,
+          ChatParticipantMenus::WindowCalls{[this] { return ParticipantMenuHere(); },
+                                            [this] { return SignedIn(); },
+                                            [this] {
+                                              const CExControl* button = Element(kAddTo);
+                                              return button ? button->ClientRect() : QRect();
+                                            }})),
+      m_groupTransfers(std::make_unique<ChatGroupTransfers>(
+          *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
+      m_fileCards(std::make_unique<ChatFileCards>(
+          *this, m_chat,
+          ChatFileCards::WindowCalls{
+              [this](int event, const FileTransferItem& item) { OnFileItemNotice(event, item); },
+              [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
+              [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
 CChatDlg::~CChatDlg() {
-  CCombinedChatWnd::DropDeletedWindow(this);
+  if (ChatTabHost* host = ChatTabHost::Of(*this)) host->DropDeletedTab(this);
   // The tree goes before the records its items point to.
   delete m_memberList;
 }
@@ -320,7 +341,7 @@ bool CChatDlg::OnInitDialog() {
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
     m_historyPage->Show(*m_history, m_queuedNotices);
   ReplayPendingItems();
-  InsertPendingFileItems();
+  m_fileCards->InsertPendingFileItems();
   RememberPresences();
   ApplyPeerTools();
   SendDemoLine();
@@ -530,9 +551,9 @@ void CChatDlg::InitControls() {
     // A double click opens the conversation with the participant.
     m_memberList->SetOwner(this);
     m_memberList->m_bNotify = true;
-    m_memberTree = std::make_unique<ChatMemberTree>(m_memberList);
+    m_participants->Attach(*m_memberList);
     m_memberList->show();
-    WatchParticipantClicks();
+    m_participantMenus->WatchClicks(*m_memberList);
   } else {
     m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
     m_userCard->Create();
@@ -544,13 +565,12 @@ void CChatDlg::InitControls() {
   setAcceptDrops(true);
 }
 
+const ChatMemberTree* CChatDlg::MemberTree() const {
+  return m_participants->Tree();
+}
+
 void CChatDlg::FillMemberTree() {
-  if (!m_memberTree) return;
-  // The members, then the user.
-  std::vector<std::int32_t> ids = m_chat.Members();
-  ids.push_back(m_chat.OwnId());
-  m_memberTree->Fill(
-      ids, [this](std::int32_t id, ContactInfo& record) { return GroupMemberRecord(id, record); });
+  m_participants->Fill();
 }
 
 void CChatDlg::LoadSkin() {
@@ -754,49 +774,15 @@ QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
   return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyTab->Shown()));
 }
 
-bool CChatDlg::GroupMemberRecord(std::int32_t id, ContactInfo& record) const {
-  if (id == m_chat.OwnId()) {
-    record = ContactModelCalls::Current().OwnRecord();
-  } else {
-    ContactDirectory::Current().GetContactInfo(id, record, true);
-  }
-  if (record.m_nId == -1) {
-    if (m_chat.Kind() == ChatKind::PublicGroup) return false;
-    record.m_nId = id;
-    record.m_strAccount = record.m_strName = QString::number(static_cast<std::uint32_t>(id));
-    record.m_nType = 2;
-    record.m_nState = -1;
-  }
-  if (m_chat.Kind() == ChatKind::PublicGroup) record.m_nMemberLevel = MemberLevelOf(id);
-  return true;
-}
-
-std::vector<ContactInfo> CChatDlg::MemberRecords() const {
-  std::vector<ContactInfo> records;
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    const std::vector<std::int32_t> members = m_chat.Members();
-    records.reserve(members.size() + 1);
-    for (std::int32_t id : members) {
-      ContactInfo info;
-      if (GroupMemberRecord(id, info)) records.push_back(std::move(info));
-    }
-  } else {
-    const ContactInfo peer = LookUp(m_chat.PeerId());
-    if (peer.m_nId != -1) records.push_back(peer);
-  }
-  records.push_back(ContactModelCalls::Current().OwnRecord());
-  return records;
-}
-
 void CChatDlg::UpdateTitle() {
   ChatCaptionFacts facts;
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
   // A public group's caption names no member; a multi-person one counts the shown records.
-  if (m_chat.Kind() == ChatKind::MultiPerson && m_memberTree) {
-    facts.members = m_memberTree->Records();
+  if (m_chat.Kind() == ChatKind::MultiPerson && m_participants->Tree()) {
+    facts.members = m_participants->Tree()->Records();
   } else if (m_chat.Kind() != ChatKind::PublicGroup) {
-    facts.members = MemberRecords();
+    facts.members = m_participants->Records();
   }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
@@ -983,7 +969,7 @@ bool CChatDlg::OnControlClick(int id) {
       OnRemoteAssistButton();
       break;
     case kAddTo:
-      ShowAddToGroupMenu();
+      m_participantMenus->ShowAddToGroupMenu();
       break;
     case kSendKey:
       ShowSendKeyMenu();
@@ -1048,9 +1034,8 @@ void CChatDlg::ToggleBlockTips(bool refresh) {
 }
 
 void CChatDlg::ShowAndActivate() {
-  if (CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this)) {
-    container->RestoreAndRaise();
-    container->UpdateTitle(this);
+  if (ChatTabHost* host = ChatTabHost::Of(*this)) {
+    host->ShowTab(this);
     return;
   }
   if (!m_chat.State().created) {
@@ -1216,9 +1201,9 @@ void CChatDlg::CloseChatWindow(bool force) {
   }
   const bool running = HasActiveTransfers();
   if (!force && running && m_chat.State().askOnTransfers && !ConfirmStoppingTransfers()) return;
-  CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this);
+  ChatTabHost* host = ChatTabHost::Of(*this);
   // The user closing a tab hands over to its container, which closes it by force.
-  if (container && !force) return container->CloseTabOf(this);
+  if (host && !force) return host->CloseTabOf(this);
   // From here on nothing stops the close: the peers learn that the transfers end, and a call
   // or meeting ends through the server before its panel goes.
   m_closing = true;
@@ -1230,7 +1215,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   EndRemoteAssistViewer(true);
   CloseRemoteAssistPanel();
   m_quickReplies->SaveState();
-  if (container) CCombinedChatWnd::RemoveChatWindow(this);
+  if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
   ForgetMessageStamp();

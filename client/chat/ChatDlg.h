@@ -51,8 +51,10 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatFileCards;
 class ChatFileResults;
 class ChatFontBar;
+class ChatGroupTransfers;
 class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
@@ -66,6 +68,8 @@ class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
+class ChatParticipantMenus;
+class ChatParticipants;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -280,20 +284,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The menu a right click in the participants list opens: several selected, one member of a
   // public group, or one participant; nothing for no person or the user.
   std::optional<PaneMenu> ParticipantMenuHere();
-  void OnParticipantRClick();
-  // The add-to menu of the toolbar (element 25) over the user's contact groups, read anew; a
-  // chosen group takes the conversation's members, the participants menu's the selected ones.
-  void ShowAddToGroupMenu();
-  // The contact groups the add-to menu listed, by index of their command 41041 + index.
-  void SetContactGroupIds(std::vector<std::int32_t> ids, bool fromToolbar) {
-    m_contactGroupIds = std::move(ids);
-    m_addToFromToolbar = fromToolbar;
-  }
+  // The participants' menus and their commands (ChatParticipantMenus).
+  ChatParticipantMenus& ParticipantMenus() { return *m_participantMenus; }
 
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
   CUserList* MemberList() const { return m_memberList; }
-  const ChatMemberTree* MemberTree() const { return m_memberTree.get(); }
+  const ChatMemberTree* MemberTree() const;
   CExControl* Element(int id);
   const ChatCaption& Caption() const { return m_caption; }
   const ChatLayout::Result& Placed() const { return m_placed; }
@@ -369,9 +366,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
   CTransferTree* TransferTree() const { return m_transferTree; }
-  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const {
-    return m_pendingFileItems;
-  }
+  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const;
   int RightTab() const { return m_rightTab; }
   bool FileTabMarked() const { return m_fileTabMark; }
   // An offer of the peer (the main window's offer handlers).
@@ -382,50 +377,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
-  void RunFileButton(int code);
-  void AcceptIncomingFile(std::uint32_t fileId);
-  void AcceptIncomingFolder(std::uint32_t folderId);
-  bool AnswerFileOffer(int answer, const FileTransferItem& offer);
-  // Before the window was ever shown: every offer waiting in it (offered or running) is
-  // refused to its sender, its transfer marked ended, its item refused or cancelled.
-  void RefuseWaitingOffers();
+  // The transfers of both lists with the person (every one for the user himself) stop.
   void StopTransfersWithUser(std::uint32_t userId);
-  // Results and progress of file-list items (the main window's transfer handlers).
-  void PostFileItemState(std::uint32_t fileId, int state, std::uint32_t senderId,
-                         std::uint32_t receiverId, const QString& text);
-  void UpdateFileListProgress(std::uint32_t fileId, std::uint32_t senderId,
-                              std::uint32_t receiverId, int percent, std::int64_t bytesDone,
-                              const QString& path);
-  // The offered item of the three keys is an offline download a previous run began: it shows
-  // the bytes on disk in state 8 (interrupted) or 4 (failed), without a notice.
-  void ShowInterruptedFileItem(std::uint32_t fileId, std::uint32_t senderId,
-                               std::uint32_t receiverId, std::int64_t bytesOnDisk, int state);
-  // Removes the item of the three keys (a transfer notice of the peer).
-  void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
+  // The file list's cards and their transfers (ChatFileCards).
+  ChatFileCards& FileCards() { return *m_fileCards; }
 
-  // The transfer tree (ChatDlgTransferTree.cpp).
-  void UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId, int percent,
-                          std::int64_t bytesDone, bool offline);
-  void SetFileItemResult(std::uint32_t fileId, int result, std::uint32_t receiverId);
-  void FailOfflineReceivers(std::uint32_t fileId);
-  void AbortOfflineUploads(std::uint32_t userId);
-  void UpdateReceiverPresence(std::uint32_t memberId, bool offline);
-  // A member who left the group or was removed goes from every file's receivers.
-  void RemoveMemberFromFileItems(std::uint32_t memberId);
-  void CancelTreeItem(HTREEITEM root, bool refresh, bool move);
-  int GetOfflineGroupState(HTREEITEM group) const;
-  bool IsOfflinePaused(HTREEITEM item) const;
-  bool IsUploadUnfinished(HTREEITEM item) const;
-  void UpdateGroupCaption(HTREEITEM group);
-  void RefreshFileGroups(std::uint32_t fileId);
-  void RefreshAllFileGroups();
-  void CopyOfflineProgress(std::uint32_t fileId);
-  // The context menu of the selected item: its items (the window shows them on a right click).
-  std::vector<TransferMenuItem> TransferMenuOfSelection() const;
-  // That menu as the window shows it; null when the selection has none.
-  std::unique_ptr<BCMenu> MakeTransferMenu();
-  // A command of the transfer tree's menu; false for other ids.
-  bool OnTransferCommand(int command);
+  // The transfer tree's transfers (ChatGroupTransfers).
+  ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
   // Notices and group file results (ChatDlgFileNotices.cpp).
   void OnFileItemNotice(int event, const FileTransferItem& item);
@@ -558,16 +516,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  // Participants: the record under the caret (not the user), the selected ones, and the
-  // members a contact group gets (the selection or the whole conversation).
-  ContactInfo* SelectedMember() const;
-  std::vector<ContactInfo> SelectedParticipants() const;
-  std::vector<std::int32_t> ContactGroupMembers(bool fromSelection) const;
-  void WatchParticipantClicks();
-  void StartWithSelected(bool chooseFiles);
-  // "联系组向导": a contact group of the name the user enters, holding the conversation's
-  // members.
-  void NewContactGroupWithMembers();
   // The conversation's multilog row, looked up while unknown; -1 when it has none.
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
@@ -575,19 +523,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   bool RunGroupMemberCommand(ChatMenus::Command command);
   // The participants tree and the group-settings button after a level changed.
   void RefreshMemberLevels();
-  // A person's level in the public group: 1 the owner, 2 an administrator, 3 a member.
-  std::int32_t MemberLevelOf(std::int32_t id) const;
   // Invitations: the account may send and the user is signed in (else a notice); the present
   // people (members, then the user); the request 21 and the join it makes.
   bool CanInvite();
   std::vector<std::int32_t> InvitationPresent() const;
   void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
-  // The records of the conversation: the members (or the peer), the user's own last.
-  std::vector<ContactInfo> MemberRecords() const;
-  // A group window's record of a member or the user (a new record filled in): an id nobody
-  // knows is left out of a public group (false) and shown as its number in a multi-person
-  // conversation; a public group's record carries the member level.
-  bool GroupMemberRecord(std::int32_t id, ContactInfo& record) const;
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -606,8 +546,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;   // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
-  // The participants tree's items and the records they show, by person.
-  std::unique_ptr<ChatMemberTree> m_memberTree;
   std::unique_ptr<CSplitterDrag> m_inputSplitter;
   std::unique_ptr<CSplitterDrag> m_panelSplitter;
   ContactListPictures m_listPictures;
@@ -645,25 +583,14 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // A public file of the quick-reply list offered to the peer as an offline file, shown and
   // logged as the user's message.
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-  // The contact groups of the add-to menu, and whether it was opened from the toolbar.
-  std::vector<std::int32_t> m_contactGroupIds;
-  bool m_addToFromToolbar = false;
 
   // Files and folders.
   void InitFileLists();
   void LayoutFileLists();
-  // The file items kept while the window did not exist, into the list, on the file page.
-  void InsertPendingFileItems();
-  void ShowTransferMenu(QPoint at);
-  void StopTreeTransfersWithUser(std::uint32_t userId);
   void ShowFilePage();
-  // After the file list lost an item: the page that shows what is left.
+  // After the file list or the transfer tree lost an item: the page that shows what is left.
   void CheckRightPanelAfterRemoval();
-  void InsertFileItem(std::unique_ptr<FileTransferItem> record);
-  HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
-  FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
-  // Refuses a waiting offer to its sender and marks its transfer ended.
-  static void RefusePendingItem(FileTransferItem& pending);
+  void CheckRightPanelAfterTree();
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
@@ -673,29 +600,18 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ChooseFilesAndSend(bool offline);
   // Sends what a drop or paste brought.
   void SendDroppedPaths(const QStringList& paths);
-  void AcceptItem(FileTransferItem& item, bool chosenPath, bool withNotice);
-  void NoticeItem(int event, const FileTransferItem& item);
   HTREEITEM AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
                             bool folder);
   // Adds the members the user may send files to under the root's waiting or offline group
   // (everyone offline when `allOffline`); gives them back as online and offline ids.
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AddTreeReceivers(
       HTREEITEM root, bool allOffline);
-  HTREEITEM MoveReceiverItem(HTREEITEM item, int group, const QString& text);
-  void CancelTreeReceiver(HTREEITEM receiver);
-  void ResendReceiverOnline(HTREEITEM receiver);
-  void SendReceiverOffline(HTREEITEM receiver);
-  void CheckRightPanelAfterTree();
   std::uint32_t OwnId() const { return static_cast<std::uint32_t>(m_chat.OwnId()); }
-  bool IsStillMember(std::uint32_t memberId) const;
-  std::vector<std::uint32_t> MemberListWithOwn() const;
-  bool InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
   CFileControl* m_fileList = nullptr;
   CTransferTree* m_transferTree = nullptr;
-  std::vector<std::unique_ptr<FileTransferItem>> m_pendingFileItems;
   int m_rightTab = 1;
   bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
@@ -705,6 +621,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatParticipants> m_participants;
+  std::unique_ptr<ChatParticipantMenus> m_participantMenus;
+  std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
+  std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;
   // The right panel's pages shown for the chosen tab (the panel collapsed: none).
   void ShowRightPages();
@@ -714,7 +634,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
   void OnRightTabClick(int tab);
   bool m_choosingFiles = false;
-  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_offlineReceivers;
   int m_queuedNotices = 0;
 
   // Calls and remote assistance.

@@ -10,8 +10,8 @@
 #include "ChatDlg.h"
 #include "ChatLocations.h"
 #include "ChatMessageView.h"
+#include "ChatTabHost.h"
 #include "ChatVisitorTyping.h"
-#include "CombinedChatWnd.h"
 #include "ContactModelCalls.h"
 #include "FontStyle.h"
 #include "GoogleMapInfo.h"
@@ -81,8 +81,8 @@ void CChatDlg::ForgetMessageStamp() {
 
 void CChatDlg::FlashForMessage(int value) {
   if (!m_chat.State().created) return;
-  if (CCombinedChatWnd* container = CCombinedChatWnd::ContainerOf(this)) {
-    container->FlashTab(this, value == 1);
+  if (ChatTabHost* host = ChatTabHost::Of(*this)) {
+    host->FlashTab(this, value == 1);
     return;
   }
   if (isActiveWindow()) return;

@@ -17,10 +17,13 @@
 #include "BCMenu.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
-#include "ChatFileResults.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
+#include "ChatFileResults.h"
 #include "ChatFont.h"
+#include "ChatGroupTransfers.h"
+#include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
 #include "ContactDirectory.h"
@@ -154,28 +157,6 @@ std::uint32_t CChatDlg::TakeFileId(std::int64_t batchStart, int index) {
   return static_cast<std::uint32_t>(id);
 }
 
-bool CChatDlg::IsStillMember(std::uint32_t memberId) const {
-  for (std::int32_t id : m_chat.Members())
-    if (static_cast<std::uint32_t>(id) == memberId) return true;
-  return false;
-}
-
-std::vector<std::uint32_t> CChatDlg::MemberListWithOwn() const {
-  std::vector<std::uint32_t> ids;
-  for (std::int32_t id : m_chat.Members())
-    ids.push_back(static_cast<std::uint32_t>(id));
-  ids.push_back(OwnId());
-  return ids;
-}
-
-bool CChatDlg::InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const {
-  for (const auto& [id, receivers] : m_offlineReceivers) {
-    if (id == fileId && std::find(receivers.begin(), receivers.end(), memberId) != receivers.end())
-      return true;
-  }
-  return false;
-}
-
 bool CChatDlg::CanSendFiles() {
   if (!CheckVisitorReplyable()) return false;
   const std::int32_t visitorType = m_chat.VisitorType();
@@ -193,7 +174,7 @@ bool CChatDlg::CanSendFiles() {
     return false;
   }
   if (m_chat.State().left) return false;
-  const std::vector<ContactInfo> records = MemberRecords();
+  const std::vector<ContactInfo> records = m_participants->Records();
   if (records.size() < 2) {
     OfferInvitation(2);
     return false;
@@ -421,7 +402,7 @@ bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool show
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group) {
     bool online = false;
-    for (const ContactInfo& c : MemberRecords())
+    for (const ContactInfo& c : m_participants->Records())
       if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) online = true;
     if (!online) {
       if (showRefusals) AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
@@ -477,7 +458,7 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
   GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
   auto record = OutgoingItem(own, peerId, fileId, size, path);
   record->icon = FileTypeIcon(path);
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 
@@ -493,7 +474,7 @@ void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, co
   record->state = FileItemState::kRunning;
   record->offline = 1;
   record->icon = FileTypeIcon(path);
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
   StartOfflineUpload(own, fileId, size, path, {peerId});
 }
@@ -517,7 +498,7 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddT
   const std::vector<std::int32_t> permitted = CheckSendPermission(m_chat.Members(), true).allowed;
   const std::unordered_set<std::int32_t> allowed(permitted.begin(), permitted.end());
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> receivers;
-  for (const ContactInfo& member : MemberRecords()) {
+  for (const ContactInfo& member : m_participants->Records()) {
     if (member.m_nId == m_chat.OwnId()) continue;
     if (!allowed.contains(member.m_nId)) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
@@ -545,7 +526,7 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
                        QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
-    SendFileNotice(online, MemberListWithOwn(), path, fileId,
+    SendFileNotice(online, m_groupTransfers->MemberListWithOwn(), path, fileId,
                    static_cast<std::uint32_t>(m_chat.CreatorId()),
                    static_cast<std::uint32_t>(m_chat.ChatId()), own);
   }
@@ -563,9 +544,9 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   if (serverKnown && !offlineIds.empty()) {
     GetFileTransferList().Add(InConversation(NewFileTask(own, 0, fileId, size, path), m_chat));
     StartOfflineUpload(own, fileId, size, path, offlineIds);
-    m_offlineReceivers.emplace_back(fileId, offlineIds);
+    m_groupTransfers->AddOfflineReceivers(fileId, offlineIds);
   }
-  RefreshAllFileGroups();
+  m_groupTransfers->RefreshAllFileGroups();
   if (rowId != 0) m_fileResults->Add(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
 }
 
@@ -577,7 +558,7 @@ void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const
   GetFolderTransferList().Add(NewFolderTask(own, peerId, folderId, size, path));
   auto record = OutgoingItem(own, peerId, folderId, size, path);
   record->isFolder = 1;
-  InsertFileItem(std::move(record));
+  m_fileCards->InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 
@@ -598,7 +579,7 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
                      static_cast<std::uint32_t>(m_chat.ChatId()), own, online, offlineIds);
     rowId = InsertFileLog(SentFileRow(own, online, folderId, size, path));
   }
-  RefreshAllFileGroups();
+  m_groupTransfers->RefreshAllFileGroups();
   if (rowId != 0)
     m_fileResults->Add(folderId, rowId, QStringLiteral("夹") + caption,
                        UnansweredMembers(m_chat.Members()));

@@ -12,8 +12,10 @@
 #include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ChatMenus.h"
+#include "ChatParticipants.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
 #include "PublicGroupInfo.h"
@@ -51,7 +53,8 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   const std::unordered_set<std::int32_t> stillListed(listed.begin(), listed.end());
   for (std::size_t i = 2; i < m_chat.MemberIds().size(); ++i) {
     const std::int32_t id = m_chat.MemberIds()[i];
-    if (!stillListed.contains(id)) RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+    if (!stillListed.contains(id))
+      m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   }
   std::vector<std::int32_t> ids(
       m_chat.MemberIds().begin(),
@@ -96,21 +99,15 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
   }
   m_chat.SetMemberIds(std::move(ids));
   if (!m_chat.State().created) return;
-  RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+  m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   OnGroupRenamed(QString());
-}
-
-std::int32_t CChatDlg::MemberLevelOf(std::int32_t id) const {
-  const ChatConversation::Group& group = m_chat.GroupFields();
-  return id == group.master ? 1 : GetMemberLevel(group.admins, id);
 }
 
 void CChatDlg::RefreshMemberLevels() {
   if (!m_chat.State().created) return;
   // Each shown member takes its level from the owner and the administrator list; the rows
   // whose level changed move.
-  if (m_memberTree && m_chat.Kind() == ChatKind::PublicGroup)
-    m_memberTree->ApplyLevels([this](std::int32_t id) { return MemberLevelOf(id); });
+  m_participants->ApplyLevels();
   SetGroupAdminButton();
 }
 
@@ -167,17 +164,8 @@ void CChatDlg::CloseForGroupGone() {
   CloseChatWindow(true);
 }
 
-ContactInfo* CChatDlg::SelectedMember() const {
-  if (!m_memberList) return nullptr;
-  const HTREEITEM item = m_memberList->GetSelectedItem();
-  if (item == HTREEITEM{}) return nullptr;
-  ContactInfo* record = m_memberList->GetItemContact(item);
-  if (!record || record->m_nId == 0 || record->m_nId == m_chat.OwnId()) return nullptr;
-  return record;
-}
-
 bool CChatDlg::RunGroupMemberCommand(ChatMenus::Command command) {
-  const ContactInfo* member = SelectedMember();
+  const ContactInfo* member = m_participants->Selected();
   CPublicGroupList* pane = GroupWindows::PublicGroups();
   const std::int32_t localId = m_chat.GroupFields().localId;
   if (!member || !pane || localId == 0) return false;

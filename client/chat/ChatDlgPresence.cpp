@@ -6,7 +6,10 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
+#include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
+#include "ChatParticipants.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 
@@ -35,7 +38,7 @@ void CChatDlg::RememberPresences() {
   // A group window's participants tree holds its members' presences.
   m_knownPresence.clear();
   if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
-  for (const ContactInfo& record : MemberRecords())
+  for (const ContactInfo& record : m_participants->Records())
     m_knownPresence[record.m_nId] = record.m_nState;
 }
 
@@ -50,7 +53,7 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
       if (LookUpContact(contactId).m_nState != 0) return;
     }
     const bool signedIn = SignedIn();
-    for (const std::unique_ptr<FileTransferItem>& item : m_pendingFileItems) {
+    for (const std::unique_ptr<FileTransferItem>& item : m_fileCards->PendingFileItems()) {
       const auto id = static_cast<std::uint32_t>(contactId);
       if (item->senderId != id && item->receiverId != id) continue;
       const int next = StateAfterOffline(item->state, contactId == own, signedIn);
@@ -61,7 +64,8 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     return;
   }
   // A group window's participants are the people its tree shows (the user among them).
-  const ContactInfo* shown = m_memberTree ? m_memberTree->Find(contactId) : nullptr;
+  const ContactInfo* shown =
+      m_participants->Tree() ? m_participants->Tree()->Find(contactId) : nullptr;
   const bool participant =
       single ? contactId == own || contactId == m_chat.PeerId() : shown != nullptr;
   if (participant) {
@@ -76,9 +80,9 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
     const int now = record.m_nState;
     if (contactId != own) {
       if (now != 0 && wasOffline) {
-        UpdateReceiverPresence(id, false);
+        m_groupTransfers->UpdateReceiverPresence(id, false);
       } else if (now == 0 && !wasOffline) {
-        UpdateReceiverPresence(id, true);
+        m_groupTransfers->UpdateReceiverPresence(id, true);
         StopTransfersWithUser(id);
       }
     } else if (!SignedIn() && !wasOffline) {
@@ -89,7 +93,7 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
       RefreshParticipants();
     } else {
       // The one row moves to its place; the others stay as they are.
-      m_memberTree->ApplyPresence(contactId, now, record.m_nPhoneState);
+      m_participants->Tree()->ApplyPresence(contactId, now, record.m_nPhoneState);
     }
     UpdateTitle();
   }

@@ -12,6 +12,7 @@
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
 #include "ChatMenus.h"
+#include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatVoiceCall.h"
 #include "ContactDirectory.h"
@@ -246,6 +247,6 @@ void CChatDlg::OnMeetingKick() {
 }
 
 void CChatDlg::InviteToMeeting() {
-  const ContactInfo* member = SelectedMember();
+  const ContactInfo* member = m_participants->Selected();
   if (member && member->m_nType == 2) m_voiceCall->InviteToMeeting(member->m_nId);
 }

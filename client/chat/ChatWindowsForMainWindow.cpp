@@ -5,6 +5,8 @@
 
 #include "CaptureWindowCalls.h"
 #include "ChatDlg.h"
+#include "ChatFileCards.h"
+#include "ChatGroupTransfers.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
@@ -420,9 +422,9 @@ void ChatWindowsForMainWindow::AcceptIncoming(HWND window, std::uint32_t fileId,
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
   if (folder) {
-    dialog->AcceptIncomingFolder(fileId);
+    dialog->FileCards().AcceptIncomingFolder(fileId);
   } else {
-    dialog->AcceptIncomingFile(fileId);
+    dialog->FileCards().AcceptIncomingFile(fileId);
   }
 }
 
@@ -430,7 +432,7 @@ void ChatWindowsForMainWindow::PostFileItemState(HWND window, std::uint32_t file
                                                  std::uint32_t senderId, std::uint32_t receiverId,
                                                  const QString& text) {
   if (CChatDlg* dialog = Window(window))
-    dialog->PostFileItemState(fileId, state, senderId, receiverId, text);
+    dialog->FileCards().PostFileItemState(fileId, state, senderId, receiverId, text);
 }
 
 void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_t fileId,
@@ -438,7 +440,7 @@ void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_
                                                        std::uint32_t receiverId,
                                                        std::int64_t bytesOnDisk, int state) {
   if (CChatDlg* dialog = Window(window))
-    dialog->ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk, state);
+    dialog->FileCards().ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk, state);
 }
 
 void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t fileId,
@@ -446,29 +448,33 @@ void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t
                                                       std::uint32_t receiverId, int percent,
                                                       std::int64_t bytesDone, const QString& text) {
   if (CChatDlg* dialog = Window(window))
-    dialog->UpdateFileListProgress(fileId, senderId, receiverId, percent, bytesDone, text);
+    dialog->FileCards().UpdateFileListProgress(fileId, senderId, receiverId, percent, bytesDone,
+                                               text);
 }
 
 void ChatWindowsForMainWindow::RemoveFileItemByKey(HWND window, std::uint32_t fileId,
                                                    std::uint32_t senderId,
                                                    std::uint32_t receiverId) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoveFileItemByKey(fileId, senderId, receiverId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->FileCards().RemoveFileItemByKey(fileId, senderId, receiverId);
 }
 
 void ChatWindowsForMainWindow::SetFileItemResult(HWND window, std::uint32_t fileId, int result,
                                                  std::uint32_t receiverId) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetFileItemResult(fileId, result, receiverId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->GroupTransfers().SetFileItemResult(fileId, result, receiverId);
 }
 
 void ChatWindowsForMainWindow::UpdateFileProgress(HWND window, std::uint32_t fileId,
                                                   std::uint32_t receiverId, int percent,
                                                   std::int64_t bytesDone, bool allReceivers) {
   if (CChatDlg* dialog = Window(window))
-    dialog->UpdateFileProgress(fileId, receiverId, percent, bytesDone, allReceivers);
+    dialog->GroupTransfers().UpdateFileProgress(fileId, receiverId, percent, bytesDone,
+                                                allReceivers);
 }
 
 void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t fileId) {
-  if (CChatDlg* dialog = Window(window)) dialog->FailOfflineReceivers(fileId);
+  if (CChatDlg* dialog = Window(window)) dialog->GroupTransfers().FailOfflineReceivers(fileId);
 }
 
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
@@ -479,7 +485,7 @@ void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId)
 }
 
 void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RefuseWaitingOffers();
+  if (CChatDlg* dialog = Window(window)) dialog->FileCards().RefuseWaitingOffers();
 }
 
 // The public groups' windows as the group routines reach them (GroupChatWindowCalls): each

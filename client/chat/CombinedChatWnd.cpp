@@ -138,19 +138,22 @@ bool CCombinedChatWnd::AddChatWindow(CChatDlg* window, const std::vector<CChatDl
   return false;
 }
 
-void CCombinedChatWnd::RemoveChatWindow(CChatDlg* window) {
-  if (CCombinedChatWnd* container = ContainerOf(window)) container->Forget(window);
+void CCombinedChatWnd::ShowTab(CChatDlg* window) {
+  RestoreAndRaise();
+  UpdateTitle(window);
 }
 
-void CCombinedChatWnd::DropDeletedWindow(const CChatDlg* window) {
-  CCombinedChatWnd* container = ContainerOf(window);
-  if (!container) return;
-  for (std::size_t i = 0; i < container->m_tabs.size(); ++i) {
-    if (container->m_tabs[i] != window) continue;
-    container->m_tabs.erase(container->m_tabs.begin() + static_cast<std::ptrdiff_t>(i));
-    container->m_flashing.erase(container->m_flashing.begin() + static_cast<std::ptrdiff_t>(i));
-    if (container->m_selected >= container->Count()) container->m_selected = container->Count() - 1;
-    if (container->Count() == 0 && !container->m_closingAll) container->Destroy();
+void CCombinedChatWnd::RemoveTab(CChatDlg* window) {
+  Forget(window);
+}
+
+void CCombinedChatWnd::DropDeletedTab(const CChatDlg* window) {
+  for (std::size_t i = 0; i < m_tabs.size(); ++i) {
+    if (m_tabs[i] != window) continue;
+    m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(i));
+    m_flashing.erase(m_flashing.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_selected >= Count()) m_selected = Count() - 1;
+    if (Count() == 0 && !m_closingAll) Destroy();
     return;
   }
 }

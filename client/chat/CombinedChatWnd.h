@@ -12,11 +12,12 @@
 
 #include <vector>
 
+#include "ChatTabHost.h"
 #include "TenSileDialog.h"
 
 class CChatDlg;
 
-class CCombinedChatWnd : public CTenSileDialog {
+class CCombinedChatWnd : public CTenSileDialog, public ChatTabHost {
  public:
   static constexpr int kStripHeight = 35;
   static constexpr int kMaxTabs = 5;
@@ -34,11 +35,6 @@ class CCombinedChatWnd : public CTenSileDialog {
   // the open windows that is shown, stands alone and is not the new one. False when it stays
   // alone.
   static bool AddChatWindow(CChatDlg* window, const std::vector<CChatDlg*>& openWindows);
-  // A window that closes leaves its container, which stays consistent (see above).
-  static void RemoveChatWindow(CChatDlg* window);
-  // A window deleted without leaving (the program going down) loses its tab quietly; a
-  // container left without tabs goes. Called by the window's destructor.
-  static void DropDeletedWindow(const CChatDlg* window);
 
   // Tab widths: a title up to 76 pixels wide gives its width + 28, a wider one 105 at first;
   // spare width (available less the sum) then goes to the wide tabs, narrowest first, each
@@ -60,12 +56,17 @@ class CCombinedChatWnd : public CTenSileDialog {
   void SelectTabByIndex(int index);
   // Closes the tab's window without its questions; two tabs dissolve the container.
   void CloseTab(int index);
-  void CloseTabOf(CChatDlg* window);
+  void CloseTabOf(CChatDlg* window) override;
   // Closes every conversation and the container.
   void CloseAll();
   // A message for the window: the container asks for attention and, unless the tab is the
   // selected one, the tab shows its flashing look until it is selected (on false: stop).
-  void FlashTab(CChatDlg* window, bool on);
+  void FlashTab(CChatDlg* window, bool on) override;
+  // The window's calls on its container (ChatTabHost); a closing window leaves the container
+  // consistent (see above).
+  void ShowTab(CChatDlg* window) override;
+  void RemoveTab(CChatDlg* window) override;
+  void DropDeletedTab(const CChatDlg* window) override;
   bool FlashFlag() const { return m_flashFlag; }
 
  protected:

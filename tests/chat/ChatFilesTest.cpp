@@ -22,7 +22,9 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
+#include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
+#include "ChatGroupTransfers.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
 #include "FileCardLayout.h"
@@ -198,8 +200,8 @@ class ChatFilesTest : public ::testing::Test {
   // The transfer tree's menu of the item as the window shows it: one drawn row per item.
   static void ShootTransferMenu(CChatDlg* window, HTREEITEM item, const QString& name) {
     window->TransferTree()->SelectItem(item);
-    const std::vector<TransferMenuItem> items = window->TransferMenuOfSelection();
-    const std::unique_ptr<BCMenu> menu = window->MakeTransferMenu();
+    const std::vector<TransferMenuItem> items = window->GroupTransfers().TransferMenuOfSelection();
+    const std::unique_ptr<BCMenu> menu = window->GroupTransfers().MakeTransferMenu();
     ASSERT_NE(menu, nullptr);
     menu->adjustSize();
     const QImage picture = menu->grab().toImage();
@@ -273,14 +275,14 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
 
   // Bob accepts (the main window passes the answer on), the transfers report progress and end.
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
-  window->UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
+    window->FileCards().PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
+  window->FileCards().UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
   records = Records(window);
   EXPECT_EQ(records[0]->state, FileItemState::kRunning);
   EXPECT_EQ(records[0]->bytesDone, 1024);
   Shoot(window->FileList(), QStringLiteral("chat_files_running"));
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
+    window->FileCards().UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->state, FileItemState::kDone);
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->live, 0);
@@ -324,16 +326,16 @@ TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
                                 false, false);
     FileTransferItem* record = Records(window).back();
     record->state = c.before;
-    window->PostFileItemState(id, c.reported, c.sender, kAlice, QString());
+    window->FileCards().PostFileItemState(id, c.reported, c.sender, kAlice, QString());
     EXPECT_EQ(record->state, c.after);
     EXPECT_EQ(record->live != 0, c.live);
   }
   // A finished item keeps its state.
   FileTransferItem* record = Records(window).back();
   record->state = FileItemState::kRunning;
-  window->UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
+  window->FileCards().UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
   ASSERT_EQ(record->state, FileItemState::kDone);
-  window->PostFileItemState(id, 4, kBob, kAlice, QString());
+  window->FileCards().PostFileItemState(id, 4, kBob, kAlice, QString());
   EXPECT_EQ(record->state, FileItemState::kDone);
   // The received file is logged as received.
   EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
@@ -380,16 +382,16 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_file"));
 
   // Bob's progress and his result move him; the upload's progress shows behind erin.
-  window->SetFileItemResult(42, 2, kBob);
-  window->UpdateFileProgress(42, kBob, 50, 1500, false);
-  window->UpdateFileProgress(42, 0, 40, 1200, true);
+  window->GroupTransfers().SetFileItemResult(42, 2, kBob);
+  window->GroupTransfers().UpdateFileProgress(42, kBob, 50, 1500, false);
+  window->GroupTransfers().UpdateFileProgress(42, 0, 40, 1200, true);
   std::vector<QStringList> now = TreeTexts(tree, root);
   EXPECT_EQ(now[1], (QStringList{QStringLiteral("发送中\n(1)"),
                                  QStringLiteral("bob\n(1.46KB/2.93KB_50%)")}));
   EXPECT_EQ(now[5][1], QStringLiteral("erin\n(1.17KB/2.93KB_40%)"));
   Shoot(tree, QStringLiteral("chat_transfer_tree_progress"));
-  window->UpdateFileProgress(42, kBob, 100, 3000, false);
-  window->UpdateFileProgress(42, 0, 100, 3000, true);
+  window->GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
+  window->GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
   now = TreeTexts(tree, root);
   EXPECT_EQ(now[1], QStringList{QStringLiteral("发送中\n(0)")});
   EXPECT_EQ(now[2], (QStringList{QStringLiteral("接收成功\n(1)"), QStringLiteral("bob")}));
@@ -433,9 +435,9 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   TakeSent();
   CTransferTree* tree = window->TransferTree();
   const HTREEITEM root = tree->FindRoot(44);
-  window->SetFileItemResult(44, 2, kDave);  // dave is receiving
+  window->GroupTransfers().SetFileItemResult(44, 2, kDave);  // dave is receiving
   tree->SelectItem(root);
-  const std::vector<TransferMenuItem> menu = window->TransferMenuOfSelection();
+  const std::vector<TransferMenuItem> menu = window->GroupTransfers().TransferMenuOfSelection();
   ASSERT_EQ(menu.size(), 2u);
   EXPECT_EQ(menu[0].command, TransferCommand::kCancelRoot);
   // The menu's choice comes back to the window as a command.
@@ -452,7 +454,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   EXPECT_EQ(groups[4], (QStringList{QStringLiteral("取消传输\n(3)"), QStringLiteral("bob"),
                                     QStringLiteral("dave"), QStringLiteral("erin")}));
   tree->SelectItem(root);
-  const std::vector<TransferMenuItem> after = window->TransferMenuOfSelection();
+  const std::vector<TransferMenuItem> after = window->GroupTransfers().TransferMenuOfSelection();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].text, QStringLiteral("关闭"));
   ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_cancelled_file"));
@@ -515,7 +517,7 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   // Closing the refused card, then the received one, returns the panel to its first page.
   ClickWord(list, items[1], FileButton::kClose);
   EXPECT_EQ(list->GetCount(), 1);
-  window->UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
+  window->FileCards().UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
   ClickWord(list, items[0], FileButton::kOpen);
   EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
   ClickWord(list, items[0], FileButton::kCloseReceived);
@@ -594,7 +596,7 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob, kAlice, true,
                               false);
   ASSERT_EQ(window->PendingFileItems().size(), 1u);
-  window->PostFileItemState(9, 8, kBob, kAlice, QString());
+  window->FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
   // The notice waits with the item.
   EXPECT_EQ(window->QueuedNoticeCount(), 1);
   m_windows.ShowAndActivate(handle);
@@ -766,42 +768,44 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   CTransferTree* tree = window->TransferTree();
   const HTREEITEM first = tree->FindRoot(50);
   // Going offline changes the picture only.
-  window->UpdateReceiverPresence(kBob, true);
+  window->GroupTransfers().UpdateReceiverPresence(kBob, true);
   const HTREEITEM bob = tree->FindReceiver(tree->Group(first, 0), kBob);
   ASSERT_NE(bob, HTREEITEM{});
   EXPECT_EQ(tree->GetItemImage(bob), TransferImage::kOffline);
   // A result 5 finds nobody already failed.
-  window->SetFileItemResult(50, 4, kDave);
+  window->GroupTransfers().SetFileItemResult(50, 4, kDave);
   EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
-  window->SetFileItemResult(50, 5, kDave);
+  window->GroupTransfers().SetFileItemResult(50, 5, kDave);
   EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
   // A member who left goes from every file, and the counts follow.
-  window->RemoveMemberFromFileItems(kBob);
+  window->GroupTransfers().RemoveMemberFromFileItems(kBob);
   for (HTREEITEM root : tree->Roots()) {
     EXPECT_EQ(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
     EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0))
                     .endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));
   }
   // The offline upload's progress copied twice stays one progress text.
-  window->UpdateFileProgress(51, 0, 30, 1229, true);
-  window->CopyOfflineProgress(51);
-  window->CopyOfflineProgress(51);
+  window->GroupTransfers().UpdateFileProgress(51, 0, 30, 1229, true);
+  window->GroupTransfers().CopyOfflineProgress(51);
+  window->GroupTransfers().CopyOfflineProgress(51);
   const HTREEITEM erin = tree->FindReceiver(tree->Group(tree->FindRoot(51), 5), kErin);
   EXPECT_EQ(tree->GetItemText(erin), QStringLiteral("erin\n(1.20KB/4.00KB_30%)"));
   // Pause and resume keep the same upload job.
   const HTREEITEM offline = tree->Group(tree->FindRoot(51), 5);
   tree->SelectItem(offline);
-  ASSERT_EQ(window->TransferMenuOfSelection().front().command, TransferCommand::kPauseUpload);
-  window->OnTransferCommand(TransferCommand::kPauseUpload);
+  ASSERT_EQ(window->GroupTransfers().TransferMenuOfSelection().front().command,
+            TransferCommand::kPauseUpload);
+  window->GroupTransfers().OnTransferCommand(TransferCommand::kPauseUpload);
   const auto job = GetOfflineUploadList().Find(kAlice, 51);
   ASSERT_TRUE(job);
   EXPECT_TRUE(job->cancel.IsSet());
-  EXPECT_TRUE(window->IsOfflinePaused(offline));
-  ASSERT_EQ(window->TransferMenuOfSelection().front().command, TransferCommand::kResumeUpload);
+  EXPECT_TRUE(window->GroupTransfers().IsOfflinePaused(offline));
+  ASSERT_EQ(window->GroupTransfers().TransferMenuOfSelection().front().command,
+            TransferCommand::kResumeUpload);
   const std::size_t started = m_engine.uploads.size();
-  window->OnTransferCommand(TransferCommand::kResumeUpload);
+  window->GroupTransfers().OnTransferCommand(TransferCommand::kResumeUpload);
   EXPECT_FALSE(job->cancel.IsSet());
-  EXPECT_FALSE(window->IsOfflinePaused(offline));
+  EXPECT_FALSE(window->GroupTransfers().IsOfflinePaused(offline));
   ASSERT_EQ(m_engine.uploads.size(), started + 1);
   EXPECT_EQ(m_engine.uploads.back(), job);
   // The user going offline stops what runs and moves it under "取消传输".
@@ -827,7 +831,7 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   ASSERT_TRUE(WriteFileBytes(first, "12345"));
   ASSERT_EQ(OfflinePartialPath(*task), first);
   window->AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
-  window->ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
+  window->FileCards().ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
   CFileControl* list = window->FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
@@ -859,7 +863,7 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   // Interrupted there, and given up: nothing partial is left.
   ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/elsewhere")));
   ASSERT_TRUE(WriteFileBytes(second, "123"));
-  window->PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
+  window->FileCards().PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
   EXPECT_EQ(list->Record(items[0])->state, FileItemState::kInterrupted);
   ClickWord(list, items[0], FileButton::kRefuse);
   EXPECT_FALSE(QFileInfo::exists(second));
@@ -905,7 +909,7 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
   EXPECT_EQ(m_engine.uploads.back(), job);
 
   // Bob's offer failed: only he is offered it again.
-  window->SetFileItemResult(60, 4, kBob);
+  window->GroupTransfers().SetFileItemResult(60, 4, kBob);
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 3), kBob));
   ASSERT_TRUE(window->OnCommand(TransferCommand::kResendReceiver));
   const std::vector<Sent> again = TakeSent();
@@ -914,7 +918,7 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
 
   // Dave left the conversation before his offer failed: nothing goes to him.
   window->Conversation().SetMemberIds({kAlice, static_cast<std::int32_t>(kChatId), kBob, kErin});
-  window->SetFileItemResult(60, 4, kDave);
+  window->GroupTransfers().SetFileItemResult(60, 4, kDave);
   const HTREEITEM dave = tree->FindReceiver(tree->Group(root, 3), kDave);
   ASSERT_NE(dave, HTREEITEM{});
   tree->SelectItem(dave);
@@ -980,7 +984,7 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
   EXPECT_EQ(m_engine.updates.size(), 2u);
 
   // Back online after the upload finished: he is switched and told of the file at once.
-  window->UpdateFileProgress(61, 0, 100, 2048, true);
+  window->GroupTransfers().UpdateFileProgress(61, 0, 100, 2048, true);
   TakeSent();
   m_people.Person(kDave).m_nState = 2;
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 4), kDave));
@@ -1009,7 +1013,7 @@ TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne)
   GetFolderTransferList().Add(task);
   window->AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob, kAlice, false,
                               true);
-  window->AcceptIncomingFolder(60);
+  window->FileCards().AcceptIncomingFolder(60);
   ASSERT_EQ(m_engine.folders.size(), 1u);
   EXPECT_EQ(m_engine.folders[0]->folderPath, m_dir.path() + QStringLiteral("/docs(2)"));
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{53});
@@ -1083,13 +1087,13 @@ TEST_F(ChatFilesTest, MembersResultsReachTheResultRowWithinASecondAndWhenTheWind
   ASSERT_TRUE(window->SendFile(42, MakeFile(QStringLiteral("plan.doc"), 3000), true));
   ASSERT_EQ(ResultRow(), QStringLiteral("/5,8"));
   // Bob's result waits to be written with whatever else comes within the second.
-  window->SetFileItemResult(42, 2, kBob);
-  window->UpdateFileProgress(42, kBob, 100, 3000, false);
+  window->GroupTransfers().SetFileItemResult(42, 2, kBob);
+  window->GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
   EXPECT_EQ(ResultRow(), QStringLiteral("/5,8"));
   EXPECT_TRUE(WaitUntil([] { return ResultRow() == QStringLiteral("5/8"); }, 10000))
       << qPrintable(ResultRow());
   // Erin's finished upload, then the window goes at once: the row is written as it goes.
-  window->UpdateFileProgress(42, 0, 100, 3000, true);
+  window->GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
   const HWND handle = window->GetSafeHwnd();
   window->CloseChatWindow(true);
   ProcessEvents();

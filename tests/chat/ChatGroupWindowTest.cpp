@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 
+#include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatParticipantMenus.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "GroupChatWindowCalls.h"
@@ -22,7 +24,6 @@
 #include "SkinTestSupport.h"
 #include "contactviews/panes/PaneMenu.h"
 #include "contactviews/trees/UserList.h"
-#include "BCMenu.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ChatGroupWindowTest, JoinsRenamesAndTheGroupGone) {
 TEST_F(ChatGroupWindowTest, CommandsOutsideTheWindowsListGoToTheBase) {
   CChatDlg* window = Open(AllHands(kAlice, "6", "1,5,6,7"));
   ASSERT_NE(window, nullptr);
-  window->SetContactGroupIds({11, 12, 13}, true);
+  window->ParticipantMenus().SetContactGroupIds({11, 12, 13}, true);
   EXPECT_TRUE(window->OnCommand(40003));
   EXPECT_TRUE(window->OnCommand(41043));
   EXPECT_FALSE(window->OnCommand(41044));

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ChatDlg.h"
+#include "ChatTabHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
 #include "GeneratedSkin.h"
@@ -166,6 +168,39 @@ TEST_F(CombinedChatWndTest, AGroupGoneLeavesTheContainerConsistent) {
   EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
   EXPECT_TRUE(bob->isWindow());
   EXPECT_TRUE(bob->isVisible());
+}
+
+// A docked window reaches its container through its parent: the user's close of the window
+// hands over to its tab, which closes it without questions, and a docked window deleted
+// outright loses its tab.
+TEST_F(CombinedChatWndTest, ADockedWindowReachesItsContainerThroughItsParent) {
+  QPointer<CChatDlg> bob = OpenWith(kBob);
+  QPointer<CChatDlg> carol = OpenWith(kCarol);
+  QPointer<CChatDlg> group = OpenGroup(4243);
+  ASSERT_TRUE(bob && carol && group);
+  ASSERT_EQ(CCombinedChatWnd::Containers().size(), 1u);
+  CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
+  ASSERT_EQ(container->Count(), 3);
+  EXPECT_EQ(ChatTabHost::Of(*bob), container);
+
+  group->CloseChatWindow(false);
+  Settle();
+  EXPECT_TRUE(group.isNull());
+  ASSERT_EQ(container->Count(), 2);
+
+  delete carol.data();
+  ASSERT_EQ(CCombinedChatWnd::Containers().size(), 1u);
+  EXPECT_EQ(container->Count(), 1);
+  EXPECT_EQ(container->TabWindow(0), bob);
+
+  // Showing the last tab brings the container to the front with its title.
+  bob->ShowAndActivate();
+  EXPECT_TRUE(container->isVisible());
+  EXPECT_EQ(container->SelectedIndex(), 0);
+  container->CloseAll();
+  Settle();
+  EXPECT_TRUE(CCombinedChatWnd::Containers().empty());
+  EXPECT_TRUE(bob.isNull());
 }
 
 TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {

@@ -1,11 +1,12 @@
-// The transfer tree of a multi-person or group window: the receivers moving between the state
-// groups as the transfers report, the groups' counts, the context menu and its commands
-// (cancel, close, resend, pause and resume the offline upload, send as an offline file).
+#include "ChatGroupTransfers.h"
+
+#include <algorithm>
 
 #include "BCMenu.h"
-#include "ChatDlg.h"
+#include "ChatConversation.h"
 #include "ChatFileResults.h"
 #include "ContactDirectory.h"
+#include "ContactInfo.h"
 #include "FileControl.h"
 #include "OfflineUploadList.h"
 #include "OutgoingTransferTasks.h"
@@ -35,107 +36,141 @@ QString ProgressTail(std::int64_t done, std::int64_t size, int percent) {
 
 }  // namespace
 
-HTREEITEM CChatDlg::MoveReceiverItem(HTREEITEM item, int group, const QString& text) {
-  const MultiFileNode* node = m_transferTree ? m_transferTree->Node(item) : nullptr;
+ChatGroupTransfers::ChatGroupTransfers(QWidget& window, const ChatConversation& chat,
+                                       ChatFileResults& results, std::function<void()> emptied)
+    : m_window(window), m_chat(chat), m_results(results), m_emptied(std::move(emptied)) {}
+
+std::uint32_t ChatGroupTransfers::OwnId() const {
+  return static_cast<std::uint32_t>(m_chat.OwnId());
+}
+
+bool ChatGroupTransfers::IsStillMember(std::uint32_t memberId) const {
+  for (std::int32_t id : m_chat.Members())
+    if (static_cast<std::uint32_t>(id) == memberId) return true;
+  return false;
+}
+
+std::vector<std::uint32_t> ChatGroupTransfers::MemberListWithOwn() const {
+  std::vector<std::uint32_t> ids;
+  for (std::int32_t id : m_chat.Members())
+    ids.push_back(static_cast<std::uint32_t>(id));
+  ids.push_back(OwnId());
+  return ids;
+}
+
+bool ChatGroupTransfers::InOfflineUpload(std::uint32_t fileId, std::uint32_t memberId) const {
+  for (const auto& [id, receivers] : m_offlineReceivers) {
+    if (id == fileId && std::find(receivers.begin(), receivers.end(), memberId) != receivers.end())
+      return true;
+  }
+  return false;
+}
+
+void ChatGroupTransfers::AddOfflineReceivers(std::uint32_t fileId,
+                                             std::vector<std::uint32_t> receivers) {
+  m_offlineReceivers.emplace_back(fileId, std::move(receivers));
+}
+
+HTREEITEM ChatGroupTransfers::MoveReceiverItem(HTREEITEM item, int group, const QString& text) {
+  const MultiFileNode* node = m_tree ? m_tree->Node(item) : nullptr;
   if (!node) return HTREEITEM{};
   const HTREEITEM target = node->groups[static_cast<std::size_t>(group)];
-  return m_transferTree->MoveReceiver(item, target, text);
+  return m_tree->MoveReceiver(item, target, text);
 }
 
-void CChatDlg::UpdateGroupCaption(HTREEITEM group) {
-  if (!m_transferTree || group == HTREEITEM{}) return;
-  const int count = m_transferTree->ChildCount(group);
-  const QString text = m_transferTree->GetItemText(group);
-  const int mode = text.contains(QStringLiteral("接收成功"))     ? 1
+void ChatGroupTransfers::UpdateGroupCaption(HTREEITEM group) {
+  if (!m_tree || group == HTREEITEM{}) return;
+  const int count = m_tree->ChildCount(group);
+  const QString text = m_tree->GetItemText(group);
+  const int mode = text.contains(QStringLiteral("接收成功"))       ? 1
                    : text.contains(QStringLiteral("发送离线文件")) ? 2
                                                                    : 0;
-  for (HTREEITEM receiver : m_transferTree->Children(group)) {
-    const MultiFileNode* node = m_transferTree->Node(receiver);
+  for (HTREEITEM receiver : m_tree->Children(group)) {
+    const MultiFileNode* node = m_tree->Node(receiver);
     if (!node) continue;
-    const int result = mode == 1 ? 1
-                       : mode == 2
-                           ? (m_transferTree->GetItemText(receiver).contains(kFinished) ? 1 : 0)
-                           : 0;
-    m_fileResults->SetMember(node->fileId, static_cast<std::int32_t>(node->memberId), result);
+    const int result = mode == 1   ? 1
+                       : mode == 2 ? (m_tree->GetItemText(receiver).contains(kFinished) ? 1 : 0)
+                                   : 0;
+    m_results.SetMember(node->fileId, static_cast<std::int32_t>(node->memberId), result);
   }
-  m_transferTree->SetItemText(group, QStringLiteral("%1\n(%2)").arg(TransferItemName(text)).arg(count));
+  m_tree->SetItemText(group, QStringLiteral("%1\n(%2)").arg(TransferItemName(text)).arg(count));
 }
 
-void CChatDlg::RefreshFileGroups(std::uint32_t fileId) {
-  if (!m_transferTree) return;
-  const HTREEITEM root = m_transferTree->FindRoot(fileId);
+void ChatGroupTransfers::RefreshFileGroups(std::uint32_t fileId) {
+  if (!m_tree) return;
+  const HTREEITEM root = m_tree->FindRoot(fileId);
   for (int i = 0; root != HTREEITEM{} && i < kCount; ++i)
-    UpdateGroupCaption(m_transferTree->Group(root, i));
+    UpdateGroupCaption(m_tree->Group(root, i));
 }
 
-void CChatDlg::RefreshAllFileGroups() {
-  if (!m_transferTree) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
-    if (!m_transferTree->Node(root)) continue;
+void ChatGroupTransfers::RefreshAllFileGroups() {
+  if (!m_tree) return;
+  for (HTREEITEM root : m_tree->Roots()) {
+    if (!m_tree->Node(root)) continue;
     for (int i = 0; i < kCount; ++i)
-      UpdateGroupCaption(m_transferTree->Group(root, i));
+      UpdateGroupCaption(m_tree->Group(root, i));
   }
 }
 
-void CChatDlg::CopyOfflineProgress(std::uint32_t fileId) {
-  if (!m_transferTree) return;
-  const HTREEITEM group = m_transferTree->Group(m_transferTree->FindRoot(fileId), kOffline);
-  const std::vector<HTREEITEM> children = m_transferTree->Children(group);
+void ChatGroupTransfers::CopyOfflineProgress(std::uint32_t fileId) {
+  if (!m_tree) return;
+  const HTREEITEM group = m_tree->Group(m_tree->FindRoot(fileId), kOffline);
+  const std::vector<HTREEITEM> children = m_tree->Children(group);
   QString tail;
   for (HTREEITEM child : children) {
-    tail = TransferItemTail(m_transferTree->GetItemText(child));
+    tail = TransferItemTail(m_tree->GetItemText(child));
     if (!tail.isEmpty()) break;
   }
   if (tail.isEmpty()) return;
   for (HTREEITEM child : children)
-    m_transferTree->SetItemText(child, TransferItemName(m_transferTree->GetItemText(child)) + tail);
+    m_tree->SetItemText(child, TransferItemName(m_tree->GetItemText(child)) + tail);
 }
 
-int CChatDlg::GetOfflineGroupState(HTREEITEM group) const {
-  const MultiFileNode* node = m_transferTree ? m_transferTree->Node(group) : nullptr;
+int ChatGroupTransfers::GetOfflineGroupState(HTREEITEM group) const {
+  const MultiFileNode* node = m_tree ? m_tree->Node(group) : nullptr;
   if (!node || node->kind != MultiFileNode::kGroup) return 0;
   if (node->offlinePaused) return 3;
-  const std::vector<HTREEITEM> children = m_transferTree->Children(group);
+  const std::vector<HTREEITEM> children = m_tree->Children(group);
   if (children.empty()) return 1;
-  return TransferItemTail(m_transferTree->GetItemText(children.front())) == kFinished ? 2 : 3;
+  return TransferItemTail(m_tree->GetItemText(children.front())) == kFinished ? 2 : 3;
 }
 
-bool CChatDlg::IsOfflinePaused(HTREEITEM item) const {
-  const MultiFileNode* node = m_transferTree ? m_transferTree->Node(item) : nullptr;
+bool ChatGroupTransfers::IsOfflinePaused(HTREEITEM item) const {
+  const MultiFileNode* node = m_tree ? m_tree->Node(item) : nullptr;
   return node && node->kind == MultiFileNode::kGroup && node->offlinePaused;
 }
 
-bool CChatDlg::IsUploadUnfinished(HTREEITEM item) const {
-  const MultiFileNode* node = m_transferTree ? m_transferTree->Node(item) : nullptr;
+bool ChatGroupTransfers::IsUploadUnfinished(HTREEITEM item) const {
+  const MultiFileNode* node = m_tree ? m_tree->Node(item) : nullptr;
   if (!node) return false;
   HTREEITEM shown = item;
   if (node->kind == MultiFileNode::kGroup) {
-    const std::vector<HTREEITEM> children = m_transferTree->Children(item);
+    const std::vector<HTREEITEM> children = m_tree->Children(item);
     if (children.empty()) return false;
     shown = children.front();
   } else if (node->kind != MultiFileNode::kReceiver) {
     return false;
   }
-  const QString tail = TransferItemTail(m_transferTree->GetItemText(shown));
+  const QString tail = TransferItemTail(m_tree->GetItemText(shown));
   return !tail.isEmpty() && tail != kFinished;
 }
 
-void CChatDlg::UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId, int percent,
-                                  std::int64_t bytesDone, bool offline) {
-  if (!m_transferTree) return;
-  const HTREEITEM root = m_transferTree->FindRoot(fileId);
-  const MultiFileNode* rootNode = m_transferTree->Node(root);
+void ChatGroupTransfers::UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId,
+                                            int percent, std::int64_t bytesDone, bool offline) {
+  if (!m_tree) return;
+  const HTREEITEM root = m_tree->FindRoot(fileId);
+  const MultiFileNode* rootNode = m_tree->Node(root);
   if (!rootNode) return;
   const std::int64_t size = rootNode->size;
   const QString path = rootNode->path;
   if (offline) {
-    const HTREEITEM group = m_transferTree->Group(root, kOffline);
-    const std::vector<HTREEITEM> children = m_transferTree->Children(group);
+    const HTREEITEM group = m_tree->Group(root, kOffline);
+    const std::vector<HTREEITEM> children = m_tree->Children(group);
     if (percent >= 100) {
       std::vector<std::uint32_t> done;
       for (HTREEITEM child : children) {
-        m_transferTree->SetItemText(child, TransferItemName(m_transferTree->GetItemText(child)) + kFinished);
-        done.push_back(m_transferTree->Node(child)->memberId);
+        m_tree->SetItemText(child, TransferItemName(m_tree->GetItemText(child)) + kFinished);
+        done.push_back(m_tree->Node(child)->memberId);
       }
       if (done.empty()) return;
       if (auto job = GetOfflineUploadList().Find(OwnId(), fileId, true)) {
@@ -145,36 +180,36 @@ void CChatDlg::UpdateFileProgress(std::uint32_t fileId, std::uint32_t receiverId
                               m_chat.Kind() == ChatKind::PublicGroup);
       }
       std::vector<std::int32_t> ids(done.begin(), done.end());
-      m_fileResults->MarkReceived(fileId, ids);
+      m_results.MarkReceived(fileId, ids);
       return;
     }
     for (HTREEITEM child : children) {
-      m_transferTree->SetItemText(child, TransferItemName(m_transferTree->GetItemText(child)) +
-                                             ProgressTail(bytesDone, size, percent));
+      m_tree->SetItemText(child, TransferItemName(m_tree->GetItemText(child)) +
+                                     ProgressTail(bytesDone, size, percent));
     }
     return;
   }
-  const HTREEITEM receiver =
-      m_transferTree->FindReceiver(m_transferTree->Group(root, kSending), receiverId);
+  const HTREEITEM receiver = m_tree->FindReceiver(m_tree->Group(root, kSending), receiverId);
   if (receiver == HTREEITEM{}) return;
   if (percent >= 100) {
     MoveReceiverItem(receiver, kReceived, QString());
     RefreshAllFileGroups();
     return;
   }
-  m_transferTree->SetItemText(receiver, TransferItemName(m_transferTree->GetItemText(receiver)) +
-                                            ProgressTail(bytesDone, size, percent));
+  m_tree->SetItemText(receiver, TransferItemName(m_tree->GetItemText(receiver)) +
+                                    ProgressTail(bytesDone, size, percent));
 }
 
-void CChatDlg::SetFileItemResult(std::uint32_t fileId, int result, std::uint32_t receiverId) {
-  if (!m_transferTree) return;
-  const HTREEITEM root = m_transferTree->FindRoot(fileId);
+void ChatGroupTransfers::SetFileItemResult(std::uint32_t fileId, int result,
+                                           std::uint32_t receiverId) {
+  if (!m_tree) return;
+  const HTREEITEM root = m_tree->FindRoot(fileId);
   if (root == HTREEITEM{}) return;
   std::vector<int> groups{kWaiting, kSending};
   if (result != 5) groups.insert(groups.end(), {kReceived, kFailed, kCancelled, kOffline});
   HTREEITEM found{};
   for (int g : groups) {
-    found = m_transferTree->FindReceiver(m_transferTree->Group(root, g), receiverId);
+    found = m_tree->FindReceiver(m_tree->Group(root, g), receiverId);
     if (found != HTREEITEM{}) break;
   }
   if (found == HTREEITEM{}) return;
@@ -183,65 +218,65 @@ void CChatDlg::SetFileItemResult(std::uint32_t fileId, int result, std::uint32_t
   RefreshAllFileGroups();
 }
 
-void CChatDlg::FailOfflineReceivers(std::uint32_t fileId) {
-  if (!m_transferTree) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
-    const MultiFileNode* node = m_transferTree->Node(root);
+void ChatGroupTransfers::FailOfflineReceivers(std::uint32_t fileId) {
+  if (!m_tree) return;
+  for (HTREEITEM root : m_tree->Roots()) {
+    const MultiFileNode* node = m_tree->Node(root);
     if (!node || node->fileId != fileId) continue;
-    for (HTREEITEM child : m_transferTree->Children(m_transferTree->Group(root, kOffline)))
+    for (HTREEITEM child : m_tree->Children(m_tree->Group(root, kOffline)))
       MoveReceiverItem(child, kFailed, QString());
   }
   RefreshAllFileGroups();
 }
 
-void CChatDlg::AbortOfflineUploads(std::uint32_t userId) {
-  if (!m_transferTree || userId != OwnId() || !IsSessionReady()) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
-    const MultiFileNode* node = m_transferTree->Node(root);
+void ChatGroupTransfers::AbortOfflineUploads(std::uint32_t userId) {
+  if (!m_tree || userId != OwnId() || !IsSessionReady()) return;
+  for (HTREEITEM root : m_tree->Roots()) {
+    const MultiFileNode* node = m_tree->Node(root);
     if (!node || node->isFolder) continue;
     const std::uint32_t fileId = node->fileId;
-    const HTREEITEM group = m_transferTree->Group(root, kOffline);
-    if (m_transferTree->ChildCount(group) == 0) continue;
+    const HTREEITEM group = m_tree->Group(root, kOffline);
+    if (m_tree->ChildCount(group) == 0) continue;
     if (auto job = GetOfflineUploadList().Find(OwnId(), fileId)) job->cancel.Cancel();
     if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId())) upload->cancel.Cancel();
     const int state = GetOfflineGroupState(group);
     if (state == 0 || state == 3) {
-      for (HTREEITEM child : m_transferTree->Children(group))
+      for (HTREEITEM child : m_tree->Children(group))
         MoveReceiverItem(child, kFailed, QString());
       RefreshFileGroups(fileId);
     }
   }
 }
 
-void CChatDlg::UpdateReceiverPresence(std::uint32_t memberId, bool offline) {
-  if (!m_transferTree) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
+void ChatGroupTransfers::UpdateReceiverPresence(std::uint32_t memberId, bool offline) {
+  if (!m_tree) return;
+  for (HTREEITEM root : m_tree->Roots()) {
     for (int g = 0; g < kCount; ++g) {
-      const HTREEITEM receiver = m_transferTree->FindReceiver(m_transferTree->Group(root, g), memberId);
+      const HTREEITEM receiver = m_tree->FindReceiver(m_tree->Group(root, g), memberId);
       if (receiver == HTREEITEM{}) continue;
-      m_transferTree->SetItemImage(receiver, offline ? TransferImage::kOffline : TransferImage::kOnline);
-      m_transferTree->InvalidateItem(receiver);
+      m_tree->SetItemImage(receiver, offline ? TransferImage::kOffline : TransferImage::kOnline);
+      m_tree->InvalidateItem(receiver);
       break;
     }
   }
 }
 
-void CChatDlg::RemoveMemberFromFileItems(std::uint32_t memberId) {
-  if (!m_transferTree) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
+void ChatGroupTransfers::RemoveMemberFromFileItems(std::uint32_t memberId) {
+  if (!m_tree) return;
+  for (HTREEITEM root : m_tree->Roots()) {
     for (int g = 0; g < kCount; ++g) {
-      const HTREEITEM group = m_transferTree->Group(root, g);
-      const HTREEITEM receiver = m_transferTree->FindReceiver(group, memberId);
+      const HTREEITEM group = m_tree->Group(root, g);
+      const HTREEITEM receiver = m_tree->FindReceiver(group, memberId);
       if (receiver == HTREEITEM{}) continue;
-      m_transferTree->DeleteItem(receiver);
+      m_tree->DeleteItem(receiver);
       UpdateGroupCaption(group);
       break;
     }
   }
 }
 
-void CChatDlg::CancelTreeReceiver(HTREEITEM receiver) {
-  const MultiFileNode* node = m_transferTree->Node(receiver);
+void ChatGroupTransfers::CancelTreeReceiver(HTREEITEM receiver) {
+  const MultiFileNode* node = m_tree->Node(receiver);
   if (!node) return;
   if (node->isFolder) {
     CancelFolder(OwnId(), node->memberId, node->fileId);
@@ -254,45 +289,46 @@ void CChatDlg::CancelTreeReceiver(HTREEITEM receiver) {
   }
 }
 
-void CChatDlg::CancelTreeItem(HTREEITEM root, bool refresh, bool move) {
-  const MultiFileNode* node = m_transferTree ? m_transferTree->Node(root) : nullptr;
+void ChatGroupTransfers::CancelTreeItem(HTREEITEM root, bool refresh, bool move) {
+  const MultiFileNode* node = m_tree ? m_tree->Node(root) : nullptr;
   if (!node) return;
   const std::uint32_t fileId = node->fileId;
   const bool folder = node->isFolder != 0;
-  std::vector<HTREEITEM> running = m_transferTree->Children(m_transferTree->Group(root, kWaiting));
-  const std::vector<HTREEITEM> sending = m_transferTree->Children(m_transferTree->Group(root, kSending));
+  std::vector<HTREEITEM> running = m_tree->Children(m_tree->Group(root, kWaiting));
+  const std::vector<HTREEITEM> sending = m_tree->Children(m_tree->Group(root, kSending));
   running.insert(running.end(), sending.begin(), sending.end());
   for (HTREEITEM receiver : running) {
     CancelTreeReceiver(receiver);
     if (move) MoveReceiverItem(receiver, kCancelled, QString());
   }
-  const HTREEITEM offlineGroup = m_transferTree->Group(root, kOffline);
-  if (IsSessionReady() && !folder && m_transferTree->ChildCount(offlineGroup) > 0) {
+  const HTREEITEM offlineGroup = m_tree->Group(root, kOffline);
+  if (IsSessionReady() && !folder && m_tree->ChildCount(offlineGroup) > 0) {
     if (auto job = GetOfflineUploadList().Find(OwnId(), fileId)) job->cancel.Cancel();
     if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId())) upload->cancel.Cancel();
     const int state = GetOfflineGroupState(offlineGroup);
     if (move && (state == 0 || state == 3)) {
-      for (HTREEITEM child : m_transferTree->Children(offlineGroup))
+      for (HTREEITEM child : m_tree->Children(offlineGroup))
         MoveReceiverItem(child, kCancelled, QString());
     }
   }
   if (refresh && !running.empty()) RefreshFileGroups(fileId);
 }
 
-void CChatDlg::StopTreeTransfersWithUser(std::uint32_t userId) {
-  if (!m_transferTree) return;
-  for (HTREEITEM root : m_transferTree->Roots()) {
-    const MultiFileNode* node = m_transferTree->Node(root);
+void ChatGroupTransfers::StopTreeTransfersWithUser(std::uint32_t userId) {
+  if (!m_tree) return;
+  for (HTREEITEM root : m_tree->Roots()) {
+    const MultiFileNode* node = m_tree->Node(root);
     if (!node) continue;
     const std::uint32_t fileId = node->fileId;
     const bool folder = node->isFolder != 0;
     bool moved = false;
     for (int g : {kWaiting, kSending}) {
-      for (HTREEITEM receiver : m_transferTree->Children(m_transferTree->Group(root, g))) {
-        const MultiFileNode* r = m_transferTree->Node(receiver);
+      for (HTREEITEM receiver : m_tree->Children(m_tree->Group(root, g))) {
+        const MultiFileNode* r = m_tree->Node(receiver);
         if (!r || (r->memberId != userId && userId != OwnId())) continue;
         if (folder) {
-          if (auto task = GetFolderTransferList().Find(1, r->memberId, fileId, OwnId())) task->cancel.Cancel();
+          if (auto task = GetFolderTransferList().Find(1, r->memberId, fileId, OwnId()))
+            task->cancel.Cancel();
         } else if (auto task = GetFileTransferList().Find(1, r->memberId, fileId, OwnId())) {
           task->cancel.Cancel();
         }
@@ -300,14 +336,13 @@ void CChatDlg::StopTreeTransfersWithUser(std::uint32_t userId) {
         moved = true;
       }
     }
-    const HTREEITEM offlineGroup = m_transferTree->Group(root, kOffline);
-    if (userId == OwnId() && IsSessionReady() && !folder &&
-        m_transferTree->ChildCount(offlineGroup) > 0) {
+    const HTREEITEM offlineGroup = m_tree->Group(root, kOffline);
+    if (userId == OwnId() && IsSessionReady() && !folder && m_tree->ChildCount(offlineGroup) > 0) {
       if (auto job = GetOfflineUploadList().Find(OwnId(), fileId)) job->cancel.Cancel();
       if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId())) upload->cancel.Cancel();
       const int state = GetOfflineGroupState(offlineGroup);
       if (state == 0 || state == 3) {
-        for (HTREEITEM child : m_transferTree->Children(offlineGroup))
+        for (HTREEITEM child : m_tree->Children(offlineGroup))
           MoveReceiverItem(child, kCancelled, QString());
         moved = true;
       }
@@ -316,38 +351,37 @@ void CChatDlg::StopTreeTransfersWithUser(std::uint32_t userId) {
   }
 }
 
-std::vector<TransferMenuItem> CChatDlg::TransferMenuOfSelection() const {
-  if (!m_transferTree) return {};
-  const HTREEITEM item = m_transferTree->GetSelectedItem();
-  const MultiFileNode* node = m_transferTree->Node(item);
+std::vector<TransferMenuItem> ChatGroupTransfers::TransferMenuOfSelection() const {
+  if (!m_tree) return {};
+  const HTREEITEM item = m_tree->GetSelectedItem();
+  const MultiFileNode* node = m_tree->Node(item);
   if (!node) return {};
   TransferMenuFacts facts;
   facts.kind = node->kind;
   facts.folder = node->isFolder != 0;
   facts.serverKnown = IsSessionReady();
   facts.left = m_chat.State().left;
-  const HTREEITEM root = m_transferTree->GetParentItem(node->kind == MultiFileNode::kReceiver
-                                                           ? m_transferTree->GetParentItem(item)
-                                                           : item);
+  const HTREEITEM root = m_tree->GetParentItem(
+      node->kind == MultiFileNode::kReceiver ? m_tree->GetParentItem(item) : item);
   if (node->kind == MultiFileNode::kRoot) {
     const HTREEITEM offline = node->groups[kOffline];
-    int active = m_transferTree->ChildCount(node->groups[kWaiting]) +
-                 m_transferTree->ChildCount(node->groups[kSending]);
+    int active =
+        m_tree->ChildCount(node->groups[kWaiting]) + m_tree->ChildCount(node->groups[kSending]);
     const int offlineState = GetOfflineGroupState(offline);
-    if (TransferItemName(m_transferTree->GetItemText(offline)) == QStringLiteral("发送离线文件") &&
+    if (TransferItemName(m_tree->GetItemText(offline)) == QStringLiteral("发送离线文件") &&
         (offlineState == 0 || offlineState == 3))
-      active += m_transferTree->ChildCount(offline);
+      active += m_tree->ChildCount(offline);
     facts.activeReceivers = active;
   } else if (node->kind == MultiFileNode::kGroup) {
-    facts.group = m_transferTree->GroupNumber(item);
-    facts.receivers = m_transferTree->ChildCount(item);
+    facts.group = m_tree->GroupNumber(item);
+    facts.receivers = m_tree->ChildCount(item);
     facts.uploadUnfinished = IsUploadUnfinished(item);
     facts.uploadPaused = IsOfflinePaused(item);
-    for (HTREEITEM child : m_transferTree->Children(item))
-      if (IsStillMember(m_transferTree->Node(child)->memberId)) facts.anyStillMember = true;
+    for (HTREEITEM child : m_tree->Children(item))
+      if (IsStillMember(m_tree->Node(child)->memberId)) facts.anyStillMember = true;
   } else {
-    const HTREEITEM group = m_transferTree->GetParentItem(item);
-    facts.group = m_transferTree->GroupNumber(group);
+    const HTREEITEM group = m_tree->GetParentItem(item);
+    facts.group = m_tree->GroupNumber(group);
     facts.uploadUnfinished = IsUploadUnfinished(item);
     facts.stillMember = m_chat.Members().size() > 0 && IsStillMember(node->memberId);
     const ContactInfo contact = Contact(node->memberId);
@@ -359,10 +393,10 @@ std::vector<TransferMenuItem> CChatDlg::TransferMenuOfSelection() const {
   return TransferTreeMenu(facts);
 }
 
-std::unique_ptr<BCMenu> CChatDlg::MakeTransferMenu() {
+std::unique_ptr<BCMenu> ChatGroupTransfers::MakeTransferMenu() {
   const std::vector<TransferMenuItem> items = TransferMenuOfSelection();
   if (items.empty()) return nullptr;
-  auto menu = std::make_unique<BCMenu>(this);
+  auto menu = std::make_unique<BCMenu>(&m_window);
   for (const TransferMenuItem& item : items) {
     menu->AppendODMenu(item.text, 0, static_cast<UINT>(item.command));
     if (item.withImage) menu->MenuIconMap[static_cast<std::uintptr_t>(item.command)] = 13;
@@ -370,16 +404,16 @@ std::unique_ptr<BCMenu> CChatDlg::MakeTransferMenu() {
   return menu;
 }
 
-void CChatDlg::ShowTransferMenu(QPoint at) {
+void ChatGroupTransfers::ShowTransferMenu(QPoint at) {
   const std::unique_ptr<BCMenu> menu = MakeTransferMenu();
   if (!menu) return;
   // The tree owns the menu, so the choice comes back here and is not posted as a command too.
-  const UINT chosen = TrackSkinPopupMenu(at.x(), at.y(), m_transferTree, menu.get());
+  const UINT chosen = TrackSkinPopupMenu(at.x(), at.y(), m_tree, menu.get());
   if (chosen != 0) OnTransferCommand(static_cast<int>(chosen));
 }
 
-void CChatDlg::ResendReceiverOnline(HTREEITEM receiver) {
-  const MultiFileNode* node = m_transferTree->Node(receiver);
+void ChatGroupTransfers::ResendReceiverOnline(HTREEITEM receiver) {
+  const MultiFileNode* node = m_tree->Node(receiver);
   if (!node || !IsStillMember(node->memberId)) return;
   const MultiFileNode r = *node;
   const auto creator = static_cast<std::uint32_t>(m_chat.CreatorId());
@@ -407,12 +441,12 @@ void CChatDlg::ResendReceiverOnline(HTREEITEM receiver) {
 
 // The offline step of a receiver R, known and online: by the state of the file's offline
 // group.
-void CChatDlg::SendReceiverOffline(HTREEITEM receiver) {
-  const MultiFileNode* node = m_transferTree->Node(receiver);
+void ChatGroupTransfers::SendReceiverOffline(HTREEITEM receiver) {
+  const MultiFileNode* node = m_tree->Node(receiver);
   if (!node || node->isFolder) return;
   const MultiFileNode r = *node;
-  const HTREEITEM root = m_transferTree->FindRoot(r.fileId);
-  const HTREEITEM offline = m_transferTree->Group(root, kOffline);
+  const HTREEITEM root = m_tree->FindRoot(r.fileId);
+  const HTREEITEM offline = m_tree->Group(root, kOffline);
   const ContactInfo contact = Contact(r.memberId);
   if (contact.m_nId == -1 || contact.m_nState == 0) return;
   SwitchToOfflineFile(OwnId(), r.memberId, r.fileId);
@@ -449,25 +483,16 @@ void CChatDlg::SendReceiverOffline(HTREEITEM receiver) {
   m_offlineReceivers.emplace_back(r.fileId, std::vector<std::uint32_t>{r.memberId});
 }
 
-void CChatDlg::CheckRightPanelAfterTree() {
-  if (!m_transferTree || m_transferTree->GetCount() > 0) return;
-  const bool listHasItems = m_fileList && m_fileList->GetCount() > 0;
-  // The file tab goes with the last item; the page the user chose otherwise stays.
-  if (!listHasItems && m_rightTab == 2) m_rightTab = 1;
-  m_fileTabMark = listHasItems;
-  LayoutControls();
-}
-
-bool CChatDlg::OnTransferCommand(int command) {
+bool ChatGroupTransfers::OnTransferCommand(int command) {
   const bool ours = (command >= kCancelRoot && command <= kResendOfflineReceiver) ||
                     (command >= kOfflineGroup && command <= kResumeUpload);
   if (!ours) return false;
-  if (!m_transferTree) return true;
-  const HTREEITEM item = m_transferTree->GetSelectedItem();
-  MultiFileNode* node = m_transferTree->MutableNode(item);
+  if (!m_tree) return true;
+  const HTREEITEM item = m_tree->GetSelectedItem();
+  MultiFileNode* node = m_tree->MutableNode(item);
   if (!node) return true;
   const std::uint32_t fileId = node->fileId;
-  const HTREEITEM root = m_transferTree->FindRoot(fileId);
+  const HTREEITEM root = m_tree->FindRoot(fileId);
   switch (command) {
     case kCancelRoot:
       CancelTreeItem(item, true, true);
@@ -475,11 +500,11 @@ bool CChatDlg::OnTransferCommand(int command) {
     case kCancelAndClose:
     case kCloseRoot:
       if (command == kCancelAndClose) CancelTreeItem(item, false, false);
-      m_transferTree->DeleteItem(item);
-      CheckRightPanelAfterTree();
+      m_tree->DeleteItem(item);
+      m_emptied();
       break;
     case kCancelGroup:
-      for (HTREEITEM receiver : m_transferTree->Children(item)) {
+      for (HTREEITEM receiver : m_tree->Children(item)) {
         CancelTreeReceiver(receiver);
         MoveReceiverItem(receiver, kCancelled, QString());
       }
@@ -492,8 +517,8 @@ bool CChatDlg::OnTransferCommand(int command) {
       break;
     case kResendGroup: {
       std::vector<HTREEITEM> setAside;
-      for (HTREEITEM receiver : m_transferTree->Children(item)) {
-        const MultiFileNode* r = m_transferTree->Node(receiver);
+      for (HTREEITEM receiver : m_tree->Children(item)) {
+        const MultiFileNode* r = m_tree->Node(receiver);
         const ContactInfo contact = Contact(r->memberId);
         if (contact.m_nId != -1 && contact.m_nState != 0) {
           ResendReceiverOnline(receiver);
@@ -520,19 +545,20 @@ bool CChatDlg::OnTransferCommand(int command) {
           setAside.push_back(receiver);
         }
       }
-      const MultiFileNode* rootNode = m_transferTree->Node(root);
+      const MultiFileNode* rootNode = m_tree->Node(root);
       if (!setAside.empty() && rootNode && !rootNode->isFolder) {
-        const HTREEITEM offline = m_transferTree->Group(root, kOffline);
+        const HTREEITEM offline = m_tree->Group(root, kOffline);
         const int state = GetOfflineGroupState(offline);
         if (state == 1) {
-          if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId())) upload->cancel.Clear();
+          if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId()))
+            upload->cancel.Clear();
           if (auto job = GetOfflineUploadList().Find(OwnId(), fileId)) {
             job->cancel.Clear();
             TransferEngine::Current().StartOfflineSend(job);
           }
         }
         for (HTREEITEM receiver : setAside) {
-          const std::uint32_t member = m_transferTree->Node(receiver)->memberId;
+          const std::uint32_t member = m_tree->Node(receiver)->memberId;
           if (state == 2) {
             SendOfflineFileNotice({member}, MemberListWithOwn(), rootNode->path, fileId,
                                   static_cast<std::uint32_t>(m_chat.CreatorId()),
@@ -567,18 +593,19 @@ bool CChatDlg::OnTransferCommand(int command) {
       break;
     }
     case kCancelOfflineReceiver: {
-      const HTREEITEM offline = m_transferTree->Group(root, kOffline);
+      const HTREEITEM offline = m_tree->Group(root, kOffline);
       if (GetOfflineGroupState(offline) == 2) break;
       MoveReceiverItem(item, kCancelled, QString());
       RefreshFileGroups(fileId);
-      if (m_transferTree->ChildCount(offline) == 0) {
+      if (m_tree->ChildCount(offline) == 0) {
         if (auto job = GetOfflineUploadList().Find(OwnId(), fileId)) job->cancel.Cancel();
-        if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId())) upload->cancel.Cancel();
+        if (auto upload = GetFileTransferList().Find(1, 0, fileId, OwnId()))
+          upload->cancel.Cancel();
       }
       break;
     }
     case kResendOfflineReceiver: {
-      const HTREEITEM offline = m_transferTree->Group(root, kOffline);
+      const HTREEITEM offline = m_tree->Group(root, kOffline);
       const int state = GetOfflineGroupState(offline);
       const MultiFileNode r = *node;
       if (state == 1) {
@@ -602,7 +629,7 @@ bool CChatDlg::OnTransferCommand(int command) {
       break;
     }
     case kOfflineGroup:
-      for (HTREEITEM receiver : m_transferTree->Children(item))
+      for (HTREEITEM receiver : m_tree->Children(item))
         SendReceiverOffline(receiver);
       RefreshFileGroups(fileId);
       break;
