@@ -128,10 +128,10 @@ void CRichEditCtrlEx::WakeViewTimer() {
 }
 
 bool CRichEditCtrlEx::ViewTimerHasWork() const {
-  // Qt keeps underMouse() from the window system's enter and leave events; the item tool bar
-  // is a child of the view, so the pointer on it is on the view too.
-  return underMouse() || (m_itemToolBar && m_itemToolBar->IsShown()) || !m_players.empty() ||
-         !m_fileStarted.empty();
+  // The pointer's moves over the view reach the item under it as mouse events, and the item
+  // tool bar leaves by its own timer: a pointer at rest leaves the timer nothing to follow.
+  // After the bar was put away (a wheel turn) the timer counts the ticks before it returns.
+  return !m_hoverReady || !m_players.empty() || !m_fileStarted.empty();
 }
 
 CImageItem* CRichEditCtrlEx::ItemObject(std::int32_t id) const {
@@ -642,6 +642,7 @@ void CRichEditCtrlEx::ResetItemTables() {
 void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
   if (id != kViewTimer) return;
   UpdateViewItems();
+  if (!m_hoverReady && ++m_hoverTicks >= 3) m_hoverReady = true;
   if (!ViewTimerHasWork()) m_window->KillTimer(kViewTimer);
 }
 
@@ -659,7 +660,6 @@ void CRichEditCtrlEx::UpdateViewItems() {
       UpdateItemToolBar(viewport()->mapFromGlobal(QCursor::pos()), true);
     else
       SetHistoryLinkHover(0);
-    if (!m_hoverReady && ++m_hoverTicks >= 3) m_hoverReady = true;
   }
   // Only the blocks on screen are visited; items that left the screen stop animating, and a
   // hidden view has none on screen.

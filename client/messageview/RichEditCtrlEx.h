@@ -7,10 +7,10 @@
 //
 // The owner sets m_owner, m_viewRole and the flags it needs after creating the view, and
 // starts the view's timer (SetTimer(kViewTimer, m_timerPeriod)). The timer sleeps at a tick
-// that leaves it nothing to follow (the pointer off the view, no item tool bar shown, no clip
-// playing and no file running) and wakes when the pointer enters, the text changes, the view
-// scrolls, resizes, shows or hides, or a clip or file starts: an untouched view asks nothing
-// of the window system. A hidden view animates nothing. A view with
+// that leaves it nothing to follow (no clip playing, no file running, the item tool bar not
+// just put away) and wakes when the pointer enters, the text changes, the view scrolls,
+// resizes, shows or hides, or a clip or file starts: a view left alone, the pointer resting on
+// it or away, asks nothing of the window system. A hidden view animates nothing. A view with
 // m_receivesDownloads set enters its handle in the list of clip windows at its first
 // insertion and reloads its waiting pictures when a download ends (4023). UI thread.
 
@@ -335,8 +335,8 @@ class CRichEditCtrlEx : public QTextEdit {
   void UpdateViewItems();
   // Starts the view's timer again when the owner started it and it sleeps.
   void WakeViewTimer();
-  // Something the view's timer follows: the pointer on the view, the item tool bar shown, a
-  // clip playing or a file running.
+  // Something the view's timer follows: a clip playing, a file running or the ticks before the
+  // item tool bar may show again.
   bool ViewTimerHasWork() const;
   void RefitPictures();
   void ScrollToEnd();

@@ -1,7 +1,7 @@
 // The view's timer runs only while it has something to follow: a shown view left alone, the
-// pointer off it, runs no timer at all (and so asks the window system for nothing), the
-// pointer's entry, a scroll or a change of the text wakes it, and a hidden view animates
-// nothing.
+// pointer off it or resting on it, runs no timer at all (and so asks the window system for
+// nothing), the pointer's entry, a scroll or a change of the text wakes it for a tick, and a
+// hidden view animates nothing.
 
 #include <QAbstractEventDispatcher>
 #include <QCursor>
@@ -62,14 +62,17 @@ TEST_F(ViewTimer, AnUntouchedViewRunsNoTimerUntilThePointerOrAScrollWakesIt) {
   EXPECT_TRUE(WaitUntil([&] { return LiveTimers(*view) == 0; }));
   EXPECT_FALSE(view->ViewTimerRunning());
 
-  // The pointer's entry wakes it, and it runs while the pointer stays.
+  // The pointer's entry wakes it for a tick; resting on the view, the pointer keeps nothing
+  // running.
   ASSERT_TRUE(MovePointer(*view, view->mapToGlobal(QPoint(150, 60))));
   EXPECT_TRUE(view->ViewTimerRunning());
-  view->OnTimer(kViewTimer);
-  EXPECT_TRUE(view->ViewTimerRunning());
-  // Once the pointer has gone, a tick puts it to sleep again.
-  ASSERT_TRUE(MovePointer(*view, Away(*view)));
   EXPECT_TRUE(WaitUntil([&] { return LiveTimers(*view) == 0; }));
+  // A wheel turn puts the item tool bar away: the timer counts its ticks, then sleeps.
+  view->HideItemToolBar();
+  view->verticalScrollBar()->setValue(5);
+  EXPECT_TRUE(view->ViewTimerRunning());
+  EXPECT_TRUE(WaitUntil([&] { return view->m_hoverReady && LiveTimers(*view) == 0; }));
+  ASSERT_TRUE(MovePointer(*view, Away(*view)));
 
   // A scroll and a change of the text each wake it for a tick.
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
