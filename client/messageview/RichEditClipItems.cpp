@@ -196,6 +196,7 @@ void CRichEditCtrlEx::PlayOrStopVoice(int position, const QString& path) {
   std::unique_ptr<AudioPlayer> player = AudioPlayer::Create();
   if (player && player->Open(path) && player->Play()) {
     m_players[path] = std::move(player);
+    WakeViewTimer();
     return;
   }
   // Nothing plays: the item does not pretend to.

@@ -78,7 +78,10 @@ CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     m_atEnd = value >= verticalScrollBar()->maximum();
     HideStripAtEnd();
+    WakeViewTimer();
   });
+  // Changed text may bring animated items or leave the view empty: the timer looks again.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { WakeViewTimer(); });
   // The text's layout, and the scroll range with it, may catch up with a change only after the
   // change's turn of the event loop: a view that was at its end goes on to the new end then.
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
@@ -103,12 +106,32 @@ HWND CRichEditCtrlEx::GetSafeHwnd() const {
 }
 
 bool CRichEditCtrlEx::SetTimer(UINT_PTR id, UINT periodMs) {
-  if (id == kViewTimer) m_timerPeriod = int(periodMs);
+  if (id == kViewTimer) {
+    m_timerPeriod = int(periodMs);
+    m_viewTimerStarted = true;
+  }
   return m_window->SetTimer(id, periodMs);
 }
 
 bool CRichEditCtrlEx::KillTimer(UINT_PTR id) {
+  if (id == kViewTimer) m_viewTimerStarted = false;
   return m_window->KillTimer(id);
+}
+
+bool CRichEditCtrlEx::ViewTimerRunning() const {
+  return m_window->HasTimer(kViewTimer);
+}
+
+void CRichEditCtrlEx::WakeViewTimer() {
+  if (m_viewTimerStarted && !m_window->HasTimer(kViewTimer))
+    m_window->SetTimer(kViewTimer, UINT(m_timerPeriod));
+}
+
+bool CRichEditCtrlEx::ViewTimerHasWork() const {
+  // The pointer's moves over the view reach the item under it as mouse events, and the item
+  // tool bar leaves by its own timer: a pointer at rest leaves the timer nothing to follow.
+  // After the bar was put away (a wheel turn) the timer counts the ticks before it returns.
+  return !m_hoverReady || !m_players.empty() || !m_fileStarted.empty();
 }
 
 CImageItem* CRichEditCtrlEx::ItemObject(std::int32_t id) const {
@@ -618,6 +641,12 @@ void CRichEditCtrlEx::ResetItemTables() {
 
 void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
   if (id != kViewTimer) return;
+  UpdateViewItems();
+  if (!m_hoverReady && ++m_hoverTicks >= 3) m_hoverReady = true;
+  if (!ViewTimerHasWork()) m_window->KillTimer(kViewTimer);
+}
+
+void CRichEditCtrlEx::UpdateViewItems() {
   if (mapToGlobal(QPoint(0, 0)).y() < 0) return;
   if (document()->isEmpty()) {
     ResetItemTables();
@@ -625,16 +654,21 @@ void CRichEditCtrlEx::OnTimer(UINT_PTR id) {
   }
   UpdateItemProgress();
   if (m_keepPositionIndex) {
-    UpdateItemToolBar(viewport()->mapFromGlobal(QCursor::pos()), true);
-    if (!m_hoverReady && ++m_hoverTicks >= 3) m_hoverReady = true;
+    // The pointer is asked for only while it is on the view; off it, the history link is not
+    // hovered (the tool bar goes by its own timer).
+    if (underMouse())
+      UpdateItemToolBar(viewport()->mapFromGlobal(QCursor::pos()), true);
+    else
+      SetHistoryLinkHover(0);
   }
-  // Only the blocks on screen are visited; items that left the screen stop animating.
+  // Only the blocks on screen are visited; items that left the screen stop animating, and a
+  // hidden view has none on screen.
   const QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const int top = verticalScrollBar()->value();
   const int bottom = top + viewport()->height();
   std::set<std::int32_t> onScreen;
   std::vector<std::int32_t> repaint;
-  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+  for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); isVisible() && block.isValid();
        block = block.next()) {
     const QRectF blockRect = layout->blockBoundingRect(block);
     if (blockRect.top() > bottom) break;
@@ -742,8 +776,24 @@ void CRichEditCtrlEx::RefitPictures() {
   }
 }
 
+void CRichEditCtrlEx::enterEvent(QEnterEvent* event) {
+  QTextEdit::enterEvent(event);
+  WakeViewTimer();
+}
+
+void CRichEditCtrlEx::showEvent(QShowEvent* event) {
+  QTextEdit::showEvent(event);
+  WakeViewTimer();
+}
+
+void CRichEditCtrlEx::hideEvent(QHideEvent* event) {
+  QTextEdit::hideEvent(event);
+  WakeViewTimer();
+}
+
 void CRichEditCtrlEx::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
+  WakeViewTimer();
   if (width() == 0 || height() == 0) return;
   const int clientWidth = viewport()->width();
   if (clientWidth != m_lastClientWidth) {

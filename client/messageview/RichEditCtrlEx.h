@@ -6,7 +6,11 @@
 // an item as one character and a line break as one, so positions are those of the document.
 //
 // The owner sets m_owner, m_viewRole and the flags it needs after creating the view, and
-// starts the view's timer (SetTimer(kViewTimer, m_timerPeriod)). A view with
+// starts the view's timer (SetTimer(kViewTimer, m_timerPeriod)). The timer sleeps at a tick
+// that leaves it nothing to follow (no clip playing, no file running, the item tool bar not
+// just put away) and wakes when the pointer enters, the text changes, the view scrolls,
+// resizes, shows or hides, or a clip or file starts: a view left alone, the pointer resting on
+// it or away, asks nothing of the window system. A hidden view animates nothing. A view with
 // m_receivesDownloads set enters its handle in the list of clip windows at its first
 // insertion and reloads its waiting pictures when a download ends (4023). UI thread.
 
@@ -52,6 +56,8 @@ class CRichEditCtrlEx : public QTextEdit {
   HWND GetSafeHwnd() const;
   bool SetTimer(UINT_PTR id, UINT periodMs);
   bool KillTimer(UINT_PTR id);
+  // The view's timer runs now (the owner started it and it has not gone to sleep).
+  bool ViewTimerRunning() const;
 
   // The text limit of typed text, of a single space and of ReplaceSelWithinLimit.
   void SetLimitText(int limit) { m_textLimit = limit; }
@@ -218,6 +224,7 @@ class CRichEditCtrlEx : public QTextEdit {
   HWND m_owner{};
   std::map<std::int32_t, MessageItem> m_items;
   int m_timerPeriod = 100;
+  bool m_viewTimerStarted = false;  // the owner started the view's timer and has not killed it
   bool m_fitPictures = false;
   int m_lastClientWidth = 0;
   bool m_registered = false;
@@ -278,6 +285,9 @@ class CRichEditCtrlEx : public QTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
@@ -320,6 +330,14 @@ class CRichEditCtrlEx : public QTextEdit {
   int FitLimit() const;
   void RepaintItem(std::int32_t id);
   void ResetItemTables();
+  // One tick's work: the progress of clips and files, the item under the pointer while the
+  // pointer is on the view, and which animated items are on screen.
+  void UpdateViewItems();
+  // Starts the view's timer again when the owner started it and it sleeps.
+  void WakeViewTimer();
+  // Something the view's timer follows: a clip playing, a file running or the ticks before the
+  // item tool bar may show again.
+  bool ViewTimerHasWork() const;
   void RefitPictures();
   void ScrollToEnd();
   void OnLinkClicked(const QPoint& point);

@@ -95,6 +95,7 @@ void CRichEditCtrlEx::SetFileItemAnimated(std::int32_t fileId, std::uint8_t valu
   for (auto* table : {&m_items, &m_filesByPosition})
     for (auto& [key, record] : *table)
       if (record.kind == kFileItemKind && record.fileId == fileId) record.animated = value;
+  WakeViewTimer();
 }
 
 std::int32_t CRichEditCtrlEx::FileIdAtPosition(int position) const {

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr UINT_PTR kComboTimer = 1;
+constexpr UINT_PTR kComboTimer = 1;  // while the list is open
+constexpr UINT kComboPeriodMs = 100;
 constexpr int kDropButtonId = 1;
 const QString kDropButtonPicture = QStringLiteral("V4_4_Arror_1.png");
 
@@ -50,7 +51,6 @@ CComboxDlg::~CComboxDlg() {
 bool CComboxDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   m_bCaptionDrag = false;
-  SetTimer(kComboTimer, 100);
 
   m_btnDrop.m_nKind = CExControl::kMenuButton;
   m_btnDrop.m_nID = kDropButtonId;
@@ -225,8 +225,20 @@ void CComboxDlg::ToggleDropList() {
                                 m_nCurSel, m_nButtonHeight);
   ClickElsewhereFlag = false;
   m_btnDrop.m_bTwinHover = true;
+  // The timer follows the open list: the combo moved, the focus gone or a click elsewhere
+  // closes it.
+  SetTimer(kComboTimer, kComboPeriodMs);
   FocusEditSelectAll();
   update();
+}
+
+void CComboxDlg::leaveEvent(QEvent* event) {
+  CExDialog::leaveEvent(event);
+  // The pointer left the combo and its edit; with the list open, the list's timer decides.
+  if (m_bHover && !(m_pList && m_pList->IsShown())) {
+    m_bHover = false;
+    update();
+  }
 }
 
 void CComboxDlg::FocusEditSelectAll() {
@@ -435,6 +447,9 @@ void CComboxDlg::OnTimer(UINT_PTR id) {
     m_btnDrop.m_bTwinHover = false;
     update();
   }
+  // With the list closed nothing is left to follow: the combo's hover ends with the pointer's
+  // leaving.
+  if (!(m_pList && m_pList->IsShown())) KillTimer(kComboTimer);
 }
 
 void CComboxDlg::DrawDialog(QPainter* dc) {

@@ -15,7 +15,8 @@
 // - WM_CLOSE_POPUPS (3107) (0, 0): a mouse button went down in the combo.
 //
 // Create it with the holder as parent, set the fields, then Create(), and add it to the
-// holder's tab ring.
+// holder's tab ring. The combo runs a timer only while its list is open; its hover look ends
+// when the pointer leaves it.
 
 #include <QBrush>
 #include <QFont>
@@ -100,6 +101,7 @@ class CComboxDlg : public CExDialog {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // WM_CLOSE_POPUPS from the edit: wParam 1 for a left click.

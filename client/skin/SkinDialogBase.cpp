@@ -17,6 +17,13 @@
 #include "SkinWindows.h"
 #include "TextWrap.h"
 
+namespace {
+
+// Hover ticks with the pointer at rest before the hover timer sleeps.
+constexpr int kStillHoverTicks = 2;
+
+}  // namespace
+
 // Hands every key press to the PreTranslateMessage of the skinned dialogs that hold its
 // target, innermost first, before the target sees it (Tab included). Installed once on the
 // application. Keys for an open popup menu are the menu's own, even when a skinned dialog owns
@@ -468,6 +475,8 @@ void CSkinDialogBase::OnTimer(UINT_PTR id) {
 bool CSkinDialogBase::TrackHover() {
   if (m_bCapture && m_bMouseDown) return true;
   const QPoint pointer = QCursor::pos();
+  m_nStillHoverTicks = pointer == m_ptLastHover ? m_nStillHoverTicks + 1 : 0;
+  m_ptLastHover = pointer;
   if (QApplication::widgetAt(pointer) != this) ClearControlStates(true, true, false, nullptr);
   if (g_nLiveMenuCount == 0) CloseOtherMenuButtons(nullptr);
   // Only a child window that holds the dialog's own keyboard focus (an edit the user went
@@ -478,14 +487,27 @@ bool CSkinDialogBase::TrackHover() {
   if (focus && focus != this && focus != m_pFocusButton) {
     ClearControlStates(false, false, true, nullptr);
   }
-  // Once the pointer has left and no menu is alive, nothing is left to follow until the pointer
-  // enters again: an untouched window sleeps.
-  return g_nLiveMenuCount > 0 || (isVisible() && rect().contains(mapFromGlobal(pointer)));
+  // Once the pointer has left, or rests on the window, and no menu is alive, nothing is left to
+  // follow until the pointer enters, moves or leaves: an untouched window sleeps.
+  return g_nLiveMenuCount > 0 || (isVisible() && rect().contains(mapFromGlobal(pointer)) &&
+                                  m_nStillHoverTicks < kStillHoverTicks);
+}
+
+void CSkinDialogBase::WakeHoverTimer() {
+  if (HasTimer(kHoverTimer)) return;
+  m_nStillHoverTicks = 0;
+  SetTimer(kHoverTimer, kHoverPeriodMs);
 }
 
 void CSkinDialogBase::enterEvent(QEnterEvent* event) {
-  if (!HasTimer(kHoverTimer)) SetTimer(kHoverTimer, kHoverPeriodMs);
+  WakeHoverTimer();
   CDialog::enterEvent(event);
+}
+
+void CSkinDialogBase::leaveEvent(QEvent* event) {
+  // The next tick clears the looks the pointer left and stops.
+  WakeHoverTimer();
+  CDialog::leaveEvent(event);
 }
 
 void CSkinDialogBase::DisableOtherWindows() {
@@ -674,6 +696,7 @@ void CSkinDialogBase::mouseReleaseEvent(QMouseEvent* event) {
 
 void CSkinDialogBase::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pt = event->globalPosition().toPoint();
+  WakeHoverTimer();
   if (m_drag) {
     const QRect dragged =
         ApplyDrag(m_drag->start, m_drag->edges, pt - m_drag->origin, minimumSize());

@@ -179,8 +179,9 @@ class CSkinDialogBase : public CDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  // The pointer's entry starts the hover timer.
+  // The pointer's entry, its moves over the window and its leaving start the hover timer.
   void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   friend class SkinKeyFilter;
@@ -192,8 +193,11 @@ class CSkinDialogBase : public CDialog {
   };
 
   // One tick of the hover timer: clears the looks the pointer has left; true while the timer is
-  // still needed (the pointer over the window, a button held down on it or a menu alive).
+  // still needed (the pointer moving over the window, a button held down on it or a menu
+  // alive). A pointer that rests where it was at the last ticks leaves nothing to follow until
+  // it moves again.
   bool TrackHover();
+  void WakeHoverTimer();
   // Runs PreTranslateMessage, then the base's mouse handler.
   void DispatchMouse(UINT message, const QPoint& screenPt, Qt::KeyboardModifiers modifiers);
   void OnMouseMessage(const InputMessage& msg);
@@ -209,5 +213,7 @@ class CSkinDialogBase : public CDialog {
   std::map<int, std::unique_ptr<CExControl>> m_ownedControls;
   QPushButton* m_pFocusButton = nullptr;  // a child widget, deleted with the dialog
   bool m_bCapture = false;                // the dialog holds the mouse for a press
+  QPoint m_ptLastHover{-1, -1};           // the pointer at the hover timer's last tick
+  int m_nStillHoverTicks = 0;             // ticks since the pointer last moved
   std::optional<DragState> m_drag;        // a move or resize without the window manager
 };

@@ -3,6 +3,7 @@
 // worker's notices turn every waiting item playable or failed, and only received video clips
 // reach the desktop.
 
+#include <QCursor>
 #include <QFile>
 #include <QUrl>
 
@@ -118,6 +119,35 @@ TEST_F(ClipItems, IconZonePlaysAndStopsAClipWhileTheTimerShowsProgress) {
   EXPECT_TRUE(view->m_players.empty());
   EXPECT_FALSE(item->IsPlaying());
   EXPECT_EQ(m_device->livePlayers, 0);
+}
+
+TEST_F(ClipItems, APlayingClipKeepsTheViewTimerAwakeUntilItEnds) {
+  WriteClip(QStringLiteral("5_5.wav"), 2000);
+  QCursor::setPos(QPoint(0, 0));
+  ProcessEvents();
+  const auto view = MakeView(QSize(400, 200));
+  AppendClip(*view, QStringLiteral("INSAUDIOID"), QStringLiteral("5_5.wav"));
+  const ItemBox box = Box(*view, PositionOf(*view, 0));
+  // The pointer is off the view (which stands at 100, 100), also after each click: with nothing
+  // playing the tick sleeps, and a playing clip keeps it awake until the clip ends.
+  const auto pointerAway = [&] {
+    QCursor::setPos(QPoint(0, 0));
+    return WaitUntil([&] { return !view->underMouse(); });
+  };
+  ASSERT_TRUE(pointerAway());
+  ASSERT_TRUE(view->SetTimer(kViewTimer, 100));
+  view->OnTimer(kViewTimer);
+  ASSERT_FALSE(view->ViewTimerRunning());
+  Click(*view, QPoint(box.right - 10, box.top + 10));
+  ASSERT_EQ(view->m_players.size(), 1u);
+  ASSERT_TRUE(pointerAway());
+  EXPECT_TRUE(view->ViewTimerRunning());
+  view->OnTimer(kViewTimer);
+  EXPECT_TRUE(view->ViewTimerRunning());
+  m_device->ended = true;
+  view->OnTimer(kViewTimer);
+  EXPECT_TRUE(view->m_players.empty());
+  EXPECT_FALSE(view->ViewTimerRunning());
 }
 
 TEST_F(ClipItems, ClicksMustStartAndEndOnTheSameClip) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -19,6 +21,7 @@
 #include "PwdEditDlg.h"
 #include "RecordingHolder.h"
 #include "SkinFiles.h"
+#include "SkinGlobals.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "TreeRowRules.h"
@@ -463,6 +466,38 @@ TEST_F(ComboTest, DropButtonTogglesTheListAndLightsTheFrame) {
   ReleaseMouse(m_combo, button);
   ProcessEvents();
   EXPECT_FALSE(List()->IsShown());
+}
+
+TEST_F(ComboTest, ATimerRunsOnlyWhileTheListIsOpenAndTheHoverEndsWhenThePointerLeaves) {
+  // The timers that run on the combo and its edit (the skinned window's own hover timer, which
+  // follows the pointer on the holder, is not the combo's).
+  const auto comboTimers = [this] {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    int count = 0;
+    for (const auto& timer : dispatcher->registeredTimers(m_combo))
+      count += timer.interval != int(kHoverPeriodMs);
+    return count + int(dispatcher->registeredTimers(m_combo->Edit()).size());
+  };
+  QCursor::setPos(QPoint(0, 0));  // off the holder, which stands at 100, 100
+  ProcessEvents();
+  Make(Options{});
+  EXPECT_EQ(comboTimers(), 0);
+  const QPoint inEdit = m_combo->Edit()->geometry().center();
+  MoveMouse(m_combo->Edit(), m_combo->Edit()->mapFrom(m_combo, inEdit));
+  EXPECT_TRUE(m_combo->m_bHover);
+  EXPECT_EQ(comboTimers(), 0);
+  QCursor::setPos(QPoint(0, 0));
+  EXPECT_TRUE(WaitUntil([this] { return !m_combo->m_bHover; }));
+  EXPECT_EQ(comboTimers(), 0);
+
+  m_combo->ToggleDropList();
+  ASSERT_TRUE(List()->IsShown());
+  EXPECT_EQ(comboTimers(), 1);
+  m_combo->ToggleDropList();
+  EXPECT_FALSE(List()->IsShown());
+  // The next tick finds the list closed and stops.
+  EXPECT_TRUE(WaitUntil([&] { return comboTimers() == 0; }));
+  EXPECT_FALSE(m_combo->m_btnDrop.m_bTwinHover);
 }
 
 TEST_F(ComboTest, ClickElsewhereInTheHolderClosesTheList) {

@@ -375,6 +375,41 @@ TEST_F(SampleDialog, HoverTimerRunsOnlyWhileThePointerIsOverTheWindow) {
   EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
 }
 
+TEST_F(SampleDialog, APointerRestingOnTheWindowStopsTheHoverTimerUntilItMovesOrLeaves) {
+  const QPoint inside = dlg.Centre(2);
+  QCursor::setPos(dlg.mapToGlobal(QPoint(-100, -100)));
+  dlg.hide();
+  ShowActive(&dlg);
+  QCursor::setPos(dlg.mapToGlobal(inside));
+  QEnterEvent enter(inside, inside, dlg.mapToGlobal(inside));
+  QApplication::sendEvent(&dlg, &enter);
+  MoveMouse(&dlg, inside);
+  ASSERT_TRUE(dlg.m_button.m_bHover);
+  // The first tick sees the pointer arrive; two more with it at rest and the timer sleeps,
+  // the look the pointer gave the button kept.
+  dlg.TickHoverTimer();
+  dlg.TickHoverTimer();
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  dlg.TickHoverTimer();
+  EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
+  EXPECT_TRUE(dlg.m_button.m_bHover);
+  // A move over the window starts it again.
+  MoveMouse(&dlg, inside + QPoint(1, 0));
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  dlg.TickHoverTimer();
+  dlg.TickHoverTimer();
+  dlg.TickHoverTimer();
+  ASSERT_FALSE(dlg.HasTimer(kHoverTimer));
+  // So does its leaving, whose tick clears the look and stops.
+  QCursor::setPos(dlg.mapToGlobal(QPoint(-100, -100)));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&dlg, &leave);
+  EXPECT_TRUE(dlg.HasTimer(kHoverTimer));
+  dlg.TickHoverTimer();
+  EXPECT_FALSE(dlg.m_button.m_bHover);
+  EXPECT_FALSE(dlg.HasTimer(kHoverTimer));
+}
+
 TEST_F(SampleDialog, EscapeDoesNotClose) {
   PressKey(&dlg, Qt::Key_Escape);
   ProcessEvents();

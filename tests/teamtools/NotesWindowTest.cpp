@@ -501,9 +501,12 @@ TEST_F(NotesWindow, TreePaintsBarsAndCutsLongNotesToOneLine) {
   const Item first{0, 0}, second{0, 1};
   tree.SelectItem(first);
   ProcessEvents();
+  // The hover timer runs only while the hover bar shows.
+  EXPECT_FALSE(tree.HoverTimerRunning());
   MoveMouse(tree.viewport(), tree.ItemRect(second).center());
   ProcessEvents();
   EXPECT_EQ(tree.HotItem(), second);
+  EXPECT_TRUE(tree.HoverTimerRunning());
   const QImage shot = tree.viewport()->grab().toImage();
   SaveScreenshot(window.grab().toImage(), QStringLiteral("NotesWindow-bars"));
   const QRect firstLine = tree.ItemRect(first), secondLine = tree.ItemRect(second);
@@ -522,6 +525,7 @@ TEST_F(NotesWindow, TreePaintsBarsAndCutsLongNotesToOneLine) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(tree.viewport(), &leave);
   EXPECT_FALSE(tree.HotItem().IsValid());
+  EXPECT_FALSE(tree.HoverTimerRunning());
   // Collapsed groups of many notes still scroll by pixels.
   for (int i = 0; i < 40; ++i)
     AddRow(1, QStringLiteral("2014-05-06 20:00:00"), QString::number(i));

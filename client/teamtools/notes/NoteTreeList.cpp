@@ -33,7 +33,6 @@ CNoteTreeList::CNoteTreeList(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   m_hoverTimer.setInterval(kHoverPeriodMs);
   QObject::connect(&m_hoverTimer, &QTimer::timeout, this, [this] { CheckHover(); });
-  m_hoverTimer.start();
 }
 
 CNoteTreeList::~CNoteTreeList() = default;
@@ -222,6 +221,11 @@ void CNoteTreeList::SetHotItem(Item item) {
   if (item == m_hot) return;
   const Item old = m_hot;
   m_hot = item;
+  // The hover timer runs only while a hover bar shows: nothing else is left to clear.
+  if (!m_bHover || !m_hot.IsValid())
+    m_hoverTimer.stop();
+  else if (!m_hoverTimer.isActive())
+    m_hoverTimer.start();
   if (m_bHover) {
     InvalidateItem(old);
     InvalidateItem(m_hot);
@@ -229,7 +233,7 @@ void CNoteTreeList::SetHotItem(Item item) {
 }
 
 void CNoteTreeList::CheckHover() {
-  if (!m_bHover || !m_hot.IsValid()) return;
+  if (!m_bHover || !m_hot.IsValid()) return m_hoverTimer.stop();
   const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
   if (viewport()->underMouse() && HitTest(pt).IsValid()) return;
   SetHotItem({});

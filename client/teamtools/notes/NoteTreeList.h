@@ -58,6 +58,7 @@ class CNoteTreeList : public QAbstractScrollArea {
   Item GetSelectedItem() const { return m_selected; }
   void SelectItem(Item item);
   Item HotItem() const { return m_hot; }
+  bool HoverTimerRunning() const { return m_hoverTimer.isActive(); }
   // The item on the row at a point of the viewport, or no item.
   Item HitTest(const QPoint& pt) const;
   // The item's full row in viewport coordinates; empty when the item is not on a shown row.
@@ -110,7 +111,8 @@ class CNoteTreeList : public QAbstractScrollArea {
   void RowsChanged();
   void InvalidateItem(Item item);
   void SetHotItem(Item item);
-  // The hover timer: the bar goes when the mouse has left the items.
+  // The hover timer, running while the hover bar shows: the bar goes when the mouse has left
+  // the items.
   void CheckHover();
   void DrawItem(QPainter& dc, Item item, const QRect& line);
 
