@@ -16,7 +16,6 @@
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 #include "CaptureWindowStandIn.h"
-#include "SettingsStandIn.h"
 #include "TipsStandIn.h"
 
 class RecordingStandIns {
@@ -44,6 +43,5 @@ class RecordingStandIns {
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   CaptureWindowStandIn m_captureWindow;
-  SettingsStandIn m_settings;
   TipsStandIn m_tips;
 };
