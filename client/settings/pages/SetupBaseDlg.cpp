@@ -6,6 +6,7 @@
 #include "AppGlobals.h"
 #include "SavedLogins.h"
 #include "SessionPaths.h"
+#include "SetupMailWarn.h"
 #include "SkinFiles.h"
 #include "StartSettings.h"
 #include "UserSetup.h"
@@ -41,11 +42,13 @@ void CSetupBaseDlg::CreateElements() {
       {kQuitOnClose, CExControl::kRadioButton, u"退出程序", QRect(235, 296, 100, 15), kText},
       {kMailTitle, CExControl::kLabel, u"来信提醒", QRect(), kTitle},
       {kNewMail, CExControl::kCheckBox, u"开启来信提醒", QRect(), kText},
+      {kMailFolders, CExControl::kPushButton, u"设 置", QRect(), kText},
   });
   ElementAt(kStartWithDesktop).m_strText = QStringLiteral("开机时自动启动%1").arg(ProductTitle());
   ElementAt(kAutoLogin).m_strText = QStringLiteral("启动%1时自动登录").arg(ProductTitle());
   ElementAt(kMailTitle).SetVisible(false);
   ElementAt(kNewMail).SetVisible(false);
+  ElementAt(kMailFolders).SetVisible(false);
   m_rules = {QLine(75, 14, 0, 14), QLine(60, 122, 0, 122), QLine(60, 194, 0, 194),
              QLine(60, 266, 0, 266)};
   m_status = new QComboBox(this);
@@ -82,6 +85,10 @@ void CSetupBaseDlg::ReadControls() {
 }
 
 void CSetupBaseDlg::OnElementClick(int id) {
+  if (id == kMailFolders) {
+    CSetupMailWarn folders(this, m_setup);
+    folders.DoModal();
+  }
   if (id == kHideOnClose || id == kQuitOnClose) ChooseRadio(id, {kHideOnClose, kQuitOnClose});
   if (id >= kTray0 && id <= kTray2) {
     ChooseRadio(id, {kTray0, kTray1, kTray2});

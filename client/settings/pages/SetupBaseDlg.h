@@ -1,7 +1,8 @@
 #pragma once
 // Page 1 of the system settings ("基本设置"): start with the desktop, sign in by itself, the
 // status after sign-in, the main window's style, the tray icon's style and what the close
-// button does. The new-mail group stays hidden; its switch is still loaded and saved.
+// button does. The new-mail group (its switch and the button that chooses the mail folders)
+// stays hidden; its switch is still loaded and saved.
 
 #include <QImage>
 
@@ -32,6 +33,7 @@ class CSetupBaseDlg : public CSetupPageDlg {
     kMailTitle = 14,
     kTrayTitle = 15,
     kCloseTitle = 16,
+    kMailFolders = 17,
   };
   static constexpr int kNumber = 1;
 
