@@ -2,10 +2,13 @@
 
 #include "NoWarningDlg.h"
 #include "SetupPrompts.h"
+#include "SignInValues.h"
 #include "UserSetup.h"
 
 namespace {
 constexpr int kHotKeyPage = 5;
+// The sign-in's result for an account that may not send.
+constexpr std::int32_t kSendingDisabled = 4;
 }  // namespace
 
 SystemSettingsForMainWindow::SystemSettingsForMainWindow(const CContactStore* store) {
@@ -28,7 +31,8 @@ void SystemSettingsForMainWindow::OpenSystemSetupPage(int page) {
     frame->showNormal();
     frame->ShowPage(page);
   } else {
-    m_frame = new CSystemSetupDlg(*m_effects, UserSetup::Instance(), false);
+    m_frame = new CSystemSetupDlg(*m_effects, UserSetup::Instance(),
+                                  LoginResultCode.load() == kSendingDisabled);
     m_frame->SetCurrentPage(page);
     m_frame->SetOpenHotKeyPage([this] { OpenSystemSetupPage(kHotKeyPage); });
     m_frame->Create();
