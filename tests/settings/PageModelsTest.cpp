@@ -309,6 +309,23 @@ TEST_F(PageModels, LoadingShowsWhatTheSettingsHold) {
   EXPECT_EQ(start.savedPassword, u"digest"_qs);
 }
 
+// The hidden refusal of temporary sessions sends back what was stored until it is changed.
+TEST(ChatSetupModel, TheTemporarySessionChoiceKeepsItsStoredValue) {
+  const UserSetup setup;
+  const struct {
+    int stored;
+    std::optional<bool> refuse;  // changed to, or left as loaded
+    int sent;
+  } cases[] = {{0, std::nullopt, 0}, {1, std::nullopt, 1}, {2, std::nullopt, 2},
+               {0, true, 1},         {1, false, 2},        {2, true, 1}};
+  for (const auto& c : cases) {
+    ChatSetupModel model;
+    model.Load(setup, c.stored);
+    if (c.refuse) model.refuseTemporary = *c.refuse;
+    EXPECT_EQ(model.AllowTempChat(), c.sent) << c.stored;
+  }
+}
+
 // The phrase list is written at every change; keys beyond the new count stay in the file.
 TEST_F(PageModels, ThePhraseListIsWrittenAsItChanges) {
   ReplySetupModel reply;

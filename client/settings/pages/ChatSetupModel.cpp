@@ -8,6 +8,12 @@ void ChatSetupModel::Load(const UserSetup& setup, int allowTempChat) {
   popUp = setup.pop == 1;
   shake = setup.shake == 1;
   refuseTemporary = allowTempChat == 1;
+  m_loadedValue = allowTempChat;
+}
+
+int ChatSetupModel::AllowTempChat() const {
+  if (refuseTemporary == (m_loadedValue == 1)) return m_loadedValue;
+  return refuseTemporary ? 1 : 2;
 }
 
 void ChatSetupModel::Save(UserSetup& setup) const {

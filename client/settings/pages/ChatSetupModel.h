@@ -14,6 +14,11 @@ class ChatSetupModel {
 
   void Load(const UserSetup& setup, int allowTempChat);
   void Save(UserSetup& setup) const;
-  // The value stored and sent: 1 refuse, 2 accept.
-  int AllowTempChat() const { return refuseTemporary ? 1 : 2; }
+  // The value stored and sent: the value loaded while the choice is unchanged (the box is
+  // hidden, and the service and the older terminals read 0 and 1 as well), else 1 refuse,
+  // 2 accept.
+  int AllowTempChat() const;
+
+ private:
+  int m_loadedValue = 2;
 };
