@@ -42,8 +42,12 @@ QLineEdit* CSetupPageDlg::AddEdit(const QRect& place, int maxLength) {
   edit->setFrame(false);
   edit->setMaxLength(maxLength);
   edit->setGeometry(place);
-  m_edits.emplace_back(edit);
+  FrameEdit(edit);
   return edit;
+}
+
+void CSetupPageDlg::FrameEdit(QLineEdit* edit) {
+  m_edits.emplace_back(edit);
 }
 
 void CSetupPageDlg::SetChecked(int id, bool checked) {
@@ -61,8 +65,12 @@ void CSetupPageDlg::ChooseRadio(int id, std::initializer_list<int> group) {
     SetChecked(member, member == id);
 }
 
-bool CSetupPageDlg::Refuse(const QString& text, int layout, QWidget* focus) {
+void CSetupPageDlg::BringForward() {
   if (m_showPage) m_showPage(m_number);
+}
+
+bool CSetupPageDlg::Refuse(const QString& text, int layout, QWidget* focus) {
+  BringForward();
   SetupPrompts::Program().Tell(this, text, 0, layout);
   if (focus) focus->setFocus();
   return false;

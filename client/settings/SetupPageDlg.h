@@ -47,10 +47,14 @@ class CSetupPageDlg : public CExDialog, public SetupPage {
 
   void AddElements(std::initializer_list<ElementSpec> specs);
   QLineEdit* AddEdit(const QRect& place, int maxLength);
+  // A box of the page made elsewhere, framed as the page's own.
+  void FrameEdit(QLineEdit* edit);
   void SetChecked(int id, bool checked);
   void SetEnabled(int id, bool enabled);
   // Checks the one radio and clears the others.
   void ChooseRadio(int id, std::initializer_list<int> group);
+  // Asks the frame to show this page.
+  void BringForward();
   // Brings the page forward, tells the refusal and gives the box the focus; false.
   bool Refuse(const QString& text, int layout, QWidget* focus);
 

@@ -94,6 +94,7 @@ bool CSetupFileDlg::ValidateInput() {
   const QString folder = m_model.NormalisedFolder();
   if (folder.isEmpty()) return Refuse(QStringLiteral("请选择保存文件的路径！"), 2, m_folder);
   if (QFileInfo(folder).isDir()) return true;
+  BringForward();
   const QString question = QStringLiteral("路径 %1 不存在！是否创建该目录？").arg(folder);
   if (SetupPrompts::Program().Tell(this, question, 0, 2) != 1) return false;
   if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return true;

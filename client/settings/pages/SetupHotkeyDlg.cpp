@@ -30,6 +30,8 @@ void CSetupHotkeyDlg::CreateElements() {
   m_captureBox = new HotKeyEdit(this);
   m_captureBox->setFrame(false);
   m_captureBox->setGeometry(171, 150, 100, 19);
+  FrameEdit(m_mainBox);
+  FrameEdit(m_captureBox);
 }
 
 void CSetupHotkeyDlg::ApplyEnabling() {
