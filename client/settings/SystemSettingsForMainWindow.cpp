@@ -1,5 +1,6 @@
 #include "SystemSettingsForMainWindow.h"
 
+#include "CleanFolderDlg.h"
 #include "NoWarningDlg.h"
 #include "SetupPrompts.h"
 #include "SignInValues.h"
@@ -44,6 +45,10 @@ void SystemSettingsForMainWindow::OpenSystemSetupPage(int page) {
 
 void SystemSettingsForMainWindow::SelectSystemSetupPage(int page) {
   if (CSystemSetupDlg* frame = Frame()) frame->ShowPage(page);
+}
+
+void SystemSettingsForMainWindow::OpenFolderCleaner() {
+  CCleanFolderDlg::OpenOrRaise();
 }
 
 void SystemSettingsForMainWindow::ShowHotKeyWarning(int kind) {

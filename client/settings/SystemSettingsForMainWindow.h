@@ -1,10 +1,10 @@
 #pragma once
-// The system settings as the main window, the tray and the conversation windows reach them
-// (SettingsCalls), registered for as long as the object lives: one frame at most, opened at
-// the asked page or, when open, restored and switched to it; the hot-key warning of the
-// start-up registration. The personal settings are not built yet: the interface's defaults
-// record their calls. The program makes one per sign-in, with the organisation the rules' contact
-// picker shows. UI thread.
+// The system settings as the main window, the tray, the conversation windows and the pop-ups
+// reach them (SettingsCalls), registered for as long as the object lives: one frame at most,
+// opened at the asked page or, when open, restored and switched to it; the folder cleaner; the
+// hot-key warning of the start-up registration. The personal settings are not built yet: the
+// interface's defaults record their calls. The program makes one per sign-in, with the
+// organisation the rules' contact picker shows. UI thread.
 
 #include <QPointer>
 
@@ -24,6 +24,7 @@ class SystemSettingsForMainWindow final : public SettingsCalls {
   void OpenSystemSetupPage(int page) override;
   void SelectSystemSetupPage(int page) override;
   void ShowHotKeyWarning(int kind) override;
+  void OpenFolderCleaner() override;
 
   // The open frame, or null.
   CSystemSetupDlg* Frame() const;

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "CleanFolderDlg.h"
 #include "FakeHotKeyBackend.h"
 #include "GeneratedSkin.h"
 #include "HotKeyEdit.h"
@@ -159,6 +160,15 @@ TEST_F(SystemSetup, OpensAtEachPageAndReusesTheOpenFrame) {
   ASSERT_TRUE(Confirmed(first));
   EXPECT_FALSE(QFileInfo::exists(SetupIni()));
   EXPECT_EQ(m_settings.Frame(), nullptr);
+  // The folder-size bubble's way to the cleaner: one cleaner, raised by a second opening.
+  m_settings.OpenFolderCleaner();
+  const QPointer<CCleanFolderDlg> cleaner = CCleanFolderDlg::Open();
+  ASSERT_TRUE(cleaner);
+  EXPECT_TRUE(cleaner->isVisible());
+  m_settings.OpenFolderCleaner();
+  EXPECT_EQ(CCleanFolderDlg::Open(), cleaner.data());
+  Click(cleaner, cleaner->ElementAt(CCleanFolderDlg::kClose));
+  ASSERT_TRUE(WaitUntil([&] { return cleaner.isNull(); }));
 }
 
 // A refusal of any page writes nothing of any page and shows the page that refused.

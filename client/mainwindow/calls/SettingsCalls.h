@@ -1,6 +1,7 @@
 #pragma once
 // What the main window asks of the settings and personal profile above it: opening a page of
-// the personal settings or of the system settings, and the warning about its hot keys. The
+// the personal settings or of the system settings, the folder cleaner, and the warning about
+// its hot keys. The
 // settings register their implementation (UpwardCalls.h); until they do, the defaults record
 // each call (CallRecorder.h). UI thread.
 
@@ -23,6 +24,8 @@ class SettingsCalls : public UpwardCalls<SettingsCalls> {
   }
   // Opens the personal settings with the own record, or restores and raises the open window.
   virtual void OpenPersonalSetup() { Record(u"open the personal settings"); }
+  // Brings the open folder cleaner to the front, or opens one (the folder-size bubble).
+  virtual void OpenFolderCleaner() { Record(u"open the folder cleaner"); }
   // Runs the warning that global hot keys could not be registered, with its choice not to
   // show it again; kind 0 both keys failed, 1 the first, 2 the second.
   virtual void ShowHotKeyWarning(int kind) {
