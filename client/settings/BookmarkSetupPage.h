@@ -17,7 +17,6 @@ class BookmarkSetupPage final : public SetupPage {
   QWidget& PageWindow() override { return *m_page; }
   bool LoadSettings() override { return m_page->LoadSettings(); }
   bool SaveSettings() override { return m_page->SaveSettings(); }
-  CSetupBookMarkDlg& Page() { return *m_page; }
 
  private:
   std::unique_ptr<CSetupBookMarkDlg> m_page;

@@ -23,7 +23,6 @@ class CSetupPageDlg : public CExDialog, public SetupPage {
   CSetupPageDlg(QWidget* frame, int number);
 
   QWidget& PageWindow() override { return *this; }
-  int Number() const { return m_number; }
   // How the page asks the frame to show a page (the frame sets it).
   void SetShowPage(std::function<void(int)> show) { m_showPage = std::move(show); }
 

@@ -43,7 +43,6 @@ class CSetupBaseDlg : public CSetupPageDlg {
   bool SaveSettings() override;
 
   QComboBox& StatusList() { return *m_status; }
-  const BaseSetupModel& Model() const { return m_model; }
 
  protected:
   void CreateElements() override;

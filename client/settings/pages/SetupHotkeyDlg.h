@@ -31,7 +31,6 @@ class CSetupHotkeyDlg : public CSetupPageDlg {
 
   HotKeyEdit& MainBox() { return *m_mainBox; }
   HotKeyEdit& CaptureBox() { return *m_captureBox; }
-  const HotKeySetupModel& Model() const { return m_model; }
 
  protected:
   void CreateElements() override;

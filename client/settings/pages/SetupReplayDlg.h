@@ -24,8 +24,6 @@ class CSetupReplayDlg : public CSetupPageDlg {
 
   QLineEdit& MinutesBox() { return *m_minutes; }
   QComboBox& StatusList() { return *m_status; }
-  // The phrase list; each change is written at once.
-  ReplySetupModel& Model() { return m_model; }
 
  protected:
   void CreateElements() override;

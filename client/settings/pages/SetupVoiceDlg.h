@@ -29,7 +29,6 @@ class CSetupVoiceDlg : public CSetupPageDlg {
   bool SaveSettings() override;
 
   QLineEdit& MessageBox() { return *m_messageBox; }
-  QLineEdit& OnlineBox() { return *m_onlineBox; }
 
  protected:
   void CreateElements() override;

@@ -34,7 +34,6 @@ class CSendFileRuleDlg : public CToolDialog {
   ~CSendFileRuleDlg() override;
 
   QTreeWidget& List() { return *m_list; }
-  FileRuleList& Rows() { return *m_rows; }
   std::vector<int> SelectedRows() const;
   // How the editor runs (tests answer it); by default modally.
   void SetRunEditor(std::function<int(CSetRulesDlg&)> run) { m_runEditor = std::move(run); }

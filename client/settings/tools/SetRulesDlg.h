@@ -27,7 +27,6 @@ class CSetRulesDlg : public CToolDialog {
   // row -1 adds a new rule, else edits the rule of that row.
   CSetRulesDlg(QWidget* parent, FileRuleList& list, int row);
 
-  const FileRule& Edited() const { return m_rule; }
   QLineEdit& SenderBox() { return *m_senders; }
   QLineEdit& PathBox() { return *m_path; }
 
