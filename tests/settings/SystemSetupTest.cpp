@@ -223,6 +223,8 @@ TEST_F(SystemSetup, ARefusingPageKeepsEveryPageUnwritten) {
 // window style and tray icon, writes the start settings with the autostart entry, and shows
 // the hot-key warning only while startset.ini [HotKey] warn is 0.
 TEST_F(SystemSetup, ConfirmWritesEveryPageAndAppliesIt) {
+  // The program was started hidden by its autostart entry: the entry keeps its switch.
+  GetStartSettings().startHidden = true;
   QPointer<CSystemSetupDlg> frame = &Open(1);
   CSetupBaseDlg& base = PageOf<CSetupBaseDlg>(*frame);
   base.ElementAt(CSetupBaseDlg::kFront).SetCheckState(0);
@@ -300,7 +302,9 @@ TEST_F(SystemSetup, ConfirmWritesEveryPageAndAppliesIt) {
   // The autostart entry starts the program.
   QFile entry(AutostartFile());
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(entry.readAll().contains(OemNames::ExePath().toUtf8()));
+  const QByteArray desktopEntry = entry.readAll();
+  EXPECT_TRUE(desktopEntry.contains(OemNames::ExePath().toUtf8()));
+  EXPECT_TRUE(desktopEntry.contains(" /hide")) << desktopEntry.toStdString();
   entry.close();
 
   // Again with the warning switched off and the autostart box cleared.
