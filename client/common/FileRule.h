@@ -4,9 +4,9 @@
 #include <QString>
 
 struct FileRule {
-  QString id;
+  QString id;       // the ids of the senders, people and departments, separated by ';'
   QString section;  // the "r<n>" section of Rules.ini it was read from or written to
-  QString sender;   // sender ids separated by ';'
+  QString sender;   // their display names (a department's path), in the same order
   QString path;
   QString position;  // place in the user's order, decimal
 };

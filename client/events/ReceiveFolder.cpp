@@ -20,7 +20,7 @@ QString ChooseReceiveFolder(const std::vector<std::unique_ptr<FileRule>>& rules,
     names.append(QString::number(department));
   for (const auto& rule : rules) {
     QStringList entries;
-    SplitToStringList(rule->sender, u';', entries);
+    SplitToStringList(rule->id, u';', entries);
     for (const QString& entry : entries) {
       if (!names.contains(entry.trimmed())) continue;
       return WithSlash(rule->path.trimmed().isEmpty() ? receiveFolder : rule->path);

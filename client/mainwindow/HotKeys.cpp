@@ -10,8 +10,8 @@
 #include "Log.h"
 #include "ProfileIni.h"
 #include "ScreenCaptureCalls.h"
+#include "SettingsCalls.h"
 #include "SkinWindows.h"
-#include "TipsCalls.h"
 #include "TrayIcon.h"
 #include "TrayIconMainWindowCalls.h"
 #include "UserSetup.h"
@@ -51,7 +51,7 @@ int CHotKeys::RegisterHotKeys(HWND window, const UserSetup& setup, bool quiet) {
   const int result = (first ? 0 : 1) | (second ? 0 : 2);
   if (result != 0 && warn == 0 && !quiet) {
     // The warning's kinds: 0 both failed, 1 the first, 2 the second.
-    TipsCalls::Current().ShowHotKeyWarning(result == 3 ? 0 : result);
+    SettingsCalls::Current().ShowHotKeyWarning(result == 3 ? 0 : result);
   }
   return result;
 }

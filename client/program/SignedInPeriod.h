@@ -3,9 +3,9 @@
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
 // manager, the notes window with its reminders, the weather tip, the screen capture, the votes
-// window, and the stand-ins of the subsystems not built yet, which it names in the log. Made
-// before the main window and gone after it; main() makes one per sign-in, and so does a
-// benchmark that runs the whole client in a process.
+// window, the system settings, and the stand-ins of the subsystems not built yet, which it
+// names in the log. Made before the main window and gone after it; main() makes one per
+// sign-in, and so does a benchmark that runs the whole client in a process.
 
 #include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
@@ -17,6 +17,7 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
+#include "SystemSettingsForMainWindow.h"
 #include "VotesForAppCenter.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
@@ -42,6 +43,9 @@ class SignedInPeriod {
   ChatWindowsForMainWindow m_chatWindows;
   MainWindowContacts m_contacts;
   MainWindowEvents m_events{m_contacts};
+  // The system settings frame, opened from the main window's menu, the tray and the message
+  // box; the file-receive rules pick their senders from the contact model's organisation.
+  SystemSettingsForMainWindow m_settings{&m_contacts.Model().Store()};
   // The message manager, opened from the main window's menu and panes and told by the
   // conversation windows about new history.
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};

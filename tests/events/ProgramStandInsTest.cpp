@@ -23,6 +23,7 @@
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
 #include "SessionPaths.h"
+#include "SystemSettingsForMainWindow.h"
 #include "TestSupport.h"
 #include "TipsCalls.h"
 #include "contactviews/bridges/MainWindowContacts.h"
@@ -57,22 +58,23 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
   const QStringList notBuilt = {"AppToolCalls", "BroadcastWindowCalls", "DataLineCalls",
-                                "FeedCalls",    "FeedAnswerCalls",      "SettingsCalls",
-                                "TipsCalls"};
+                                "FeedCalls",    "FeedAnswerCalls",      "TipsCalls"};
   RecordingStandIns standIns;
-  // Before the conversation windows exist, their interfaces' defaults record the calls; the
-  // incoming events' routes of what they do not handle yet serve until replaced.
-  EXPECT_EQ(standIns.Served(), notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls"}));
+  // Before the conversation windows and the settings exist, their interfaces' defaults record
+  // the calls; the incoming events' routes of what they do not handle yet serve until
+  // replaced.
+  const QStringList defaults = {"ChatDlgCalls", "ChatFileCalls", "SettingsCalls"};
+  EXPECT_EQ(standIns.Served(), notBuilt + defaults);
   {
     IncomingEventRouteStandIn routes;
-    EXPECT_EQ(standIns.Served(),
-              notBuilt + QStringList({"ChatDlgCalls", "ChatFileCalls", "IncomingEventRoutes"}));
+    EXPECT_EQ(standIns.Served(), notBuilt + defaults + QStringList({"IncomingEventRoutes"}));
   }
   {
     // The order of the program's main window period.
     ChatWindowsForMainWindow chatWindows;
     MainWindowContacts contacts;
     MainWindowEvents events(contacts);
+    SystemSettingsForMainWindow settings(&contacts.Model().Store());
     EXPECT_EQ(standIns.Served(), notBuilt);
     standIns.LogServed();
   }

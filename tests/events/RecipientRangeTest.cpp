@@ -44,9 +44,11 @@ class RecipientRangeTest : public ::testing::Test {
   }
 };
 
-std::unique_ptr<FileRule> Rule(const char* sender, const char* path) {
+// A rule names its senders by id; the names beside them are only shown.
+std::unique_ptr<FileRule> Rule(const char* ids, const char* path) {
   auto rule = std::make_unique<FileRule>();
-  rule->sender = QString::fromUtf8(sender);
+  rule->id = QString::fromUtf8(ids);
+  rule->sender = QStringLiteral("1002;8;5;3");
   rule->path = QString::fromUtf8(path);
   return rule;
 }
@@ -153,8 +155,8 @@ TEST_F(RecipientRangeTest, TheFirstMatchingReceiveRuleDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::unique_ptr<FileRule>> rules;
-    for (const auto& [sender, path] : c.rules)
-      rules.push_back(Rule(sender, path));
+    for (const auto& [ids, path] : c.rules)
+      rules.push_back(Rule(ids, path));
     EXPECT_EQ(ChooseReceiveFolder(rules, 1002, bobDepartments, folder),
               QString::fromUtf8(c.folder));
   }

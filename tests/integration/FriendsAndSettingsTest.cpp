@@ -15,6 +15,7 @@
 #include "FriendRequests.h"
 #include "FriendRoutines.h"
 #include "InboundPacket.h"
+#include "MutedConversations.h"
 #include "NoHintRoutines.h"
 #include "RawSession.h"
 #include "RecentStatements.h"
@@ -254,6 +255,39 @@ TEST_F(FriendsAndSettings, DoNotNotifyListFollowsEitherDevice) {
       10000));
   EXPECT_EQ(Rows(u"select type,from_id from message_nohint"_qs, 2),
             (std::vector<std::vector<std::int64_t>>{{1, 7}}));
+}
+
+// Mutes set here and lifted from the settings' muted conversations (one request for both
+// people) are what the service hands to the next sign-in: the group's mute alone.
+TEST_F(FriendsAndSettings, MutesLiftedHereAreGoneAtTheNextSignIn) {
+  constexpr std::uint32_t kCarol = 1003;
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  for (std::uint32_t id : {kBob, kCarol})
+    SetMessageNoHint(0, 0, id, 0);
+  SetMessageNoHint(0, {kBob, kCarol});
+  SetMessageNoHint(0, 1, 7, 0);
+  SetMessageNoHint(1, {7});
+  UnmuteConversations(0, {kBob, kCarol});
+  EXPECT_TRUE(NoHintList(0).empty());
+  // The service pushes its list after each of the three changes.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        int lists = 0;
+        for (const RecordedMessage& copy : m_main->window().Messages())
+          lists += copy.message == kMsgSyncResult && copy.wParam == 169 ? 1 : 0;
+        return lists == 3;
+      },
+      10000));
+  RawSession next(m_service->LoginPort(), "alice@demo.pelquardo", kDemoPassword,
+                  RawSession::Terminal::kPhone);
+  next.Send(CMDG_NO_HINT_REQUEST, U32Body({0}));
+  const auto list = next.Receive(CMDG_NO_HINT_LIST, 10000);
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->BodySize(), 16u);
+  EXPECT_EQ(LoadU32BE(list->Body() + 4), 0u);   // no person
+  EXPECT_EQ(LoadU32BE(list->Body() + 8), 1u);   // one group ...
+  EXPECT_EQ(LoadU32BE(list->Body() + 12), 7u);  // ... group 7
 }
 
 TEST_F(FriendsAndSettings, PersonalSettingsFollowEitherDevice) {

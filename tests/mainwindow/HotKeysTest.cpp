@@ -15,9 +15,9 @@
 #include "RecordingMainWindowCalls.h"
 #include "RecordingWindow.h"
 #include "ScreenCaptureCalls.h"
+#include "SettingsCalls.h"
 #include "SkinWindows.h"
 #include "TestSupport.h"
-#include "TipsCalls.h"
 #include "TrayIcon.h"
 #include "UserSetup.h"
 #include "XcbHotKeyBackend.h"
@@ -28,7 +28,7 @@ using Combination = FakeHotKeyBackend::Combination;
 constexpr Combination kCtrlAltY{MOD_CONTROL | MOD_ALT, 'Y'};
 constexpr Combination kCtrlAltM{MOD_CONTROL | MOD_ALT, 'M'};
 
-class RecordingWarning : public TipsCalls {
+class RecordingWarning : public SettingsCalls {
  public:
   RecordingWarning() { Register(this); }
   ~RecordingWarning() override { Register(nullptr); }

@@ -4,6 +4,7 @@
 #include "ChatFileCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "Log.h"
+#include "SettingsCalls.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<DataLineCalls&>(m_dataLine), u"DataLineCalls");
   visit(static_cast<FeedCalls&>(m_feed), u"FeedCalls");
   visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
-  visit(static_cast<SettingsCalls&>(m_settings), u"SettingsCalls");
   visit(static_cast<TipsCalls&>(m_tips), u"TipsCalls");
 }
 
@@ -51,6 +51,7 @@ QStringList RecordingStandIns::Served() {
   // The interfaces whose own defaults record every call.
   if (!ChatDlgCalls::Registered()) served.append(QStringLiteral("ChatDlgCalls"));
   if (!ChatFileCalls::Registered()) served.append(QStringLiteral("ChatFileCalls"));
+  if (!SettingsCalls::Registered()) served.append(QStringLiteral("SettingsCalls"));
   // The incoming events' routes of what they do not handle yet, while one is not replaced.
   if (IncomingEventRouteStandIn::AnyStillRouted())
     served.append(QStringLiteral("IncomingEventRoutes"));

@@ -15,7 +15,6 @@
 #include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "SettingsStandIn.h"
 #include "TipsStandIn.h"
 
 class RecordingStandIns {
@@ -42,6 +41,5 @@ class RecordingStandIns {
   BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
-  SettingsStandIn m_settings;
   TipsStandIn m_tips;
 };

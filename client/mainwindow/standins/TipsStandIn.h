@@ -8,9 +8,6 @@ class TipsStandIn final : public TipsCalls {
  public:
   void CreateNewMailTip() override { Record(u"create the new-mail tip"); }
   void PrepareNewFeatureShow() override { Record(u"prepare the show of new features"); }
-  void ShowHotKeyWarning(int kind) override {
-    Record(QStringLiteral("warn that hot keys failed (kind %1)").arg(kind));
-  }
   void ShowBindAccountGuide() override { Record(u"show the account-binding guide"); }
   void ShowMessageBubble(const BubbleMessage& message) override {
     Record(QStringLiteral("show the bubble \"%1\"%2")
