@@ -37,6 +37,7 @@ std::uint32_t U32(std::int32_t value) {
 CallPanelHost CChatDlg::CallHost() {
   CallPanelHost host;
   host.closeVoicePanel = [this] { CloseVoicePanel(); };
+  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
   host.checkMeetingPassword = [this](const QString& password) {
     return CheckMeetingPassword(password);
   };
@@ -182,7 +183,8 @@ VoicePanel* CChatDlg::VoicePanelOf() const {
 
 void CChatDlg::OnVoiceCallState(int code) {
   const ChatVoiceCall::CallState state = m_voiceCall->OnCallState(code);
-  if (state == ChatVoiceCall::CallState::Connected) return;
+  if (state == ChatVoiceCall::CallState::Connected || state == ChatVoiceCall::CallState::Heard)
+    return;
   if (state == ChatVoiceCall::CallState::Refused) FlashForMessage(1);
   CloseVoicePanel();
 }
