@@ -137,8 +137,7 @@ void CChatDlg::StartVoiceSession(bool own) {
   Element(ChatElement::kVoice)->m_bEnabled = false;
   Element(ChatElement::kVoice)->Invalidate();
   if (!group && own)
-    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")),
-                                     false);
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), true);
 }
 
 void CChatDlg::StartMultiVoice() {

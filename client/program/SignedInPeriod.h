@@ -2,10 +2,10 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, the weather tip, and the stand-ins of the
-// subsystems not built yet, which it names in the log. Made
-// before the main window and gone after it; main() makes one per sign-in, and so does a
-// benchmark that runs the whole client in a process.
+// manager, the voice calls, the notes window with its reminders, the weather tip, and the stand-ins
+// of the subsystems not built yet, which it names in the log. Made before the main window and gone
+// after it; main() makes one per sign-in, and so does a benchmark that runs the whole client in a
+// process.
 
 #include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
@@ -16,6 +16,7 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
+#include "VoiceCallsForSignIn.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -32,6 +33,9 @@ class SignedInPeriod {
 
  private:
   RecordingStandIns m_standIns;
+  // The voice panels, the device settings and the call manager; they outlive the conversation
+  // windows, whose panels hang up through the manager as they go.
+  VoiceCallsForSignIn m_voice;
   // The conversation windows' history pages read through the history reader.
   ChatHistoryFromReader m_chatHistory;
   // Their history panes show the stored conversation page by page.

@@ -17,6 +17,7 @@
 #include "ChatClock.h"
 #include "Communicate.h"
 #include "ContactDirectory.h"
+#include "EventSoundPlayer.h"
 #include "Log.h"
 #include "PeerDiscovery.h"
 #include "PjsuaCallManager.h"
@@ -170,6 +171,7 @@ CRadioChatDlg::CRadioChatDlg(QWidget* parent, CallPanelHost host)
 }
 
 CRadioChatDlg::~CRadioChatDlg() {
+  EventSoundPlayer::Current().Stop();
   s_openPanels = std::max(0, s_openPanels - 1);
 }
 
@@ -261,6 +263,8 @@ void CRadioChatDlg::SetState() {
                            static_cast<QWidget*>(m_duration)})
     element->hide();
   const bool state1 = InState1();
+  // The caller's ring ends with the acceptance.
+  if (state1) EventSoundPlayer::Current().Stop();
   m_members->setVisible(fields.multi);
   m_ownAvatar->setVisible(!fields.multi);
   m_peerAvatar->setVisible(!fields.multi);

@@ -15,6 +15,7 @@
 #include "ByteOrder.h"
 #include "ChatClock.h"
 #include "CommandNumbers.h"
+#include "EventSoundPlayer.h"
 #include "PjsuaCallManager.h"
 #include "QueuedRequests.h"
 #include "RadioChatDlg.h"
@@ -555,6 +556,23 @@ TEST_F(RadioPanel, TheHostDialsTheMeetingOnceCreated) {
   p.OnTimer(CRadioChatDlg::kDialTimer);
   ASSERT_TRUE(WaitUntil([&] { return !script.calls.empty(); }));
   EXPECT_EQ(Dialled(), std::vector<std::string>{"00SEVO_77"});
+}
+
+// The caller's ring (played looped by the window) stops when the call is accepted, and any
+// sound stops with the panel.
+TEST_F(RadioPanel, TheRingStopsAtTheAcceptanceAndWithThePanel) {
+  struct Stops final : EventSoundPlayer {
+    int stops = 0;
+    void Stop() override { ++stops; }
+  } sounds;
+  EventSoundPlayer::Register(&sounds);
+  Open(true);
+  EXPECT_EQ(sounds.stops, 0);
+  ToState1();
+  EXPECT_EQ(sounds.stops, 1);
+  panel.reset();
+  EXPECT_EQ(sounds.stops, 2);
+  EventSoundPlayer::Register(nullptr);
 }
 
 }  // namespace
