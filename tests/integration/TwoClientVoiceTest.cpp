@@ -2,7 +2,8 @@
 // back-end (conf/voice.ini), with the conversation with the other open: alice calls bob from
 // the chat window's voice button, bob's panel rings, bob accepts, both panels show the call
 // established within 5 s, the tone alice's microphone plays is heard in bob's speaker, and
-// alice's hang-up closes both panels with the duration line in both chat logs.
+// alice's hang-up closes both panels with the duration line in both chat logs. A third user
+// who calls bob meanwhile hears that he is busy (code 5).
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@
 
 #include <memory>
 
+#include "ByteOrder.h"
 #include "ClientProcess.h"
+#include "CommandNumbers.h"
+#include "RawSession.h"
 #include "SkinTestSupport.h"
 #include "StandinProcess.h"
 #include "TestSupport.h"
@@ -129,6 +133,21 @@ TEST_F(TwoClientVoice, ACallFromTheChatWindowCarriesTheToneUntilTheHangUp) {
       WaitUntil([&] { return State(alice).established && State(bob).established; }, kAnswerMs));
   EXPECT_LT(accepted.elapsed(), 5000);
   Grab(alice, "voice-two-clients-talking");
+
+  // Carol calls bob during the call: after the server's session id (22), bob's busy (5).
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(carol.SignedIn());
+  std::vector<std::uint8_t> invite(28, 0);
+  StoreU32BE(invite.data() + 12, carol.UserId());
+  StoreU32BE(invite.data() + 16, kBob);
+  carol.Send(CMDG_VOICE_INVITE, invite);
+  std::vector<std::uint32_t> codes;
+  while (codes.size() < 2) {
+    const auto control = carol.Receive(CMDG_VOICE_CONTROL, kAnswerMs);
+    if (!control) break;
+    if (control->BodySize() >= 20) codes.push_back(LoadU32BE(control->Body() + 16));
+  }
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{22, 5}));
 
   // Two seconds of alice's tone in bob's speaker.
   const QString heard = m_root.filePath("bob-out.wav");
