@@ -3,7 +3,8 @@
 // the chat window's voice button, bob's panel rings, bob accepts, both panels show the call
 // established within 5 s, the tone alice's microphone plays is heard in bob's speaker, and
 // alice's hang-up closes both panels with the duration line in both chat logs. A third user
-// who calls bob meanwhile hears that he is busy (code 5).
+// who calls bob meanwhile hears that he is busy (code 5); the call outlives the 20 s limit of
+// silence on the keep-alives.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,12 @@ class TwoClientVoice : public ::testing::Test {
     state.caption = Decoded(words.value(3));
     return state;
   }
+  // The seconds of a duration "m:ss" (-1 for another caption).
+  static int Seconds(const VoiceState& state) {
+    const QStringList parts = state.caption.split(u':');
+    if (!state.panel || parts.size() != 2) return -1;
+    return parts[0].toInt() * 60 + parts[1].toInt();
+  }
   static int RowsWith(ClientProcess& client, std::int32_t peer, const QString& text) {
     const auto rows = client.Ask("singlelog " + QByteArray::number(peer), "row", kAnswerMs);
     int count = 0;
@@ -152,6 +159,10 @@ TEST_F(TwoClientVoice, ACallFromTheChatWindowCarriesTheToneUntilTheHangUp) {
   // Two seconds of alice's tone in bob's speaker.
   const QString heard = m_root.filePath("bob-out.wav");
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo(heard).size() >= kTwoSeconds; }, kAnswerMs));
+  // The keep-alives (sent with the session id the server gave at the invitation) hold the call
+  // past the 20 s that silence would end it after: both durations pass 25 s with both panels up.
+  ASSERT_TRUE(WaitUntil([&] { return Seconds(State(alice)) >= 25 && Seconds(State(bob)) >= 25; },
+                        kAnswerMs));
   ASSERT_TRUE(Do(alice, "voicehangup"));
   ASSERT_TRUE(WaitUntil([&] { return !State(alice).panel && !State(bob).panel; }, kAnswerMs));
   EXPECT_GT(ToneShare(ReadSamples(heard), kTone), 0.5);
