@@ -17,6 +17,7 @@
 #include "ChatClock.h"
 #include "Communicate.h"
 #include "ContactDirectory.h"
+#include "ContactModelCalls.h"
 #include "EventSoundPlayer.h"
 #include "Log.h"
 #include "PeerDiscovery.h"
@@ -102,6 +103,19 @@ QPixmap AvatarPicture(std::int32_t id) {
   return picture;
 }
 
+// Presence 1 (away) and 2 (online) count as online.
+bool Online(std::int32_t presence) {
+  return presence == 1 || presence == 2;
+}
+
+// A contact the directory does not know is taken as present: only a known contact's presence
+// takes it out.
+bool ContactOnline(std::int32_t id) {
+  ContactInfo info;
+  ContactDirectory::Current().GetContactInfo(id, info, false);
+  return info.m_nId == -1 || Online(info.m_nState);
+}
+
 std::string Text(const char* format, std::int64_t value) {
   return QString::asprintf(format, static_cast<long long>(value)).toStdString();
 }
@@ -185,6 +199,13 @@ void CRadioChatDlg::SetCredentialSource(std::function<QString()> source) {
 
 void CRadioChatDlg::SetLanTest(std::function<int(std::uint32_t, std::uint32_t, bool)> test) {
   LanTest() = std::move(test);
+}
+
+std::vector<std::uint32_t> CRadioChatDlg::ConversationMembers() const {
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 2; i < fields.memberIds.size(); ++i)
+    ids.push_back(static_cast<std::uint32_t>(fields.memberIds[i]));
+  return ids;
 }
 
 std::uint32_t CRadioChatDlg::Key(std::size_t i) const {
@@ -382,10 +403,7 @@ void CRadioChatDlg::JoinMeeting() {
 void CRadioChatDlg::DissolveMeeting() {
   if (fields.memberIds.size() >= 2) {
     SendConferenceRequest(Key(0), Key(1), 3);
-    std::vector<std::uint32_t> ids;
-    for (std::size_t i = 2; i < fields.memberIds.size(); ++i)
-      ids.push_back(static_cast<std::uint32_t>(fields.memberIds[i]));
-    SendConferenceUpdate(Key(0), Key(1), ids);
+    SendConferenceUpdate(Key(0), Key(1), ConversationMembers());
   }
   ClosePanel();
 }
@@ -402,10 +420,7 @@ void CRadioChatDlg::EndCall() {
     if (fields.initiator) {
       SendConferenceRequest(Key(0), Key(1), InState1() ? 3 : 2);
       if (InState1()) {
-        std::vector<std::uint32_t> ids;
-        for (std::size_t i = 2; i < fields.memberIds.size(); ++i)
-          ids.push_back(static_cast<std::uint32_t>(fields.memberIds[i]));
-        SendConferenceUpdate(Key(0), Key(1), ids);
+        SendConferenceUpdate(Key(0), Key(1), ConversationMembers());
       }
     } else if (InState1()) {
       JoinConference(Key(0), Key(1), 1);
@@ -507,7 +522,10 @@ void CRadioChatDlg::OnTimer(UINT_PTR id) {
       RegisterAndDial();
       return;
     case kWatchTimer: {
-      if (fields.multi) return;
+      if (fields.multi) {
+        WatchMeetingPresence();
+        return;
+      }
       if (fields.initiator && ++m_keepAlive > kKeepAliveTicks && fields.callStamp != 0) {
         m_keepAlive = 0;
         SendControl(kCodeKeepAlive);
@@ -523,6 +541,12 @@ void CRadioChatDlg::OnTimer(UINT_PTR id) {
             InState1()
                 ? QStringLiteral("对方无响应，语音通话结束，通话时长%1秒。\r\n").arg(m_elapsed)
                 : QStringLiteral("对方无响应，语音通话结束！\r\n"),
+            true);
+        ClosePanel();
+      } else if (!Online(ContactModelCalls::Current().OwnRecord().m_nState)) {
+        ShowChatLine(
+            InState1() ? QStringLiteral("您已离线，语音通话结束，通话时长%1秒。\r\n").arg(m_elapsed)
+                       : QStringLiteral("您已离线，语音通话结束！\r\n"),
             true);
         ClosePanel();
       }
@@ -560,6 +584,35 @@ void CRadioChatDlg::OnTimer(UINT_PTR id) {
     default:
       CWnd::OnTimer(id);
   }
+}
+
+void CRadioChatDlg::WatchMeetingPresence() {
+  const bool ownOnline = Online(ContactModelCalls::Current().OwnRecord().m_nState);
+  if (!Host()) {
+    if (!ownOnline) {
+      ShowChatLine(QStringLiteral("您已离线，语音通话结束！\r\n"));
+      ClosePanel();
+    } else if (fields.meetingCreator != 0 && !ContactOnline(fields.meetingCreator)) {
+      ShowChatLine(QStringLiteral("主持人离线，会议已关闭！\r\n"));
+      ClosePanel();
+    }
+    return;
+  }
+  if (!ownOnline) {
+    ShowChatLine(QStringLiteral("您已离线，会议已关闭！\r\n"));
+    ClosePanel();
+    return;
+  }
+  // The host takes the members who went offline out of the meeting.
+  bool removed = false;
+  for (int row = m_members->count() - 1; row >= 0; --row) {
+    const std::int32_t id = m_members->item(row)->data(Qt::UserRole).toInt();
+    if (id == fields.ownId || ContactOnline(id)) continue;
+    delete m_members->takeItem(row);
+    EndConference(Key(0), Key(1), static_cast<std::uint32_t>(id));
+    removed = true;
+  }
+  if (removed) SendConferenceUpdate(Key(0), Key(1), ConversationMembers());
 }
 
 void CRadioChatDlg::ApplyLevels() {
@@ -745,10 +798,7 @@ void CRadioChatDlg::KickMember(std::int32_t memberId) {
     break;
   }
   EndConference(Key(0), Key(1), static_cast<std::uint32_t>(memberId));
-  std::vector<std::uint32_t> ids;
-  for (std::size_t i = 2; i < fields.memberIds.size(); ++i)
-    ids.push_back(static_cast<std::uint32_t>(fields.memberIds[i]));
-  if (!ids.empty()) SendConferenceUpdate(Key(0), Key(1), ids);
+  if (fields.memberIds.size() > 2) SendConferenceUpdate(Key(0), Key(1), ConversationMembers());
 }
 
 void CRadioChatDlg::resizeEvent(QResizeEvent* event) {

@@ -7,9 +7,10 @@
 // and the call's duration. What the user must know of the outcome goes into the conversation
 // as a system line. Every end closes the panel through the window; it never reopens. UI thread.
 //
-// Timers: 1 register and dial (once, 50 ms after state 1 began); 3 the keep-alive and the
-// silence limits (1 s); 5 the levels and the duration (500 ms); 7 the dial wait of the caller
-// (200 ms); 8 the unanswered invitation (180 s, once). Times are read from ChatClock.
+// Timers: 1 register and dial (once, 50 ms after state 1 began); 3 the keep-alive, the
+// silence limits and the presences of the user, the host and the members (1 s); 5 the levels and
+// the duration (500 ms); 7 the dial wait of the caller (200 ms); 8 the unanswered invitation (180
+// s, once). Times are read from ChatClock.
 
 #include <QString>
 
@@ -117,6 +118,10 @@ class CRadioChatDlg final : public CWnd, public VoicePanel {
   bool Host() const { return fields.multi && fields.initiator; }
   bool InState1() const { return fields.connected; }
   std::uint32_t Key(std::size_t i) const;
+  // The conversation's member ids (the list from entry 2).
+  std::vector<std::uint32_t> ConversationMembers() const;
+  // The meeting's timer 3: the user offline, the host offline (member), members offline (host).
+  void WatchMeetingPresence();
   void LayoutControls();
   void ShowChatLine(const QString& text, bool keep = false);
   void SendControl(std::uint32_t code, bool withAddress = false);

@@ -13,6 +13,7 @@
 #include "ByteOrder.h"
 #include "ChatClock.h"
 #include "CommandNumbers.h"
+#include "ContactModelCalls.h"
 #include "PjsuaCallManager.h"
 #include "QueuedRequests.h"
 #include "RadioChatDlg.h"
@@ -39,6 +40,17 @@ std::vector<std::uint32_t> ControlCodes() {
       codes.push_back(LoadU32BE(r.body.data() + 16));
   return codes;
 }
+
+// The user online, so that the panel's watch lets the call run.
+struct OnlineUser final : ContactModelCalls {
+  OnlineUser() {
+    own.m_nState = 2;
+    Register(this);
+  }
+  ~OnlineUser() override { Register(nullptr); }
+  ContactInfo& OwnRecord() override { return own; }
+  ContactInfo own;
+};
 
 class PanelCall : public ::testing::Test {
  protected:
@@ -123,6 +135,7 @@ class PanelCall : public ::testing::Test {
   RawSession m_bob{m_service.LoginPort(), "bob@demo.pelquardo"};
   RawSession m_carol{m_service.LoginPort(), "carol@demo.pelquardo"};
   ScopedMainWindow m_main;
+  OnlineUser m_online;
   QWidget m_window;
   std::unique_ptr<ToneEngine> m_own;
   FileAudioBackend* m_ownAudio = nullptr;

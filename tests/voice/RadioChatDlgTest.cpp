@@ -10,11 +10,14 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+#include <map>
 #include <optional>
 
 #include "ByteOrder.h"
 #include "ChatClock.h"
 #include "CommandNumbers.h"
+#include "ContactDirectory.h"
+#include "ContactModelCalls.h"
 #include "EventSoundPlayer.h"
 #include "PjsuaCallManager.h"
 #include "QueuedRequests.h"
@@ -65,6 +68,29 @@ std::vector<std::uint16_t> Commands(const std::vector<QueuedRequest>& sent) {
     commands.push_back(r.command);
   return commands;
 }
+
+// The user's own record (online unless a test says otherwise) and the contacts' presences.
+struct Presences final : ContactModelCalls, ContactDirectory {
+  Presences() {
+    own.m_nId = kOwn;
+    own.m_nState = 2;
+    ContactModelCalls::Register(this);
+    ContactDirectory::Register(this);
+  }
+  ~Presences() override {
+    ContactDirectory::Register(nullptr);
+    ContactModelCalls::Register(nullptr);
+  }
+  ContactInfo& OwnRecord() override { return own; }
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
+    const auto found = states.find(id);
+    if (found == states.end()) return;
+    info.m_nId = id;
+    info.m_nState = found->second;
+  }
+  ContactInfo own;
+  std::map<std::int32_t, std::int32_t> states;
+};
 
 class RadioPanel : public ::testing::Test {
  protected:
@@ -141,6 +167,7 @@ class RadioPanel : public ::testing::Test {
 
   QTemporaryDir m_dir;
   ScopedMainWindow m_main;
+  Presences presences;
   QWidget m_window;
   Script script;
   std::int64_t now = 1'700'000'000;
@@ -573,6 +600,51 @@ TEST_F(RadioPanel, TheRingStopsAtTheAcceptanceAndWithThePanel) {
   panel.reset();
   EXPECT_EQ(sounds.stops, 2);
   EventSoundPlayer::Register(nullptr);
+}
+
+// The watch ends what runs when the user goes offline, a member's meeting when its host does,
+// and the host takes the members who went offline out.
+TEST_F(RadioPanel, PresenceEndsCallsAndMeetings) {
+  struct Case {
+    const char* name;
+    bool multi, initiator, state1;
+    std::int32_t own, host;
+    QString line;
+  };
+  const std::vector<Case> cases = {
+      {"call offline", false, true, false, 0, 2, "您已离线，语音通话结束！\r\n"},
+      {"talking offline", false, true, true, 0, 2, "您已离线，语音通话结束，通话时长0秒。\r\n"},
+      {"host offline", true, true, true, 0, 2, "您已离线，会议已关闭！\r\n"},
+      {"member offline", true, false, true, 0, 2, "您已离线，语音通话结束！\r\n"},
+      {"host gone", true, false, true, 2, 0, "主持人离线，会议已关闭！\r\n"},
+      {"all online", true, false, true, 1, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    closed = 0;
+    presences.own.m_nState = c.own;
+    presences.states = {{77, c.host}};
+    CRadioChatDlg& p = Open(c.initiator, c.multi);
+    p.fields.meetingCreator = c.initiator ? kOwn : 77;
+    if (c.state1) ToState1();
+    p.OnTimer(CRadioChatDlg::kWatchTimer);
+    EXPECT_EQ(lines, c.line.isEmpty() ? QStringList() : QStringList{c.line});
+    if (!c.line.isEmpty()) EXPECT_TRUE(ClosedOnce());
+    panel.reset();
+    TakeQueuedRequests();
+  }
+  presences.own.m_nState = 2;
+  presences.states = {{kPeer, 0}, {1003, 2}};
+  CRadioChatDlg& host = Open(true, true);
+  ToState1();
+  for (std::int32_t id : {kOwn, kPeer, 1003, 5555})
+    host.FillMembers(id, 0);
+  TakeQueuedRequests();
+  host.OnTimer(CRadioChatDlg::kWatchTimer);
+  EXPECT_EQ(host.Members(), (std::vector<std::int32_t>{kOwn, 1003, 5555}));
+  EXPECT_EQ(Commands(TakeQueuedRequests()),
+            (std::vector<std::uint16_t>{CMDG_CONFERENCE_END, CMDG_CONFERENCE_UPDATE}));
 }
 
 }  // namespace
