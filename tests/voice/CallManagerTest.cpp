@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "PjsuaCallManager.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
@@ -122,6 +124,28 @@ TEST_F(CallManager, RedoesALostRegistrationFromTheStart) {
   EXPECT_EQ(script.destroys, 1);
   EXPECT_EQ(script.inits.load(), 2);
   EXPECT_EQ(script.registers, 2);
+
+  // While the library starts again on its thread, the watch and the levels leave it alone.
+  manager->AddExpectedCall(Panel(), "7");
+  script.calls = {{3, 0, "SEVO_7", true}};
+  manager->PollCalls();
+  ASSERT_EQ(manager->Records()[0].callId, 3);
+  const int reads = script.listReads;
+  script.state = 2;
+  script.holdInit = true;
+  std::optional<int> result;
+  manager->Register("SEVO_1001", "digest", "127.0.0.1:5060", [&](int r) { result = r; });
+  manager->PollCalls();
+  EXPECT_FALSE(manager->SetMicLevel(Panel(), 50));
+  EXPECT_EQ(script.listReads, reads);
+  EXPECT_TRUE(script.mic.empty());
+  {
+    std::lock_guard guard(script.lock);
+    script.holdInit = false;
+  }
+  script.opened.notify_all();
+  ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, 0);
 }
 
 TEST_F(CallManager, DialsOnlyWhenRegistered) {
