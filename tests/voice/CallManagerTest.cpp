@@ -342,4 +342,26 @@ TEST_F(CallManager, FindsAnInputDeviceOnlyWithANameAndChannels) {
   }
 }
 
+// The process-wide manager is made once, on first use, and its making is told (the program's
+// idle tick wakes on it); none is made without a maker.
+TEST_F(CallManager, TheProcessWideManagerIsMadeOnceOnFirstUse) {
+  int made = 0;
+  PjsuaCallManager::SetMadeHook([&] { ++made; });
+  EXPECT_EQ(PjsuaCallManager::Instance(), nullptr);
+  PjsuaCallManager::InstallMaker([this] {
+    return std::make_unique<PjsuaCallManager>(std::make_unique<ScriptedLibrary>(script),
+                                              PjsuaCallManager::Options{});
+  });
+  EXPECT_EQ(PjsuaCallManager::Existing(), nullptr);
+  PjsuaCallManager* first = PjsuaCallManager::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(PjsuaCallManager::Instance(), first);
+  EXPECT_EQ(PjsuaCallManager::Existing(), first);
+  EXPECT_EQ(made, 1);
+  PjsuaCallManager::Release();
+  EXPECT_EQ(PjsuaCallManager::Existing(), nullptr);
+  PjsuaCallManager::InstallMaker({});
+  PjsuaCallManager::SetMadeHook({});
+}
+
 }  // namespace
