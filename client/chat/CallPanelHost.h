@@ -7,6 +7,8 @@
 
 struct CallPanelHost {
   std::function<void()> closeVoicePanel;
+  // A system line of the call in the conversation (keep: also written to the chat log).
+  std::function<void(const QString& line, bool keep)> showLine;
   // The meeting password check: true when the caller may go on.
   std::function<bool(const QString& password)> checkMeetingPassword;
   // Remote assistance: the panel's buttons.

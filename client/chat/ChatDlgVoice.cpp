@@ -38,6 +38,7 @@ std::uint32_t U32(std::int32_t value) {
 CallPanelHost CChatDlg::CallHost() {
   CallPanelHost host;
   host.closeVoicePanel = [this] { CloseVoicePanel(); };
+  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
   host.checkMeetingPassword = [this](const QString& password) {
     return CheckMeetingPassword(password);
   };
@@ -137,8 +138,7 @@ void CChatDlg::StartVoiceSession(bool own) {
   Element(ChatElement::kVoice)->m_bEnabled = false;
   Element(ChatElement::kVoice)->Invalidate();
   if (!group && own)
-    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")),
-                                     false);
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), true);
 }
 
 void CChatDlg::StartMultiVoice() {
@@ -183,7 +183,8 @@ VoicePanel* CChatDlg::VoicePanelOf() const {
 
 void CChatDlg::OnVoiceCallState(int code) {
   const ChatVoiceCall::CallState state = m_voiceCall->OnCallState(code);
-  if (state == ChatVoiceCall::CallState::Connected) return;
+  if (state == ChatVoiceCall::CallState::Connected || state == ChatVoiceCall::CallState::Heard)
+    return;
   if (state == ChatVoiceCall::CallState::Refused) FlashForMessage(1);
   CloseVoicePanel();
 }

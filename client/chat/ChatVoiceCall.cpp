@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int32_t kNoticeContent = 3;
 constexpr int kPasswordMode = 3;
+constexpr int kKeepAlive = 30;
 
 std::uint32_t U32(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
@@ -92,6 +93,10 @@ VoicePageHooks ChatVoiceCall::PanelHooks() {
 ChatVoiceCall::CallState ChatVoiceCall::OnCallState(int code) {
   VoicePanel* panel = m_panel.get();
   const ChatConversation::Flags& state = m_chat.State();
+  if (code == kKeepAlive) {
+    if (panel) panel->Heard();
+    return CallState::Heard;
+  }
   if (code == 1) {
     if (!panel) return CallState::Connected;
     panel->fields.voiceAddress = state.voiceAddress;
@@ -118,6 +123,13 @@ ChatVoiceCall::CallState ChatVoiceCall::OnCallState(int code) {
   ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
                                        ChatClock::Now());
   return code == 2 ? CallState::Refused : CallState::Ended;
+}
+
+void ChatVoiceCall::ShowLine(const QString& line, bool keep) {
+  m_calls.notice(line);
+  if (keep && !ChatSizes::IsGroupKind(m_chat.Kind()))
+    ChatLogWriter::SaveNoticeToSingleLog(m_chat.PeerId(), QString::fromUtf16(kNoticeStyle), line,
+                                         ChatClock::Now());
 }
 
 bool ChatVoiceCall::CheckMeetingPassword(const QString& password) {

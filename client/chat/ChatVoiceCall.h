@@ -58,8 +58,12 @@ class ChatVoiceCall {
   // A control code of a one-to-one call: 1 shows the panel connected; any other ends the call,
   // after a notice line (kept in the peer's log) where the user is told why. The window then
   // closes the page, calling for attention first when the peer refused the user's call.
-  enum class CallState { Connected, Ended, Refused };
+  // A keep-alive (30) is heard by the panel and changes nothing else.
+  enum class CallState { Connected, Heard, Ended, Refused };
   CallState OnCallState(int code);
+  // A system line of the panel in the conversation, also written to the peer's log (keep) of a
+  // one-to-one conversation.
+  void ShowLine(const QString& line, bool keep);
   // Asks for the meeting's password (sets an optional one while it has none); true when the
   // caller may go on.
   bool CheckMeetingPassword(const QString& password);

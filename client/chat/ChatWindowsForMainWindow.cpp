@@ -343,8 +343,7 @@ void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
 void ChatWindowsForMainWindow::OnVoiceCallState(HWND window, int code, bool answeredElsewhere) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (answeredElsewhere && dialog->VoicePanelOf())
-    dialog->VoicePanelOf()->fields.answeredElsewhere = true;
+  if (answeredElsewhere && dialog->VoicePanelOf()) dialog->VoicePanelOf()->fields.peerReady = true;
   dialog->OnVoiceCallState(code);
 }
 

@@ -19,7 +19,7 @@ class VoicePanel {
     bool connected = false;
     bool meetingQueryPending = false;
     bool joinPending = false;
-    bool answeredElsewhere = false;
+    bool peerReady = false;  // the acceptance came with the ready mark (code 101)
     std::uint32_t voiceAddress = 0;
     std::uint16_t voicePort = 0;
     std::int32_t meetingValue = 0;
@@ -53,4 +53,6 @@ class VoicePanel {
   virtual void StartMemberRefresh() = 0;
   // Seconds since the call was connected.
   virtual int CallSeconds() const = 0;
+  // The peer's keep-alive (code 30) was heard.
+  virtual void Heard() {}
 };

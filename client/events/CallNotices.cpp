@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "CallPanelFactory.h"
 #include "CallRequests.h"
 #include "ChatLogStatements.h"
 #include "ChatWindows.h"
@@ -183,7 +184,8 @@ void CCallNotices::OnRemoteAssistNotice(const RemoteAssistRecord& record) {
 void CCallNotices::OnRemoteAssistAnswer(const RemoteAssistRecord& record) {
   ChatWindows* windows = m_host.Windows();
   if (!windows) return;
-  const ChatWindowEntry* entry = windows->FindSingleChatWindow(static_cast<std::int32_t>(record.senderId));
+  const ChatWindowEntry* entry =
+      windows->FindSingleChatWindow(static_cast<std::int32_t>(record.senderId));
   if (!entry) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   const HWND handle = entry->window;
@@ -275,15 +277,18 @@ void CCallNotices::OnVoiceInvitation(const VoiceSignalRecord& record) {
                                          m_box.MessageBoxWindowOpen()};
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   auto window = windows->FindSingleChatWindowForIncoming(sender, now, -1, rules);
-  if (window) {
+  // A call or meeting in any window makes the user busy, and so does a waiting invitation of
+  // this peer: the new call is not rung.
+  bool busy = CallPanelFactory::Current().OpenVoicePanels() > 0;
+  if (window && !busy) {
     const HWND handle = window->window;
-    const bool busy = ChatWindows::IsShown(handle) ? chat.HasVoicePanel(handle)
-                                                   : chat.CallStateOf(handle).voiceInvited;
-    if (busy) {
-      SendVoiceControl(static_cast<std::uint32_t>(m_box.OwnUserId()), senderId, kVoiceBusy, 0, 0,
-                       record.words[1], record.words[0]);
-      return;
-    }
+    busy = ChatWindows::IsShown(handle) ? chat.HasVoicePanel(handle)
+                                        : chat.CallStateOf(handle).voiceInvited;
+  }
+  if (busy) {
+    SendVoiceControl(static_cast<std::uint32_t>(m_box.OwnUserId()), senderId, kVoiceBusy, 0, 0,
+                     record.words[1], record.words[0]);
+    return;
   }
   const ContactInfo contact = m_host.Contact(sender);
   if (!window)
@@ -345,7 +350,8 @@ void CCallNotices::OnVoiceControl(const VoiceSignalRecord& record) {
   }
   if (code == kVoiceKeepAlive) {
     const bool waiting = hasPanel ? !chat.VoicePanelStartedByUser(handle) : state.voiceInvited;
-    if (waiting) SendVoiceControl(ownId, senderId, kVoiceKeepAlive, 0, 0, record.words[1], record.words[0]);
+    if (waiting)
+      SendVoiceControl(ownId, senderId, kVoiceKeepAlive, 0, 0, record.words[1], record.words[0]);
     if (hasPanel) chat.OnVoiceCallState(handle, static_cast<int>(code), false);
     return;
   }
@@ -405,7 +411,8 @@ void CCallNotices::OnMeetingInvitation(const VoiceSignalRecord& record) {
       if (member != own) members.push_back(member);
     }
     if (!window)
-      window = windows->CreateGroupChatWindow(inviter, contact.m_nAvatar, now, members, false, rules);
+      window =
+          windows->CreateGroupChatWindow(inviter, contact.m_nAvatar, now, members, false, rules);
   }
   if (!window) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
@@ -434,9 +441,9 @@ void CCallNotices::OnMeetingRemoved(const VoiceSignalRecord& record) {
   if (!windows) return;
   const auto creator = static_cast<std::int32_t>(record.words[1]);
   const auto chatId = static_cast<std::int32_t>(record.words[2]);
-  const ChatWindowEntry* entry = creator == 0
-                                     ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(chatId))
-                                     : windows->FindGroupChatWindow(creator, chatId);
+  const ChatWindowEntry* entry =
+      creator == 0 ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(chatId))
+                   : windows->FindGroupChatWindow(creator, chatId);
   if (!entry || !ChatWindows::IsShown(entry->window)) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   if (!chat.HasVoicePanel(entry->window)) return;
@@ -455,9 +462,9 @@ void CCallNotices::OnMeetingEvent(WPARAM subCode, const VoiceSignalRecord& recor
   const std::size_t first = subCode == kNoticeMeetingMemberState ? 1 : 0;
   const auto creator = static_cast<std::int32_t>(record.words[first]);
   const auto chatId = static_cast<std::int32_t>(record.words[first + 1]);
-  const ChatWindowEntry* entry = creator == 0
-                                     ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(chatId))
-                                     : windows->FindGroupChatWindow(creator, chatId);
+  const ChatWindowEntry* entry =
+      creator == 0 ? windows->FindPublicGroupWindow(static_cast<std::uint32_t>(chatId))
+                   : windows->FindGroupChatWindow(creator, chatId);
   if (!entry || !ChatWindows::IsShown(entry->window)) return;
   ChatDlgCalls& chat = ChatDlgCalls::Current();
   const bool needsPanel = subCode == kNoticeMeetingPassword || subCode == kNoticeMeetingMemberState;

@@ -25,6 +25,7 @@
 #include "StatementSupport.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
+#include "VoiceEngineCalls.h"
 #include "WeatherTipCalls.h"
 #include "WindowOrder.h"
 
@@ -248,11 +249,11 @@ void MainWindowStateHost::RunScreenCapture() {
 }
 
 bool MainWindowStateHost::VoiceEngineReady() {
-  return false;
+  return VoiceEngineCalls::Current().Ready();
 }
 
 void MainWindowStateHost::PollVoiceEngine(bool release) {
-  Record(release ? u"release the idle voice engine" : u"poll the voice calls");
+  VoiceEngineCalls::Current().Poll(release);
 }
 
 bool MainWindowStateHost::WeatherTipUnderCursor(const QPoint& cursor) {

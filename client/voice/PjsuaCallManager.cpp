@@ -277,7 +277,8 @@ void PjsuaCallManager::Post(const CallRecord& record, int code) const {
 }
 
 void PjsuaCallManager::PollCalls() {
-  if (m_records.empty()) return;
+  // While the library starts again (a registration found lost) its thread owns it.
+  if (m_records.empty() || !m_initialised) return;
   m_library->GetCallList(m_calls);
   // An arriving call is bound to the record that expects its caller. The engine names an
   // arriving call by the caller's SIP user (SEVO_<id>) while the record holds the id, so the
@@ -323,7 +324,7 @@ void PjsuaCallManager::PollCalls() {
 bool PjsuaCallManager::SetLevel(HWND window, int percent, bool speaker) {
   const auto record = std::find_if(m_records.begin(), m_records.end(),
                                    [window](const CallRecord& r) { return r.window == window; });
-  if (record == m_records.end() || record->callId == -1) return false;
+  if (record == m_records.end() || record->callId == -1 || !m_initialised) return false;
   int id = record->callId;
   float level = static_cast<float>(percent) / 100.0F;
   if (speaker)

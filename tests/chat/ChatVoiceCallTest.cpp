@@ -182,6 +182,9 @@ TEST_F(ChatVoiceCallTest, EachControlCodeConnectsOrEndsTheCallWithItsNotice) {
       {8, false, true, true, State::Ended,
        QStringLiteral("对方注册语音服务器失败，语音通话中断。\r\n")},
       {3, false, true, true, State::Ended, QString()},
+      // The peer's keep-alive is heard, before and after the acceptance; nothing ends.
+      {30, false, false, true, State::Heard, QString()},
+      {30, false, true, true, State::Heard, QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << c.multi << c.connected << c.created);

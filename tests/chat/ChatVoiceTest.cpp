@@ -37,7 +37,8 @@ TEST(VoiceButtonZone, RightMostNineteenPixelsOpenTheMenu) {
     int x;
     bool menu;
   };
-  const Case cases[] = {{100, false}, {130, false}, {131, true}, {140, true}, {149, true}, {150, false}};
+  const Case cases[] = {{100, false}, {130, false}, {131, true},
+                        {140, true},  {149, true},  {150, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(ChatMenus::InMenuZone(button, c.x, ChatMenus::kVoiceMenuZone), c.menu);
@@ -98,7 +99,8 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("start the request of the user")));
   ASSERT_EQ(m_sounds.played.size(), 1u);
   EXPECT_TRUE(m_sounds.played[0].path.endsWith(QStringLiteral("sound/call.wav")));
-  EXPECT_FALSE(m_sounds.played[0].loop);
+  // The ring plays until the voice panel stops it at the acceptance or its end.
+  EXPECT_TRUE(m_sounds.played[0].loop);
   // A second start does nothing; closing gives the button and the first page back.
   window->StartVoiceSession(true);
   EXPECT_EQ(m_panels.openVoicePanels, 1);
@@ -106,7 +108,8 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   EXPECT_EQ(window->VoicePanelOf(), nullptr);
   EXPECT_TRUE(button->m_bEnabled);
   EXPECT_EQ(window->RightTab(), 1);
-  EXPECT_EQ(TakeCalls(), (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
+  EXPECT_EQ(TakeCalls(),
+            (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
 }
 
 TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
@@ -170,7 +173,7 @@ TEST_F(ChatVoiceTest, InvitationWhileVoiceSettingsAreOpenIsRefused) {
   EXPECT_EQ(window->VoicePanelOf(), nullptr);
   const std::vector<QueuedRequest> sent = Sent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
-  EXPECT_EQ(Field(sent[0], 0), 9u);   // stamp, high half first
+  EXPECT_EQ(Field(sent[0], 0), 9u);  // stamp, high half first
   EXPECT_EQ(Field(sent[0], 4), 11u);
   EXPECT_EQ(Field(sent[0], 8), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(Field(sent[0], 12), static_cast<std::uint32_t>(kBob));
@@ -194,7 +197,8 @@ TEST_F(ChatVoiceTest, RefusalsBeforeAnyPanel) {
   ASSERT_NE(window, nullptr);
   LoginResultCode.store(4);
   window->StartVoiceSession(false);
-  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！")));
+  EXPECT_TRUE(ViewText(window).endsWith(
+      QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！")));
   EXPECT_EQ(Commands(Sent()), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
   LoginResultCode.store(1);
   m_people.OwnRecord().m_nState = 0;
@@ -218,7 +222,8 @@ class VoicePicker : public ContactViewWindowCalls {
     ContactViewWindowCalls::Register(this);
   }
   ~VoicePicker() override { ContactViewWindowCalls::Register(nullptr); }
-  std::optional<std::vector<std::int32_t>> PickParticipants(const std::vector<std::int32_t>&) override {
+  std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>&) override {
     return answer;
   }
   HWND StartMultiChatWindow(const std::vector<std::int32_t>& ids) override {
@@ -269,7 +274,8 @@ TEST_F(ChatVoiceTest, MultiVoiceTakes199PeopleAndRefuses200) {
 }
 
 TEST_F(ChatVoiceTest, MeetingCreatorIsAskedForAnOptionalPassword) {
-  for (const std::optional<QString>& answer : {std::optional<QString>{}, std::optional<QString>{QStringLiteral("k9")}}) {
+  for (const std::optional<QString>& answer :
+       {std::optional<QString>{}, std::optional<QString>{QStringLiteral("k9")}}) {
     SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
     CChatDlg* window = OpenMulti({kBob, kCarol});
     ASSERT_NE(window, nullptr);
@@ -289,7 +295,8 @@ TEST_F(ChatVoiceTest, MeetingCreatorIsAskedForAnOptionalPassword) {
     EXPECT_EQ(Commands(sent), expected);
     if (answer) {
       ASSERT_EQ(sent[1].body.size(), 44u);
-      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent[1].body.data() + 8)), QByteArray("k9"));
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent[1].body.data() + 8)),
+                QByteArray("k9"));
     }
     window->CloseChatWindow(true);
   }
@@ -303,7 +310,9 @@ TEST_F(ChatVoiceTest, MeetingPasswordIsCheckedBeforeJoining) {
     bool passes;
     bool line;
   };
-  const Case cases[] = {{std::nullopt, false, false}, {QStringLiteral("no"), false, true}, {QStringLiteral("k9"), true, false}};
+  const Case cases[] = {{std::nullopt, false, false},
+                        {QStringLiteral("no"), false, true},
+                        {QStringLiteral("k9"), true, false}};
   for (const Case& c : cases) {
     m_prompts.names = {c.entered};
     const QString before = ViewText(window);
@@ -367,7 +376,8 @@ TEST_F(ChatVoiceTest, AnotherTerminalsMeetingCreationClosesThePanel) {
   window->StartVoiceSession(true);
   window->OnMeetingCreated(kAlice, false, 0, 0);
   EXPECT_EQ(window->VoicePanelOf(), nullptr);
-  EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！")));
+  EXPECT_TRUE(ViewText(window).endsWith(
+      QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！")));
 }
 
 TEST(VoicePanelPageLook, CallAndMeetingPages) {
@@ -421,14 +431,18 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
          window->StartVoiceSession(true);
          return window;
        },
-       QStringLiteral("正在等待对方接受语音邀请…"), {QStringLiteral("挂断")}, {}},
+       QStringLiteral("正在等待对方接受语音邀请…"),
+       {QStringLiteral("挂断")},
+       {}},
       {"meeting-creating",
        [&] {
          CChatDlg* window = OpenMulti({kBob, kCarol});
          window->StartVoiceSession(true);
          return window;
        },
-       QStringLiteral("正在创建语音会议室…"), {QStringLiteral("退出会议")}, {}},
+       QStringLiteral("正在创建语音会议室…"),
+       {QStringLiteral("退出会议")},
+       {}},
       {"meeting-open",
        [&] {
          CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
@@ -447,7 +461,8 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
          window->VoicePanelOf()->JoinMeeting();
          return window;
        },
-       QStringLiteral("语音会议进行中"), {QStringLiteral("退出会议")},
+       QStringLiteral("语音会议进行中"),
+       {QStringLiteral("退出会议")},
        {QStringLiteral("bob"), QStringLiteral("carol")}},
   };
   for (const Case& c : cases) {

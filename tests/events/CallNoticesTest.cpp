@@ -4,6 +4,7 @@
 // other terminal; the consent rule of remote assistance and the time-out wording.
 
 #include "CallNotices.h"
+#include "CallPanelFactory.h"
 #include "ChatDlg.h"
 #include "ContactSettings.h"
 #include "PresenterFixture.h"
@@ -24,8 +25,7 @@ VoiceSignalRecord Invitation(std::uint32_t sender, std::uint32_t low = kStampLow
   return record;
 }
 
-VoiceSignalRecord Control(std::uint32_t sender, std::uint32_t code,
-                          std::uint32_t low = kStampLow) {
+VoiceSignalRecord Control(std::uint32_t sender, std::uint32_t code, std::uint32_t low = kStampLow) {
   VoiceSignalRecord record;
   record.command = 156;
   record.words = {kStampHigh, low, sender, 1000, code, 0x7f000001};
@@ -144,12 +144,36 @@ TEST_F(CallNoticesTest, ASecondCallOfAWaitingPeerIsAnsweredBusyAndLeavesNothing)
   EXPECT_EQ(BoxTexts(kBob).size(), 1u);
   EXPECT_EQ(Sounds(), sounds);
   // The first call keeps its stamp.
-  EXPECT_EQ(m_chat.CallStateOf(WindowOf(kBob)).callStamp, (std::uint64_t{kStampHigh} << 32) | kStampLow);
+  EXPECT_EQ(m_chat.CallStateOf(WindowOf(kBob)).callStamp,
+            (std::uint64_t{kStampHigh} << 32) | kStampLow);
   // Once the peer cancels it, the peer may call again.
   m_calls.OnVoiceControl(Control(kBob, 3));
   m_calls.OnVoiceInvitation(Invitation(kBob, 9999));
   EXPECT_TRUE(SentVoiceCodes().empty());
   EXPECT_EQ(m_chat.CallStateOf(WindowOf(kBob)).callStamp, (std::uint64_t{kStampHigh} << 32) | 9999);
+}
+
+// A user in a call of another conversation is busy: the new caller hears code 5 and no
+// window rings.
+TEST_F(CallNoticesTest, ACallWhileAnotherCallRunsIsAnsweredBusy) {
+  struct OnePanelOpen final : CallPanelFactory {
+    OnePanelOpen() { CallPanelFactory::Register(this); }
+    ~OnePanelOpen() override { CallPanelFactory::Register(nullptr); }
+    int OpenVoicePanels() override { return 1; }
+  };
+  const std::size_t tips = m_tips.invitations.size();
+  {
+    OnePanelOpen talking;
+    m_calls.OnVoiceInvitation(Invitation(kBob));
+  }
+  EXPECT_EQ(SentVoiceCodes(), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(WindowOf(kBob), HWND{});
+  EXPECT_EQ(m_tips.invitations.size(), tips);
+  EXPECT_TRUE(BoxTexts(kBob).empty());
+  // Once the call is over the peer's call rings.
+  m_calls.OnVoiceInvitation(Invitation(kBob));
+  EXPECT_TRUE(SentVoiceCodes().empty());
+  EXPECT_NE(WindowOf(kBob), HWND{});
 }
 
 TEST_F(CallNoticesTest, ControlCodesReachOnlyTheWindowsCall) {
@@ -232,9 +256,9 @@ TEST_F(CallNoticesTest, ARemoteAssistanceRequestToAHiddenWindowIsStoredInStateOn
 TEST_F(CallNoticesTest, AnAcceptanceStartsASessionOnlyForTheUsersOwnWaitingRequest) {
   struct Case {
     const char* name;
-    int state;              // the window's stored state before the answer
-    std::uint32_t issued;   // the id the server gave the request (code 10), 0 none
-    std::uint32_t answered; // the id the acceptance names
+    int state;               // the window's stored state before the answer
+    std::uint32_t issued;    // the id the server gave the request (code 10), 0 none
+    std::uint32_t answered;  // the id the acceptance names
     bool started;
   };
   const Case cases[] = {
@@ -252,7 +276,8 @@ TEST_F(CallNoticesTest, AnAcceptanceStartsASessionOnlyForTheUsersOwnWaitingReque
     ++peer;
     const HWND window = ShownWindowOf(peer);
     m_chat.SetRemoteAssistanceState(window, c.state);
-    if (c.issued) m_calls.OnRemoteAssistAnswer(Assist(static_cast<std::uint32_t>(peer), 0, 10, c.issued));
+    if (c.issued)
+      m_calls.OnRemoteAssistAnswer(Assist(static_cast<std::uint32_t>(peer), 0, 10, c.issued));
     CallRecorder::Clear();
     m_calls.OnRemoteAssistAnswer(Assist(static_cast<std::uint32_t>(peer), 0, 1, c.answered));
     EXPECT_EQ(Recorded(u"start the remote-assistance session"), c.started ? 1 : 0);
@@ -280,7 +305,8 @@ TEST_F(CallNoticesTest, ATimeOutShowsTheWordingOfWhatWaited) {
     CallRecorder::Clear();
     m_tips.hidden.clear();
     m_calls.OnRemoteAssistAnswer(Assist(static_cast<std::uint32_t>(peer), 0, 4, 1));
-    EXPECT_EQ(Recorded(QStringLiteral("write the timed notice %1").arg(QString::fromUtf8(c.line))), 1);
+    EXPECT_EQ(Recorded(QStringLiteral("write the timed notice %1").arg(QString::fromUtf8(c.line))),
+              1);
     EXPECT_EQ(Recorded(u"close the remote-assistance panel"), 1);
     EXPECT_EQ(m_chat.RemoteAssistanceState(window), -1);
     EXPECT_EQ(m_tips.hidden.size(), 1u);

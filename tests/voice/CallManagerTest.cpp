@@ -7,108 +7,17 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
+#include <optional>
 
 #include "PjsuaCallManager.h"
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "RecordingWindow.h"
+#include "ScriptedVoiceLibrary.h"
 #include "SipVoiceEngine.h"
 #include "TestSupport.h"
 
 namespace {
-
-// What the manager did to the library, and the state the test gives it.
-struct Script {
-  std::mutex lock;
-  std::condition_variable opened;
-  bool holdInit = false;  // Init waits until released
-  int initFailures = 0;   // the first n Inits fail
-  std::atomic<int> inits{0};
-  int destroys = 0;
-  int registers = 0;
-  int unregisters = 0;
-  int listReads = 0;
-  std::int32_t outcome = 1;  // the state RegisterUser leads to (0: stays pending)
-  std::atomic<std::int32_t> state{0};
-  std::vector<AudioDeviceEntry> devices;
-  std::list<VoiceCall> calls;
-  std::vector<std::pair<std::string, std::uintptr_t>> bound;
-  std::vector<int> hungUp;
-  std::vector<std::pair<int, float>> sound;
-  std::vector<std::pair<int, float>> mic;
-  int micDevice = -1;
-  int soundDevice = -1;
-  VoiceAccount account;
-  int nextCall = 40;
-};
-
-class ScriptedLibrary final : public VoiceLibrary {
- public:
-  explicit ScriptedLibrary(Script& script) : s(script) {}
-  int Init() override {
-    std::unique_lock guard(s.lock);
-    s.opened.wait(guard, [&] { return !s.holdInit; });
-    ++s.inits;
-    if (s.initFailures > 0) {
-      --s.initFailures;
-      return -1;
-    }
-    return 0;
-  }
-  void Destroy() override {
-    ++s.destroys;
-    s.state = 0;
-  }
-  void EnumAudioDev() override {}
-  std::vector<AudioDeviceEntry> DeviceTable() const override { return s.devices; }
-  void SetMicroPhoneDevice(int index) override { s.micDevice = index; }
-  void SetSoundDevice(int index) override { s.soundDevice = index; }
-  void SetAccount(VoiceAccount account) override { s.account = std::move(account); }
-  int RegisterUser() override {
-    ++s.registers;
-    s.state = s.outcome;
-    return 0;
-  }
-  void Unregister() override { ++s.unregisters; }
-  std::int32_t RegistrationState() const override { return s.state; }
-  std::int32_t AccountId() const override { return s.state == 1 ? 0 : -1; }
-  int MakeCall(const std::string& target, std::uintptr_t owner) override {
-    const int id = s.nextCall++;
-    s.calls.push_back({id, owner, target, false});
-    return id;
-  }
-  int HangUp(int& callId) override {
-    s.hungUp.push_back(callId);
-    return 0;
-  }
-  void GetCallList(std::list<VoiceCall>& calls) const override {
-    ++s.listReads;
-    calls = s.calls;
-  }
-  void SetCallWnd(const std::string& remoteName, std::uintptr_t owner) override {
-    s.bound.emplace_back(remoteName, owner);
-  }
-  void MuteSoundForCall(int& callId, float& level) override { s.sound.emplace_back(callId, level); }
-  void MuteMicrophoneForCall(int& callId, float& level) override {
-    s.mic.emplace_back(callId, level);
-  }
-  void SetNotifyWindow(HWND) override {}
-
- private:
-  Script& s;
-};
-
-AudioDeviceEntry Device(const char* name, std::uint32_t in, std::uint32_t out) {
-  AudioDeviceEntry entry;
-  std::strncpy(entry.name, name, sizeof entry.name - 1);
-  entry.inputChannels = in;
-  entry.outputChannels = out;
-  return entry;
-}
 
 class CallManager : public ::testing::Test {
  protected:
@@ -215,6 +124,28 @@ TEST_F(CallManager, RedoesALostRegistrationFromTheStart) {
   EXPECT_EQ(script.destroys, 1);
   EXPECT_EQ(script.inits.load(), 2);
   EXPECT_EQ(script.registers, 2);
+
+  // While the library starts again on its thread, the watch and the levels leave it alone.
+  manager->AddExpectedCall(Panel(), "7");
+  script.calls = {{3, 0, "SEVO_7", true}};
+  manager->PollCalls();
+  ASSERT_EQ(manager->Records()[0].callId, 3);
+  const int reads = script.listReads;
+  script.state = 2;
+  script.holdInit = true;
+  std::optional<int> result;
+  manager->Register("SEVO_1001", "digest", "127.0.0.1:5060", [&](int r) { result = r; });
+  manager->PollCalls();
+  EXPECT_FALSE(manager->SetMicLevel(Panel(), 50));
+  EXPECT_EQ(script.listReads, reads);
+  EXPECT_TRUE(script.mic.empty());
+  {
+    std::lock_guard guard(script.lock);
+    script.holdInit = false;
+  }
+  script.opened.notify_all();
+  ASSERT_TRUE(WaitUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, 0);
 }
 
 TEST_F(CallManager, DialsOnlyWhenRegistered) {
@@ -409,6 +340,28 @@ TEST_F(CallManager, FindsAnInputDeviceOnlyWithANameAndChannels) {
     EXPECT_EQ(manager->HasInputDevice(), c.found);
     manager.reset();
   }
+}
+
+// The process-wide manager is made once, on first use, and its making is told (the program's
+// idle tick wakes on it); none is made without a maker.
+TEST_F(CallManager, TheProcessWideManagerIsMadeOnceOnFirstUse) {
+  int made = 0;
+  PjsuaCallManager::SetMadeHook([&] { ++made; });
+  EXPECT_EQ(PjsuaCallManager::Instance(), nullptr);
+  PjsuaCallManager::InstallMaker([this] {
+    return std::make_unique<PjsuaCallManager>(std::make_unique<ScriptedLibrary>(script),
+                                              PjsuaCallManager::Options{});
+  });
+  EXPECT_EQ(PjsuaCallManager::Existing(), nullptr);
+  PjsuaCallManager* first = PjsuaCallManager::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(PjsuaCallManager::Instance(), first);
+  EXPECT_EQ(PjsuaCallManager::Existing(), first);
+  EXPECT_EQ(made, 1);
+  PjsuaCallManager::Release();
+  EXPECT_EQ(PjsuaCallManager::Existing(), nullptr);
+  PjsuaCallManager::InstallMaker({});
+  PjsuaCallManager::SetMadeHook({});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -38,6 +40,7 @@
 #include "OwnPresence.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
+#include "RadioChatDlg.h"
 #include "RichEditCtrlEx.h"
 #include "Scramble.h"
 #include "SignedInPeriod.h"
@@ -234,6 +237,20 @@ void ScriptedClient::ReadCommands() {
   }
 }
 
+void ScriptedClient::SayVoiceState() {
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+  if (!panel) {
+    Say("voice 0 0 0 -");
+  } else {
+    const int shown = panel->fields.connected ? CRadioChatDlg::kDuration : CRadioChatDlg::kCaption;
+    const auto* text = qobject_cast<QLabel*>(panel->ElementWidget(shown));
+    Say("voice 1 " + QByteArray(panel->fields.connected ? "1 " : "0 ") +
+        QByteArray(panel->MediaConnected() ? "1 " : "0 ") +
+        Encoded(text ? text->text() : QString()));
+  }
+  Say("done voicestate");
+}
+
 void ScriptedClient::Run(const QByteArray& line) {
   const qsizetype space = line.indexOf(' ');
   const QByteArray command = space < 0 ? line : line.left(space);
@@ -262,6 +279,29 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "assist") {
     m_window->RequestRemoteControl();
     Say("done assist");
+  } else if (command == "voice") {
+    // The voice button, clicked left of its menu zone.
+    const QRect button = m_window->Element(ChatElement::kVoice)->ClientRect();
+    m_window->OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
+    Say("done voice");
+  } else if (command == "voicestate") {
+    SayVoiceState();
+  } else if (command == "voiceaccept" || command == "voicehangup") {
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    auto* button =
+        panel ? qobject_cast<QPushButton*>(panel->ElementWidget(
+                    command == "voiceaccept" ? CRadioChatDlg::kAccept : CRadioChatDlg::kHangUp))
+              : nullptr;
+    if (!button || button->isHidden()) {
+      Say("failed " + command);
+    } else {
+      button->click();
+      Say("done " + command);
+    }
+  } else if (command == "voicegrab") {
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    Say(panel && panel->grab().save(Decoded(argument), "PNG") ? "done voicegrab"
+                                                              : "failed voicegrab");
   } else if (command == "tools") {
     const auto enabled = [this](int element) {
       return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");

@@ -16,6 +16,14 @@
 //   send <n>           "sent <n> <ns>", then the window's send, then "done send"
 //   shake              the window's shake button: "done shake"
 //   assist             the window asks to control the peer's desktop: "done assist"
+//   voice              the current window's voice button: "done voice"
+//   voicestate         "voice <panel> <accepted> <established> <caption>": whether the window
+//                      has a voice panel, whether its call was accepted and its sound
+//                      established (1 or 0), and its caption or duration (percent-encoded);
+//                      then "done voicestate"
+//   voiceaccept        the voice panel's 接受: "done voiceaccept"
+//   voicehangup        the voice panel's 挂断: "done voicehangup"
+//   voicegrab <path>   the voice panel drawn into this PNG file: "done voicegrab"
 //   tools              "tools <assistance state> <shake> <assistance>": the state of the
 //                      current window's assistance panel (-1 for none) and whether its shake
 //                      and assistance buttons are enabled (1 or 0); then "done tools"
@@ -99,6 +107,8 @@ class ScriptedClient : public QObject {
   void ReadCommands();
   void Run(const QByteArray& line);
   void InsertEmoticon();
+  // Says "voice ..." of the current window's voice panel (voicestate).
+  void SayVoiceState();
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
