@@ -2,9 +2,9 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, the weather tip, and the stand-ins of the
-// subsystems not built yet, which it names in the log. Made
-// before the main window and gone after it; main() makes one per sign-in, and so does a
+// manager, the notes window with its reminders, the weather tip and the other tips, and the
+// stand-ins of the subsystems not built yet, which it names in the log. Made before the main
+// window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
 #include "BookmarksForAppCenter.h"
@@ -16,6 +16,7 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
+#include "TipsForMainWindow.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -32,6 +33,8 @@ class SignedInPeriod {
 
  private:
   RecordingStandIns m_standIns;
+  // The pop-ups of the tray corner, the skin chooser, the slides and the binding guide.
+  TipsForMainWindow m_tips;
   // The conversation windows' history pages read through the history reader.
   ChatHistoryFromReader m_chatHistory;
   // Their history panes show the stored conversation page by page.

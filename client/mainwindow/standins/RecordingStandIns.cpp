@@ -33,7 +33,6 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
   visit(static_cast<CaptureWindowCalls&>(m_captureWindow), u"CaptureWindowCalls");
   visit(static_cast<SettingsCalls&>(m_settings), u"SettingsCalls");
-  visit(static_cast<TipsCalls&>(m_tips), u"TipsCalls");
 }
 
 RecordingStandIns::RecordingStandIns() {

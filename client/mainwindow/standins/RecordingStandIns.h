@@ -13,11 +13,10 @@
 
 #include "AppToolStandIn.h"
 #include "BroadcastWindowStandIn.h"
+#include "CaptureWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "CaptureWindowStandIn.h"
 #include "SettingsStandIn.h"
-#include "TipsStandIn.h"
 
 class RecordingStandIns {
  public:
@@ -45,5 +44,4 @@ class RecordingStandIns {
   FeedStandIn m_feed;
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
-  TipsStandIn m_tips;
 };
