@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QPainter>
+#include <QTextDocument>
 
 #include "AnimateWindow.h"
 #include "BubblePage.h"
@@ -40,7 +41,14 @@ InertPageView::InertPageView(QWidget* parent) : QTextBrowser(parent) {
   });
 }
 
-QVariant InertPageView::loadResource(int, const QUrl&) {
+QVariant InertPageView::loadResource(int type, const QUrl&) {
+  // A picture is one clear pixel, so that the page shows no broken-picture mark; nothing is
+  // ever read or fetched.
+  if (type == QTextDocument::ImageResource) {
+    QImage clear(1, 1, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    return clear;
+  }
   return {};
 }
 

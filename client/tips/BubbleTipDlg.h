@@ -26,7 +26,8 @@
 #include "ExDialog.h"
 #include "TimerHost.h"
 
-// The view of a bubble's page: resources (pictures, style sheets) are never loaded.
+// The view of a bubble's page: resources (pictures, style sheets) are never loaded; a picture
+// shows as one clear pixel.
 class InertPageView final : public QTextBrowser {
  public:
   explicit InertPageView(QWidget* parent);
@@ -81,6 +82,9 @@ class CBubbleTipDlg final : public CExDialog {
                             std::int64_t time);
 
   int Mode() const { return m_mode; }
+  const QString& Title() const { return m_title; }
+  // Modes 2 and 3: the notice text.
+  const QString& Text() const { return m_text; }
   // Mode 3: the notice's lines when it takes two or more (drawn by the bubble), else empty.
   const QStringList& Lines() const { return m_lines; }
   const QString& Page() const { return m_page; }

@@ -268,11 +268,14 @@ TEST_F(BubbleTipTest, AnOaMessagesScriptAndPictureStayInert) {
   EXPECT_TRUE(shown.contains(QStringLiteral("主题：<审批>")));
   EXPECT_TRUE(shown.contains(QStringLiteral("审批")));
   EXPECT_FALSE(shown.contains(QStringLiteral("RAN"))) << shown.toStdString();
-  // The picture was never fetched: the document holds no image for it.
-  EXPECT_TRUE(bubble->View()
-                  ->document()
-                  ->resource(QTextDocument::ImageResource, QUrl("http://127.0.0.1:9/x.png"))
-                  .isNull());
+  // The picture was never fetched: the page holds one clear pixel for it.
+  const QImage picture =
+      bubble->View()
+          ->document()
+          ->resource(QTextDocument::ImageResource, QUrl("http://127.0.0.1:9/x.png"))
+          .value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(1, 1));
+  EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
   // An OA message is not written to the system log.
   EXPECT_EQ(QueryInt("SELECT count(*) FROM systemlog"), 0);
   SaveScreenshot(Grab(bubble), QStringLiteral("bubble_oa_inert"));
