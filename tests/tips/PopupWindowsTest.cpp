@@ -356,4 +356,70 @@ TEST_F(PopupWindowsTest, TheChosenSkinReachesEveryOpenWindow) {
   delete open.data();
 }
 
+// A program folder of its own with the skins the case lists: skin.ini names the current one,
+// skindata.ini the list, and each skin with a preview gets its view.gif.
+TEST_F(PopupWindowsTest, TheChooserShowsAtMostFourSkinsThatHaveAPreview) {
+  struct Case {
+    const char* what;
+    QStringList listed;  // in skindata.ini ("" for no file)
+    QStringList withoutPreview;
+    QStringList shown;
+    int current;
+  };
+  const Case cases[] = {
+      {"no list", {}, {}, {}, -1},
+      {"a skin without its preview is left out", {"a", "b", "c"}, {"b"}, {"a", "c"}, 1},
+      {"six skins", {"a", "b", "c", "d", "e", "f"}, {}, {"a", "b", "c", "d", "e", "f"}, 2},
+      {"a name that is a path", {"../a", "c"}, {}, {"c"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestSkin skin;
+    const QString root = skin.ProgramFolder() + QStringLiteral("/skin/");
+    ProfileIni::WriteString(root + "skin.ini", "SKINSET", "vantorixq", "c");
+    if (!c.listed.isEmpty()) {
+      ProfileIni::WriteString(root + "skindata.ini", "COUNT", "tarnqcount",
+                              QString::number(c.listed.size()));
+    }
+    QImage preview(128, 65, QImage::Format_ARGB32);
+    preview.fill(Qt::darkCyan);
+    for (qsizetype i = 0; i < c.listed.size(); ++i) {
+      const QString name = c.listed[i];
+      ProfileIni::WriteString(root + "skindata.ini", QStringLiteral("qindex%1").arg(i + 1), "name",
+                              name);
+      // A name that leaves the skin folder finds its picture there, and is still refused.
+      if (c.withoutPreview.contains(name)) continue;
+      ASSERT_TRUE(QDir().mkpath(root + name));
+      ASSERT_TRUE(preview.save(root + name + "/view.gif", "PNG"));
+    }
+    QPointer<CSelSkinDlg> chooser = new CSelSkinDlg(nullptr, HWND{}, {10, 10}, &m_clock);
+    chooser->Create();
+    EXPECT_EQ(chooser->SkinNames(), c.shown);
+    EXPECT_EQ(chooser->CurrentIndex(), c.current);
+    for (qsizetype i = 0; i < c.shown.size(); ++i) {
+      const CExControl* element = chooser->Preview(int(i));
+      ASSERT_NE(element, nullptr);
+      // Those that follow a left-out skin move up by one place; page 0 only.
+      EXPECT_EQ(element->ClientRect().topLeft(), QPoint(int(i % 4) * 69 + 18, 57));
+      EXPECT_EQ(element->m_bVisible, i < 4) << i;
+    }
+    EXPECT_EQ(chooser->Preview(int(c.shown.size())), nullptr);
+    delete chooser.data();
+  }
+}
+
+TEST_F(PopupWindowsTest, TheChooserClosesOnceAnotherWindowIsInFront) {
+  QPointer<CSelSkinDlg> chooser = new CSelSkinDlg(nullptr, HWND{}, {10, 10}, &m_clock);
+  RunTimersOf(chooser);
+  chooser->Create();
+  ASSERT_TRUE(WaitUntil([&] { return chooser->isActiveWindow(); }));
+  m_clock.Advance(1000);
+  ProcessEvents();
+  ASSERT_FALSE(chooser.isNull());
+  QWidget other;
+  ShowActive(&other, QPoint(600, 400));
+  m_clock.Advance(100);
+  EXPECT_TRUE(WaitUntil([&] { return chooser.isNull(); }));
+}
+
 }  // namespace
