@@ -44,6 +44,8 @@ HWND WindowOf(const QString& key) {
 TipsForMainWindow::TipsForMainWindow()
     : m_offerTip(std::make_unique<CRcvFileTipDlg>(&TipsForMainWindow::Answer)) {
   m_offerTip->Create();
+  m_bubbleTurn.setInterval(0);
+  QObject::connect(&m_bubbleTurn, &QTimer::timeout, &m_bubbleTurn, [this] { MakeNextBubble(); });
   Register(this);
 }
 
@@ -85,6 +87,18 @@ void TipsForMainWindow::ShowMessageBubble(const BubbleMessage& message) {
     // Read elsewhere: only kept.
     if (message.alreadyRead) return;
   }
+  m_waitingBubbles.push_back(message);
+  m_bubbleTurn.start();
+}
+
+void TipsForMainWindow::MakeNextBubble() {
+  if (m_waitingBubbles.empty()) {
+    m_bubbleTurn.stop();
+    return;
+  }
+  const BubbleMessage message = std::move(m_waitingBubbles.front());
+  m_waitingBubbles.pop_front();
+  const bool oa = message.kind == BubbleMessage::Kind::Oa;
   auto* bubble = new CBubbleTipDlg(MainWindow(),
                                    oa ? CBubbleTipDlg::kOaMessage : CBubbleTipDlg::kSystemMessage);
   bubble->SetSystemMessage(message.title, message.subject, message.time, message.text);

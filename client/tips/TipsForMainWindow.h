@@ -6,6 +6,9 @@
 // account-binding guide (heap windows that delete themselves). The program makes one per
 // sign-in, before the main window. UI thread.
 
+#include <QTimer>
+
+#include <deque>
 #include <memory>
 
 #include "RcvFileTipDlg.h"
@@ -35,6 +38,8 @@ class TipsForMainWindow final : public TipsCalls {
   void ShowAppTip(int kind, const QString& text) override;
 
   CNewMailTipDlg* NewMailTip() const { return m_newMail.get(); }
+  // Messages whose bubble is still to be made.
+  std::size_t WaitingBubbles() const { return m_waitingBubbles.size(); }
   CRcvFileTipDlg& OfferTip() { return *m_offerTip; }
 
  private:
@@ -42,6 +47,12 @@ class TipsForMainWindow final : public TipsCalls {
   // refused invitation is withdrawn by it.
   static void Answer(int link, const IncomingTipOffer& offer);
 
+  // Makes the bubble of the oldest waiting message; one each turn of the event loop, so that a
+  // burst of messages never holds the window thread for long.
+  void MakeNextBubble();
+
+  std::deque<BubbleMessage> m_waitingBubbles;
+  QTimer m_bubbleTurn;
   std::unique_ptr<CNewMailTipDlg> m_newMail;
   std::unique_ptr<CRcvFileTipDlg> m_offerTip;
 };

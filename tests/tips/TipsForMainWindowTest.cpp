@@ -65,6 +65,7 @@ TEST_F(TipsForMainWindowTest, MessagesReadElsewhereAreLoggedWithoutABubble) {
   EXPECT_TRUE(OpenWindows<CBubbleTipDlg>().empty());
 
   m_tips.ShowMessageBubble(Message(BubbleMessage::Kind::System, true));
+  ASSERT_TRUE(WaitUntil([&] { return m_tips.WaitingBubbles() == 0; }));
   ASSERT_EQ(OpenWindows<CBubbleTipDlg>().size(), 1u);
   ASSERT_TRUE(WaitUntil([&] { return OpenWindows<CBubbleTipDlg>().empty(); }));
   EXPECT_EQ(QueryInt("SELECT count(*) FROM systemlog"), 1);
@@ -72,10 +73,26 @@ TEST_F(TipsForMainWindowTest, MessagesReadElsewhereAreLoggedWithoutABubble) {
   // Not read elsewhere: logged (OA at once) and shown.
   m_tips.ShowMessageBubble(Message(BubbleMessage::Kind::Oa, false));
   EXPECT_EQ(QueryInt("SELECT count(*) FROM oa_message"), 2);
+  ASSERT_TRUE(WaitUntil([&] { return m_tips.WaitingBubbles() == 0; }));
   ASSERT_EQ(OpenWindows<CBubbleTipDlg>().size(), 1u);
   CBubbleTipDlg* bubble = OpenWindows<CBubbleTipDlg>().front();
   EXPECT_EQ(bubble->Mode(), CBubbleTipDlg::kOaMessage);
   EXPECT_TRUE(WaitUntil([&] { return bubble->isVisible(); }));
+}
+
+// A burst of system messages: their bubbles are made one a turn of the event loop, after the
+// burst, and every message is logged.
+TEST_F(TipsForMainWindowTest, ABurstOfSystemMessagesIsQueuedAndAllLogged) {
+  for (int i = 0; i < 100; ++i) {
+    BubbleMessage message = Message(BubbleMessage::Kind::System, false);
+    message.subject = QStringLiteral("通知 %1").arg(i);
+    m_tips.ShowMessageBubble(message);
+  }
+  EXPECT_EQ(m_tips.WaitingBubbles(), 100u);
+  EXPECT_TRUE(OpenWindows<CBubbleTipDlg>().empty());
+  ASSERT_TRUE(WaitUntil([&] { return QueryInt("SELECT count(*) FROM systemlog") == 100; }, 20000));
+  EXPECT_EQ(OpenWindows<CBubbleTipDlg>().size(), 100u);
+  EXPECT_EQ(QueryInt("SELECT count(DISTINCT subject) FROM systemlog"), 100);
 }
 
 TEST_F(TipsForMainWindowTest, TheOfferPopupHidesOnlyForItsKeyAndKinds) {
