@@ -20,6 +20,7 @@
 #include "ProfileIni.h"
 #include "ShowMsgBox.h"
 #include "SkinFiles.h"
+#include "TipsCalls.h"
 #include "UserFolders.h"
 #include "VoteAnswers.h"
 
@@ -201,9 +202,9 @@ void CAppCenterDlg::ShowPendingNotices() {
   const bool votes = count(kNewVoteNotice) > 0;
   const bool bulletin = count(kBulletinNotice) > 0;
   m_pendingNotices.clear();
-  if (votes) AppToolCalls::Current().ShowAppTip(kNewVoteNotice, QStringLiteral("您有新的投票。"));
+  if (votes) TipsCalls::Current().ShowAppTip(kNewVoteNotice, QStringLiteral("您有新的投票。"));
   if (bulletin)
-    AppToolCalls::Current().ShowAppTip(kBulletinNotice, QStringLiteral("您的公告板上有新内容。"));
+    TipsCalls::Current().ShowAppTip(kBulletinNotice, QStringLiteral("您的公告板上有新内容。"));
 }
 
 LRESULT CAppCenterDlg::OnAppCommand(WPARAM, LPARAM lParam) {

@@ -2,11 +2,11 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the voice calls, the notes window with its reminders, the weather tip, the screen
-// capture, the votes window, the system settings, and the stand-ins of the subsystems not
-// built yet, which it names in the log. Made before the main window and gone after it;
-// main() makes one per sign-in, and so does a benchmark that runs the whole client in a
-// process.
+// manager, the voice calls, the notes window with its reminders, the weather tip and the
+// other tips, the screen capture, the votes window, the system settings, and the stand-ins
+// of the subsystems not built yet, which it names in the log. Made before the main window
+// and gone after it; main() makes one per sign-in, and so does a benchmark that runs the
+// whole client in a process.
 
 #include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
@@ -19,6 +19,7 @@
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
 #include "SystemSettingsForMainWindow.h"
+#include "TipsForMainWindow.h"
 #include "VoiceCallsForSignIn.h"
 #include "VotesForAppCenter.h"
 #include "WeatherTipForMainWindow.h"
@@ -40,6 +41,8 @@ class SignedInPeriod {
   // The voice panels, the device settings and the call manager; they outlive the conversation
   // windows, whose panels hang up through the manager as they go.
   VoiceCallsForSignIn m_voice;
+  // The pop-ups of the tray corner, the skin chooser, the slides and the binding guide.
+  TipsForMainWindow m_tips;
   // The conversation windows' history pages read through the history reader.
   ChatHistoryFromReader m_chatHistory;
   // Their history panes show the stored conversation page by page.

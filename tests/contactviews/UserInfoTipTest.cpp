@@ -85,6 +85,42 @@ TEST(UserInfoCard, AVisitorCardGrowsWithItsRemarkAndAddress) {
 // edit button the remark's last line (on it, or at the start of the next line when the line is
 // too wide), the location pin the address's last line in the same way; the region sits below
 // the edit button.
+// The heights by rule, with every character 10 pixels wide: 18 characters fill the 180-pixel
+// text width, a last line of 17 (170 pixels) is wider than the 165 that leave room for the edit
+// button or the pin behind it.
+TEST(UserInfoCard, AVisitorCardsHeightFollowsItsWrappedLines) {
+  const CardTextWidth tenEach = [](const QString& text) { return 10 * int(text.size()); };
+  const auto chars = [](int count) { return QString(count, u'字'); };
+  struct Case {
+    const char* what;
+    int kind;
+    QString remark;
+    QString address;
+    int height;
+  };
+  const Case cases[] = {
+      {"a person", 0, chars(60), chars(60), 174},
+      {"no remark", 1, {}, {}, 154},
+      {"one short line", 1, chars(5), {}, 154},
+      {"one line of 170 pixels", 1, chars(17), {}, 174},
+      {"two lines, the last short", 1, chars(20), {}, 174},
+      {"three lines, the last wide", 1, chars(36 + 17), {}, 214},
+      {"a WeChat visitor's address does not count", 1, chars(5), chars(40), 154},
+      {"an address of one short line", 2, chars(5), chars(5), 154},
+      {"an address of one wide line", 2, chars(5), chars(17), 174},
+      {"an address of three lines", 2, chars(5), chars(38), 194},
+      {"both wide", 2, chars(17), chars(18 + 17), 214},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserInfoCard card;
+    card.kind = c.kind;
+    card.remark = c.remark;
+    card.address = c.address;
+    EXPECT_EQ(CardHeight(card, tenEach), c.height);
+  }
+}
+
 TEST(UserInfoCard, AVisitorCardsIconsFollowTheirTexts) {
   const QFontMetrics metrics(MakeSkinFont(12, 400, false, u"宋体"_qs));
   const QFontMetrics bold(MakeSkinFont(12, 600, false, u"宋体"_qs));

@@ -40,7 +40,7 @@ TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
   // have made.
   EXPECT_EQ(standIns.Replaced(), QStringList());
   const QStringList served = standIns.Served();
-  EXPECT_TRUE(served.contains(QStringLiteral("TipsCalls")));
+  EXPECT_FALSE(served.contains(QStringLiteral("TipsCalls")));
   for (const char* built :
        {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
         "SearchSourceCalls", "GroupAdminWindowCalls", "IncomingEventCalls", "MessageBoxEntryCalls",
@@ -58,7 +58,7 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
   const QStringList notBuilt = {"AppToolCalls", "BroadcastWindowCalls", "DataLineCalls",
-                                "FeedCalls",    "FeedAnswerCalls",      "TipsCalls"};
+                                "FeedCalls", "FeedAnswerCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows and the settings exist, their interfaces' defaults record
   // the calls; the incoming events' routes of what they do not handle yet serve until
@@ -112,18 +112,6 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
          broadcast.body = secret;
          BroadcastWindowCalls::Current().CreateBroadcastShown(broadcast, false);
        }},
-      {"system message bubble", "the tips will show the bubble \"系统消息\"",
-       [&] {
-         BubbleMessage bubble;
-         bubble.title = QStringLiteral("系统消息");
-         bubble.subject = secret;
-         bubble.text = secret;
-         TipsCalls::Current().ShowMessageBubble(bubble);
-       }},
-      {"notice bubble", "the tips will show the notice bubble \"提示\"",
-       [&] { TipsCalls::Current().ShowNoticeBubble(QStringLiteral("提示"), secret); }},
-      {"new-mail event", "the tips will queue the new-mail event 8",
-       [&] { TipsCalls::Current().QueueNewMailEvent(8, secret); }},
       {"data-line text", "the application tools will show a text from data-line device 1",
        [&] {
          DataLineItem item;

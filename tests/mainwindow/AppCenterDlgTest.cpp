@@ -23,6 +23,7 @@
 #include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
+#include "TipsCalls.h"
 #include "UserFolders.h"
 
 namespace {
@@ -262,12 +263,24 @@ class FakeVoteWindows : public AppToolCalls {
     calls.append(QStringLiteral("create"));
   }
   void ReloadVotes() override { calls.append(QStringLiteral("reload")); }
-  void ShowAppTip(int type, const QString& text) override {
-    calls.append(QStringLiteral("tip %1 %2").arg(type).arg(text));
-  }
   bool startOpen = false;
   bool votesOpen = false;
   QStringList calls;
+
+ private:
+  // The timed tips the page raises go to the tips, recorded with the windows' calls.
+  class Tips final : public TipsCalls {
+   public:
+    explicit Tips(QStringList& calls) : m_calls(calls) { Register(this); }
+    ~Tips() override { Register(nullptr); }
+    void ShowAppTip(int type, const QString& text) override {
+      m_calls.append(QStringLiteral("tip %1 %2").arg(type).arg(text));
+    }
+
+   private:
+    QStringList& m_calls;
+  };
+  Tips m_tips{calls};
 };
 
 TEST_F(AppCenterDlgTest, OpeningTheVotesAsksToCloseAStartedVote) {

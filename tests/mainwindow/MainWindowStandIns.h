@@ -1,8 +1,8 @@
 #pragma once
 // The stand-ins a main window test registers: those the program registers for the subsystems
 // not built yet, and recording stand-ins of the contact model, the contact panes, the contact
-// views' windows, the group windows, the incoming events, the message box and the
-// conversation windows, whose libraries lie above the main window and are not linked here.
+// views' windows, the group windows, the incoming events, the message box, the conversation
+// windows and the tips, whose libraries lie above the main window and are not linked here.
 // Registered for as long as this object lives.
 
 #include "ChatDlgStandIn.h"
@@ -13,6 +13,7 @@
 #include "IncomingEventStandIn.h"
 #include "MessageBoxEntryStandIn.h"
 #include "RecordingStandIns.h"
+#include "TipsStandIn.h"
 
 class MainWindowStandIns {
  public:
@@ -24,8 +25,10 @@ class MainWindowStandIns {
     IncomingEventCalls::Register(&m_incomingEvents);
     MessageBoxEntryCalls::Register(&m_messageBoxEntries);
     ChatDlgCalls::Register(&m_chatWindows);
+    TipsCalls::Register(&m_tips);
   }
   ~MainWindowStandIns() {
+    TipsCalls::Register(nullptr);
     ChatDlgCalls::Register(nullptr);
     MessageBoxEntryCalls::Register(nullptr);
     IncomingEventCalls::Register(nullptr);
@@ -47,4 +50,5 @@ class MainWindowStandIns {
   IncomingEventStandIn m_incomingEvents;
   MessageBoxEntryStandIn m_messageBoxEntries;
   ChatDlgStandIn m_chatWindows;
+  TipsStandIn m_tips;
 };

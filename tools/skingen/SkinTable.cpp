@@ -170,6 +170,8 @@ std::vector<SkinImage> BuildTable() {
       Strip("kiv_msgrd_btn1.gif", 74, 24, 4, L::Push),
       Strip("kiv_msgrd_btn2.gif", 54, 24, 4, L::Push),
       Drawn("newmailtip_form.png", pack, 310, 130, PaintTipForm),
+      // The new-mail tip's close button on the form's light top band.
+      Cells("newmailtip_close.png", pack, 40, 36, 120, 36, {{0, 0, Close, 3, L::BarButton}}),
       // Text buttons.
       Strip("V4_4_Btn_3.png", 74, 27, 4, L::Push),
       // The friend request's accept button: three states, a drop part at its right end.
@@ -483,6 +485,13 @@ std::vector<SkinImage> BuildTable() {
       Cells("ole_process.png", Store::LooseSkin, 17, 17, 34, 17,
             {{0, 0, ArrowDown, 1, L::Badge}, {1, 0, Close, 1, L::Badge, Tone::Muted}}),
       Cells("fileicon.png", loose, 32, 32, 32, 32, {{0, 0, Document, 1, L::TrayBadge}}),
+      // A skin's preview in the skin chooser: normal and highlighted.
+      Cells("view.gif", Store::LooseSkin, 64, 65, 128, 65, {{0, 0, Skin, 2, L::Primary}}),
+      // The new-mail tip's icon; the offer pop-up's pictures of a voice invitation (x 0) and
+      // of remote assistance (x 96).
+      Cells("other/newmailtip_ico.png", loose, 32, 32, 32, 32, {{0, 0, Envelope, 1, L::TrayBadge}}),
+      Cells("kiv_ico.png", loose, 48, 48, 144, 48,
+            {{0, 0, Phone, 1, L::TrayBadge}, {2, 0, Monitor, 1, L::TrayBadge}}),
       Drawn("historytext.png", loose, 200, 22, PaintHistoryBand),
       Drawn("historymore.png", loose, 120, 22, PaintHistoryBand),
       Drawn("historyall.png", loose, 140, 22, PaintHistoryBand),

@@ -24,12 +24,25 @@ struct Wrapped {
   bool lastLineWide = false;
 };
 
-Wrapped Wrap(const QString& text, const QFontMetrics& metrics) {
-  const std::vector<QString> lines = WrapPromptText(text, metrics, kWrapWidth);
+// The text wrapped character by character to the card's text width as the text width
+// function measures a line (as the card's layout wraps it).
+Wrapped Wrap(const QString& text, const CardTextWidth& width) {
   Wrapped wrapped;
-  wrapped.lines = static_cast<int>(lines.size());
-  wrapped.lastLineWide =
-      !lines.empty() && metrics.horizontalAdvance(lines.back()) > kLastLineLimit;
+  QString line;
+  const auto close = [&] {
+    ++wrapped.lines;
+    wrapped.lastLineWide = width(line) > kLastLineLimit;
+    line.clear();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // A surrogate pair is one character.
+    const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    i += length - 1;
+    if (!line.isEmpty() && width(line + character) > kWrapWidth) close();
+    line += character;
+  }
+  if (!line.isEmpty()) close();
   return wrapped;
 }
 
@@ -48,8 +61,7 @@ UserInfoCard CardOf(const ContactInfo& info, const QString& previousPresence) {
   card.userId = info.m_nId;
   if (info.m_bIsVisitor) {
     card.kind = info.m_nVisitorType == 1 ? 1 : 2;
-    card.visitorName =
-        card.kind == 1 ? info.m_strName : QStringLiteral("访客%1").arg(info.m_nId);
+    card.visitorName = card.kind == 1 ? info.m_strName : QStringLiteral("访客%1").arg(info.m_nId);
     card.remark = info.m_strDescription;
     card.region = info.Details().m_strProvince + info.Details().m_strCity;
     card.address = info.Details().m_strAddress;
@@ -63,22 +75,27 @@ UserInfoCard CardOf(const ContactInfo& info, const QString& previousPresence) {
   card.mobile = info.m_strMobile.trimmed();
   const std::optional<QString> presence = CardPresenceText(info.m_nState, info.m_nPhoneState);
   if (!presence) {
-    LogError(__FILE__, __LINE__, u"info->m_nState =%d  info->m_nPhoneState=%d \r\n",
-             info.m_nState, info.m_nPhoneState);
+    LogError(__FILE__, __LINE__, u"info->m_nState =%d  info->m_nPhoneState=%d \r\n", info.m_nState,
+             info.m_nPhoneState);
   }
   card.presence = presence.value_or(previousPresence);
   return card;
 }
 
-int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics) {
+int CardHeight(const UserInfoCard& card, const CardTextWidth& width) {
   if (card.kind == 0) return UserInfoCard::kPersonHeight;
-  const Wrapped remark = Wrap(card.remark, metrics);
+  const Wrapped remark = Wrap(card.remark, width);
   int height = remark.lines == 0 ? 154 : 134 + 20 * remark.lines + (remark.lastLineWide ? 20 : 0);
   if (card.kind == 2) {
-    const Wrapped address = Wrap(card.address, metrics);
+    const Wrapped address = Wrap(card.address, width);
     if (address.lines > 0) height += 20 * (address.lines - 1) + (address.lastLineWide ? 20 : 0);
   }
   return height;
+}
+
+int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics) {
+  return CardHeight(card,
+                    [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,10 @@ UserInfoCard CardOf(const ContactInfo& info, const QString& previousPresence);
 
 // The card's height: 174 for a person; a visitor's grows with the lines of its remark and (kind
 // 2) its address wrapped to 180 pixels.
+// The remark and the address are wrapped character by character, as the text width function
+// measures a line (the card's font in the window).
+using CardTextWidth = std::function<int(const QString& text)>;
+int CardHeight(const UserInfoCard& card, const CardTextWidth& width);
 int CardHeight(const UserInfoCard& card, const QFontMetrics& metrics);
 
 // Where a visitor's card draws what follows its texts: the sex icon beside a WeChat name, the

@@ -39,8 +39,6 @@ class AppToolCalls : public UpwardCalls<AppToolCalls> {
   virtual void ReloadVotes() {}
   // A notice of the vote answers and windows the page does not act on itself.
   virtual void OnVoteEvent(WPARAM /*code*/, LPARAM /*value*/) {}
-  // The timed tip near the tray (type 0 votes, 1 bulletin board).
-  virtual void ShowAppTip(int /*type*/, const QString& /*text*/) {}
   // The main window's mark of new items on the application-centre tab: seen takes it off.
   virtual void UpdateAppCenterBadge(bool /*seen*/) {}
   // A file that came over the data line (picture or other file), live or from the log.

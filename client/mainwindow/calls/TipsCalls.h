@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the tips above it: the new-mail tip's window, the show of
-// new features, the skin chooser, the account-binding guide and the tray
-// bubble of system messages, OA messages and short notices. The tips
+// new features, the skin chooser, the account-binding guide, the tray bubble of system
+// messages, OA messages and short notices, and the application centre's timed tips. The tips
 // register their implementation when they exist (UpwardCalls.h). UI thread.
 
 #include <QPoint>
@@ -68,6 +68,8 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   virtual void ShowMessageBubble(const BubbleMessage& /*message*/) {}
   // A short notice in the tray bubble over the main window.
   virtual void ShowNoticeBubble(const QString& /*title*/, const QString& /*text*/) {}
+  // The timed tip of the application centre (type 0 new votes, 1 the bulletin board).
+  virtual void ShowAppTip(int /*type*/, const QString& /*text*/) {}
   // Queues one event of the new-mail tip: kind 8 or 9 (the two forms of the mail notice) with
   // its text.
   virtual void QueueNewMailEvent(int /*kind*/, const QString& /*text*/) {}
@@ -88,7 +90,8 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
   // Hides the pop-up while it shows an invitation of the session key (any key when empty) of
   // one of the kinds.
   virtual void HideInvitation(const QString& sessionKey, std::vector<int> kinds) {
-    RecordTip(QStringLiteral("hide the invitation for %1 (%2 kinds)").arg(sessionKey).arg(kinds.size()));
+    RecordTip(
+        QStringLiteral("hide the invitation for %1 (%2 kinds)").arg(sessionKey).arg(kinds.size()));
   }
 
  private:

@@ -7,9 +7,7 @@
 
 class AppToolStandIn : public AppToolCalls {
  public:
-  void CreateHiddenTools(const QString&) override {
-    Record(u"create the data-line window hidden");
-  }
+  void CreateHiddenTools(const QString&) override { Record(u"create the data-line window hidden"); }
   void OpenTool(int launcherId) override {
     Record(QStringLiteral("open the tool of launcher %1").arg(launcherId));
   }
@@ -30,9 +28,6 @@ class AppToolStandIn : public AppToolCalls {
   void ReloadVotes() override { Record(u"list the votes again"); }
   void OnVoteEvent(WPARAM code, LPARAM value) override {
     Record(QStringLiteral("handle vote notice %1 (%2)").arg(code).arg(value));
-  }
-  void ShowAppTip(int type, const QString& text) override {
-    Record(QStringLiteral("show tip %1 \"%2\"").arg(type).arg(text));
   }
   void UpdateAppCenterBadge(bool seen) override {
     Record(seen ? QStringLiteral("take the mark off the application-centre tab")

@@ -32,7 +32,6 @@ void RecordingStandIns::ForEach(Visit visit) {
   visit(static_cast<DataLineCalls&>(m_dataLine), u"DataLineCalls");
   visit(static_cast<FeedCalls&>(m_feed), u"FeedCalls");
   visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
-  visit(static_cast<TipsCalls&>(m_tips), u"TipsCalls");
 }
 
 RecordingStandIns::RecordingStandIns() {

@@ -15,7 +15,6 @@
 #include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
-#include "TipsStandIn.h"
 
 class RecordingStandIns {
  public:
@@ -41,5 +40,4 @@ class RecordingStandIns {
   BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
-  TipsStandIn m_tips;
 };

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "BubbleTipDlg.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -342,6 +343,17 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "online") {
     m_main.Desktop().OwnPresence().SetStatusOnline();
     Say(ContactModelCalls::Current().OwnRecord().m_nState == 2 ? "done online" : "failed online");
+  } else if (command == "bubbles") {
+    // The tray-corner bubbles open in the client.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      const auto* bubble = dynamic_cast<CBubbleTipDlg*>(window);
+      if (!bubble) continue;
+      const QString text =
+          bubble->View() ? bubble->View()->toPlainText() : bubble->Title() + u'\n' + bubble->Text();
+      Say("bubble " + QByteArray::number(bubble->Mode()) + ' ' +
+          (bubble->isVisible() ? "shown" : "hidden") + ' ' + text.toUtf8().toPercentEncoding());
+    }
+    Say("done bubbles");
   } else if (command == "stamp") {
     const std::int64_t stamp =
         ContactModelCalls::Current().FindMessageStamp(1, m_window->Conversation().PeerId(), 0);

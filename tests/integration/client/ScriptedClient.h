@@ -40,6 +40,10 @@
 //   deactivate         a window of another program in front: "done deactivate"
 //   away <text>        the user away with the automatic reply on and this text: "done away"
 //   online             the user online again: "done online"
+//   bubbles            "bubble <mode> <shown|hidden> <text>" for each tray-corner bubble open
+//                      (the page text of a system or OA message, else the title, a line feed
+//                      and the notice; percent-encoded); then
+//                      "done bubbles"
 //   stamp              "stamp <n>": the newest message stamp the main window keeps for the
 //                      current conversation (0 for none); then "done stamp"
 //   files              "file <id> <state> <bytes done> <size> <path> <status>" for each item of

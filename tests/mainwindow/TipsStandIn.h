@@ -1,5 +1,5 @@
 #pragma once
-// The recording stand-in of the tips (CallRecorder.h).
+// The recording stand-in of the tips, whose library lies above the main window (CallRecorder.h).
 
 #include "CallRecorder.h"
 #include "TipsCalls.h"
@@ -19,6 +19,9 @@ class TipsStandIn final : public TipsCalls {
   }
   void QueueNewMailEvent(int kind, const QString& text) override {
     Record(QStringLiteral("queue the new-mail event %1").arg(kind), text);
+  }
+  void ShowAppTip(int type, const QString& text) override {
+    Record(QStringLiteral("show the timed tip %1 \"%2\"").arg(type).arg(text));
   }
   QWidget* OpenSkinChooser(QPoint topLeft) override {
     Record(QStringLiteral("open the skin chooser at %1,%2").arg(topLeft.x()).arg(topLeft.y()));

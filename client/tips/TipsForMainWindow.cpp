@@ -1,0 +1,173 @@
+#include "TipsForMainWindow.h"
+
+#include <algorithm>
+
+#include "AppTipDlg.h"
+#include "BubbleTipDlg.h"
+#include "ChatDlgCalls.h"
+#include "ChatWindows.h"
+#include "GuideBindAccountDlg.h"
+#include "KivDlg.h"
+#include "NewFeatureShowDlg.h"
+#include "NewMailTipDlg.h"
+#include "SearchSourceCalls.h"
+#include "SelSkinDlg.h"
+#include "SettingsCalls.h"
+
+namespace {
+
+constexpr int kBindingPage = 5;
+
+QWidget* MainWindow() {
+  return CKivDlg::Instance();
+}
+
+// The sender's name with its description (files) or account (invitations) in brackets.
+QString SenderText(std::int32_t senderId, bool withDescription) {
+  ContactInfo info;
+  if (!SearchSourceCalls::Current().FindContact(senderId, info)) return QString::number(senderId);
+  const QString extra = withDescription ? info.m_strDescription : info.m_strAccount;
+  return extra.isEmpty() ? info.m_strName : QStringLiteral("%1(%2)").arg(info.m_strName, extra);
+}
+
+// The window listed under the session key, or the null handle.
+HWND WindowOf(const QString& key) {
+  CKivDlg* main = CKivDlg::Instance();
+  if (!main) return {};
+  for (const ChatWindowEntry& entry : main->OpenChatWindows().Entries())
+    if (entry.key == key && entry.kind == 0) return entry.window;
+  return {};
+}
+
+}  // namespace
+
+TipsForMainWindow::TipsForMainWindow()
+    : m_offerTip(std::make_unique<CRcvFileTipDlg>(&TipsForMainWindow::Answer)) {
+  m_offerTip->Create();
+  m_bubbleTurn.setInterval(0);
+  QObject::connect(&m_bubbleTurn, &QTimer::timeout, &m_bubbleTurn, [this] { MakeNextBubble(); });
+  Register(this);
+}
+
+TipsForMainWindow::~TipsForMainWindow() {
+  if (&Current() == this) Register(nullptr);
+}
+
+void TipsForMainWindow::CreateNewMailTip() {
+  if (m_newMail) return;
+  m_newMail = std::make_unique<CNewMailTipDlg>([] {
+    if (CKivDlg* main = CKivDlg::Instance()) main->OpenWebLink(QString());
+  });
+  m_newMail->Create();
+}
+
+void TipsForMainWindow::PrepareNewFeatureShow() {
+  auto* slides = new CNewFeatureShowDlg({});
+  slides->Create();
+}
+
+QWidget* TipsForMainWindow::OpenSkinChooser(QPoint topLeft) {
+  CKivDlg* main = CKivDlg::Instance();
+  auto* chooser = new CSelSkinDlg(main, main ? main->GetSafeHwnd() : HWND{}, topLeft);
+  chooser->Create();
+  return chooser;
+}
+
+void TipsForMainWindow::ShowBindAccountGuide() {
+  auto* guide = new CGuideBindAccountDlg(
+      [] { SettingsCalls::Current().OpenPersonalSetupPage(kBindingPage); });
+  guide->Create();
+}
+
+void TipsForMainWindow::ShowMessageBubble(const BubbleMessage& message) {
+  const bool oa = message.kind == BubbleMessage::Kind::Oa;
+  if (oa) {
+    CBubbleTipDlg::SaveOaMessage(message.oaName, message.mailAddress, message.senderName,
+                                 message.subject, message.text, QString(), message.time);
+    // Read elsewhere: only kept.
+    if (message.alreadyRead) return;
+  }
+  m_waitingBubbles.push_back(message);
+  m_bubbleTurn.start();
+}
+
+void TipsForMainWindow::MakeNextBubble() {
+  if (m_waitingBubbles.empty()) {
+    m_bubbleTurn.stop();
+    return;
+  }
+  const BubbleMessage message = std::move(m_waitingBubbles.front());
+  m_waitingBubbles.pop_front();
+  const bool oa = message.kind == BubbleMessage::Kind::Oa;
+  auto* bubble = new CBubbleTipDlg(MainWindow(),
+                                   oa ? CBubbleTipDlg::kOaMessage : CBubbleTipDlg::kSystemMessage);
+  bubble->SetSystemMessage(message.title, message.subject, message.time, message.text);
+  bubble->SetDisplaySeconds(oa ? CBubbleTipDlg::kOaSeconds : int(message.displayValue));
+  if (oa) {
+    bubble->SetOaSender(message.oaName, message.mailAddress, message.senderName);
+  } else {
+    bubble->SetStoreOnly(message.alreadyRead);
+  }
+  bubble->Create();
+}
+
+void TipsForMainWindow::ShowNoticeBubble(const QString& title, const QString& text) {
+  auto* bubble = new CBubbleTipDlg(MainWindow(), CBubbleTipDlg::kNotice);
+  bubble->SetMessage(text, title);
+  bubble->Create();
+}
+
+void TipsForMainWindow::QueueNewMailEvent(int kind, const QString& text) {
+  CreateNewMailTip();
+  m_newMail->QueueEvent(kind, text);
+}
+
+void TipsForMainWindow::ShowFileOffer(const QString& sessionKey, const FileTipTarget& target,
+                                      const FileTipOffer& offer) {
+  IncomingTipOffer shown;
+  shown.kind = 0;
+  shown.sessionKey = sessionKey;
+  shown.file = offer;
+  shown.target = target;
+  shown.senderText = SenderText(std::int32_t(offer.senderId), true);
+  m_offerTip->ShowOffer(shown);
+  m_offerTip->PlaceAtWorkArea();
+}
+
+void TipsForMainWindow::ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
+                                       std::uint64_t callStamp) {
+  IncomingTipOffer shown;
+  shown.kind = kind;
+  shown.sessionKey = sessionKey;
+  shown.inviterId = senderId;
+  shown.callStamp = callStamp;
+  shown.senderText = SenderText(senderId, false);
+  m_offerTip->ShowOffer(shown);
+  m_offerTip->PlaceAtWorkArea();
+}
+
+void TipsForMainWindow::HideInvitation(const QString& sessionKey, std::vector<int> kinds) {
+  const IncomingTipOffer& shown = m_offerTip->Offer();
+  if (!m_offerTip->isVisible()) return;
+  if (!sessionKey.isEmpty() && shown.sessionKey != sessionKey) return;
+  if (std::find(kinds.begin(), kinds.end(), shown.kind) == kinds.end()) return;
+  m_offerTip->HideTip();
+}
+
+void TipsForMainWindow::ShowAppTip(int kind, const QString& text) {
+  auto* tip = new CAppTipDlg(MainWindow(), kind, text);
+  tip->Create();
+}
+
+void TipsForMainWindow::Answer(int link, const IncomingTipOffer& offer) {
+  CKivDlg* main = CKivDlg::Instance();
+  if (!main) return;
+  if (link == CRcvFileTipDlg::kRefuse && offer.kind != 0) {
+    const HWND window = WindowOf(offer.sessionKey);
+    if (window == HWND{}) return;
+    if (offer.kind == 1 || offer.kind == 2) ChatDlgCalls::Current().SendVoiceCancel(window);
+    if (offer.kind == 5 || offer.kind == 6) ChatDlgCalls::Current().SendRemoteAssistCancel(window);
+    return;
+  }
+  main->OpenChatWindows().ActivateWindowOf(offer.sessionKey);
+}
