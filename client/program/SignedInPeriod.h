@@ -2,12 +2,13 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, the weather tip, and the stand-ins of the
-// subsystems not built yet, which it names in the log. Made
-// before the main window and gone after it; main() makes one per sign-in, and so does a
-// benchmark that runs the whole client in a process.
+// manager, the broadcast windows, the notes window with its reminders, the weather tip, and the
+// stand-ins of the subsystems not built yet, which it names in the log. Made before the main window
+// and gone after it; main() makes one per sign-in, and so does a benchmark that runs the whole
+// client in a process.
 
 #include "BookmarksForAppCenter.h"
+#include "BroadcastWindowsForMainWindow.h"
 #include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
@@ -40,6 +41,9 @@ class SignedInPeriod {
   ChatWindowsForMainWindow m_chatWindows;
   MainWindowContacts m_contacts;
   MainWindowEvents m_events{m_contacts};
+  // The broadcast windows, opened from the contact panes, the conversation windows and the
+  // incoming broadcasts, over the contact model's store.
+  BroadcastWindowsForMainWindow m_broadcasts{m_contacts.Model().Store()};
   // The message manager, opened from the main window's menu and panes and told by the
   // conversation windows about new history.
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};

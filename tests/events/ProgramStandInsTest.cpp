@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "AppToolCalls.h"
-#include "BroadcastWindowCalls.h"
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
@@ -56,9 +55,9 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   SessionPaths::SetAccount(QStringLiteral("served"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  const QStringList notBuilt = {
-      "AppToolCalls",    "BroadcastWindowCalls", "DataLineCalls", "FeedCalls",
-      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls"};
+  const QStringList notBuilt = {"AppToolCalls",    "DataLineCalls",      "FeedCalls",
+                                "FeedAnswerCalls", "CaptureWindowCalls", "SettingsCalls",
+                                "TipsCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows exist, their interfaces' defaults record the calls; the
   // incoming events' routes of what they do not handle yet serve until replaced.
@@ -103,13 +102,6 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"received broadcast", "the broadcast windows will keep hidden the broadcast of 42",
-       [&] {
-         BroadcastShown broadcast;
-         broadcast.senderId = 42;
-         broadcast.body = secret;
-         BroadcastWindowCalls::Current().CreateBroadcastShown(broadcast, false);
-       }},
       {"system message bubble", "the tips will show the bubble \"系统消息\"",
        [&] {
          BubbleMessage bubble;
