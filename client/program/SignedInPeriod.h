@@ -2,13 +2,14 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the broadcast windows, the notes window with its reminders, the weather tip, and the
-// stand-ins of the subsystems not built yet, which it names in the log. Made before the main window
-// and gone after it; main() makes one per sign-in, and so does a benchmark that runs the whole
-// client in a process.
+// manager, the broadcast windows, the notes window with its reminders, the weather tip, the
+// bulletin window, and the stand-ins of the subsystems not built yet, which it names in the log.
+// Made before the main window and gone after it; main() makes one per sign-in, and so does a
+// benchmark that runs the whole client in a process.
 
 #include "BookmarksForAppCenter.h"
 #include "BroadcastWindowsForMainWindow.h"
+#include "BulletinsForAppCenter.h"
 #include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
@@ -54,4 +55,6 @@ class SignedInPeriod {
   WeatherTipForMainWindow m_weatherTip;
   // The bookmarks window, made on the first opening from the application centre.
   BookmarksForAppCenter m_bookmarks;
+  // The bulletin window, made on the first opening from the application centre.
+  BulletinsForAppCenter m_bulletins{m_contacts.Model().Store()};
 };

@@ -1,7 +1,7 @@
 // The bulletin viewer and editor offscreen over a fake host: their layout, the viewer's inert
 // buttons, its kept editor and its export of the placeholder content, the editor's input checks
 // and attachment checks as tables, the font sizes, a screen shot put into the text, and
-// screenshots of both windows.
+// screenshots of both windows; the launcher's kept window.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,9 @@
 #include "BulletinDlg.h"
 #include "BulletinEditDlg.h"
 #include "BulletinHost.h"
+#include "BulletinsForAppCenter.h"
 #include "ComboxDlg.h"
+#include "ContactStore.h"
 #include "GeneratedSkin.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
@@ -336,4 +338,22 @@ TEST_F(BulletinWindows, Screenshots) {
   const QImage editorShot = Grab(&editor);
   SaveScreenshot(editorShot, QStringLiteral("BulletinEditor"));
   EXPECT_TRUE(HasInk(editorShot, editor.TextView()->geometry().adjusted(0, 0, 0, -250), Qt::black));
+}
+
+// The application centre's launcher reaches the window through BulletinWindowCalls: made on
+// the first opening and kept, shown again in front later.
+TEST(BulletinsOfTheProgram, TheLauncherOpensOneKeptWindow) {
+  GeneratedSkin skin;
+  CContactStore store;
+  BulletinsForAppCenter bulletins(store);
+  EXPECT_EQ(bulletins.Window(), nullptr);
+  BulletinWindowCalls::Current().Open();
+  CBulletinDlg* window = bulletins.Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  window->OnControlClick(CBulletinDlg::kClose);
+  EXPECT_FALSE(window->isVisible());
+  BulletinWindowCalls::Current().Open();
+  EXPECT_EQ(bulletins.Window(), window);
+  EXPECT_TRUE(window->isVisible());
 }
