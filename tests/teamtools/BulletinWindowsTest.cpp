@@ -23,6 +23,7 @@
 #include "ComboxDlg.h"
 #include "ContactStore.h"
 #include "GeneratedSkin.h"
+#include "ImageDlg.h"
 #include "SessionPaths.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
@@ -318,6 +319,18 @@ TEST_F(BulletinWindows, FontSizesAndAScreenShotGoIntoTheText) {
   const QString before = editor.TextView()->toHtml();
   Click(editor, editor.ElementAt(CBulletinEditDlg::kScreenShot));
   EXPECT_EQ(editor.TextView()->toHtml(), before);
+}
+
+TEST_F(BulletinWindows, TheEmoticonButtonOpensTheSharedPickerAndAPickGoesNowhere) {
+  CBulletinEditDlg& editor = Editor();
+  editor.TextView()->setPlainText(QStringLiteral("文"));
+  Click(editor, editor.ElementAt(CBulletinEditDlg::kEmoticons));
+  ASSERT_NE(CImageDlg::Picker(), nullptr);
+  EXPECT_TRUE(CImageDlg::Picker()->isVisible());
+  // The picker's report of a pick comes back as a click the editor leaves alone.
+  editor.OnControlClick(CBulletinEditDlg::kEmoticonReport);
+  ProcessEvents();
+  EXPECT_EQ(editor.TextView()->toPlainText(), QStringLiteral("文"));
 }
 
 TEST_F(BulletinWindows, Screenshots) {

@@ -253,6 +253,9 @@ bool CBulletinEditDlg::OnControlClick(int id) {
     case kChooseReceivers:
       ChooseReceivers();
       break;
+    case kEmoticons:
+      ShowEmoticons();
+      break;
     default:
       if (id >= kCut && id <= kScreenShot) RunToolbarCommand(id);
       break;
@@ -404,6 +407,15 @@ void CBulletinEditDlg::InsertScreenShot() {
   }
   file.close();
   InsertPicture(file.fileName());
+}
+
+void CBulletinEditDlg::ShowEmoticons() {
+  m_picker.m_hOwner = GetSafeHwnd();
+  m_picker.m_nButtonId = kEmoticonReport;
+  QRect button;
+  ElementAt(kEmoticons).GetRect(button);
+  // A waiting pick is only taken off the handle: the bulletin text takes no emoticons.
+  m_picker.OnOwnerClick(this, button, false);
 }
 
 void CBulletinEditDlg::ChooseReceivers() {

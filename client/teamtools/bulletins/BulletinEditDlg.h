@@ -1,7 +1,8 @@
 #pragma once
 // The bulletin editor ("编辑新公告"): a title, the receivers from the contact picker, a rich
 // text with its editing toolbar (cut, copy, paste, bold, italic, underline, text and
-// background colour, alignment, indents, lists, links, pictures and screen shots), the font
+// background colour, alignment, indents, lists, links, pictures, screen shots and the shared
+// emoticon picker, whose picks the editor does not insert), the font
 // and size lists, attachments shown in the attachment list with the desktop's file-type icons,
 // and three check boxes. Publishing only checks the input: the system has no bulletin request
 // or store, so nothing is sent and the window stays as it is. Closing and cancelling only hide
@@ -16,6 +17,7 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "ExDialog.h"
+#include "ImagePicker.h"
 
 class BulletinHost;
 class CAnnexListCtrl;
@@ -59,6 +61,9 @@ class CBulletinEditDlg : public CExDialog {
     kOwnCompany = 33,
     kChooseReceivers = 34,
     kReceivers = 35,
+    // The shared emoticon picker reports a pick or its closing as a click on this id, which
+    // the editor leaves alone: a picked emoticon goes nowhere.
+    kEmoticonReport = 36,
   };
   static constexpr int kElementCount = 36;
   static constexpr QSize kSize{680, 515};
@@ -74,6 +79,7 @@ class CBulletinEditDlg : public CExDialog {
   void SetFontSize();
   void InsertImageFile();
   void InsertScreenShot();
+  void ShowEmoticons();
 
   CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
   QLineEdit* TitleEdit() const { return m_pTitle; }
@@ -106,6 +112,7 @@ class CBulletinEditDlg : public CExDialog {
   CComboxDlg* m_pFontSizes = nullptr;
   CAnnexListCtrl* m_pAttachments = nullptr;
   const QImage* m_background = nullptr;
+  CImagePicker m_picker;
   std::vector<std::int32_t> m_receiverIds;
   std::vector<ContactInfo> m_receivers;
   QStringList m_attachmentPaths;
