@@ -2,13 +2,15 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the voice calls, the notes window with its reminders, the weather tip and the
-// other tips, the screen capture, the votes window, the system settings, and the stand-ins
-// of the subsystems not built yet, which it names in the log. Made before the main window
-// and gone after it; main() makes one per sign-in, and so does a benchmark that runs the
-// whole client in a process.
+// manager, the broadcast windows, the voice calls, the notes window with its reminders, the
+// weather tip and the other tips, the screen capture, the votes and bulletin windows, the
+// system settings, and the stand-ins of the subsystems not built yet, which it names in the
+// log. Made before the main window and gone after it; main() makes one per sign-in, and so
+// does a benchmark that runs the whole client in a process.
 
 #include "BookmarksForAppCenter.h"
+#include "BroadcastWindowsForMainWindow.h"
+#include "BulletinsForAppCenter.h"
 #include "CancelEveryTransfer.h"
 #include "CaptureWindowForChat.h"
 #include "ChatHistoryFromReader.h"
@@ -54,6 +56,9 @@ class SignedInPeriod {
   // The system settings frame, opened from the main window's menu, the tray and the message
   // box; the file-receive rules pick their senders from the contact model's organisation.
   SystemSettingsForMainWindow m_settings{&m_contacts.Model().Store()};
+  // The broadcast windows, opened from the contact panes, the conversation windows and the
+  // incoming broadcasts, over the contact model's store.
+  BroadcastWindowsForMainWindow m_broadcasts{m_contacts.Model().Store()};
   // The message manager, opened from the main window's menu and panes and told by the
   // conversation windows about new history.
   MessageManagerForMainWindow m_messageManager{m_contacts.Model().Store()};
@@ -68,4 +73,6 @@ class SignedInPeriod {
   CaptureWindowForChat m_capture;
   // The votes window, opened from the application centre and told its vote notices.
   VotesForAppCenter m_votes;
+  // The bulletin window, made on the first opening from the application centre.
+  BulletinsForAppCenter m_bulletins{m_contacts.Model().Store()};
 };

@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "AppToolCalls.h"
-#include "BroadcastWindowCalls.h"
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
@@ -57,8 +56,7 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   SessionPaths::SetAccount(QStringLiteral("served"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  const QStringList notBuilt = {"AppToolCalls", "BroadcastWindowCalls", "DataLineCalls",
-                                "FeedCalls", "FeedAnswerCalls"};
+  const QStringList notBuilt = {"AppToolCalls", "DataLineCalls", "FeedCalls", "FeedAnswerCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows and the settings exist, their interfaces' defaults record
   // the calls; the incoming events' routes of what they do not handle yet serve until
@@ -105,13 +103,6 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"received broadcast", "the broadcast windows will keep hidden the broadcast of 42",
-       [&] {
-         BroadcastShown broadcast;
-         broadcast.senderId = 42;
-         broadcast.body = secret;
-         BroadcastWindowCalls::Current().CreateBroadcastShown(broadcast, false);
-       }},
       {"data-line text", "the application tools will show a text from data-line device 1",
        [&] {
          DataLineItem item;

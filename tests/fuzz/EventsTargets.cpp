@@ -1,15 +1,22 @@
 // The readers of the incoming events as fuzz targets: the system header, the OA and broadcast
 // texts, receiver id lists with the program version text, and the font record's style.
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
+#include "BroadcastRichBody.h"
 #include "FuzzTarget.h"
 #include "MessageBoxStore.h"
 #include "NoticeMessageTexts.h"
 #include "ReceivedMessage.h"
 #include "ReceivedMessageFields.h"
+#include "RichEditEx.h"
+#include "RtfText.h"
 #include "TextLists.h"
 
 namespace {
@@ -121,6 +128,38 @@ void FeedFont(std::span<const std::uint8_t> input, const FuzzCheck& check) {
   check(!IsAutoReply(message) || IsMarkedAutoReply(message), "a reply is marked");
 }
 
+// A received broadcast's formatted body as its window takes it: the picture file the
+// connection wrote, read and deleted, then the text into the window's rich edit, which reads
+// it with the RTF reader alone. Hostile documents among the seeds: deep nesting, a control
+// word of 64 KiB, embedded objects and pictures, fields naming files.
+std::vector<FuzzBytes> RichBodySeeds() {
+  return {Utf8(WriteRtf({{QStringLiteral("Hi "), {{}, 0, QColor(), true}},
+                         {QStringLiteral("all 😀"), {{}, 0, QColor(255, 0, 0)}}})),
+          Utf8(QString(3000, u'{') + QStringLiteral("\\rtf1 deep") + QString(3000, u'}')),
+          Utf8(QStringLiteral("{\\rtf1 \\") + QString(1 << 16, u'a') +
+               QStringLiteral("123456789012345678901234567890 x}")),
+          Utf8(QStringLiteral("{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102}{\\result r}}"
+                              "{\\pict\\pngblip 89504e47}{\\field{\\*\\fldinst INCLUDEPICTURE "
+                              "\"/etc/passwd\"}{\\fldrslt f}}\\u-1\\u99999999999 b}"))};
+}
+
+void FeedRichBody(std::span<const std::uint8_t> input, const FuzzCheck& check) {
+  static QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("1002_5"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(reinterpret_cast<const char*>(input.data()), static_cast<qint64>(input.size()));
+  file.close();
+  const QString rtf = TakeBroadcastRichBody({{5, path}}, folder.path());
+  check(!QFile::exists(path), "the body's file is deleted");
+  CRichEditEx edit;
+  edit.SetRtf(rtf);
+  check(edit.toPlainText().size() <= rtf.size(), "no more text shown than arrived");
+  const QString written = edit.GetRtf();
+  check(std::all_of(written.begin(), written.end(), [](QChar c) { return c.unicode() < 0x80; }),
+        "ASCII RTF written back");
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& EventsFuzzTargets() {
@@ -130,6 +169,7 @@ const std::vector<FuzzTarget>& EventsFuzzTargets() {
       {"BroadcastText", BroadcastSeeds, FeedBroadcast},
       {"ReceiverIds", ReceiverSeeds, FeedReceivers},
       {"FontRecord", FontSeeds, FeedFont},
+      {"BroadcastRichBody", RichBodySeeds, FeedRichBody},
   };
   return targets;
 }

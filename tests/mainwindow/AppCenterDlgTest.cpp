@@ -12,6 +12,7 @@
 #include "AppToolCalls.h"
 #include "AppToolStandIn.h"
 #include "BookmarkWindowCalls.h"
+#include "BulletinWindowCalls.h"
 #include "CallRecorder.h"
 #include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
@@ -192,13 +193,19 @@ TEST_F(AppCenterDlgTest, LaunchersOpenTheirToolsAndReflow) {
     EXPECT_NE(shot.pixelColor(cell.center().x(), cell.top() + 25), background);
   }
 
+  struct RecordingBulletins final : BulletinWindowCalls {
+    RecordingBulletins() { Register(this); }
+    ~RecordingBulletins() override { Register(nullptr); }
+    void Open() override { ++opened; }
+    int opened = 0;
+  } bulletins;
   CallRecorder::Clear();
   for (int id : {1, 2, 3, 5, 6})
     Click(id);
   EXPECT_EQ(CallRecorder::Lines(),
             (QStringList{"the application tools will open the tool of launcher 1",
-                         "the application tools will open the tool of launcher 5",
                          "the application tools will open the tool of launcher 6"}));
+  EXPECT_EQ(bulletins.opened, 1);
   EXPECT_EQ(notes.calls, (QStringList{QStringLiteral("create hidden"), QStringLiteral("open")}));
   EXPECT_EQ(bookmarks.opened, 1);
 

@@ -11,6 +11,7 @@
 #include "../common/RecordingOpener.h"
 #include "AppGlobals.h"
 #include "AppPaths.h"
+#include "BroadcastWindowCalls.h"
 #include "CallRecorder.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -405,6 +406,18 @@ TEST_F(MainCommandsTest, TheOrganisationViewChangesOnlyWhileThePaneIsIdle) {
 }
 
 TEST_F(MainCommandsTest, TheEnteredContactsGetABroadcastOrTheLastOneAFile) {
+  struct RecordingBroadcasts final : BroadcastWindowCalls {
+    RecordingBroadcasts() { Register(this); }
+    ~RecordingBroadcasts() override { Register(nullptr); }
+    void CreateBroadcastWindow(const QString&, std::int32_t ownId,
+                               const std::vector<ContactInfo>& recipients) override {
+      QStringList ids;
+      for (const ContactInfo& recipient : recipients)
+        ids << QString::number(recipient.m_nId);
+      opened << QStringLiteral("from %1 to %2").arg(ownId).arg(ids.join(u','));
+    }
+    QStringList opened;
+  } broadcasts;
   ContactModelCalls::Current().OwnRecord().m_nId = 1001;
   KnownContacts contacts;
   contacts.Add(5);
@@ -416,18 +429,16 @@ TEST_F(MainCommandsTest, TheEnteredContactsGetABroadcastOrTheLastOneAFile) {
     QStringList fileCalls;
   };
   const Case cases[] = {
-      {{5, 6, 7, 8},
-       {"the broadcast windows will open a broadcast from 1001 to 5,8"},
-       {"OpenChatWindow 8 files"}},
+      {{5, 6, 7, 8}, {"from 1001 to 5,8"}, {"OpenChatWindow 8 files"}},
       {{6, 7}, {}, {"OpenChatWindow 7 files"}},
       {{}, {}, {}},
   };
   for (const Case& c : cases) {
     m_calls.searchIds = c.ids;
     m_calls.calls.clear();
-    CallRecorder::Clear();
+    broadcasts.opened.clear();
     EXPECT_FALSE(m_commands.Run(kBroadcastToEntered));
-    EXPECT_EQ(CallRecorder::Lines(), c.broadcast);
+    EXPECT_EQ(broadcasts.opened, c.broadcast);
     EXPECT_FALSE(m_commands.Run(kSendFileToEntered));
     EXPECT_EQ(m_calls.calls, c.fileCalls);
   }

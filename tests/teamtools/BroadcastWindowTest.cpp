@@ -2,10 +2,11 @@
 // before a send and what a send hands over (text, RTF with its formats, receivers), the
 // restrictions hiding the action button and the refusal notice, replies stacking their
 // quotes, the formatting of a selection keeping each character's colour, the read reports on
-// activation, the least size, and screenshots of each mode.
+// activation, the least size, and screenshots of each mode; the program's windows by handle.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextBlock>
@@ -15,7 +16,9 @@
 
 #include "BroadcastHost.h"
 #include "BroadcastSending.h"
+#include "BroadcastWindowsForMainWindow.h"
 #include "Colorref.h"
+#include "ContactStore.h"
 #include "GeneratedSkin.h"
 #include "RadioMsgDlg.h"
 #include "RichEditEx.h"
@@ -464,4 +467,44 @@ TEST_F(BroadcastWindow, Screenshots) {
   failed->m_strText = QStringLiteral("lost");
   failed->m_strResendIds = QStringLiteral("1002");
   shoot(Open(failed), QStringLiteral("BroadcastWindow-failed"));
+}
+
+// The windows as the main window and the incoming events reach them: a received broadcast kept
+// hidden until it is opened by its handle, a compose window in front, and a hidden window
+// closed when it is no longer wanted.
+TEST(BroadcastWindowsOfTheProgram, HiddenBroadcastsOpenByTheirHandleAndComposeWindowsShowAtOnce) {
+  GeneratedSkin skin;
+  CContactStore store;
+  BroadcastWindowsForMainWindow windows(store);
+  ASSERT_EQ(&BroadcastWindowCalls::Current(), static_cast<BroadcastWindowCalls*>(&windows));
+  BroadcastShown shown;
+  shown.senderId = 1002;
+  shown.senderName = QStringLiteral("bob");
+  shown.body = QStringLiteral("hello");
+  shown.time = 1'399'990'000;
+  const HWND hidden = BroadcastWindowCalls::Current().CreateBroadcastShown(shown, false);
+  ASSERT_NE(hidden, HWND{});
+  QPointer<CRadioMsgDlg> window = windows.Find(hidden);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->m_bCreated);
+  EXPECT_FALSE(window->isVisible());
+  BroadcastWindowCalls::Current().OpenWindow(hidden);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Editor()->toPlainText().trimmed(), QStringLiteral("hello"));
+  EXPECT_EQ(window->ElementAt(CRadioMsgDlg::kAction).m_strText, QStringLiteral("回复(&R)"));
+
+  BroadcastWindowCalls::Current().DestroyBroadcastShown(hidden);
+  ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+  EXPECT_EQ(windows.Find(hidden), nullptr);
+
+  BroadcastWindowCalls::Current().CreateBroadcastWindow(QStringLiteral("alice"), 1001,
+                                                        {Person(1002, QStringLiteral("bob"))});
+  CRadioMsgDlg* compose = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* dialog = dynamic_cast<CRadioMsgDlg*>(top); dialog && dialog->isVisible())
+      compose = dialog;
+  ASSERT_NE(compose, nullptr);
+  EXPECT_EQ(compose->ReceiversEdit()->text(), QStringLiteral("bob"));
+  EXPECT_EQ(compose->m_vecRecvIds, std::vector<std::int32_t>{1002});
+  EXPECT_EQ(compose->ElementAt(CRadioMsgDlg::kAction).m_strText, QStringLiteral("发送(&S)"));
 }

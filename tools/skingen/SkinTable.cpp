@@ -153,6 +153,21 @@ std::vector<SkinImage> BuildTable() {
       Drawn("version.gif", pack, 400, 245, PaintAboutForm),
       Drawn("kiv_login.png", pack, 309, 587, PaintLoginForm),
       Drawn("kiv_msgboxex_form.png", pack, 800, 510, PaintMessageBoxForm),
+      // The bulletin windows: the viewer's and the editor's backgrounds, their caption buttons
+      // (minimise, close), the new-bulletin button, the list tabs, the viewer's icon buttons
+      // (the last one exports), the editor's receiver picker and its cancel button.
+      Drawn("V4_3_2_08.png", pack, 802, 603, PaintDialogForm),
+      Drawn("V4_3_2_15.png", pack, 680, 515, PaintDialogForm),
+      Cells("V4_3_2_16.png", pack, 34, 34, 102, 68,
+            {{0, 0, Minimise, 3, L::Caption}, {0, 1, Close, 3, L::CaptionClose}}),
+      Cells("V4_3_2_03.png", pack, 200, 50, 400, 100,
+            {{0, 0, Pencil, 2, L::Primary}, {0, 1, Pencil, 2, L::Primary}}),
+      Strip("V4_3_2_10.png", 81, 26, 4, L::Tab),
+      Cells(
+          "V4_3_2_06.png", pack, 63, 24, 126, 72,
+          {{0, 0, Document, 2, L::Push}, {0, 1, Envelope, 2, L::Push}, {0, 2, Folder, 2, L::Push}}),
+      Strip("V4_3_2_07.png", 30, 30, 2, L::BarButton, Person),
+      Strip("V4_3_2_17.png", 98, 34, 2, L::Push),
       // Message manager: background, tool buttons (导出, 导入, 会话, 刷新 with white text on
       // the accent band), page buttons (first, previous, next, last; the conversation window's
       // history pane uses them too), 查找 and 重置.
@@ -336,7 +351,7 @@ std::vector<SkinImage> BuildTable() {
       // The input toolbar and the font bar: font, clear screen, emoticons, shake, picture,
       // screen capture, file, leave, bold, italic, underline, font colour; each picture shows
       // what its button does.
-      Cells("V4_4_Btn3.png", pack, 25, 25, 420, 325,
+      Cells("V4_4_Btn3.png", pack, 25, 25, 420, 350,
             {{0, 0, Letters, 4, L::BarButton},
              {0, 1, Eraser, 4, L::BarButton},
              {0, 2, Smiley, 4, L::BarButton},
@@ -349,7 +364,9 @@ std::vector<SkinImage> BuildTable() {
              {0, 9, Italic, 4, L::BarButton},
              {0, 10, Underline, 4, L::BarButton, Tone::Accent, false, 0, 22},
              {0, 11, LetterColour, 4, L::BarButton},
-             {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105}}),
+             {0, 12, ArrowDown, 3, L::Push, Tone::Accent, false, 105},
+             // The broadcast window's font button.
+             {0, 13, Letters, 4, L::BarButton}}),
       Cells("V4_4_Btn2.png", pack, 50, 40, 270, 390,
             {{0, 0, Monitor, 4, L::Caption},
              {0, 1, Phone, 4, L::Caption},

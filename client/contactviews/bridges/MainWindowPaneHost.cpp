@@ -4,7 +4,7 @@
 #include <QDateTime>
 
 #include "AvatarCache.h"
-#include "CallRecorder.h"
+#include "BroadcastWindowCalls.h"
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
 #include "ContactGroupStore.h"
@@ -37,17 +37,6 @@ constexpr std::int32_t kSendingDisabledResult = 4;
 // The page of the personal settings where the user says who may add him as a friend.
 constexpr int kFriendValidationPage = 6;
 
-QString IdText(const std::vector<std::int32_t>& ids) {
-  QStringList parts;
-  for (std::int32_t id : ids)
-    parts << QString::number(id);
-  return parts.join(QLatin1Char(','));
-}
-
-void Record(const QString& what) {
-  CallRecorder::Record(u"contact panes", what);
-}
-
 }  // namespace
 
 bool MainWindowPaneHost::OpenContactConversation(const ContactInfo& contact) {
@@ -64,9 +53,8 @@ HWND MainWindowPaneHost::StartMultiChat(bool chooseFiles, const std::vector<std:
 
 void MainWindowPaneHost::BroadcastTo(const std::vector<std::int32_t>& ids,
                                      const std::vector<ContactInfo>& receivers) {
-  Record(QStringLiteral("open a broadcast to %1 showing %2 receivers")
-             .arg(IdText(ids))
-             .arg(receivers.size()));
+  const ContactInfo& own = m_window.OwnRecord();
+  BroadcastWindowCalls::Current().CreateBroadcastWindowTo(own.m_strName, own.m_nId, ids, receivers);
 }
 
 void MainWindowPaneHost::MailToContacts(const std::vector<std::int32_t>& ids) {

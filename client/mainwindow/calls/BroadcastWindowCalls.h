@@ -1,6 +1,6 @@
 #pragma once
 // What the main window asks of the broadcast windows it keeps in its list of open conversation
-// windows. The broadcast subsystem registers the implementation; until then nothing opens.
+// windows. The broadcast subsystem registers the implementation (BroadcastWindowsForMainWindow).
 // UI thread.
 
 #include <QString>
@@ -35,6 +35,11 @@ class BroadcastWindowCalls : public UpwardCalls<BroadcastWindowCalls> {
   // shown as a top-level window in front.
   virtual void CreateBroadcastWindow(const QString& /*ownName*/, std::int32_t /*ownId*/,
                                      const std::vector<ContactInfo>& /*recipients*/) {}
+  // The same to the persons of the ids, showing the records chosen (a department's record
+  // stands for its persons).
+  virtual void CreateBroadcastWindowTo(const QString& /*ownName*/, std::int32_t /*ownId*/,
+                                       const std::vector<std::int32_t>& /*ids*/,
+                                       const std::vector<ContactInfo>& /*recipients*/) {}
   // Makes the window of a received broadcast: shown at once in front (show), or hidden until
   // the user opens it from the message box or the tray. The null handle when none was made.
   virtual HWND CreateBroadcastShown(const BroadcastShown& /*broadcast*/, bool /*show*/) {

@@ -2,6 +2,7 @@
 // The recording stand-in of the application centre's tool windows (CallRecorder.h).
 
 #include "AppToolCalls.h"
+#include "BulletinWindowCalls.h"
 #include "CallRecorder.h"
 #include "DataLineItem.h"
 
@@ -9,6 +10,8 @@ class AppToolStandIn : public AppToolCalls {
  public:
   void CreateHiddenTools(const QString&) override { Record(u"create the data-line window hidden"); }
   void OpenTool(int launcherId) override {
+    // The bulletin board's launcher opens the bulletin window.
+    if (launcherId == kBulletinLauncher) return BulletinWindowCalls::Current().Open();
     Record(QStringLiteral("open the tool of launcher %1").arg(launcherId));
   }
   void CloseStartVote() override { Record(u"close the start-a-vote window"); }
@@ -45,5 +48,6 @@ class AppToolStandIn : public AppToolCalls {
   }
 
  private:
+  static constexpr int kBulletinLauncher = 5;
   static void Record(QStringView what) { CallRecorder::Record(u"application tools", what); }
 };

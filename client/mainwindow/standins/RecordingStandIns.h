@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include "AppToolStandIn.h"
-#include "BroadcastWindowStandIn.h"
 #include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 
@@ -37,7 +36,6 @@ class RecordingStandIns {
   void ForEach(Visit visit);
 
   AppToolStandIn m_appTools;
-  BroadcastWindowStandIn m_broadcastWindows;
   DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+#include "BroadcastLog.h"
+#include "BroadcastWindowCalls.h"
 #include "BubbleTipDlg.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
@@ -42,8 +45,11 @@
 #include "ProgramModule.h"
 #include "ProgramServices.h"
 #include "RadioChatDlg.h"
+#include "RadioMsgDlg.h"
 #include "RichEditCtrlEx.h"
+#include "RichEditEx.h"
 #include "Scramble.h"
+#include "SendPermission.h"
 #include "SignedInPeriod.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -378,6 +384,19 @@ void ScriptedClient::Run(const QByteArray& line) {
     PrintScroll(argument.toInt());
   } else if (command == "probe") {
     StartProbe(argument.toInt());
+  } else if (command == "broadcast") {
+    const qsizetype split = argument.indexOf(' ');
+    Say(SendBroadcast(argument.left(split), Decoded(argument.mid(split + 1))) ? "done broadcast"
+                                                                              : "failed broadcast");
+  } else if (command == "broadcasts") {
+    PrintBroadcasts();
+  } else if (command == "reply") {
+    Say(ReplyToBroadcast(Decoded(argument)) ? "done reply" : "failed reply");
+  } else if (command == "broadcastlog") {
+    PrintBroadcastLog();
+  } else if (command == "barred") {
+    Say(CheckSendPermission({argument.toInt()}, false).forbidden ? "barred 1" : "barred 0");
+    Say("done barred");
   } else {
     Say("failed " + command);
   }
@@ -502,6 +521,87 @@ void ScriptedClient::PrintDataLineTexts() {
   while (db.NextRow() == 0)
     Say("text stored " + QByteArray::number(db.GetIntAt(0)) + ' ' + Encoded(db.GetTextAt(1)));
   Say("done dataline");
+}
+
+namespace {
+
+// The broadcast windows of the process, shown or kept hidden, oldest first.
+std::vector<CRadioMsgDlg*> BroadcastWindows() {
+  std::vector<CRadioMsgDlg*> windows;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* window = dynamic_cast<CRadioMsgDlg*>(widget)) windows.push_back(window);
+  std::sort(windows.begin(), windows.end(),
+            [](CRadioMsgDlg* a, CRadioMsgDlg* b) { return a->GetSafeHwnd() < b->GetSafeHwnd(); });
+  return windows;
+}
+
+}  // namespace
+
+bool ScriptedClient::SendBroadcast(const QByteArray& ids, const QString& rtf) {
+  std::vector<ContactInfo> receivers;
+  for (const QByteArray& id : ids.split(',')) {
+    ContactInfo contact;
+    ContactDirectory::Current().GetContactInfo(id.toInt(), contact, false);
+    if (contact.m_nId == -1) return false;
+    receivers.push_back(contact);
+  }
+  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
+  BroadcastWindowCalls::Current().CreateBroadcastWindow(own.m_strName, own.m_nId, receivers);
+  const std::vector<CRadioMsgDlg*> windows = BroadcastWindows();
+  if (windows.empty() || windows.back()->m_bShowRecv) return false;
+  CRadioMsgDlg* window = windows.back();
+  window->Editor()->SetRtf(rtf);
+  window->SendBroadcast();
+  return true;
+}
+
+void ScriptedClient::PrintBroadcasts() {
+  for (CRadioMsgDlg* window : BroadcastWindows()) {
+    const bool created = window->m_bCreated;
+    const CExControl& action = window->ElementAt(CRadioMsgDlg::kAction);
+    const QByteArray mode = window->m_bResend         ? "failed"
+                            : window->m_bSystemNotice ? "notice"
+                            : window->m_bShowRecv     ? "received"
+                                                      : "compose";
+    Say("window " + QByteArray::number(window->m_nSenderId) + ' ' + mode + ' ' +
+        (action.m_bVisible ? "1 " : "0 ") +
+        Encoded(created ? window->ReceiversEdit()->text() : window->m_strRecvNames) + ' ' +
+        Encoded(created ? window->Editor()->toPlainText() : window->m_strText) + ' ' +
+        Encoded(created ? window->Editor()->GetRtf() : window->m_strRtf));
+  }
+  Say("done broadcasts");
+}
+
+bool ScriptedClient::ReplyToBroadcast(const QString& text) {
+  const std::vector<CRadioMsgDlg*> windows = BroadcastWindows();
+  const auto received = std::find_if(windows.rbegin(), windows.rend(), [](CRadioMsgDlg* window) {
+    return window->m_bShowRecv && !window->m_bSystemNotice && !window->m_bResend;
+  });
+  if (received == windows.rend()) return false;
+  CRadioMsgDlg* window = *received;
+  window->OpenWindow();
+  window->SendBroadcast();  // the reply's compose
+  if (window->m_bShowRecv) return false;
+  QTextCursor start(window->Editor()->document());
+  start.insertText(text);
+  window->SendBroadcast();
+  return true;
+}
+
+void ScriptedClient::PrintBroadcastLog() {
+  CSqlite db;
+  if (db.Open(UserFolders::MainDbPath()) != 0 ||
+      db.ExecuteQuery(QStringLiteral(
+          "SELECT sender,partner,style,content FROM broadcastlog ORDER BY id")) != 0) {
+    Say("failed broadcastlog");
+    return;
+  }
+  while (db.NextRow() == 0) {
+    const BroadcastLogText text = ReadBroadcastRow(db.GetTextAt(2), db.GetTextAt(3));
+    Say("row " + QByteArray::number(db.GetIntAt(0)) + ' ' + Encoded(db.GetTextAt(1)) + ' ' +
+        Encoded(text.plain) + ' ' + Encoded(text.rtf));
+  }
+  Say("done broadcastlog");
 }
 
 void ScriptedClient::Activate(QWidget* window, const QByteArray& reply) {

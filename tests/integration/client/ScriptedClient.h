@@ -62,6 +62,18 @@
 //                      in the longest gap> <before|after the message went> <most processor ms
 //                      of the UI thread between two ticks> <ms of the longest gap it waited for
 //                      a processor, -1 unknown>"
+//   broadcast <ids> <rtf>  a broadcast window to the comma-separated contacts, its text this
+//                      RTF, sent as its send button does: "done broadcast"
+//   broadcasts         "window <sender> <compose|received|notice|failed> <action shown 1|0>
+//                      <receivers> <text> <rtf>" for each broadcast window, shown or kept
+//                      hidden, oldest first (texts percent-encoded); then "done broadcasts"
+//   reply <text>       the newest received broadcast's window opens, turns into a reply, takes
+//                      the text before its quote and sends: "done reply"
+//   barred <id>        "barred 1" when the send restrictions the client holds bar messages to
+//                      the contact, else "barred 0"; then "done barred"
+//   broadcastlog       "row <sender> <partner> <plain text> <rtf>" for each row of the
+//                      broadcast log read by its style and content convention (texts
+//                      percent-encoded), oldest first; then "done broadcastlog"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -119,6 +131,10 @@ class ScriptedClient : public QObject {
   // Every row when text is null.
   void PrintSingleLog(std::int32_t peerId, const std::optional<QString>& text);
   void PrintDataLineTexts();
+  bool SendBroadcast(const QByteArray& ids, const QString& rtf);
+  void PrintBroadcasts();
+  bool ReplyToBroadcast(const QString& text);
+  void PrintBroadcastLog();
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
   void OpenFromMessageBox();
