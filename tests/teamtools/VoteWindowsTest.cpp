@@ -471,13 +471,14 @@ TEST_F(VoteWindows, ACastTicksOneChoiceAndShowsThePastTabWithItsResultsOnceCount
   EXPECT_EQ(barPixel(1, 120), barPixel(0, 120)) << "beyond a third the groove";
 }
 
-TEST_F(VoteWindows, ResultsOfAVoteWithoutParticipantsAndOfMoreThanTwentyOptions) {
+TEST_F(VoteWindows, ResultsOfAVoteOfItsInitiatorAloneAndOfMoreThanTwentyOptions) {
   Store({.sid = 3, .state = 2, .partner = QString(), .options = 25});
   StoreVoter(3, 1, kBob);
   const auto window = Open();
   CVoteList* options = window->Detail()->Options()->List();
   ASSERT_EQ(window->Detail()->Shown().sid, 3);
   EXPECT_EQ(options->CurrentMode(), CVoteList::kResults);
+  EXPECT_EQ(options->Total(), 1);  // the initiator counts without a partner list
   ASSERT_EQ(options->OptionRows().size(), 20U);
   EXPECT_EQ(options->OptionRows()[0].count, 1);
   // The rows scroll: the last one comes into view.
