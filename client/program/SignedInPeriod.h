@@ -2,11 +2,12 @@
 // What the program holds while an account is signed in, around its main window: the contact
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
-// manager, the notes window with its reminders, the weather tip, the votes window, and the
-// stand-ins of the subsystems not built yet, which it names in the log. Made
+// manager, the notes window with its reminders, the weather tip, the votes window, the data
+// line, and the stand-ins of the subsystems not built yet, which it names in the log. Made
 // before the main window and gone after it; main() makes one per sign-in, and so does a
 // benchmark that runs the whole client in a process.
 
+#include "AppToolsForAppCenter.h"
 #include "BookmarksForAppCenter.h"
 #include "CancelEveryTransfer.h"
 #include "ChatHistoryFromReader.h"
@@ -16,7 +17,6 @@
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
 #include "RecordingStandIns.h"
-#include "VotesForAppCenter.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -51,6 +51,7 @@ class SignedInPeriod {
   WeatherTipForMainWindow m_weatherTip;
   // The bookmarks window, made on the first opening from the application centre.
   BookmarksForAppCenter m_bookmarks;
-  // The votes window, opened from the application centre and told its vote notices.
-  VotesForAppCenter m_votes;
+  // The votes window and the data line, opened from the application centre; the data line
+  // made hidden when the centre initialises.
+  AppToolsForAppCenter m_appTools;
 };

@@ -223,6 +223,7 @@ void CDataLineDlg::Open() {
 }
 
 void CDataLineDlg::Close() {
+  m_closed = true;
   m_uploads.StopAllForClose();
   m_downloads.StopAllForClose();
   hide();
@@ -381,6 +382,30 @@ void CDataLineDlg::ReceiveFile(DataLineItem item) {
   if (item.id == 0) return;
   m_downloads.Start(item);
   AppendLine(item);
+}
+
+std::vector<DataLineTransfer> CDataLineDlg::Transfers() const {
+  std::vector<DataLineTransfer> transfers = m_uploads.Transfers();
+  const std::vector<DataLineTransfer> downloads = m_downloads.Transfers();
+  transfers.insert(transfers.end(), downloads.begin(), downloads.end());
+  return transfers;
+}
+
+void CDataLineDlg::MarkFinished(std::int32_t fileId, bool sending) {
+  const auto id = static_cast<std::uint32_t>(fileId);
+  if (sending)
+    m_uploads.Cancel(id);
+  else
+    m_downloads.Stop(id);
+}
+
+void CDataLineDlg::ShowItemState(std::int32_t fileId) {
+  DataLineItem row;
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  if (row.filestate == kDone)
+    m_view->MarkFileItemFinished(fileId);
+  else if (row.filestate != kRunning)
+    m_view->SetFileItemState(fileId, 0, false);
 }
 
 LRESULT CDataLineDlg::OnHistoryMore(WPARAM wParam, LPARAM) {

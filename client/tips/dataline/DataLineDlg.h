@@ -68,6 +68,14 @@ class CDataLineDlg : public CTenSileDialog {
   // The next page of the history at the top.
   void ShowHistory();
 
+  // The transfers running, for the main window's question before it goes offline or quits;
+  // one it gave up is stopped here, and its item shows its stored state.
+  std::vector<DataLineTransfer> Transfers() const;
+  void MarkFinished(std::int32_t fileId, bool sending);
+  void ShowItemState(std::int32_t fileId);
+  // The user closed the window: the next opening makes a new one.
+  bool Closed() const { return m_closed; }
+
   CRichEditCtrlEx* View() const { return m_view; }
   QTextEdit* Input() const { return m_input; }
   CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
@@ -110,6 +118,7 @@ class CDataLineDlg : public CTenSileDialog {
   QTextEdit* m_input = nullptr;
   std::optional<DataLineHistoryPages> m_pages;
   bool m_moreShown = false;
+  bool m_closed = false;
   std::vector<std::int32_t> m_shownRows;
   DataLineUploads m_uploads;
   DataLineDownloads m_downloads;
