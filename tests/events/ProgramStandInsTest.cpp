@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "AppToolCalls.h"
+#include "AppToolStandIn.h"
 #include "BroadcastWindowCalls.h"
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
@@ -56,9 +57,8 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   SessionPaths::SetAccount(QStringLiteral("served"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  const QStringList notBuilt = {
-      "AppToolCalls",    "BroadcastWindowCalls", "DataLineCalls", "FeedCalls",
-      "FeedAnswerCalls", "CaptureWindowCalls",   "SettingsCalls", "TipsCalls"};
+  const QStringList notBuilt = {"BroadcastWindowCalls", "FeedCalls",     "FeedAnswerCalls",
+                                "CaptureWindowCalls",   "SettingsCalls", "TipsCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows exist, their interfaces' defaults record the calls; the
   // incoming events' routes of what they do not handle yet serve until replaced.
@@ -122,12 +122,13 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
        [&] { TipsCalls::Current().ShowNoticeBubble(QStringLiteral("提示"), secret); }},
       {"new-mail event", "the tips will queue the new-mail event 8",
        [&] { TipsCalls::Current().QueueNewMailEvent(8, secret); }},
+      // The application tools' stand-in still records the calls of the tools not built yet.
       {"data-line text", "the application tools will show a text from data-line device 1",
        [&] {
          DataLineItem item;
          item.device = 1;
          item.content = secret;
-         AppToolCalls::Current().OnDataLineText(item);
+         AppToolStandIn().OnDataLineText(item);
        }},
       {"offered file", "the chat files will add the offered file 77",
        [&] {

@@ -5,6 +5,7 @@
 // conversation windows, whose libraries lie above the main window and are not linked here.
 // Registered for as long as this object lives.
 
+#include "AppToolStandIn.h"
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
@@ -24,8 +25,10 @@ class MainWindowStandIns {
     IncomingEventCalls::Register(&m_incomingEvents);
     MessageBoxEntryCalls::Register(&m_messageBoxEntries);
     ChatDlgCalls::Register(&m_chatWindows);
+    AppToolCalls::Register(&m_appTools);
   }
   ~MainWindowStandIns() {
+    AppToolCalls::Register(nullptr);
     ChatDlgCalls::Register(nullptr);
     MessageBoxEntryCalls::Register(nullptr);
     IncomingEventCalls::Register(nullptr);
@@ -47,4 +50,5 @@ class MainWindowStandIns {
   IncomingEventStandIn m_incomingEvents;
   MessageBoxEntryStandIn m_messageBoxEntries;
   ChatDlgStandIn m_chatWindows;
+  AppToolStandIn m_appTools;
 };

@@ -26,9 +26,7 @@ bool StillServes(Calls& standIn) {
 
 template <typename Visit>
 void RecordingStandIns::ForEach(Visit visit) {
-  visit(static_cast<AppToolCalls&>(m_appTools), u"AppToolCalls");
   visit(static_cast<BroadcastWindowCalls&>(m_broadcastWindows), u"BroadcastWindowCalls");
-  visit(static_cast<DataLineCalls&>(m_dataLine), u"DataLineCalls");
   visit(static_cast<FeedCalls&>(m_feed), u"FeedCalls");
   visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
   visit(static_cast<CaptureWindowCalls&>(m_captureWindow), u"CaptureWindowCalls");

@@ -11,11 +11,9 @@
 
 #include <QStringList>
 
-#include "AppToolStandIn.h"
 #include "BroadcastWindowStandIn.h"
-#include "DataLineStandIn.h"
-#include "FeedStandIn.h"
 #include "CaptureWindowStandIn.h"
+#include "FeedStandIn.h"
 #include "SettingsStandIn.h"
 #include "TipsStandIn.h"
 
@@ -39,9 +37,7 @@ class RecordingStandIns {
   template <typename Visit>
   void ForEach(Visit visit);
 
-  AppToolStandIn m_appTools;
   BroadcastWindowStandIn m_broadcastWindows;
-  DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
   CaptureWindowStandIn m_captureWindow;
   SettingsStandIn m_settings;
