@@ -14,6 +14,7 @@
 #include "AddressBookDlg.h"
 #include "AddressBookHost.h"
 #include "AddressBookTree.h"
+#include "EditTXLDlg.h"
 #include "GeneratedSkin.h"
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
@@ -164,6 +165,44 @@ TEST_F(AddressBookWindow, GroupsAndContactsRoundTripThroughAReopenedDatabase) {
   window = Make();
   EXPECT_EQ(Labels(*window), QStringList{u"我的联系人"_qs});
   EXPECT_EQ(QueryInt(u"select count(*) from addressbook"_qs), 1);
+}
+
+// The contact dialog refuses a blank name and keeps what was typed otherwise.
+TEST_F(AddressBookWindow, TheContactDialogRefusesABlankNameAndKeepsTheTextsAsTyped) {
+  std::vector<QString> told;
+  const auto tell = [&told](QWidget*, const QString& text) { told.push_back(text); };
+  AddressBookEntry stored = Person(u"Ann"_qs, u"139"_qs);
+  stored.telephone = u"010"_qs;
+  stored.remark = u"friend"_qs;
+  CEditTXLDlg change(nullptr, false, stored, tell);
+  change.OnInitDialog();
+  EXPECT_EQ(change.ElementAt(CEditTXLDlg::kTitle).m_strText, u"修改联系人"_qs);
+  EXPECT_EQ(change.NameEdit()->text(), u"Ann"_qs);
+  EXPECT_EQ(change.PhoneEdit()->text(), u"010"_qs);
+  EXPECT_EQ(change.MobileEdit()->text(), u"139"_qs);
+  EXPECT_EQ(change.RemarkEdit()->toPlainText(), u"friend"_qs);
+  const struct {
+    const char* name;
+    bool saved;
+  } cases[] = {{"   ", false}, {"", false}, {" Ann O'Neil ", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    change.NameEdit()->setText(QString::fromUtf8(c.name));
+    EXPECT_EQ(change.Save(), c.saved);
+    EXPECT_EQ(told.empty(), c.saved);
+  }
+  EXPECT_EQ(change.Entry().name, u" Ann O'Neil "_qs);
+  EXPECT_EQ(change.Entry().telephone, u"010"_qs);
+  change.RemarkEdit()->setPlainText(QString(70, u'x'));
+  EXPECT_EQ(change.RemarkEdit()->toPlainText().size(), CEditTXLDlg::kRemarkLimit);
+
+  CEditTXLDlg fresh(nullptr, true, stored, tell);
+  fresh.OnInitDialog();
+  EXPECT_EQ(fresh.ElementAt(CEditTXLDlg::kTitle).m_strText, u"新建联系人"_qs);
+  EXPECT_TRUE(fresh.NameEdit()->text().isEmpty());
+  ShowActive(&fresh);
+  SaveScreenshot(Grab(&fresh), u"AddressBookContactDialog"_qs);
 }
 
 }  // namespace
