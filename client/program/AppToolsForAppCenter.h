@@ -1,9 +1,10 @@
 #pragma once
-// The application centre's tool windows of the signed-in period (AppToolCalls.h): the votes
-// window and the data line are served by their own owners; the tools not built yet (the
-// address book's and the bulletin board's launchers) keep the recording stand-in's calls,
-// which it inherits. Registered for as long as it lives. UI thread.
+// The application centre's tool windows of the signed-in period (AppToolCalls.h): the address
+// book, the votes window and the data line are served by their own owners; the tools not built
+// yet (the bulletin board's launcher) keep the recording stand-in's calls, which it inherits.
+// Registered for as long as it lives. UI thread.
 
+#include "AddressBookForAppCenter.h"
 #include "AppToolStandIn.h"
 #include "DataLineForAppCenter.h"
 #include "NoticeRecords.h"
@@ -11,6 +12,7 @@
 
 class AppToolsForAppCenter final : public AppToolStandIn {
  public:
+  static constexpr int kAddressBookLauncher = 1;
   static constexpr int kDataLineLauncher = 6;
 
   AppToolsForAppCenter() { AppToolCalls::Register(this); }
@@ -26,6 +28,8 @@ class AppToolsForAppCenter final : public AppToolStandIn {
   void OpenTool(int launcherId) override {
     if (launcherId == kDataLineLauncher)
       m_dataLine.Open();
+    else if (launcherId == kAddressBookLauncher)
+      m_addressBook.Open();
     else
       AppToolStandIn::OpenTool(launcherId);
   }
@@ -44,6 +48,7 @@ class AppToolsForAppCenter final : public AppToolStandIn {
   VotesForAppCenter& Votes() { return m_votes; }
 
  private:
+  AddressBookForAppCenter m_addressBook;
   VotesForAppCenter m_votes;
   DataLineForAppCenter m_dataLine;
 };
