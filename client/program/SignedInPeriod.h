@@ -3,11 +3,12 @@
 // model and the contact panes over it, the incoming events and message box and the
 // conversation windows over those, the history reader behind their history pages, the message
 // manager, the broadcast windows, the voice calls, the notes window with its reminders, the
-// weather tip and the other tips, the screen capture, the votes and bulletin windows, the
-// system settings, and the stand-ins of the subsystems not built yet, which it names in the
-// log. Made before the main window and gone after it; main() makes one per sign-in, and so
-// does a benchmark that runs the whole client in a process.
+// weather tip and the other tips, the screen capture, the votes window and the data line, the
+// bulletin window, the system settings, and the stand-ins of the subsystems not built yet,
+// which it names in the log. Made before the main window and gone after it; main() makes
+// one per sign-in, and so does a benchmark that runs the whole client in a process.
 
+#include "AppToolsForAppCenter.h"
 #include "BookmarksForAppCenter.h"
 #include "BroadcastWindowsForMainWindow.h"
 #include "BulletinsForAppCenter.h"
@@ -23,7 +24,6 @@
 #include "SystemSettingsForMainWindow.h"
 #include "TipsForMainWindow.h"
 #include "VoiceCallsForSignIn.h"
-#include "VotesForAppCenter.h"
 #include "WeatherTipForMainWindow.h"
 #include "contactviews/bridges/MainWindowContacts.h"
 
@@ -71,8 +71,9 @@ class SignedInPeriod {
   BookmarksForAppCenter m_bookmarks;
   // The screen capture the conversation windows and the capture hot key run.
   CaptureWindowForChat m_capture;
-  // The votes window, opened from the application centre and told its vote notices.
-  VotesForAppCenter m_votes;
   // The bulletin window, made on the first opening from the application centre.
   BulletinsForAppCenter m_bulletins{m_contacts.Model().Store()};
+  // The votes window and the data line, opened from the application centre; the data line
+  // made hidden when the centre initialises.
+  AppToolsForAppCenter m_appTools;
 };

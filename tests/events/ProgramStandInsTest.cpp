@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "AppToolCalls.h"
+#include "AppToolStandIn.h"
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
@@ -56,7 +57,7 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   SessionPaths::SetAccount(QStringLiteral("served"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  const QStringList notBuilt = {"AppToolCalls", "DataLineCalls", "FeedCalls", "FeedAnswerCalls"};
+  const QStringList notBuilt = {"FeedCalls", "FeedAnswerCalls"};
   RecordingStandIns standIns;
   // Before the conversation windows and the settings exist, their interfaces' defaults record
   // the calls; the incoming events' routes of what they do not handle yet serve until
@@ -103,12 +104,13 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
     std::function<void()> call;
   };
   const Case cases[] = {
+      // The application tools' stand-in of the main window tests records as the program's did.
       {"data-line text", "the application tools will show a text from data-line device 1",
        [&] {
          DataLineItem item;
          item.device = 1;
          item.content = secret;
-         AppToolCalls::Current().OnDataLineText(item);
+         AppToolStandIn().OnDataLineText(item);
        }},
       {"offered file", "the chat files will add the offered file 77",
        [&] {

@@ -14,10 +14,18 @@
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
+#include "SkinTestSupport.h"
+#include "TimeTexts.h"
 #include "TransactionIds.h"
 #include "VoteAnswers.h"
+#include "VoteDlg.h"
+#include "VoteHost.h"
+#include "VoteList.h"
+#include "VoteListDlg.h"
 #include "VoteModel.h"
 #include "VoteRequests.h"
+#include "VoteShowDlg.h"
+#include "VoteStatements.h"
 #include "database/SignedInAccount.h"
 
 namespace {
@@ -284,6 +292,144 @@ TEST_F(VotesAndFeed, APostItsCommentAndLikeLandInTheFeedStore) {
   EXPECT_TRUE(
       WaitUntil([] { return Feed(u"select count(*) from dongtai_message"_qs) == 2; }, 10000));
   EXPECT_EQ(Feed(u"select count(*) from dongtai_message where read_state=0"_qs), 2);
+}
+
+// The votes window's host in a signed-in client: the real request queue, the messages kept.
+class QueueingVoteHost final : public VoteHost {
+ public:
+  std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  void Tell(QWidget*, const QString& text, int, const QString&) override { told.push_back(text); }
+  bool Confirm(QWidget*, const QString&) override { return true; }
+  std::optional<std::vector<std::int32_t>> PickParticipants(
+      const std::vector<std::int32_t>&) override {
+    return std::nullopt;
+  }
+  void QueueNewVote(const std::vector<VoteOptionRecord>& options, const VoteRecord& vote,
+                    std::uint32_t kind) override {
+    ::QueueNewVote(options, vote, kind);
+  }
+  void QueueCastVote(const std::vector<std::int32_t>& ids, std::int32_t sid) override {
+    ::QueueCastVote(ids, sid);
+  }
+  void QueueDeleteVote(std::int32_t sid) override { ::QueueDeleteVote(sid); }
+  void QueueVoteComment(const VoteCommentRecord& comment) override { ::QueueVoteComment(comment); }
+  std::vector<QString> told;
+};
+
+// Bob starts a vote for Alice and Carol; Alice's votes window (this client) follows it from
+// its start through her cast and Bob's comment to its deletion, and a second vote to its
+// deadline, while Carol's session receives the same pushes.
+TEST_F(VotesAndFeed, TheVotesWindowFollowsAVoteOfThreeParticipants) {
+  ASSERT_TRUE(SignIn(*m_thread));
+  RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
+  RawSession carol(m_service->LoginPort(), "carol@demo.pelquardo");
+  ASSERT_TRUE(bob.SignedIn());
+  ASSERT_TRUE(carol.SignedIn());
+  const std::uint32_t start = static_cast<std::uint32_t>(std::time(nullptr));
+  ASSERT_EQ(Hook("vote-clock " + std::to_string(start)), "ok");
+
+  QueueingVoteHost host;
+  CVoteDlg window(host, static_cast<std::int32_t>(kAlice));
+  window.Create();
+  ShowActive(&window);
+  // The application centre hands the window its notices.
+  m_panel.Accept(kMsgVoteNotice, [&window](RecordedMessage& record, WPARAM code, LPARAM value) {
+    record.value = value;
+    window.OnNotice(code, value);
+  });
+  const auto startVote = [&](const QString& subject) {
+    AppBody request;
+    request.U32(NextTransactionId()).Text(u"1002,1001,1003"_qs).Text(subject);
+    request.U32(kDeadlineInHours).U32(3 * 60).U32(1).U32(3);
+    for (std::uint32_t k = 1; k <= 3; ++k)
+      request.U32(k).Text(u"选项 %1"_qs.arg(k));
+    bob.Send(CMDG_VOTE_CREATE, request.Bytes());
+    const auto created = bob.Receive(CMDG_VOTE_CREATE_ANSWER);
+    return created && At(*created, 16) == 0;
+  };
+  ASSERT_TRUE(startVote(u"周五聚餐?"_qs));
+  ASSERT_TRUE(WaitForNotice(kVoteListChanged, 6));
+  ASSERT_TRUE(carol.Receive(CMDG_VOTE_LIST));
+
+  // Under 最近 with its deadline, three hours on.
+  ASSERT_EQ(window.TabVotes(CVoteDlg::kRecent).size(), 1U);
+  const VoteRecord vote = window.TabVotes(CVoteDlg::kRecent).front();
+  EXPECT_EQ(vote.closetime, static_cast<std::int32_t>(start + 3 * 3600));
+  CVoteList* recent = window.Pane(CVoteDlg::kRecent)->List();
+  ASSERT_EQ(recent->RowCount(), 1);
+  EXPECT_EQ(recent->VoteRows()[0].deadline, FormatShortTime(vote.closetime));
+  CVoteShowDlg* detail = window.Detail();
+  ASSERT_EQ(detail->Shown().sid, vote.sid);
+
+  // Option 2 cast through the window: once counted, 往期 shows one vote of three.
+  CVoteList* options = detail->Options()->List();
+  ASSERT_EQ(options->CurrentMode(), CVoteList::kChoices);
+  const QPoint row2(60, options->RowRect(1).top() + 12);
+  PressMouse(options->viewport(), row2);
+  ReleaseMouse(options->viewport(), row2);
+  ProcessEvents();
+  detail->CastVote();
+  ASSERT_TRUE(WaitForNotice(kVoteCountsChanged, 0));
+  EXPECT_EQ(window.CurrentTab(), CVoteDlg::kPast);
+  EXPECT_EQ(window.ShownVote(), vote.sid);
+  ASSERT_EQ(options->CurrentMode(), CVoteList::kResults);
+  ASSERT_EQ(options->OptionRows().size(), 3U);
+  EXPECT_EQ(options->OptionRows()[1].count, 1);
+  EXPECT_EQ(options->Total(), 3);
+  EXPECT_EQ(ShareOf(options->OptionRows()[1].count, options->Total()).percent, u"(33%)"_qs);
+  ASSERT_TRUE(bob.Receive(CMDG_VOTE_NOTICE));
+  // A second cast: refused before it is queued, and by the service when sent all the same.
+  EXPECT_EQ(window.Model().Cast(vote.sid, {3}, start), kVoteCastFailed);
+  QueueCastVote({3}, vote.sid);
+  ASSERT_TRUE(WaitForNotice(kVoteAnswerCode, kVoteCastFailed));
+  ASSERT_FALSE(host.told.empty());
+  EXPECT_EQ(host.told.back(), u"投票失败！"_qs);
+  EXPECT_EQ(Main(u"select count(*) from vote_statistics"_qs), 1);
+
+  // Bob's comment, markup as typed, is stored as typed and counted in the window.
+  bob.Send(CMDG_VOTE_COMMENT, AppBody()
+                                  .U32(NextTransactionId())
+                                  .U32(static_cast<std::uint32_t>(vote.sid))
+                                  .Text(u"<b>"_qs)
+                                  .U32(0)
+                                  .Bytes());
+  ASSERT_TRUE(WaitForNotice(kVoteCommentsChanged, 0));
+  EXPECT_EQ(
+      SignedInAccount::QueryText(UserFolders::MainDbPath(), u"select comment from vote_comment"_qs),
+      u"<b>"_qs);
+  EXPECT_EQ(detail->CommentCount(), 1);
+  SaveScreenshot(Grab(&window), u"VotesWindow-three-participants"_qs);
+
+  // Bob deletes it: it leaves Alice's window, and Carol hears of it.
+  bob.Send(CMDG_VOTE_DELETE,
+           AppBody::Numbers({NextTransactionId(), static_cast<std::uint32_t>(vote.sid)}));
+  ASSERT_TRUE(WaitForNotice(kVoteDeleted, vote.sid));
+  for (int tab = CVoteDlg::kRecent; tab <= CVoteDlg::kMine; ++tab)
+    EXPECT_TRUE(window.TabVotes(tab).empty()) << tab;
+  EXPECT_FALSE(detail->isVisible());
+  EXPECT_TRUE(carol.Receive(CMDG_VOTE_DELETED));
+
+  // A second vote passes its deadline on the service's clock: closed for Alice and Carol.
+  ASSERT_TRUE(startVote(u"季度目标"_qs));
+  ASSERT_TRUE(WaitUntil([&] { return window.TabVotes(CVoteDlg::kRecent).size() == 1; }, 10000));
+  const std::int32_t second = window.TabVotes(CVoteDlg::kRecent).front().sid;
+  ASSERT_EQ(Hook("vote-clock " + std::to_string(start + 3 * 3600)), "ok");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto& past = window.TabVotes(CVoteDlg::kPast);
+        return past.size() == 1 && past.front().sid == second && past.front().state == 2;
+      },
+      10000));
+  window.SelectTab(CVoteDlg::kPast);
+  EXPECT_EQ(window.Pane(CVoteDlg::kPast)->List()->VoteRows()[0].deadline, u"已截止"_qs);
+  // Carol's pushes in order (the deletion's list first); the last names the vote closed.
+  bool closedForCarol = false;
+  while (!closedForCarol) {
+    const auto listed = carol.Receive(CMDG_VOTE_LIST);
+    ASSERT_TRUE(listed);
+    closedForCarol = At(*listed, 24) == static_cast<std::uint32_t>(second) && At(*listed, 28) == 2;
+  }
+  ASSERT_EQ(Hook("vote-clock 0"), "ok");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // windows and the tips, whose libraries lie above the main window and are not linked here.
 // Registered for as long as this object lives.
 
+#include "AppToolStandIn.h"
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
@@ -26,8 +27,10 @@ class MainWindowStandIns {
     MessageBoxEntryCalls::Register(&m_messageBoxEntries);
     ChatDlgCalls::Register(&m_chatWindows);
     TipsCalls::Register(&m_tips);
+    AppToolCalls::Register(&m_appTools);
   }
   ~MainWindowStandIns() {
+    AppToolCalls::Register(nullptr);
     TipsCalls::Register(nullptr);
     ChatDlgCalls::Register(nullptr);
     MessageBoxEntryCalls::Register(nullptr);
@@ -51,4 +54,5 @@ class MainWindowStandIns {
   MessageBoxEntryStandIn m_messageBoxEntries;
   ChatDlgStandIn m_chatWindows;
   TipsStandIn m_tips;
+  AppToolStandIn m_appTools;
 };

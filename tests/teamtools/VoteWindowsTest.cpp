@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "AppToolCalls.h"
 #include "ConnectionValues.h"
 #include "GeneratedSkin.h"
 #include "NewVoteCheck.h"
@@ -471,13 +470,14 @@ TEST_F(VoteWindows, ACastTicksOneChoiceAndShowsThePastTabWithItsResultsOnceCount
   EXPECT_EQ(barPixel(1, 120), barPixel(0, 120)) << "beyond a third the groove";
 }
 
-TEST_F(VoteWindows, ResultsOfAVoteWithoutParticipantsAndOfMoreThanTwentyOptions) {
+TEST_F(VoteWindows, ResultsOfAVoteOfItsInitiatorAloneAndOfMoreThanTwentyOptions) {
   Store({.sid = 3, .state = 2, .partner = QString(), .options = 25});
   StoreVoter(3, 1, kBob);
   const auto window = Open();
   CVoteList* options = window->Detail()->Options()->List();
   ASSERT_EQ(window->Detail()->Shown().sid, 3);
   EXPECT_EQ(options->CurrentMode(), CVoteList::kResults);
+  EXPECT_EQ(options->Total(), 1);  // the initiator counts without a partner list
   ASSERT_EQ(options->OptionRows().size(), 20U);
   EXPECT_EQ(options->OptionRows()[0].count, 1);
   // The rows scroll: the last one comes into view.
@@ -682,25 +682,23 @@ namespace {
 TEST_F(VoteWindows, TheApplicationCentreOpensRaisesAndTellsTheWindow) {
   Store({.sid = 4});
   VotesForAppCenter votes;
-  AppToolCalls& tools = AppToolCalls::Current();
-  ASSERT_EQ(&tools, &votes);
-  EXPECT_FALSE(tools.IsVotesOpen());
-  tools.OnVoteEvent(kVoteDeleted, 4);  // nothing open: nothing to tell
-  tools.CreateVotes();
+  EXPECT_FALSE(votes.IsVotesOpen());
+  votes.OnVoteEvent(kVoteDeleted, 4);  // nothing open: nothing to tell
+  votes.CreateVotes();
   ASSERT_NE(votes.Window(), nullptr);
-  EXPECT_TRUE(tools.IsVotesOpen());
+  EXPECT_TRUE(votes.IsVotesOpen());
   EXPECT_EQ(Sids(votes.Window()->TabVotes(CVoteDlg::kRecent)), (std::vector<std::int32_t>{4}));
   Store({.sid = 5});
-  tools.ReloadVotes();
+  votes.ReloadVotes();
   EXPECT_EQ(Sids(votes.Window()->TabVotes(CVoteDlg::kRecent)), (std::vector<std::int32_t>{5, 4}));
   ASSERT_TRUE(SetVoteState(5, 1, 4000));
-  tools.OnVoteEvent(kVoteDeleted, 5);
+  votes.OnVoteEvent(kVoteDeleted, 5);
   EXPECT_EQ(Sids(votes.Window()->TabVotes(CVoteDlg::kRecent)), (std::vector<std::int32_t>{4}));
   // The close button: the window is no longer open, and the next opening makes a new one.
   Click(votes.Window(), votes.Window()->ElementAt(CVoteDlg::kClose));
-  EXPECT_FALSE(tools.IsVotesOpen());
-  tools.CreateVotes();
-  EXPECT_TRUE(tools.IsVotesOpen());
+  EXPECT_FALSE(votes.IsVotesOpen());
+  votes.CreateVotes();
+  EXPECT_TRUE(votes.IsVotesOpen());
 }
 
 }  // namespace

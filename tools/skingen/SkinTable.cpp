@@ -228,6 +228,10 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 2, L::Primary}, {0, 1, None, 2, L::Primary}}),
       Cells("V4_3_2_07.png", pack, 30, 30, 60, 30, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
       Strip("V4_3_2_05.png", 74, 35, 3, L::Push),
+      // The data line's receive-folder picture and its file (row 0) and picture choosers.
+      Strip("dataline_pic0.png", 25, 25, 1, L::Glyph, Folder),
+      Cells("dataline_pic1.png", pack, 35, 35, 105, 70,
+            {{0, 0, Document, 3, L::BarButton}, {0, 1, Picture, 3, L::BarButton}}),
       // The previous and next arrows of the add-emoticon dialog: 15 x 15, four states a row.
       Cells("btn_arrow.png", pack, 15, 15, 60, 30,
             {{0, 0, ArrowLeft, 4, L::Glyph}, {0, 1, ArrowRight, 4, L::Glyph}}),

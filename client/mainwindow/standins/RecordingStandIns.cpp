@@ -27,8 +27,6 @@ bool StillServes(Calls& standIn) {
 
 template <typename Visit>
 void RecordingStandIns::ForEach(Visit visit) {
-  visit(static_cast<AppToolCalls&>(m_appTools), u"AppToolCalls");
-  visit(static_cast<DataLineCalls&>(m_dataLine), u"DataLineCalls");
   visit(static_cast<FeedCalls&>(m_feed), u"FeedCalls");
   visit(static_cast<FeedAnswerCalls&>(m_feed), u"FeedAnswerCalls");
 }

@@ -11,8 +11,6 @@
 
 #include <QStringList>
 
-#include "AppToolStandIn.h"
-#include "DataLineStandIn.h"
 #include "FeedStandIn.h"
 
 class RecordingStandIns {
@@ -35,7 +33,5 @@ class RecordingStandIns {
   template <typename Visit>
   void ForEach(Visit visit);
 
-  AppToolStandIn m_appTools;
-  DataLineStandIn m_dataLine;
   FeedStandIn m_feed;
 };

@@ -64,6 +64,8 @@ class CVoteList : public QAbstractScrollArea {
   void Select(int row);
   void SetResultsShown(bool shown);
   bool ResultsShown() const { return m_resultsShown; }
+  // The number of participants the result bars divide by.
+  int Total() const { return m_total; }
   // Sets the ticked flag of the option rows with the id.
   void Tick(std::int32_t optionId);
   // Deletes a row of the page of votes; the row selected afterwards or -1.

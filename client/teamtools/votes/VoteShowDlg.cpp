@@ -132,8 +132,12 @@ void CVoteShowDlg::ShowVote(const VoteRecord& vote) {
         GetVoteStatisticsOfContact(vote.sid, result.option_id, m_ownId).contactid == m_ownId;
     rows.push_back(VoteOptionRow{result.option_id, mine ? 1 : 0, result.count, result.option_name});
   }
-  std::vector<std::int32_t> partners;
-  SplitIdList(partners, vote.partner);
+  // The participants: the initiator and every id of partner, each once.
+  std::vector<std::int32_t> ids;
+  SplitIdList(ids, vote.partner);
+  std::set<std::int32_t> participants(ids.begin(), ids.end());
+  participants.insert(vote.contactid);
+  participants.erase(0);
   const bool open = vote.vote_state == 0 && vote.state == 0;
   CVoteList* list = m_options->List();
   if (open && !same) list->SetResultsShown(false);
@@ -141,7 +145,7 @@ void CVoteShowDlg::ShowVote(const VoteRecord& vote) {
   for (VoteOptionRow& row : rows)
     if (std::find(ticked.begin(), ticked.end(), row.option_id) != ticked.end()) row.checked = 1;
   m_options->SetOptions(open ? CVoteList::kChoices : CVoteList::kResults, vote.type == 1,
-                        std::move(rows), static_cast<int>(partners.size()));
+                        std::move(rows), static_cast<int>(participants.size()));
   m_options->show();
   ElementAt(kShowResults).MoveTo(QRect(width() - 127, 3, 80, 24));
   ElementAt(kDelete).SetVisible(vote.contactid == m_ownId);

@@ -40,14 +40,9 @@ class ProgramVoteHost final : public VoteHost {
 
 }  // namespace
 
-VotesForAppCenter::VotesForAppCenter() : m_host(std::make_unique<ProgramVoteHost>()) {
-  AppToolCalls::Register(this);
-}
+VotesForAppCenter::VotesForAppCenter() : m_host(std::make_unique<ProgramVoteHost>()) {}
 
-VotesForAppCenter::~VotesForAppCenter() {
-  m_window.reset();
-  if (&AppToolCalls::Current() == this) AppToolCalls::Register(nullptr);
-}
+VotesForAppCenter::~VotesForAppCenter() = default;
 
 bool VotesForAppCenter::IsVotesOpen() {
   return m_window && m_window->isVisible();

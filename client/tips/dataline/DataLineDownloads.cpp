@@ -87,3 +87,11 @@ void DataLineDownloads::StopAllForClose() {
     WriteDataLineState(job.row, kInterrupted, BytesOnDisk(*job.task));
   }
 }
+
+std::vector<DataLineTransfer> DataLineDownloads::Transfers() const {
+  std::vector<DataLineTransfer> transfers;
+  for (const Job& job : m_jobs)
+    transfers.push_back(DataLineTransfer{static_cast<std::int32_t>(job.task->fileId), false,
+                                         job.task->cancel.IsSet(), 0});
+  return transfers;
+}

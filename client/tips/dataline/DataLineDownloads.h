@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataLineCalls.h"
 #include "DataLineItem.h"
 #include "DataLineRowState.h"
 #include "FileTransferTask.h"
@@ -43,6 +44,8 @@ class DataLineDownloads {
   void StopAllForClose();
 
   std::size_t Count() const { return m_jobs.size(); }
+  // The downloads not yet done; a cancelled one counts as finished.
+  std::vector<DataLineTransfer> Transfers() const;
   // The bytes of the job's file on disk: its partial file, or the whole file once it is there.
   static std::int64_t BytesOnDisk(const FileTransferTask& task);
 

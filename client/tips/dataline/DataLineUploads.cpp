@@ -60,3 +60,16 @@ void DataLineUploads::StopAllForClose() {
     WriteDataLineState(job.row, kInterrupted, job.row.filetransize);
   }
 }
+
+void DataLineUploads::Cancel(std::uint32_t fileId) {
+  if (Job* job = Find(fileId)) job->task->cancel.Cancel();
+  std::erase_if(m_jobs, [fileId](const Job& j) { return j.task->fileId == fileId; });
+}
+
+std::vector<DataLineTransfer> DataLineUploads::Transfers() const {
+  std::vector<DataLineTransfer> transfers;
+  for (const Job& job : m_jobs)
+    transfers.push_back(DataLineTransfer{static_cast<std::int32_t>(job.task->fileId), true,
+                                         job.task->cancel.IsSet(), job.row.filetransize});
+  return transfers;
+}

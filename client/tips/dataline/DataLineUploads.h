@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataLineCalls.h"
 #include "DataLineItem.h"
 #include "SessionRecord.h"
 
@@ -31,7 +32,11 @@ class DataLineUploads {
   // Closing the data line: every job not cancelled is, and its row reads state 6.
   void StopAllForClose();
 
+  // The user gave the upload up: cancelled and off the list (the caller writes the row).
+  void Cancel(std::uint32_t fileId);
   std::size_t Count() const { return m_jobs.size(); }
+  // The running uploads with the bytes sent so far.
+  std::vector<DataLineTransfer> Transfers() const;
 
  private:
   struct Job {
