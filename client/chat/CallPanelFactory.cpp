@@ -1,5 +1,5 @@
-// The default pieces of calls and remote assistance: the minimal panels, no viewer, the served
-// session of the remote-assistance library, and no voice-device settings window.
+// The default pieces of calls and remote assistance: the minimal panels, the viewer and the
+// served session of the remote-assistance library, and no voice-device settings window.
 
 #include "CallPanelFactory.h"
 
@@ -17,9 +17,10 @@ std::unique_ptr<RemoteAssistPanel> CallPanelFactory::CreateAssistPanel(QWidget* 
   return std::make_unique<AssistPanelPage>(parent, std::move(host));
 }
 
-// The conversation window's panel says that remote assistance is not available.
-std::unique_ptr<RemoteAssistViewer> CallPanelFactory::CreateViewer(QWidget*) {
-  return nullptr;
+// None while the remote-assistance library has registered nothing: the conversation window's
+// panel then says that remote assistance is not available.
+std::unique_ptr<RemoteAssistViewer> CallPanelFactory::CreateViewer(QWidget* owner) {
+  return RemoteAssistSessions::Current().CreateViewer(owner);
 }
 
 std::unique_ptr<RemoteHelperSession> CallPanelFactory::CreateHelperSession(QWidget* owner) {

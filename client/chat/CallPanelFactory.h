@@ -24,8 +24,8 @@ class CallPanelFactory : public UpwardCalls<CallPanelFactory> {
   virtual std::unique_ptr<VoicePanel> CreateVoicePanel(QWidget* parent, CallPanelHost host);
   virtual std::unique_ptr<RemoteAssistPanel> CreateAssistPanel(QWidget* parent, CallPanelHost host);
   // The viewer window (owned by the conversation window, which it reports to with
-  // WM_USER+100 and +101), none while it is not built; and the served session, by default the
-  // one RemoteAssistSessions makes.
+  // WM_USER+100, +101 and +102) and the served session, by default the ones
+  // RemoteAssistSessions makes.
   virtual std::unique_ptr<RemoteAssistViewer> CreateViewer(QWidget* owner);
   virtual std::unique_ptr<RemoteHelperSession> CreateHelperSession(QWidget* owner);
   // The voice panels open in the process.

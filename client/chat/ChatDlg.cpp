@@ -229,6 +229,7 @@ ON_MESSAGE(kMsgFileButton, OnFileButton)
 ON_MESSAGE(kMsgPasteFiles, OnPasteFilesMessage)
 ON_MESSAGE(kMsgRemoteAssistBroken, OnRemoteAssistNetworkError)
 ON_MESSAGE(kMsgRemoteAssistVersion, OnRemoteAssistVersionError)
+ON_MESSAGE(kMsgRemoteAssistUserEnded, OnRemoteAssistUserEnded)
 END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation)

@@ -439,6 +439,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void CloseRemoteAssistPanel();
   // The viewer window closes (notifyPeer: the peer is sent the end command).
   void EndRemoteAssistViewer(bool notifyPeer);
+  // The user ends the session (the panel's end button, the stop key, the viewer's hang-up or
+  // close): the peer is told, the viewer's session sends its end and the panel goes.
+  void EndRemoteAssistByUser();
   // A notice line that begins with the time ("%H:%M:%S"), logged when log is set.
   void AppendTimedNotice(const QString& text, bool log);
   // Timer 6: the request or invitation times out 180,000 ms after it was made.
@@ -474,6 +477,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistVersionError(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRemoteAssistUserEnded(WPARAM wParam, LPARAM lParam);
   // A participant was double-clicked (wParam the participants list): the conversation with
   // him opens, unless it is the user.
   LRESULT OnParticipantDblClick(WPARAM wParam, LPARAM lParam);

@@ -32,6 +32,7 @@ constexpr std::int32_t kSendingDisabled = 4;
 // Reply codes of 221.
 constexpr std::uint32_t kAccept = 1;
 constexpr std::uint32_t kRefuse = 2;
+constexpr std::uint32_t kEnded = 3;
 constexpr std::uint32_t kTimedOut = 4;
 
 std::uint32_t U32(std::int32_t value) {
@@ -204,6 +205,22 @@ void CChatDlg::CloseRemoteAssistPanel() {
 
 void CChatDlg::EndRemoteAssistViewer(bool notifyPeer) {
   m_remoteAssist->EndViewer(notifyPeer);
+}
+
+void CChatDlg::EndRemoteAssistByUser() {
+  const std::uint64_t session = m_chat.State().assistSessionId;
+  SendRemoteAssistReply(kEnded, U32(m_chat.OwnId()), U32(m_chat.PeerId()),
+                        static_cast<std::uint32_t>(session >> 32),
+                        static_cast<std::uint32_t>(session));
+  AppendTimedNotice(QStringLiteral("您结束了本次远程协助\r\n"), false);
+  EndRemoteAssistViewer(true);
+  CloseRemoteAssistPanel();
+}
+
+LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {
+  // The viewer may have gone already, with the end it asked for.
+  if (m_remoteAssist->Viewer()) EndRemoteAssistByUser();
+  return 0;
 }
 
 LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {

@@ -19,6 +19,8 @@ inline constexpr WPARAM kQuickReplyPhrase = 4;
 inline constexpr WPARAM kQuickReplyFile = 5;
 inline constexpr Msg<QuickReplyChoice> kMsgQuickReplyItem{WM_USER + 2149};
 // From the remote-assistance viewer and sessions, no parameters read: the session broke off
-// (1124), the peer's version does not match (1125).
+// (1124), the peer's version does not match (1125), the viewer's user ended it in the viewer's
+// window (1126).
 inline constexpr UINT kMsgRemoteAssistBroken = WM_USER + 100;
 inline constexpr UINT kMsgRemoteAssistVersion = WM_USER + 101;
+inline constexpr UINT kMsgRemoteAssistUserEnded = WM_USER + 102;

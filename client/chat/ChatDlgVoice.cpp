@@ -55,14 +55,7 @@ CallPanelHost CChatDlg::CallHost() {
     AppendTimedNotice(QStringLiteral("您取消了本次远程协助\r\n"), false);
     CloseRemoteAssistPanel();
   };
-  host.stopAssist = [this] {
-    SendRemoteAssistReply(3, U32(m_chat.OwnId()), U32(m_chat.PeerId()),
-                          static_cast<std::uint32_t>(m_chat.State().assistSessionId >> 32),
-                          static_cast<std::uint32_t>(m_chat.State().assistSessionId));
-    AppendTimedNotice(QStringLiteral("您结束了本次远程协助\r\n"), false);
-    EndRemoteAssistViewer(false);
-    CloseRemoteAssistPanel();
-  };
+  host.stopAssist = [this] { EndRemoteAssistByUser(); };
   return host;
 }
 

@@ -17,10 +17,11 @@
 #include "RemoteEndpoint.h"
 #include "RemoteWire.h"
 #include "SessionThreads.h"
+#include "ViewerLink.h"
 
 class ScreenBuffer;
 
-class ViewerSession {
+class ViewerSession : public ViewerLink {
  public:
   struct Events {
     // The session broke by itself: the relay unreachable, a failed heartbeat, the frame flow
@@ -37,7 +38,7 @@ class ViewerSession {
   enum ControlState { kStateClosed = 0, kStateRegistered = 1, kStateRunning = 3 };
 
   ViewerSession(RemoteEndpoint relay, std::uint64_t key, ScreenBuffer& screen, Events events);
-  ~ViewerSession();
+  ~ViewerSession() override;
   ViewerSession(const ViewerSession&) = delete;
   ViewerSession& operator=(const ViewerSession&) = delete;
 
@@ -47,20 +48,20 @@ class ViewerSession {
   void End();
   // Closes the connections and joins every thread. Not from an event.
   void Close();
-  bool Closed() const { return m_closed; }
+  bool Closed() const override { return m_closed; }
 
   // Sent only while the session runs, the input connection is ready and a frame was drawn.
-  bool SendInput(const RemoteWire::InputEvent& event);
+  bool SendInput(const RemoteWire::InputEvent& event) override;
   // On the control connection; while running also on the input connection, and when relayed
   // on the frame connection. False (and the failure reported) when a send failed.
-  bool SendHeartbeat();
+  bool SendHeartbeat() override;
   // Fluent mode (20) or high definition (40 relayed, 80 direct).
-  bool SetHighDefinition(bool on);
+  bool SetHighDefinition(bool on) override;
 
-  int State() const { return m_state; }
+  int State() const override { return m_state; }
   bool Relayed() const { return m_relayed; }
-  bool FirstFrameDrawn() const { return m_firstDrawn; }
-  double Rate() const;
+  bool FirstFrameDrawn() const override { return m_firstDrawn; }
+  double Rate() const override;
 
  private:
   struct Slot {

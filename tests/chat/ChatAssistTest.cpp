@@ -278,6 +278,41 @@ TEST_F(ChatAssistTest, BreaksReportedBySessionsEndEverything) {
   }
 }
 
+// On the viewer's side the end button and the viewer's own end (its hang-up button or a
+// confirmed close, WM_USER+102) both tell the peer through the server and end the viewer's
+// session with its end command; a second end from a viewer already gone sends nothing.
+TEST_F(ChatAssistTest, TheViewersUserEndsWithThePeerToldAndTheSessionsEndSent) {
+  const std::pair<const char*, std::function<void(CChatDlg*)>> ends[] = {
+      {"the end button", [&](CChatDlg*) { m_panels.hosts.back().stopAssist(); }},
+      {"the viewer's window",
+       [&](CChatDlg* window) {
+         ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgRemoteAssistUserEnded));
+         ASSERT_TRUE(DrainPostedMessages());
+       }},
+  };
+  for (const auto& [how, end] : ends) {
+    SCOPED_TRACE(how);
+    CChatDlg* window = WindowWithPanel(3);
+    ASSERT_NE(window, nullptr);
+    window->AcceptRemoteAssist();
+    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
+    TakeCalls();
+    Sent();
+    end(window);
+    const std::vector<QueuedRequest> sent = Sent();
+    ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
+    EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
+    EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您结束了本次远程协助")));
+    EXPECT_TRUE(TakeCalls().contains(QStringLiteral("end the viewer session telling the peer")));
+    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
+    EXPECT_EQ(window->AssistPanel(), nullptr);
+    ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgRemoteAssistUserEnded));
+    ASSERT_TRUE(DrainPostedMessages());
+    EXPECT_TRUE(Sent().empty());
+    window->CloseChatWindow(true);
+  }
+}
+
 // The program's global keys are the fake's while the test runs.
 class ProgramHotKeys : public FakeHotKeyBackend {
  public:
