@@ -277,7 +277,12 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_fileCards(std::make_unique<ChatFileCards>(
           *this, m_chat,
           ChatFileCards::WindowCalls{
-              [this](int event, const FileTransferItem& item) { OnFileItemNotice(event, item); },
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this](const QString& line) {
+                if (!m_history) return false;
+                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                return true;
+              },
               [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
               [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
@@ -340,7 +345,7 @@ bool CChatDlg::OnInitDialog() {
   SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
-    m_historyPage->Show(*m_history, m_queuedNotices);
+    m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
   ReplayPendingItems();
   m_fileCards->InsertPendingFileItems();
   RememberPresences();
@@ -1235,7 +1240,8 @@ void CChatDlg::OnCancel() {
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
-  if (wParam == 0 && m_history && !m_historyPage->ShowMore(*m_history, m_queuedNotices))
+  if (wParam == 0 && m_history &&
+      !m_historyPage->ShowMore(*m_history, m_fileCards->QueuedNoticeCount()))
     OpenHistory(1);
   return 0;
 }

@@ -385,11 +385,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The transfer tree's transfers (ChatGroupTransfers).
   ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
-  // Notices and group file results (ChatDlgFileNotices.cpp).
-  void OnFileItemNotice(int event, const FileTransferItem& item);
-  void AppendOrQueueNotice(const QString& text, std::int64_t time);
-  int QueuedNoticeCount() const { return m_queuedNotices; }
-
   // Voice calls and meetings (ChatDlgVoice.cpp) ------------------------------------------
   // The voice button (element 28): a click in its right-most 19 pixels opens the voice menu,
   // elsewhere it starts a call or meeting. clientPos: where it was clicked.
@@ -638,7 +633,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
   void OnRightTabClick(int tab);
   bool m_choosingFiles = false;
-  int m_queuedNotices = 0;
 
   // Calls and remote assistance.
   CallPanelHost CallHost();

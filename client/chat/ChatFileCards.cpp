@@ -7,19 +7,25 @@
 #include "ChatClock.h"
 #include "ChatConversation.h"
 #include "ChatFileDialogs.h"
+#include "ChatLogWriter.h"
 #include "ChatPromptDialogs.h"
 #include "ChatWindowSizes.h"
 #include "FileControl.h"
 #include "FileItemCard.h"
 #include "FileLogStatements.h"
+#include "FileNotices.h"
+#include "FontStyle.h"
 #include "IncomingEventCalls.h"
 #include "Log.h"
+#include "NoticeLine.h"
 #include "OfflineFileThreads.h"
 #include "OfflineUploadList.h"
 #include "ReceivePaths.h"
+#include "TimeTexts.h"
 #include "TransferEngine.h"
 #include "TransferList.h"
 #include "TransferRequests.h"
+#include "TransferSize.h"
 
 namespace {
 
@@ -166,7 +172,7 @@ void ChatFileCards::AddIncomingFileItem(std::uint32_t fileId, const QString& pat
 }
 
 void ChatFileCards::AcceptItem(FileTransferItem& item, bool chosenPath, bool withNotice) {
-  if (withNotice) m_calls.notice(1, item);
+  if (withNotice) OnFileItemNotice(1, item);
   if (!chosenPath) item.path = PlaceForReceived(item);
   item.fileName = PathBaseName(item.path);
   if (item.isFolder) {
@@ -237,7 +243,7 @@ void ChatFileCards::RunFileButton(int code) {
           target.close();
           r.path = chosen;
           if (elsewhere) {
-            m_calls.notice(1, r);
+            OnFileItemNotice(1, r);
             if (auto task = GetFileTransferList().Find(0, r.senderId, r.fileId, r.receiverId)) {
               // One partial file per download: the bytes kept at the old place go.
               const QString before = OfflinePartialPath(*task);
@@ -258,7 +264,7 @@ void ChatFileCards::RunFileButton(int code) {
         break;
       }
       case FileButton::kRefuse:
-        m_calls.notice(8, r);
+        OnFileItemNotice(8, r);
         if (r.isFolder) {
           CancelFolder(r.receiverId, r.senderId, r.fileId);
           MarkFolderCancelled(0, r.senderId, r.fileId, r.receiverId);
@@ -291,7 +297,7 @@ void ChatFileCards::RunFileButton(int code) {
             CancelFile(self, peer, r.fileId);
             MarkFileCancelled(in ? 0 : 1, peer, r.fileId, self);
           }
-          m_calls.notice(wasRunning ? 7 : 6, r);
+          OnFileItemNotice(wasRunning ? 7 : 6, r);
         }
         r.state = wasRunning ? kCancelledByUser : kRefusedByUser;
         r.live = 0;
@@ -449,16 +455,16 @@ void ChatFileCards::StopTransfersWithUser(std::uint32_t userId) {
         if (!signedIn && r.offline) {
           r.state = kInterruptedFinal;
         } else {
-          m_calls.notice(7, r);
+          OnFileItemNotice(7, r);
           r.state = kCancelledByUser;
         }
       } else {
-        m_calls.notice(8, r);
+        OnFileItemNotice(8, r);
         r.state = kRefusedByUser;
       }
       r.live = 0;
     } else if (!r.offline) {
-      m_calls.notice(3, r);
+      OnFileItemNotice(3, r);
       r.state = r.state == kRunning ? kCancelledByPeer : kRefusedByPeer;
       r.live = 0;
     }
@@ -475,7 +481,7 @@ void ChatFileCards::PostFileItemState(std::uint32_t fileId, int state, std::uint
   const HTREEITEM item = created ? FindFileItem(match) : HTREEITEM{};
   FileTransferItem* record = created ? m_list->Record(item) : FindPendingItem(match);
   if (!record) return;
-  m_calls.notice(state, *record);
+  OnFileItemNotice(state, *record);
   if (record->state != kDone) {
     record->state = NextItemState(record->state, state);
     if (record->state > kRunning) record->live = 0;
@@ -522,7 +528,7 @@ void ChatFileCards::UpdateFileListProgress(std::uint32_t fileId, std::uint32_t s
   }
   r.bytesDone = r.size;
   r.state = kDone;
-  m_calls.notice(0, r);
+  OnFileItemNotice(0, r);
   r.live = 0;
   if (!r.isFolder) r.icon = FileTypeIcon(r.fileName);
   if (created) m_list->InvalidateCard(item);
@@ -560,4 +566,46 @@ void ChatFileCards::RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t send
     done = true;
     return true;
   });
+}
+
+void ChatFileCards::OnFileItemNotice(int event, const FileTransferItem& item) {
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
+  const std::int64_t now = ChatClock::Now();
+  FileNoticeFacts facts;
+  facts.outgoing = item.outgoing != 0;
+  facts.offline = item.offline != 0;
+  facts.folder = item.isFolder != 0;
+  facts.stage = item.state;
+  facts.event = event;
+  facts.windowCreated = m_chat.State().created;
+  facts.time = FormatMessageTime(0, now);
+  facts.name = item.fileName;
+  facts.size = FormatTransferSize(item.size);
+  const FileNotice notice = ChooseFileNotice(facts);
+  if (!notice.tip.isEmpty()) {
+    m_calls.tip(notice.tip);
+    return;
+  }
+  if (notice.text.isEmpty()) return;
+  AppendOrQueueNotice(notice.text, now);
+  const std::int32_t other =
+      static_cast<std::int32_t>(item.outgoing ? item.receiverId : item.senderId);
+  ChatLogWriter::SaveNoticeToSingleLog(
+      other,
+      MakeFontStyleString(false, false, false, false, kNoticeHeight, kNoticeColour,
+                          QStringLiteral("宋体")),
+      notice.text + QStringLiteral("\r\n"), now);
+}
+
+void ChatFileCards::AppendOrQueueNotice(const QString& text, std::int64_t time) {
+  if (m_chat.State().created && m_calls.line(text + QStringLiteral("\r\n"))) return;
+  PendingChatItem item;
+  item.kind = 1;
+  item.text = text + QStringLiteral("\r\n");
+  item.extraText = text;
+  item.colour = kNoticeColour;
+  item.word2 = static_cast<std::uint32_t>(time);
+  item.word3 = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time) >> 32);
+  m_chat.QueueOfflineMessage(item);
+  ++m_queuedNotices;
 }

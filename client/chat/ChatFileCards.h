@@ -3,7 +3,7 @@
 // offers and the user's own files and folders, what each card's words do (accept, save
 // elsewhere, refuse, cancel, open, show in the folder, close, send again, resume, send as an
 // offline file), the answers the main window gives for the user, and the results and progress
-// the transfers report, each told in the window's notices. Items that arrive while the window
+// the transfers report, each told in the conversation's notices. Items that arrive while the window
 // has no list are kept here and go into the list when it is made. The window makes, lays out
 // and shows the list and attaches it. Owned by the window (std::unique_ptr). UI thread.
 
@@ -25,9 +25,10 @@ class ChatFileCards {
  public:
   // What the cards ask of their window.
   struct WindowCalls {
-    // A transfer's event (0 done, 1 accepted, 3 stopped by the peer, 6 and 7 cancelled, 8
-    // refused; a state for PostFileItemState) told in the view and the log.
-    std::function<void(int event, const FileTransferItem& item)> notice;
+    // A tip in the band above the message view.
+    std::function<void(const QString& text)> tip;
+    // A notice line at the end of the message view; false while the window has no view.
+    std::function<bool(const QString& line)> line;
     // The right panel's file page shown.
     std::function<void()> showPage;
     // The list lost an item: the page that shows what is left.
@@ -82,6 +83,15 @@ class ChatFileCards {
   // Removes the item of the three keys (a transfer notice of the peer).
   void RemoveFileItemByKey(std::uint32_t fileId, std::uint32_t senderId, std::uint32_t receiverId);
 
+  // A one-to-one transfer's event (0 done, 1 accepted, 3 stopped by the peer, 6 and 7
+  // cancelled, 8 refused; a state for PostFileItemState): its tip, or its line in the view and
+  // the chat log; group windows tell none.
+  void OnFileItemNotice(int event, const FileTransferItem& item);
+  // A notice line in the view, or kept in the conversation while the window has no view.
+  void AppendOrQueueNotice(const QString& text, std::int64_t time);
+  // The notices kept so far, which the history page does not show again.
+  int QueuedNoticeCount() const { return m_queuedNotices; }
+
  private:
   HTREEITEM FindFileItem(const std::function<bool(const FileTransferItem&)>& match) const;
   FileTransferItem* FindPendingItem(const std::function<bool(const FileTransferItem&)>& match);
@@ -95,4 +105,5 @@ class ChatFileCards {
   WindowCalls m_calls;
   CFileControl* m_list = nullptr;
   std::vector<std::unique_ptr<FileTransferItem>> m_pending;
+  int m_queuedNotices = 0;
 };

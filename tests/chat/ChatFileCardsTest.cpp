@@ -1,7 +1,7 @@
 // The file list's cards alone, over a list of their own: offers that come before the window has
 // its list are kept and go into the list once, each on the file page; the peer's removal takes
-// one kept item of its keys; a closed card tells the window; a transfer's state is told to the
-// window with its item.
+// one kept item of its keys; a closed card tells the window; a transfer's state is told in the
+// view.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "ChatConversation.h"
 #include "ChatFileCards.h"
 #include "FileControl.h"
+#include "SignedInAccount.h"
 #include "TestSupport.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr std::uint32_t kOwn = 1;
 
 class ChatFileCardsTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(m_account.Ready()); }
   void Offer(std::uint32_t fileId) {
     m_cards.AddIncomingFileItem(fileId, QStringLiteral("/peer/f%1.txt").arg(fileId), 100, kPeer,
                                 kOwn, false, false);
@@ -33,15 +35,18 @@ class ChatFileCardsTest : public ::testing::Test {
     return ids;
   }
 
+  SignedInAccount m_account;
   QWidget m_window;
   ChatConversation m_chat{ChatKind::OneToOne, static_cast<std::int32_t>(kOwn)};
   CFileControl m_list{&m_window};
   int m_pages = 0;
   int m_removals = 0;
-  std::vector<std::pair<int, std::uint32_t>> m_notices;  // event, file id
+  QStringList m_lines;  // the tips and notice lines the window took
   ChatFileCards m_cards{m_window, m_chat,
-                        ChatFileCards::WindowCalls{[this](int event, const FileTransferItem& item) {
-                                                     m_notices.emplace_back(event, item.fileId);
+                        ChatFileCards::WindowCalls{[this](const QString& text) { m_lines << text; },
+                                                   [this](const QString& line) {
+                                                     m_lines << line;
+                                                     return true;
                                                    },
                                                    [this] { ++m_pages; }, [this] { ++m_removals; },
                                                    [] {}, [] { return true; }}};
@@ -74,13 +79,14 @@ TEST_F(ChatFileCardsTest, OffersKeptBeforeTheListGoInOnceAndTheCardsTellTheWindo
   EXPECT_EQ(m_pages, 2);
   EXPECT_TRUE(m_cards.HasActiveTransfers());
 
-  // A state reported for an offer is told to the window with its item.
+  // The peer's refusal of an offer is told in the view, once, naming the file; a state for
+  // keys no card holds is nobody's.
   m_cards.PostFileItemState(5, FileItemState::kRefusedByPeer, kPeer, kOwn, QString());
-  EXPECT_EQ(m_notices,
-            (std::vector<std::pair<int, std::uint32_t>>{{FileItemState::kRefusedByPeer, 5}}));
-  // A state for keys no card holds is nobody's.
+  ASSERT_EQ(m_lines.size(), 1);
+  EXPECT_TRUE(m_lines[0].contains(QStringLiteral("f5.txt")));
   m_cards.PostFileItemState(9, FileItemState::kRefusedByPeer, kPeer, kOwn, QString());
-  EXPECT_EQ(m_notices.size(), 1u);
+  EXPECT_EQ(m_lines.size(), 1);
+  EXPECT_EQ(m_cards.QueuedNoticeCount(), 0);
 
   // A closed card goes, and the window looks at what the page has left.
   m_list.SelectItem(m_list.ItemsInOrder().back());

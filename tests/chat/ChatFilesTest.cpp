@@ -598,7 +598,7 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   ASSERT_EQ(window->PendingFileItems().size(), 1u);
   window->FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
   // The notice waits with the item.
-  EXPECT_EQ(window->QueuedNoticeCount(), 1);
+  EXPECT_EQ(window->FileCards().QueuedNoticeCount(), 1);
   m_windows.ShowAndActivate(handle);
   EXPECT_TRUE(window->PendingFileItems().empty());
   ASSERT_EQ(window->FileList()->GetCount(), 1);

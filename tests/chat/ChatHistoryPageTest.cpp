@@ -17,6 +17,7 @@
 #include "CallRecorder.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPanes.h"
@@ -423,8 +424,8 @@ TEST_F(ChatHistoryPageTest, AFileNoticeQueuedBeforeTheWindowExistedIsNotShownTwi
   item.senderId = kBob;
   item.receiverId = kAlice;
   item.state = 0;
-  window->OnFileItemNotice(0, item);
-  ASSERT_EQ(window->QueuedNoticeCount(), 1);
+  window->FileCards().OnFileItemNotice(0, item);
+  ASSERT_EQ(window->FileCards().QueuedNoticeCount(), 1);
   window->ShowAndActivate();
   const QString notice = QStringLiteral("给您发送了a.txt文件");
   EXPECT_EQ(window->History()->document()->toPlainText().count(notice), 1)
