@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <vector>
 
@@ -63,7 +64,9 @@ TEST_F(BroadcastSending, QueuesTheTextWithItsRtfEmbeddedAndLogsTheRow) {
   const std::int64_t time = 0x1'2345'6789;  // stored by its low 32 bits
   OutgoingBroadcast broadcast{
       1001, {1002, 1003}, QStringLiteral("1002,1003"), QStringLiteral("it's 好"), rtf, time};
-  ASSERT_TRUE(SendAndLogBroadcast(broadcast));
+  const BroadcastSent sent = SendAndLogBroadcast(broadcast);
+  EXPECT_TRUE(sent.queued);
+  EXPECT_TRUE(sent.logged);
 
   const JoinedParts joined = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(joined.command, CMDG_BROADCAST);
@@ -94,12 +97,24 @@ TEST_F(BroadcastSending, QueuesTheTextWithItsRtfEmbeddedAndLogsTheRow) {
 
 TEST_F(BroadcastSending, AComposeWithoutReceiverRecordsSendsAnEmptyFirstLine) {
   ASSERT_TRUE(SendAndLogBroadcast(
-      {1001, {1002}, QString(), QStringLiteral("x"), QStringLiteral("{\\rtf1 x}"), 5}));
+                  {1001, {1002}, QString(), QStringLiteral("x"), QStringLiteral("{\\rtf1 x}"), 5})
+                  .queued);
   const JoinedParts joined = JoinParts(TakeQueuedPackets());
   const std::vector<std::uint8_t> text = Utf8(QStringLiteral("\nx"));
   const auto at = std::search(joined.data.begin(), joined.data.end(), text.begin(), text.end());
   EXPECT_NE(at, joined.data.end());
   EXPECT_EQ(LogRows().at(0).partner, QString());
+}
+
+TEST_F(BroadcastSending, ALogThatCannotBeWrittenIsReportedAndTheRequestStillGoes) {
+  CSqlite::CloseSharedHandles();
+  ASSERT_TRUE(QFile::remove(MainDatabasePath()));
+  ASSERT_TRUE(QDir().mkdir(MainDatabasePath()));
+  const BroadcastSent sent = SendAndLogBroadcast(
+      {1001, {1002}, QStringLiteral("1002"), QStringLiteral("x"), QStringLiteral("{\\rtf1 x}"), 5});
+  EXPECT_TRUE(sent.queued);
+  EXPECT_FALSE(sent.logged);
+  EXPECT_EQ(JoinParts(TakeQueuedPackets()).command, CMDG_BROADCAST);
 }
 
 TEST_F(BroadcastSending, RowsReadBackByTheStyleAndContentConvention) {

@@ -43,7 +43,8 @@ class BroadcastHost {
       QWidget* parent, const std::vector<ContactInfo>& preset) = 0;
   virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
   virtual std::optional<QFont> PickFont(QWidget* parent, const QFont& initial) = 0;
-  // Queues the broadcast and logs it (SendAndLogBroadcast).
+  // Queues the broadcast and logs it (SendAndLogBroadcast); the message manager learns of the
+  // sender's logged broadcast. False when nothing was queued.
   virtual bool Send(const OutgoingBroadcast& broadcast) = 0;
   // Hands the refusal notice to the main window, which stores and shows it.
   virtual void TellRefused(const QString& notice) = 0;

@@ -86,7 +86,7 @@ QString RefusalNoticeText(const QString& forbidden, const QString& sender, const
   return QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n%2").arg(forbidden, quote);
 }
 
-bool SendAndLogBroadcast(const OutgoingBroadcast& broadcast) {
+BroadcastSent SendAndLogBroadcast(const OutgoingBroadcast& broadcast) {
   const RichBodyFile body(broadcast.rtf);
   const auto key = static_cast<std::uint32_t>(broadcast.time);
   std::map<std::uint32_t, QString> pictures;
@@ -98,7 +98,7 @@ bool SendAndLogBroadcast(const OutgoingBroadcast& broadcast) {
   const bool queued = SendBroadcastMessage(
       static_cast<std::uint32_t>(broadcast.senderId), receivers, pictures,
       BroadcastWireText(broadcast.idsText, broadcast.plain), BroadcastFontRecord());
-  StoreBroadcastRow(broadcast.senderId, broadcast.idsText, {broadcast.plain, broadcast.rtf},
-                    broadcast.time);
-  return queued;
+  const bool logged = StoreBroadcastRow(broadcast.senderId, broadcast.idsText,
+                                        {broadcast.plain, broadcast.rtf}, broadcast.time);
+  return {queued, logged};
 }

@@ -41,6 +41,10 @@ QString RefusalNoticeText(const QString& forbidden, const QString& sender, const
                           const QString& time, const QString& plain);
 
 // Writes the RTF file, queues the request, stores the row (sender, idsText, plain, rtf) and
-// deletes the file. False when no request was queued (logged); the row is stored either way,
-// as the user's own record of what was sent.
-bool SendAndLogBroadcast(const OutgoingBroadcast& broadcast);
+// deletes the file. The row is stored whether or not the request was queued (a failure is
+// logged), as the user's own record of what was sent.
+struct BroadcastSent {
+  bool queued = false;
+  bool logged = false;
+};
+BroadcastSent SendAndLogBroadcast(const OutgoingBroadcast& broadcast);

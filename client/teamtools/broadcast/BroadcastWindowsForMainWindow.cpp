@@ -9,6 +9,7 @@
 #include "ContactCard.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
+#include "HistoryCalls.h"
 #include "KivDlg.h"
 #include "MainWindowMessages.h"
 #include "PostQueue.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::int32_t kSendingDisabled = 4;
 constexpr std::int32_t kBroadcastReadKind = 8;
+// The message manager's category of broadcasts.
+constexpr int kBroadcastHistoryKind = 5;
 
 }  // namespace
 
@@ -157,7 +160,12 @@ std::optional<QFont> BroadcastWindowsForMainWindow::PickFont(QWidget* parent,
 }
 
 bool BroadcastWindowsForMainWindow::Send(const OutgoingBroadcast& broadcast) {
-  return SendAndLogBroadcast(broadcast);
+  const BroadcastSent sent = SendAndLogBroadcast(broadcast);
+  // The message manager lists the sender under the broadcasts once the row is stored.
+  HistoryCalls& history = HistoryCalls::Current();
+  if (sent.logged && !history.HasPartner(kBroadcastHistoryKind, broadcast.senderId))
+    history.PartnerGainedHistory(kBroadcastHistoryKind, broadcast.senderId);
+  return sent.queued;
 }
 
 void BroadcastWindowsForMainWindow::TellRefused(const QString& notice) {
