@@ -119,6 +119,8 @@ class ComputerHost final : public DataLineHost {
     m_threads.emplace_back([task, login = m_login] { RunOfflineFileRecv(*task, login); });
   }
   void OpenFolder(const QString&) override {}
+  std::int64_t LatestStamp(int) override { return 0; }
+  void ReportRead(int, std::int64_t) override {}
   void JoinAll() {
     for (std::thread& thread : m_threads)
       if (thread.joinable()) thread.join();

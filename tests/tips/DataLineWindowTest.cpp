@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,8 @@ class RecordingDataLineHost final : public DataLineHost {
   void StartUpload(std::shared_ptr<SessionRecord> task) override { uploads.push_back(task); }
   void StartDownload(std::shared_ptr<FileTransferTask> task) override { downloads.push_back(task); }
   void OpenFolder(const QString& folder) override { opened.push_back(folder); }
+  std::int64_t LatestStamp(int kind) override { return stamps[kind]; }
+  void ReportRead(int kind, std::int64_t stamp) override { reported.emplace_back(kind, stamp); }
 
   bool online = true;
   bool chosePictures = false;
@@ -57,6 +61,8 @@ class RecordingDataLineHost final : public DataLineHost {
   std::vector<std::shared_ptr<SessionRecord>> uploads;
   std::vector<std::shared_ptr<FileTransferTask>> downloads;
   std::vector<QString> opened;
+  std::map<int, std::int64_t> stamps;
+  std::vector<std::pair<int, std::int64_t>> reported;
 };
 
 class DataLineWindow : public StatementFixture {
@@ -216,6 +222,35 @@ TEST_F(DataLineWindow, AnAnnouncedFileIsDownloadedIntoTheReceiveFolder) {
   EXPECT_EQ(QueryInt(u"select filestate from dataline where fileid=77"_qs), kRunning);
   ShowActive(window.get());
   SaveScreenshot(Grab(window.get()), u"DataLineWindow-file"_qs);
+}
+
+// What a phone sent is reported read once for each newer stamp of its kind; the computer's own
+// items need no report.
+TEST_F(DataLineWindow, ItemsFromPhonesAreReportedReadOncePerNewerStamp) {
+  const auto window = Make();
+  window->Open();
+  const auto item = [](int device, int logtype) {
+    DataLineItem made;
+    made.device = device;
+    made.logtype = logtype;
+    made.logtime = static_cast<std::int32_t>(kNow);
+    made.content = u"x"_qs;
+    made.fileid = 500 + device * 10 + logtype;
+    made.filesize = 5;
+    made.filename = u"f%1.bin"_qs.arg(made.fileid);
+    return made;
+  };
+  m_host.stamps = {{19, 700}, {20, 800}, {15, 900}, {16, 0}};
+  window->ReceiveText(item(3, 1));
+  window->ReceiveText(item(3, 1));  // the same stamp again: nothing
+  window->ReceiveText(item(2, 1));
+  window->ReceiveFile(item(2, 3));
+  window->ReceiveFile(item(3, 2));  // no stamp of the kind yet
+  window->ReceiveText(item(1, 1));  // another computer: no report
+  m_host.stamps[20] = 801;
+  window->ReceiveText(item(3, 1));
+  EXPECT_EQ(m_host.reported, (std::vector<std::pair<int, std::int64_t>>{
+                                 {20, 800}, {19, 700}, {15, 900}, {20, 801}}));
 }
 
 }  // namespace

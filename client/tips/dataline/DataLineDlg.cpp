@@ -374,6 +374,17 @@ void CDataLineDlg::ChooseAndSend(bool pictures) {
 void CDataLineDlg::ReceiveText(DataLineItem item) {
   item.id = InsertDataLine(item);
   AppendLine(item);
+  AcknowledgeReceived(item);
+}
+
+void CDataLineDlg::AcknowledgeReceived(const DataLineItem& item) {
+  if (item.device != 2 && item.device != 3) return;
+  const bool text = item.logtype == 1;
+  const int kind = item.device == 2 ? (text ? 19 : 15) : (text ? 20 : 16);
+  const std::int64_t stamp = m_host.LatestStamp(kind);
+  if (stamp <= m_acknowledged[kind]) return;
+  m_host.ReportRead(kind, stamp);
+  m_acknowledged[kind] = stamp;
 }
 
 void CDataLineDlg::ReceiveFile(DataLineItem item) {
@@ -382,6 +393,7 @@ void CDataLineDlg::ReceiveFile(DataLineItem item) {
   if (item.id == 0) return;
   m_downloads.Start(item);
   AppendLine(item);
+  AcknowledgeReceived(item);
 }
 
 std::vector<DataLineTransfer> CDataLineDlg::Transfers() const {

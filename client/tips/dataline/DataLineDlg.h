@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,8 @@ class CDataLineDlg : public CTenSileDialog {
   // Writes the item at the cursor's place: its header line, then its text or file item.
   void WriteItem(QTextCursor& cursor, const DataLineItem& item, bool atStart);
   void AppendNote(const QString& text);
+  // Tells the service that what the item's phone sent was seen, once per newer stamp.
+  void AcknowledgeReceived(const DataLineItem& item);
   // A row read from the history: a download that did not end goes on.
   void Reconcile(DataLineItem& row);
   LRESULT OnHistoryMore(WPARAM wParam, LPARAM lParam);
@@ -119,6 +122,7 @@ class CDataLineDlg : public CTenSileDialog {
   std::optional<DataLineHistoryPages> m_pages;
   bool m_moreShown = false;
   bool m_closed = false;
+  std::map<int, std::int64_t> m_acknowledged;  // stamp kind -> the stamp reported read
   std::vector<std::int32_t> m_shownRows;
   DataLineUploads m_uploads;
   DataLineDownloads m_downloads;

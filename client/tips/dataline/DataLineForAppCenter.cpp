@@ -16,6 +16,7 @@
 #include "MessageFont.h"
 #include "NoticeRecords.h"
 #include "NoticeRequests.h"
+#include "ReadMarks.h"
 #include "ShowMsgBox.h"
 #include "TransferEngine.h"
 
@@ -48,6 +49,15 @@ class ProgramDataLineHost final : public DataLineHost {
     TransferEngine::Current().StartOfflineReceive(std::move(task));
   }
   void OpenFolder(const QString& folder) override { OpenFolderInExplorer(folder); }
+  std::int64_t LatestStamp(int kind) override {
+    const auto own = static_cast<std::int32_t>(OwnUserId.load());
+    return ContactModelCalls::Current().FindMessageStamp(kind, own, own);
+  }
+  void ReportRead(int kind, std::int64_t stamp) override {
+    const std::uint32_t own = OwnUserId.load();
+    const MessageBoxReference item{static_cast<std::uint32_t>(kind), 0, own, own, stamp};
+    SendMessagesRead(std::span(&item, 1));
+  }
 
  private:
   // 宋体 of height 180, black, no bold, italic, underline or strike-out.

@@ -33,4 +33,8 @@ class DataLineHost {
   virtual void StartUpload(std::shared_ptr<SessionRecord> task) = 0;
   virtual void StartDownload(std::shared_ptr<FileTransferTask> task) = 0;
   virtual void OpenFolder(const QString& folder) = 0;
+  // The newest message stamp the main window recorded of a data-line stamp kind (15, 16, 19,
+  // 20) from the own terminals, 0 when none; and the read report (215) of it.
+  virtual std::int64_t LatestStamp(int kind) = 0;
+  virtual void ReportRead(int kind, std::int64_t stamp) = 0;
 };
