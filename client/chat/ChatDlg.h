@@ -210,7 +210,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The input box's records and its wait for the picture worker.
   const ChatInputBox& InputRecords() const { return *m_inputBox; }
 
-  // Shakes (ChatShakes) and the automatic reply --------------------------------------------
+  // Shakes (ChatShakes) and the automatic reply (ChatDlgSend.cpp) -------------------------
   ChatShakes& Shakes() { return *m_shakes; }
   void SendShake();
   // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.

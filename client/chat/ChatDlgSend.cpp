@@ -1,6 +1,6 @@
 // The conversation window's sending: the checks that may refuse a message, the wait for the
 // picture worker, the text with its codes and pictures, the own copy in the message view, the
-// request and the chat log row.
+// request and the chat log row; and the automatic reply sent for the user.
 
 #include <QDir>
 #include <QScrollBar>
