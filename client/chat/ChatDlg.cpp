@@ -34,7 +34,7 @@
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
-#include "ChatShakeAnimation.h"
+#include "ChatShakes.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
@@ -248,7 +248,29 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 const CExControl* button = Element(ChatElement::kScreenCapture);
                 return button ? button->ClientRect() : QRect();
               }})),
-      m_shake(std::make_unique<ChatShakeAnimation>(*this)),
+      m_shakes(std::make_unique<ChatShakes>(
+          *this, m_chat,
+          ChatShakes::WindowCalls{
+              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& line) {
+                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this] {
+                if (!CheckSendRight(false)) return false;
+                if (!m_sendRightNotice.isEmpty())
+                  AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+                if (!m_allowedReceivers.empty()) return false;
+                if (m_input) m_input->setFocus();
+                return true;
+              },
+              [this] { ShowAndActivate(); },
+              [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
+              [this] {
+                if (!m_history) return;
+                m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
+                m_history->HidePopup();
+              }})),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
@@ -408,8 +430,12 @@ bool CChatDlg::VisitorTypingShown() const {
   return m_visitorTyping->Shown();
 }
 
+void CChatDlg::SendShake() {
+  m_shakes->SendShake();
+}
+
 bool CChatDlg::Shaking() const {
-  return m_shake->Running();
+  return m_shakes->Shaking();
 }
 
 bool CChatDlg::FontBarShown() const {
@@ -934,7 +960,7 @@ bool CChatDlg::OnControlClick(int id) {
       SendChatMessage();
       break;
     case kShake:
-      SendShake();
+      m_shakes->SendShake();
       break;
     case kInsertPicture:
       m_pictures->InsertPictureFromFile();

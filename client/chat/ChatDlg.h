@@ -61,7 +61,7 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
-class ChatShakeAnimation;
+class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
 class ChatRemoteAssist;
@@ -210,9 +210,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The input box's records and its wait for the picture worker.
   const ChatInputBox& InputRecords() const { return *m_inputBox; }
 
-  // Shakes and the automatic reply (ChatDlgShake.cpp) -------------------------------------
+  // Shakes (ChatShakes) and the automatic reply (ChatDlgSend.cpp) -------------------------
+  ChatShakes& Shakes() { return *m_shakes; }
   void SendShake();
-  void OnShakeReceived();
   // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.
   void SendAutoReply(const QString& phrase);
   // From a shake's start until its last step.
@@ -569,8 +569,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CImagePicker m_emoticonPicker;
   std::vector<std::int32_t> m_allowedReceivers;
   QString m_sendRightNotice;
-  // The jump of a shake.
-  std::unique_ptr<ChatShakeAnimation> m_shake;
+  // The shakes sent and received, with the window's jump.
+  std::unique_ptr<ChatShakes> m_shakes;
 
   // Activation, flashing, visitor typing and locations.
   std::uint64_t m_lastReportedStamp = 0;

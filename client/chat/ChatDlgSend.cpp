@@ -1,6 +1,6 @@
 // The conversation window's sending: the checks that may refuse a message, the wait for the
 // picture worker, the text with its codes and pictures, the own copy in the message view, the
-// request and the chat log row.
+// request and the chat log row; and the automatic reply sent for the user.
 
 #include <QDir>
 #include <QScrollBar>
@@ -185,4 +185,29 @@ void CChatDlg::SendDemoLine() {
       WindowWatch::Capture(this);
     });
   });
+}
+
+void CChatDlg::SendAutoReply(const QString& phrase) {
+  if (LoginResultCode.load() == kSendingDisabled) return;
+  const QString text = QStringLiteral("[自动回复]") + phrase;
+  const QByteArray utf8 = text.toUtf8();
+  const QString style = StyleStringOf(Font());
+  const std::int64_t now = ChatClock::Now();
+  const QString logText =
+      ConvertInsPicTags(SessionPaths::UserFolder() + QStringLiteral("/sendpic"), text, -1);
+  const auto own = static_cast<std::uint32_t>(m_chat.OwnId());
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  const bool visitor = m_chat.Kind() == ChatKind::Visitor;
+  const ChatConversation::Address address = m_chat.MessageAddress();
+  // Only a person's conversation marks the reply as automatic.
+  ::SendChatMessage(address.kind, own, address.receivers, {}, utf8,
+                    FontRecordOf(Font(), !group).ToBytes(), visitor ? 270 : 74);
+  if (group) {
+    ChatLogWriter::SaveToMultiLog(m_chat, m_chat.OwnId(), 1, style, logText, now);
+    return;
+  }
+  ChatLogWriter::SaveToSingleLog(
+      m_chat.OwnId(), m_chat.PeerId(),
+      visitor ? ChatLogWriter::kVisitorMessage : ChatLogWriter::kOrdinaryMessage, 1, style, logText,
+      now);
 }

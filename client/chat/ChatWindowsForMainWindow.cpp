@@ -7,6 +7,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
+#include "ChatShakes.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
@@ -597,7 +598,7 @@ void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
 }
 
 void ChatWindowsForMainWindow::OnShakeReceived(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnShakeReceived();
+  if (CChatDlg* dialog = Window(window)) dialog->Shakes().OnShakeReceived();
 }
 
 void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) {
