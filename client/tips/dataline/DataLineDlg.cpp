@@ -75,6 +75,8 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMore)
 ON_MESSAGE(kMsgTransferProgress, OnReceiveProgress)
 ON_MESSAGE(kMsgOfflineSendProgress, OnSendProgress)
 ON_MESSAGE(kMsgOfflineReceiveFailed, OnReceiveFailed)
+ON_MESSAGE(kMsgFileItemAction, OnItemAction)
+ON_MESSAGE(kMsgDataLineRecordDeleted, OnItemDeleted)
 END_MESSAGE_MAP()
 
 CDataLineDlg::CDataLineDlg(DataLineHost& host, std::uint32_t ownId, QString receiveFolder)
@@ -418,6 +420,48 @@ void CDataLineDlg::ShowItemState(std::int32_t fileId) {
     m_view->MarkFileItemFinished(fileId);
   else if (row.filestate != kRunning)
     m_view->SetFileItemState(fileId, 0, false);
+}
+
+void CDataLineDlg::StopOrGoOn(std::int32_t fileId, bool goOn) {
+  DataLineItem row;
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  const auto id = static_cast<std::uint32_t>(fileId);
+  // What this computer sent is an upload; what another terminal sent, a download.
+  const bool upload = row.device == 1;
+  if (!goOn) {
+    if (row.filestate != kRunning) return;
+    if (upload) {
+      m_uploads.Cancel(id);
+      WriteDataLineState(row, kStopped, row.filetransize);
+    } else {
+      m_downloads.Stop(id);
+    }
+    return;
+  }
+  if (row.filestate == kDone || row.filestate == kRunning) return;
+  if (upload)
+    m_uploads.Start(row);
+  else
+    m_downloads.Start(row);
+}
+
+void CDataLineDlg::HideItem(std::int32_t fileId) {
+  DataLineItem row;
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  StopOrGoOn(fileId, false);
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  row.logtype = 0;
+  if (!UpdateDataLine(row)) LogInfo(u"data-line item of file %d not hidden\r\n", fileId);
+}
+
+LRESULT CDataLineDlg::OnItemAction(WPARAM wParam, LPARAM lParam) {
+  StopOrGoOn(static_cast<std::int32_t>(wParam), lParam == 1);
+  return 0;
+}
+
+LRESULT CDataLineDlg::OnItemDeleted(WPARAM, LPARAM lParam) {
+  HideItem(static_cast<std::int32_t>(lParam));
+  return 0;
 }
 
 LRESULT CDataLineDlg::OnHistoryMore(WPARAM wParam, LPARAM) {
