@@ -328,6 +328,17 @@ TEST(VoteComments, WhatAUserTypedIsShownLiterally) {
   EXPECT_TRUE(html.contains(u"&lt;b&gt;x&lt;/b&gt;"_qs)) << html.toStdString();
   EXPECT_TRUE(html.contains(u"&lt;i&gt;bob&lt;/i&gt;"_qs));
   EXPECT_TRUE(html.contains(u"<br>z"_qs));
+
+  // A system emoticon's code becomes its thumbnail; text around it stays escaped.
+  comment.comment = u"好[微笑]<i>"_qs;
+  const QString withPicture =
+      FormatVoteComment(comment, u"bob"_qs,
+                        {{u"smile.gif"_qs, u"微笑"_qs, u"[微笑]"_qs}, {{}, u"none"_qs, u"<i>"_qs}},
+                        u"/p/skin/emoticons/small/"_qs);
+  EXPECT_TRUE(withPicture.contains(
+      u"好<img src=\"file:///p/skin/emoticons/small/smile.gif\" width=\"24\" height=\"24\" "
+      u"alt=\"表情\" />&lt;i&gt;"_qs))
+      << withPicture.toStdString();
 }
 
 TEST_F(VoteWindows, TheRecentTabFillsUpToTenAfterTheOpenVotesNotVotedIn) {
