@@ -1,8 +1,10 @@
 #include "DataLineDlg.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "AppPaths.h"
@@ -112,6 +114,8 @@ bool CDataLineDlg::OnInitDialog() {
   m_view->setReadOnly(true);
   m_view->m_owner = GetSafeHwnd();
   m_view->m_receivesDownloads = true;
+  // File items keep their places as older pages go in above them.
+  m_view->m_keepPositionIndex = true;
   m_input = new QTextEdit(this);
   m_input->setAcceptRichText(false);
   m_input->setFrameShape(QFrame::NoFrame);
@@ -276,7 +280,12 @@ void CDataLineDlg::ShowHistory() {
   if (!m_pages) return;
   const std::vector<DataLineItem> rows = m_pages->Next();
   QTextDocument* document = m_view->document();
+  QScrollBar* bar = m_view->verticalScrollBar();
+  const bool firstPage = m_shownRows.empty();
+  const int fromBottom = bar->maximum() - bar->value();
   QTextCursor cursor(document);
+  // One change of the document for the whole page, laid out once.
+  cursor.beginEditBlock();
   if (m_moreShown) {
     // The picture for more history and its line break give way to the older rows.
     cursor.setPosition(2, QTextCursor::KeepAnchor);
@@ -297,7 +306,11 @@ void CDataLineDlg::ShowHistory() {
     m_view->textCursor().insertBlock();
     m_moreShown = true;
   }
+  cursor.endEditBlock();
   m_view->RebuildPositionIndex();
+  // The first page shows its end; a further one leaves what was shown where it was.
+  document->documentLayout()->documentSize();
+  bar->setValue(firstPage ? bar->maximum() : bar->maximum() - fromBottom);
 }
 
 void CDataLineDlg::Reconcile(DataLineItem& row) {
