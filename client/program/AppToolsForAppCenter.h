@@ -1,18 +1,20 @@
 #pragma once
 // The application centre's tool windows of the signed-in period (AppToolCalls.h): the address
-// book, the votes window and the data line are served by their own owners; the tools not built
-// yet (the bulletin board's launcher) keep the recording stand-in's calls, which it inherits.
-// Registered for as long as it lives. UI thread.
+// book, the votes window and the data line are served by their own owners, the bulletin board's
+// launcher opens the bulletin window. Registered for as long as it lives. UI thread.
 
 #include "AddressBookForAppCenter.h"
-#include "AppToolStandIn.h"
+#include "AppToolCalls.h"
+#include "BulletinWindowCalls.h"
 #include "DataLineForAppCenter.h"
+#include "Log.h"
 #include "NoticeRecords.h"
 #include "VotesForAppCenter.h"
 
-class AppToolsForAppCenter final : public AppToolStandIn {
+class AppToolsForAppCenter final : public AppToolCalls {
  public:
   static constexpr int kAddressBookLauncher = 1;
+  static constexpr int kBulletinLauncher = 5;
   static constexpr int kDataLineLauncher = 6;
 
   AppToolsForAppCenter() { AppToolCalls::Register(this); }
@@ -30,8 +32,10 @@ class AppToolsForAppCenter final : public AppToolStandIn {
       m_dataLine.Open();
     else if (launcherId == kAddressBookLauncher)
       m_addressBook.Open();
+    else if (launcherId == kBulletinLauncher)
+      BulletinWindowCalls::Current().Open();
     else
-      AppToolStandIn::OpenTool(launcherId);
+      LogInfo(u"no tool window for launcher %d\r\n", launcherId);
   }
   bool IsVotesOpen() override { return m_votes.IsVotesOpen(); }
   void RaiseVotes() override { m_votes.RaiseVotes(); }

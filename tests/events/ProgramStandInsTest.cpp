@@ -12,12 +12,9 @@
 
 #include <functional>
 
-#include "AppToolCalls.h"
-#include "AppToolStandIn.h"
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
-#include "DataLineItem.h"
 #include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 #include "MainWindowEvents.h"
@@ -104,14 +101,6 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      // The application tools' stand-in of the main window tests records as the program's did.
-      {"data-line text", "the application tools will show a text from data-line device 1",
-       [&] {
-         DataLineItem item;
-         item.device = 1;
-         item.content = secret;
-         AppToolStandIn().OnDataLineText(item);
-       }},
       {"offered file", "the chat files will add the offered file 77",
        [&] {
          ChatFileCalls::Current().AddIncomingFileItem(

@@ -328,6 +328,17 @@ TEST(VoteComments, WhatAUserTypedIsShownLiterally) {
   EXPECT_TRUE(html.contains(u"&lt;b&gt;x&lt;/b&gt;"_qs)) << html.toStdString();
   EXPECT_TRUE(html.contains(u"&lt;i&gt;bob&lt;/i&gt;"_qs));
   EXPECT_TRUE(html.contains(u"<br>z"_qs));
+
+  // A system emoticon's code becomes its thumbnail; text around it stays escaped.
+  comment.comment = u"好[微笑]<i>"_qs;
+  const QString withPicture =
+      FormatVoteComment(comment, u"bob"_qs,
+                        {{u"smile.gif"_qs, u"微笑"_qs, u"[微笑]"_qs}, {{}, u"none"_qs, u"<i>"_qs}},
+                        u"/p/skin/emoticons/small/"_qs);
+  EXPECT_TRUE(withPicture.contains(
+      u"好<img src=\"file:///p/skin/emoticons/small/smile.gif\" width=\"24\" height=\"24\" "
+      u"alt=\"表情\" />&lt;i&gt;"_qs))
+      << withPicture.toStdString();
 }
 
 TEST_F(VoteWindows, TheRecentTabFillsUpToTenAfterTheOpenVotesNotVotedIn) {
@@ -366,7 +377,7 @@ TEST_F(VoteWindows, PagesOfTwentyFiveAndAnEmptyTab) {
   for (std::int32_t sid = 1; sid <= 26; ++sid)
     Store({.sid = sid, .initiator = kAlice, .options = 2});
   const auto window = Open();
-  const auto pieces = [&] {
+  const auto pageText = [&] {
     QStringList texts;
     for (const CExControl::Item& item : window->ElementAt(CVoteDlg::kPageText).m_items)
       texts << item.text;
@@ -375,14 +386,14 @@ TEST_F(VoteWindows, PagesOfTwentyFiveAndAnEmptyTab) {
   EXPECT_EQ(window->PageCount(CVoteDlg::kMine), 2);
   Click(window.get(), window->ElementAt(CVoteDlg::kMineTab));
   EXPECT_EQ(window->CurrentTab(), CVoteDlg::kMine);
-  EXPECT_EQ(pieces(), (QStringList{u"当前第 "_qs, u"1"_qs, u"/2 页"_qs}));
+  EXPECT_EQ(pageText(), (QStringList{u"当前第 "_qs, u"1"_qs, u"/2 页"_qs}));
   EXPECT_FALSE(window->ElementAt(CVoteDlg::kPrevious).m_bEnabled);
   ASSERT_TRUE(window->ElementAt(CVoteDlg::kNext).m_bEnabled);
   EXPECT_EQ(window->Pane(CVoteDlg::kMine)->GetRowCount(), 25);
   Click(window.get(), window->ElementAt(CVoteDlg::kNext));
   EXPECT_EQ(window->Page(CVoteDlg::kMine), 2);
   EXPECT_EQ(window->Pane(CVoteDlg::kMine)->GetRowCount(), 1);
-  EXPECT_EQ(pieces(), (QStringList{u"当前第 "_qs, u"2"_qs, u"/2 页"_qs}));
+  EXPECT_EQ(pageText(), (QStringList{u"当前第 "_qs, u"2"_qs, u"/2 页"_qs}));
   EXPECT_TRUE(window->ElementAt(CVoteDlg::kPrevious).m_bEnabled);
   EXPECT_FALSE(window->ElementAt(CVoteDlg::kNext).m_bEnabled);
   // The oldest vote, alone on page 2, is shown.
@@ -394,7 +405,7 @@ TEST_F(VoteWindows, PagesOfTwentyFiveAndAnEmptyTab) {
   ASSERT_EQ(past->RowCount(), 1);
   EXPECT_EQ(past->VoteRows()[0].sid, 0);
   EXPECT_EQ(past->VoteRows()[0].subject, u"暂时没有投票。"_qs);
-  EXPECT_EQ(pieces(), (QStringList{u"当前第 "_qs, u"1"_qs, u"/1 页"_qs}));
+  EXPECT_EQ(pageText(), (QStringList{u"当前第 "_qs, u"1"_qs, u"/1 页"_qs}));
   EXPECT_FALSE(window->ElementAt(CVoteDlg::kPrevious).m_bEnabled);
   EXPECT_FALSE(window->ElementAt(CVoteDlg::kNext).m_bEnabled);
   EXPECT_FALSE(window->Detail()->isVisible());

@@ -20,10 +20,12 @@
 #include "FileTransferTask.h"
 #include "GeneratedSkin.h"
 #include "MessageViewMessages.h"
+#include "OfflineFileThreads.h"
 #include "RichEditCtrlEx.h"
 #include "SessionRecord.h"
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -251,6 +253,37 @@ TEST_F(DataLineWindow, ItemsFromPhonesAreReportedReadOncePerNewerStamp) {
   window->ReceiveText(item(3, 1));
   EXPECT_EQ(m_host.reported, (std::vector<std::pair<int, std::int64_t>>{
                                  {20, 800}, {19, 700}, {15, 900}, {20, 801}}));
+}
+
+// The file item's buttons stop a download and go on with it from its bytes on disk, and its
+// 删除 hides the row from the history.
+TEST_F(DataLineWindow, AnItemsButtonsStopGoOnAndHideItsTransfer) {
+  const auto window = Make();
+  window->Open();
+  DataLineItem announced;
+  announced.device = 2;
+  announced.logtype = 3;
+  announced.logtime = static_cast<std::int32_t>(kNow);
+  announced.fileid = 88;
+  announced.filesize = 10;
+  announced.filename = u"notes.txt"_qs;
+  window->ReceiveFile(announced);
+  ASSERT_EQ(m_host.downloads.size(), 1U);
+  const QString partial = OfflinePartialPath(*m_host.downloads[0]);
+  ASSERT_TRUE(WriteFileBytes(partial, "abcd"));
+  window->StopOrGoOn(88, false);
+  EXPECT_TRUE(m_host.downloads[0]->cancel.IsSet());
+  EXPECT_EQ(QueryInt(u"select filestate from dataline where fileid=88"_qs), kStopped);
+  window->StopOrGoOn(88, true);
+  ASSERT_EQ(m_host.downloads.size(), 2U);
+  EXPECT_EQ(QueryInt(u"select filestate from dataline where fileid=88"_qs), kRunning);
+  EXPECT_EQ(QueryInt(u"select filetransize from dataline where fileid=88"_qs), 4);
+  // A running one is not started twice.
+  window->StopOrGoOn(88, true);
+  EXPECT_EQ(m_host.downloads.size(), 2U);
+  window->HideItem(88);
+  EXPECT_EQ(QueryInt(u"select logtype from dataline where fileid=88"_qs), 0);
+  EXPECT_TRUE(m_host.downloads[1]->cancel.IsSet());
 }
 
 }  // namespace

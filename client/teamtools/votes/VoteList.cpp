@@ -286,16 +286,16 @@ void CVoteList::DrawOptionRow(QPainter& dc, int row, const QRect& rect) {
   const VoteShare share = ShareOf(option.count, m_total);
   const int top = rect.top() + 5;
   if (m_bar != nullptr) {
-    const auto piece = [&](int x, int width, int srcX, int srcWidth) {
+    const auto slice = [&](int x, int width, int srcX, int srcWidth) {
       dc.drawImage(QRect(x, top, width, 15), *m_bar, QRect(srcX, 0, srcWidth, 14));
     };
-    piece(x0 + 250, 5, 0, 5);
-    piece(x0 + 255, kVoteBarWidth, 5, 90);
-    piece(x0 + 435, 5, 95, 5);
+    slice(x0 + 250, 5, 0, 5);
+    slice(x0 + 255, kVoteBarWidth, 5, 90);
+    slice(x0 + 435, 5, 95, 5);
     if (share.fill > 0) {
-      piece(x0 + 250, 5, 100, 5);
-      piece(x0 + 255, share.fill, 105, 90);
-      piece(x0 + 255 + share.fill, 5, 195, 5);
+      slice(x0 + 250, 5, 100, 5);
+      slice(x0 + 255, share.fill, 105, 90);
+      slice(x0 + 255 + share.fill, 5, 195, 5);
     }
   }
   DrawLine(dc, QRect(x0 + 445, rect.top(), 60, rect.height()), QString::number(option.count),

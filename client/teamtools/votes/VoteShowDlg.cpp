@@ -67,6 +67,9 @@ bool CVoteShowDlg::OnInitDialog() {
   m_commentBox->setMaxLength(kCommentLimit);
   m_commentBox->setPlaceholderText(QStringLiteral("请输入评论..."));
   m_commentBox->setGeometry(kCommentRect);
+  const EmoticonSetPaths emoticons = EmoticonSetPaths::Of(EmoticonSetKind::System);
+  m_emoticons = EmoticonFile::Read(emoticons.iniFile, emoticons.limit);
+  m_thumbnails = emoticons.thumbnailFolder;
   LoadSkin();
   return true;
 }
@@ -166,7 +169,8 @@ void CVoteShowDlg::ShowComments(std::int32_t sid) {
   QString html;
   for (const VoteCommentRecord& comment : comments) {
     if (!m_commentsShown.insert(comment.commentid).second) continue;
-    html += FormatVoteComment(comment, GetContactDisplayName(comment.contactid));
+    html += FormatVoteComment(comment, GetContactDisplayName(comment.contactid), m_emoticons,
+                              m_thumbnails);
   }
   if (!html.isEmpty()) {
     m_page->InsertAdjacentHtml(QStringLiteral("main"), html);

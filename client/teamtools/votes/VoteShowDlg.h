@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "EmoticonFile.h"
 #include "ExControl.h"
 #include "ExDialog.h"
 #include "VoteRecord.h"
@@ -79,5 +80,7 @@ class CVoteShowDlg : public CExDialog {
   CHtmlDialogEx* m_page = nullptr;
   QLineEdit* m_commentBox = nullptr;
   QFont m_small, m_large;
+  std::vector<EmoticonEntry> m_emoticons;  // the system set, read once
+  QString m_thumbnails;
   std::array<CExControl, kType + 1> m_elements;
 };

@@ -1,8 +1,10 @@
 #include "DataLineDlg.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "AppPaths.h"
@@ -75,6 +77,8 @@ ON_MESSAGE(kMsgHistoryLinkClicked, OnHistoryMore)
 ON_MESSAGE(kMsgTransferProgress, OnReceiveProgress)
 ON_MESSAGE(kMsgOfflineSendProgress, OnSendProgress)
 ON_MESSAGE(kMsgOfflineReceiveFailed, OnReceiveFailed)
+ON_MESSAGE(kMsgFileItemAction, OnItemAction)
+ON_MESSAGE(kMsgDataLineRecordDeleted, OnItemDeleted)
 END_MESSAGE_MAP()
 
 CDataLineDlg::CDataLineDlg(DataLineHost& host, std::uint32_t ownId, QString receiveFolder)
@@ -110,6 +114,8 @@ bool CDataLineDlg::OnInitDialog() {
   m_view->setReadOnly(true);
   m_view->m_owner = GetSafeHwnd();
   m_view->m_receivesDownloads = true;
+  // File items keep their places as older pages go in above them.
+  m_view->m_keepPositionIndex = true;
   m_input = new QTextEdit(this);
   m_input->setAcceptRichText(false);
   m_input->setFrameShape(QFrame::NoFrame);
@@ -274,7 +280,12 @@ void CDataLineDlg::ShowHistory() {
   if (!m_pages) return;
   const std::vector<DataLineItem> rows = m_pages->Next();
   QTextDocument* document = m_view->document();
+  QScrollBar* bar = m_view->verticalScrollBar();
+  const bool firstPage = m_shownRows.empty();
+  const int fromBottom = bar->maximum() - bar->value();
   QTextCursor cursor(document);
+  // One change of the document for the whole page, laid out once.
+  cursor.beginEditBlock();
   if (m_moreShown) {
     // The picture for more history and its line break give way to the older rows.
     cursor.setPosition(2, QTextCursor::KeepAnchor);
@@ -295,7 +306,11 @@ void CDataLineDlg::ShowHistory() {
     m_view->textCursor().insertBlock();
     m_moreShown = true;
   }
+  cursor.endEditBlock();
   m_view->RebuildPositionIndex();
+  // The first page shows its end; a further one leaves what was shown where it was.
+  document->documentLayout()->documentSize();
+  bar->setValue(firstPage ? bar->maximum() : bar->maximum() - fromBottom);
 }
 
 void CDataLineDlg::Reconcile(DataLineItem& row) {
@@ -418,6 +433,48 @@ void CDataLineDlg::ShowItemState(std::int32_t fileId) {
     m_view->MarkFileItemFinished(fileId);
   else if (row.filestate != kRunning)
     m_view->SetFileItemState(fileId, 0, false);
+}
+
+void CDataLineDlg::StopOrGoOn(std::int32_t fileId, bool goOn) {
+  DataLineItem row;
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  const auto id = static_cast<std::uint32_t>(fileId);
+  // What this computer sent is an upload; what another terminal sent, a download.
+  const bool upload = row.device == 1;
+  if (!goOn) {
+    if (row.filestate != kRunning) return;
+    if (upload) {
+      m_uploads.Cancel(id);
+      WriteDataLineState(row, kStopped, row.filetransize);
+    } else {
+      m_downloads.Stop(id);
+    }
+    return;
+  }
+  if (row.filestate == kDone || row.filestate == kRunning) return;
+  if (upload)
+    m_uploads.Start(row);
+  else
+    m_downloads.Start(row);
+}
+
+void CDataLineDlg::HideItem(std::int32_t fileId) {
+  DataLineItem row;
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  StopOrGoOn(fileId, false);
+  if (!GetDataLineByFileId(row, static_cast<std::uint32_t>(fileId))) return;
+  row.logtype = 0;
+  if (!UpdateDataLine(row)) LogInfo(u"data-line item of file %d not hidden\r\n", fileId);
+}
+
+LRESULT CDataLineDlg::OnItemAction(WPARAM wParam, LPARAM lParam) {
+  StopOrGoOn(static_cast<std::int32_t>(wParam), lParam == 1);
+  return 0;
+}
+
+LRESULT CDataLineDlg::OnItemDeleted(WPARAM, LPARAM lParam) {
+  HideItem(static_cast<std::int32_t>(lParam));
+  return 0;
 }
 
 LRESULT CDataLineDlg::OnHistoryMore(WPARAM wParam, LPARAM) {

@@ -74,6 +74,10 @@ class CDataLineDlg : public CTenSileDialog {
   std::vector<DataLineTransfer> Transfers() const;
   void MarkFinished(std::int32_t fileId, bool sending);
   void ShowItemState(std::int32_t fileId);
+  // The item's button: stops (0) or goes on with (1) the file's transfer.
+  void StopOrGoOn(std::int32_t fileId, bool goOn);
+  // The item's 删除: the row is hidden from the history for good.
+  void HideItem(std::int32_t fileId);
   // The user closed the window: the next opening makes a new one.
   bool Closed() const { return m_closed; }
 
@@ -113,6 +117,8 @@ class CDataLineDlg : public CTenSileDialog {
   LRESULT OnReceiveProgress(WPARAM wParam, LPARAM lParam);
   LRESULT OnSendProgress(WPARAM wParam, LPARAM lParam);
   LRESULT OnReceiveFailed(WPARAM wParam, LPARAM lParam);
+  LRESULT OnItemAction(WPARAM wParam, LPARAM lParam);
+  LRESULT OnItemDeleted(WPARAM wParam, LPARAM lParam);
 
   DataLineHost& m_host;
   std::uint32_t m_ownId;

@@ -1,5 +1,6 @@
 #pragma once
-// The recording stand-in of the application centre's tool windows (CallRecorder.h).
+// A recording stand-in of the application centre's tool windows for the main window tests
+// (CallRecorder.h).
 
 #include "AppToolCalls.h"
 #include "BulletinWindowCalls.h"
