@@ -5,7 +5,7 @@
 #include "FileAudioBackend.h"
 #include "NullAudioBackend.h"
 #include "ProfileIni.h"
-#include "PulseAudioBackend.h"
+#include "VoiceAudioModule.h"
 
 VoiceAudioSettings VoiceAudioSettings::Load(const QString& iniPath) {
   const QString section = QStringLiteral("VoiceAudio");
@@ -35,5 +35,7 @@ std::unique_ptr<AudioBackend> VoiceAudioSettings::MakeBackend() const {
     case Backend::Pulse:
       break;
   }
-  return std::make_unique<PulseAudioBackend>();
+  // Without the module the calls have no devices, and say so as a missing microphone.
+  std::unique_ptr<AudioBackend> server = VoiceAudioModule::MakeServerBackend();
+  return server ? std::move(server) : std::make_unique<NullAudioBackend>(0, 0);
 }

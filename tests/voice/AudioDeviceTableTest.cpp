@@ -13,10 +13,12 @@
 #include "FileAudioBackend.h"
 #include "MessageRoutes.h"
 #include "NullAudioBackend.h"
-#include "PulseAudioBackend.h"
+#include "ProgramModule.h"
+#include "ProgramRun.h"
 #include "RecordingWindow.h"
 #include "SipVoiceEngine.h"
 #include "TestSupport.h"
+#include "VoiceAudioModule.h"
 #include "VoiceTestSupport.h"
 
 namespace {
@@ -200,7 +202,7 @@ TEST(AudioDeviceTable, IsReadOnTheWorkerAndHandedOutAtOnce) {
 }
 
 // Without a sound server the back-end lists nothing at once, so no device has input.
-TEST(PulseAudioBackend, ListsNoDeviceWithoutASoundServer) {
+TEST(ServerAudioBackend, ListsNoDeviceWithoutASoundServer) {
   ScopedDataFolder folder;
   // The client reads its settings from the test's folder, and is sent to a server that is not
   // there.
@@ -209,7 +211,12 @@ TEST(PulseAudioBackend, ListsNoDeviceWithoutASoundServer) {
   const QByteArray previous = qgetenv("PULSE_SERVER");
   qputenv("PULSE_CLIENTCONFIG", folder.file("client.conf").toUtf8());
   qputenv("PULSE_SERVER", ("unix:" + folder.file("no-server")).toUtf8());
-  SipVoiceEngine engine(std::make_unique<PulseAudioBackend>(), kLoopback);
+  // The sound server's back-end comes from the voice audio module of the build's program folder.
+  ProgramModule::SetFolder(BuildPath(QStringLiteral("Pelquardo")));
+  std::unique_ptr<AudioBackend> server = VoiceAudioModule::MakeServerBackend();
+  ProgramModule::SetFolder(QString());
+  ASSERT_TRUE(server) << VoiceAudioModule::Path().toStdString();
+  SipVoiceEngine engine(std::move(server), kLoopback);
   const auto started = std::chrono::steady_clock::now();
   StartAndEnumerate(engine);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));

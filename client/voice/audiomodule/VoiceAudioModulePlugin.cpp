@@ -1,0 +1,7 @@
+#include "VoiceAudioModulePlugin.h"
+
+#include "PulseAudioBackend.h"
+
+std::unique_ptr<AudioBackend> VoiceAudioModulePlugin::CreateServerBackend() {
+  return std::make_unique<PulseAudioBackend>();
+}
