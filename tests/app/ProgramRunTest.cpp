@@ -117,8 +117,11 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   // the main window on its recent tab once alice's three waiting messages were in, the tray
   // pop-up with their three notices, the message box window that lists them, and last the
   // message manager on alice's conversation with bob.
-  const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
+  QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
   const QString names = pictures.join(' ');
+  // The tray corner's bubbles (the public group's notice at sign-in) come when their turn
+  // comes, between the windows the demo walks through: the order below is of those windows.
+  pictures.removeIf([](const QString& name) { return name.endsWith(u"CBubbleTipDlg.png"); });
   ASSERT_EQ(pictures.filter("CLoginDlg").size(), 1) << names.toStdString();
   // The login window was recorded with its filled form, before it signed in: the check boxes'
   // row under the button is drawn (the signing-in state leaves it empty).

@@ -204,7 +204,11 @@ bool WriteClientSettings(const QString& home, unsigned routePort) {
                                  QStringLiteral("0")) &&
          // The demo domain is served by the route server named above, not by the provider's.
          ProfileIni::WriteString(debug, QStringLiteral("debug"), QStringLiteral("resetserver"),
-                                 QStringLiteral("1"));
+                                 QStringLiteral("1")) &&
+         // Offscreen no key can be grabbed: the demo records the sign-in's windows, not the
+         // hot-key warning (its "以后不再提示" ticked), whose box would wait for an answer.
+         ProfileIni::WriteString(home + QStringLiteral("/startset.ini"), QStringLiteral("HotKey"),
+                                 QStringLiteral("warn"), QStringLiteral("1"));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 
 #include "ChildProcess.h"
 #include "ClientProcess.h"
+#include "ProfileIni.h"
 #include "ReadyHelper.h"
 #include "TestSupport.h"
-
 
 namespace {
 
@@ -36,6 +36,11 @@ ProgramProcess::ProgramProcess(const QString& folder, const QString& account,
                               folder + QStringLiteral("/share"), folder + QStringLiteral("/cache")})
     if (!QDir().mkpath(made) || ::chmod(QFile::encodeName(made).constData(), 0700) != 0) return;
   if (!ClientProcess::PrepareDataFolder(m_data, routePort)) return;
+  // Two programs on one display want the same global keys: the second one's are taken, and
+  // its warning (its "以后不再提示" ticked here) would wait for an answer no test gives.
+  if (!ProfileIni::WriteString(m_data + QStringLiteral("/startset.ini"), QStringLiteral("HotKey"),
+                               QStringLiteral("warn"), QStringLiteral("1")))
+    return;
   // Without what decides the display, the session bus, the folders and the key cost of the
   // program in the test's environment.
   std::vector<std::string> environment = EnvironmentWithout(
