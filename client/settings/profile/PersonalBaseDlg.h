@@ -1,0 +1,75 @@
+#pragma once
+// Page 1 of the personal profile ("基本资料"): a contact's avatar, account, nickname (the
+// account when none is stored), sex, full name and signature. For the own profile the avatar
+// ("更改", through the avatar chooser), the sex, the full name and the signature can be
+// changed; the signature loses its line breaks and tabs when it is kept. For another contact
+// all of it is read-only, and a visitor's page shows the name, avatar and sex only.
+
+#include <QImage>
+
+#include <functional>
+#include <optional>
+
+#include "HeaderSetupDlg.h"
+#include "ProfilePageDlg.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CPersonalBaseDlg : public CProfilePageDlg {
+ public:
+  enum Element : int {
+    kChangeAvatar = 1,
+    kAccountLabel = 3,
+    kNicknameLabel,
+    kSexLabel,
+    kSignatureLabel = 9,
+    kFullNameLabel = 12,
+    kAvatarLabel = 19,
+  };
+  static constexpr int kNumber = 1;
+  static constexpr int kMaxSignature = 60;
+  static const QRect kAvatarPlace;
+
+  using RunChooser = std::function<std::optional<AvatarChoice>(QWidget*, int id, int avatar)>;
+
+  // otherContact: the sex list offers "未选择" in place of "请选择".
+  CPersonalBaseDlg(QWidget* frame, ProfileRecord& record, bool otherContact);
+
+  bool LoadSettings() override;
+  bool SaveSettings() override;
+  void SetViewMode() override;
+  // Hides the account, nickname and signature rows (a visitor has none).
+  void SetVisitorMode();
+
+  // Runs the avatar chooser and shows what it returned.
+  void ChooseAvatar();
+  void SetRunChooser(RunChooser run) { m_runChooser = std::move(run); }
+  // A picture was chosen in this frame: the custom picture's files (or a built-in number).
+  const std::optional<AvatarChoice>& NewAvatar() const { return m_newAvatar; }
+
+  QComboBox* SexList() const { return m_sex; }
+  QLineEdit* FullNameBox() const { return m_fullName; }
+  QPlainTextEdit* SignatureBox() const { return m_signature; }
+  QLineEdit* NicknameBox() const { return m_nickname; }
+  const QImage& ShownAvatar() const { return m_avatar; }
+
+ protected:
+  void CreateElements() override;
+  void OnElementClick(int id) override;
+  void DrawDialog(QPainter* dc) override;
+
+ private:
+  void ShowAvatar(int avatar, const QString& picturePath);
+
+  bool m_otherContact;
+  QLineEdit* m_account = nullptr;  // children of the page
+  QLineEdit* m_nickname = nullptr;
+  QComboBox* m_sex = nullptr;
+  QLineEdit* m_fullName = nullptr;
+  QPlainTextEdit* m_signature = nullptr;
+  QImage m_avatar;
+  std::optional<AvatarChoice> m_newAvatar;
+  RunChooser m_runChooser;
+};
