@@ -25,8 +25,10 @@
 #include "ProgramModule.h"
 #include "QueuedRequests.h"
 #include "RecordingPrompts.h"
+#include "SettingsCalls.h"
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
+#include "SystemSettingsForMainWindow.h"
 
 namespace {
 
@@ -332,6 +334,38 @@ TEST_F(ProfileFrame, ACustomPictureIsUploadedSmallThenBig) {
   EXPECT_EQ(QImage(UserFolder() + u"/avatar/avatar_42"_qs).size(), QSize(60, 60));
   EXPECT_EQ(QImage(UserFolder() + u"/avatar/avatar_42_big"_qs).size(), QSize(100, 100));
   EXPECT_EQ(QueryInt(u"SELECT avatar FROM contact WHERE id=42"_qs), 10000);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's openers: one own frame, raised and switched by a second opening (also through
+// the own id's details); every other contact's details in a frame of its own.
+TEST_F(ProfileFrame, TheOpenersKeepOneOwnFrameAndOneFramePerContact) {
+  SystemSettingsForMainWindow settings;
+  settings.SetProfileEffects(&m_effects);
+  SettingsCalls::Current().OpenPersonalSetup();
+  CPersonalSetupDlg* own = settings.OwnProfile();
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->ViewMode());
+  EXPECT_EQ(own->CurrentPage(), CPersonalSetupDlg::kBasePage);
+  SettingsCalls::Current().OpenPersonalSetupPage(CPersonalSetupDlg::kFriendPage);
+  SettingsCalls::Current().OpenContactDetails(kOwnId, false);
+  EXPECT_EQ(settings.OwnProfile(), own);
+  EXPECT_EQ(own->CurrentPage(), CPersonalSetupDlg::kFriendPage);
+  EXPECT_TRUE(settings.ContactDetails().empty());
+  SettingsCalls::Current().OpenContactDetails(kColleague, false);
+  SettingsCalls::Current().OpenContactDetails(kColleague, true);
+  const std::vector<CPersonalSetupDlg*> others = settings.ContactDetails();
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_TRUE(others[0]->ViewMode());
+  EXPECT_NE(others[0]->Page(CPersonalSetupDlg::kContactPage), nullptr);
+  EXPECT_EQ(others[1]->Page(CPersonalSetupDlg::kContactPage), nullptr);
+  QPointer<CPersonalSetupDlg> first = others[0];
+  first->CloseFrame();
+  ASSERT_TRUE(WaitUntil([&] { return first.isNull(); }));
+  EXPECT_EQ(settings.ContactDetails().size(), 1u);
 }
 
 }  // namespace
