@@ -19,6 +19,7 @@
 #include "HeaderSetupDlg.h"
 #include "PersonalBaseDlg.h"
 #include "PersonalContactDlg.h"
+#include "PersonalDetialDlg.h"
 #include "PersonalFriendValDlg.h"
 #include "PersonalSetupDlg.h"
 #include "ProfileEffects.h"
@@ -149,6 +150,11 @@ TEST_F(ProfileFrame, ConfirmingTheOwnProfileSendsOneBodyAndWritesTheRow) {
   EXPECT_EQ(contact.MobileBox()->text(), u"13900002222"_qs);
   contact.TelBox()->setText(u"021-87654321"_qs);
   SaveScreenshot(Grab(&frame), u"profile-own-contact"_qs);
+  // The details page is reached only by number; its lists show "请选择" for nothing stored.
+  frame.ShowPage(CPersonalSetupDlg::kDetailPage);
+  EXPECT_TRUE(frame.Page(CPersonalSetupDlg::kDetailPage)->isVisible());
+  EXPECT_EQ(PageOf<CPersonalDetialDlg>(frame).ProvinceList()->currentText(), u"请选择"_qs);
+  SaveScreenshot(Grab(&frame), u"profile-own-details"_qs);
 
   ShowActive(&frame);
   Click(&frame, frame.ElementAt(CPersonalSetupDlg::kOk));
@@ -255,6 +261,9 @@ TEST_F(ProfileFrame, AnotherContactsFrameIsReadOnly) {
   EXPECT_EQ(contact.AddressBox()->toPlainText(), u"Bob street 9"_qs);
   EXPECT_TRUE(contact.EmailBox()->isReadOnly());
   SaveScreenshot(Grab(&frame), u"profile-other-contact"_qs);
+  frame.ShowPage(CPersonalSetupDlg::kDetailPage);
+  EXPECT_FALSE(PageOf<CPersonalDetialDlg>(frame).ProvinceList()->isEnabled());
+  SaveScreenshot(Grab(&frame), u"profile-other-details"_qs);
   base.FullNameBox()->setText(u"typed anyway"_qs);
   EXPECT_FALSE(frame.Confirm());
   ShowActive(&frame);
