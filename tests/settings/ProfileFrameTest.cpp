@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <utility>
+
 #include "ByteOrder.h"
 #include "GeneratedSkin.h"
 #include "HeaderSetupDlg.h"
@@ -30,6 +32,7 @@
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
 #include "SystemSettingsForMainWindow.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -91,9 +94,12 @@ class ProfileFrame : public StatementFixture {
         u"INSERT INTO contactset(id,allow_temp_chat,friend_validate_type,update_time) "
         "VALUES(1,1,2,0)"_qs);
     TakeQueuedPackets();
+    // The user chose an avatar before: a sex brings no default avatar.
+    m_headSelect = std::exchange(UserSetup::Instance().headSelect, 1);
   }
   void TearDown() override {
     delete m_frame.data();
+    UserSetup::Instance().headSelect = m_headSelect;
     StatementFixture::TearDown();
   }
   CPersonalSetupDlg& Open(std::int32_t id, CPersonalSetupDlg::Mode mode) {
@@ -126,6 +132,7 @@ class ProfileFrame : public StatementFixture {
   RecordingPrompts m_prompts;
   FakeProfileEffects m_effects;
   QPointer<CPersonalSetupDlg> m_frame;
+  int m_headSelect = 0;
 };
 
 // Every changed field reaches the one body in its place and the own row, the signature
@@ -190,6 +197,30 @@ TEST_F(ProfileFrame, ConfirmingTheOwnProfileSendsOneBodyAndWritesTheRow) {
   EXPECT_EQ(QueryText(u"SELECT tel FROM contact WHERE id=42"_qs), u"021-87654321"_qs);
   EXPECT_EQ(QueryText(u"SELECT address FROM contact WHERE id=42"_qs), u"Own street"_qs);
   EXPECT_EQ(QueryInt(u"SELECT sex FROM contact WHERE id=42"_qs), 1);
+}
+
+// Before the user ever chose an avatar a chosen sex brings its default avatar; once the
+// chooser returned, the sex no longer changes it, and the save notes that an avatar was chosen.
+TEST_F(ProfileFrame, ASexBringsItsDefaultAvatarUntilOneIsChosen) {
+  UserSetup::Instance().headSelect = 0;
+  CPersonalSetupDlg& frame = Open(kOwnId, CPersonalSetupDlg::Mode::kOwn);
+  CPersonalBaseDlg& base = PageOf<CPersonalBaseDlg>(frame);
+  const QImage before = base.ShownAvatar();
+  base.SexList()->setCurrentIndex(1);  // 男: avatar 2
+  EXPECT_NE(base.ShownAvatar(), before);
+  base.SexList()->setCurrentIndex(2);  // 女: avatar 1
+  EXPECT_TRUE(frame.Confirm());
+  EXPECT_EQ(QueryInt(u"SELECT avatar FROM contact WHERE id=42"_qs), 1);
+  EXPECT_EQ(UserSetup::Instance().headSelect, 0);
+
+  CPersonalSetupDlg& again = Open(kOwnId, CPersonalSetupDlg::Mode::kOwn);
+  CPersonalBaseDlg& page = PageOf<CPersonalBaseDlg>(again);
+  page.SetRunChooser([](QWidget*, int, int) { return std::optional(AvatarChoice{5, {}, {}}); });
+  page.ChooseAvatar();
+  page.SexList()->setCurrentIndex(1);
+  EXPECT_TRUE(again.Confirm());
+  EXPECT_EQ(QueryInt(u"SELECT avatar FROM contact WHERE id=42"_qs), 5);
+  EXPECT_EQ(UserSetup::Instance().headSelect, 1);
 }
 
 TEST_F(ProfileFrame, NothingChangedClosesWithoutARequestEvenOffline) {

@@ -10,6 +10,7 @@
 #include "BuiltInAvatars.h"
 #include "SignatureEdit.h"
 #include "StatementSupport.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void CPersonalBaseDlg::CreateElements() {
   m_fullName = AddEdit(QRect(80, 220, 309, 20), 60);
   m_sex = new QComboBox(this);
   m_sex->setGeometry(77, 172, 80, 30);
+  connect(m_sex, &QComboBox::currentIndexChanged, this, [this](int index) { OnSexChosen(index); });
   m_signature = new QPlainTextEdit(this);
   m_signature->setGeometry(80, 259, 308, 92);
   connect(m_signature, &QPlainTextEdit::textChanged, this, [this] {
@@ -53,6 +55,7 @@ void CPersonalBaseDlg::CreateElements() {
 }
 
 bool CPersonalBaseDlg::LoadSettings() {
+  const QSignalBlocker quiet(m_sex);
   m_sex->clear();
   m_sex->addItems({m_otherContact ? QStringLiteral("未选择") : QStringLiteral("请选择"),
                    QStringLiteral("男"), QStringLiteral("女")});
@@ -84,8 +87,17 @@ bool CPersonalBaseDlg::SaveSettings() {
   m_record.signature = CSignatureEdit::CleanSignature(m_signature->toPlainText());
   m_record.sex =
       m_sex->currentIndex() == 1 || m_sex->currentIndex() == 2 ? m_sex->currentIndex() : 0;
-  if (m_newAvatar) m_record.avatar = m_newAvatar->avatar;
+  if (m_newAvatar)
+    m_record.avatar = m_newAvatar->avatar;
+  else if (m_sexAvatar)
+    m_record.avatar = *m_sexAvatar;
   return true;
+}
+
+void CPersonalBaseDlg::OnSexChosen(int index) {
+  if (ViewMode() || m_newAvatar || UserSetup::Instance().headSelect != 0) return;
+  m_sexAvatar = index == 1 ? 2 : index == 2 ? 1 : 0;
+  ShowAvatar(*m_sexAvatar, QString());
 }
 
 void CPersonalBaseDlg::ChooseAvatar() {

@@ -2,8 +2,10 @@
 // Page 1 of the personal profile ("基本资料"): a contact's avatar, account, nickname (the
 // account when none is stored), sex, full name and signature. For the own profile the avatar
 // ("更改", through the avatar chooser), the sex, the full name and the signature can be
-// changed; the signature loses its line breaks and tabs when it is kept. For another contact
-// all of it is read-only, and a visitor's page shows the name, avatar and sex only.
+// changed; the signature loses its line breaks and tabs when it is kept. Until the user ever
+// chose an avatar ([Head] nselect 0) and while the chooser has not returned in this frame, a
+// chosen sex brings that sex's default avatar (男 2, 女 1, none 0). For another contact all of
+// it is read-only, and a visitor's page shows the name, avatar and sex only.
 
 #include <QImage>
 
@@ -62,6 +64,7 @@ class CPersonalBaseDlg : public CProfilePageDlg {
 
  private:
   void ShowAvatar(int avatar, const QString& picturePath);
+  void OnSexChosen(int index);
 
   bool m_otherContact;
   QLineEdit* m_account = nullptr;  // children of the page
@@ -71,5 +74,6 @@ class CPersonalBaseDlg : public CProfilePageDlg {
   QPlainTextEdit* m_signature = nullptr;
   QImage m_avatar;
   std::optional<AvatarChoice> m_newAvatar;
+  std::optional<int> m_sexAvatar;  // the default avatar of a chosen sex
   RunChooser m_runChooser;
 };

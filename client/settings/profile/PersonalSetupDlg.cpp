@@ -23,6 +23,7 @@
 #include "SkinGlobals.h"
 #include "StatementSupport.h"
 #include "TransactionIds.h"
+#include "UserSetup.h"
 
 namespace {
 
@@ -211,6 +212,12 @@ bool CPersonalSetupDlg::Confirm() {
     if (page && !page->ValidateInput()) return false;
   if (profileChanged && !SaveProfile(edited)) return false;
   if (friendChanged) SaveFriendValidationType(m_friendPage->ChosenType());
+  // The user has chosen an avatar: a sex no longer brings its default one.
+  UserSetup& setup = UserSetup::Instance();
+  if (newAvatar && setup.headSelect == 0) {
+    setup.WriteInt(QStringLiteral("Head"), QStringLiteral("nselect"), 1);
+    setup.headSelect = 1;
+  }
   m_effects.OwnProfileSaved();
   CloseFrame();
   return true;
