@@ -1,10 +1,13 @@
 #include "SystemSettingsForMainWindow.h"
 
 #include "CleanFolderDlg.h"
+#include "ContactDirectory.h"
+#include "ContactInfo.h"
 #include "NoWarningDlg.h"
 #include "SetupPrompts.h"
 #include "SignInValues.h"
 #include "UserSetup.h"
+#include "contactviews/trees/UserInfoCard.h"
 
 namespace {
 constexpr int kHotKeyPage = 5;
@@ -98,6 +101,14 @@ void SystemSettingsForMainWindow::OpenContactDetails(std::int32_t id, bool visit
       *m_profileEffects, id,
       visitor ? CPersonalSetupDlg::Mode::kVisitor : CPersonalSetupDlg::Mode::kOther);
   m_details.emplace_back(frame);
+  if (visitor) {
+    ContactInfo info;
+    ContactDirectory::Current().GetContactInfo(id, info, true);
+    const UserInfoCard card = CardOf(info, QString());
+    QString region = card.region;
+    if (!card.address.isEmpty()) region += QStringLiteral("\n") + card.address;
+    frame->SetVisitor(card.visitorName, card.sex, {card.remark, region});
+  }
   frame->Create();
   frame->show();
   frame->raise();

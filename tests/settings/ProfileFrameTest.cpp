@@ -304,13 +304,24 @@ TEST_F(ProfileFrame, AnotherContactsFrameIsReadOnly) {
   EXPECT_EQ(QueryText(u"SELECT name FROM contact WHERE id=43"_qs), u"Bob Wu"_qs);
 }
 
+// A visitor has no contact row: the frame shows the name, sex, remark and region it is given,
+// on the base page only.
 TEST_F(ProfileFrame, AVisitorsFrameShowsTheBasePageOnly) {
-  CPersonalSetupDlg& frame = Open(kColleague, CPersonalSetupDlg::Mode::kVisitor);
+  constexpr std::int32_t kVisitor = 5000001;
+  m_frame = new CPersonalSetupDlg(m_effects, kVisitor, CPersonalSetupDlg::Mode::kVisitor);
+  m_frame->SetVisitor(u"访客5000001"_qs, 1, {u"老客户"_qs, u"上海 浦东"_qs});
+  m_frame->Create();
+  m_frame->show();
+  CPersonalSetupDlg& frame = *m_frame;
   EXPECT_EQ(frame.Page(CPersonalSetupDlg::kContactPage), nullptr);
   EXPECT_FALSE(frame.TabVisible(CPersonalSetupDlg::kContactPage));
   CPersonalBaseDlg& base = PageOf<CPersonalBaseDlg>(frame);
   EXPECT_FALSE(base.SignatureBox()->isVisible());
-  EXPECT_TRUE(base.NicknameBox()->isVisible());
+  EXPECT_EQ(base.NicknameBox()->text(), u"访客5000001"_qs);
+  EXPECT_EQ(base.SexList()->currentText(), u"男"_qs);
+  EXPECT_TRUE(base.ElementAt(CPersonalBaseDlg::kRemarkText).m_bVisible);
+  EXPECT_EQ(base.ElementAt(CPersonalBaseDlg::kRemarkText).m_strText, u"老客户"_qs);
+  EXPECT_EQ(base.ElementAt(CPersonalBaseDlg::kRegionText).m_strText, u"上海 浦东"_qs);
   SaveScreenshot(Grab(&frame), u"profile-visitor-base"_qs);
 }
 

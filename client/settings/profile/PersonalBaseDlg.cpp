@@ -15,6 +15,7 @@
 namespace {
 
 constexpr COLORREF kLabel = RGB(137, 137, 137);
+constexpr COLORREF kValue = RGB(57, 57, 57);
 
 }  // namespace
 
@@ -34,7 +35,13 @@ void CPersonalBaseDlg::CreateElements() {
       {kSexLabel, CExControl::kLabel, u"性别：", QRect(5, 180, 70, 15), kLabel},
       {kFullNameLabel, CExControl::kLabel, u"真实姓名：", QRect(5, 222, 70, 15), kLabel},
       {kSignatureLabel, CExControl::kLabel, u"个人签名：", QRect(5, 261, 70, 15), kLabel},
+      {kRemarkLabel, CExControl::kLabel, u"备注：", QRect(5, 102, 70, 15), kLabel},
+      {kRemarkText, CExControl::kLabel, u"", QRect(80, 102, 309, 15), kValue},
+      {kRegionLabel, CExControl::kLabel, u"地区：", QRect(5, 222, 70, 15), kLabel},
+      {kRegionText, CExControl::kLabel, u"", QRect(80, 222, 309, 60), kValue},
   });
+  for (int id : {kRemarkLabel, kRemarkText, kRegionLabel, kRegionText})
+    ElementAt(id).SetVisible(false);
   m_account = AddEdit(QRect(80, 100, 309, 20), 256);
   m_account->setReadOnly(true);
   m_nickname = AddEdit(QRect(80, 140, 309, 20), 64);
@@ -123,12 +130,16 @@ void CPersonalBaseDlg::SetViewMode() {
   update();
 }
 
-void CPersonalBaseDlg::SetVisitorMode() {
+void CPersonalBaseDlg::SetVisitorMode(const VisitorTexts& texts) {
   for (QWidget* box : {static_cast<QWidget*>(m_account), static_cast<QWidget*>(m_signature),
                        static_cast<QWidget*>(m_fullName)})
     box->hide();
   for (int id : {kAccountLabel, kSignatureLabel, kFullNameLabel})
     ElementAt(id).SetVisible(false);
+  ElementAt(kRemarkText).m_strText = texts.remark;
+  ElementAt(kRegionText).m_strText = texts.region;
+  for (int id : {kRemarkLabel, kRemarkText, kRegionLabel, kRegionText})
+    ElementAt(id).SetVisible(true);
   update();
 }
 

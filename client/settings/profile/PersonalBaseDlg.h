@@ -29,6 +29,15 @@ class CPersonalBaseDlg : public CProfilePageDlg {
     kSignatureLabel = 9,
     kFullNameLabel = 12,
     kAvatarLabel = 19,
+    kRemarkLabel = 20,
+    kRegionLabel = 21,
+    kRemarkText = 202,
+    kRegionText = 203,
+  };
+  // What a visitor's page shows besides the name and sex.
+  struct VisitorTexts {
+    QString remark;
+    QString region;  // the region, then the app address when there is one
   };
   static constexpr int kNumber = 1;
   static constexpr int kMaxSignature = 60;
@@ -42,8 +51,9 @@ class CPersonalBaseDlg : public CProfilePageDlg {
   bool LoadSettings() override;
   bool SaveSettings() override;
   void SetViewMode() override;
-  // Hides the account, nickname and signature rows (a visitor has none).
-  void SetVisitorMode();
+  // Hides the account, full-name and signature rows (a visitor has none) and shows the
+  // visitor's remark and region.
+  void SetVisitorMode(const VisitorTexts& texts);
 
   // Runs the avatar chooser and shows what it returned.
   void ChooseAvatar();

@@ -57,6 +57,14 @@ CPersonalSetupDlg::CPersonalSetupDlg(ProfileEffects& effects, std::int32_t conta
 
 CPersonalSetupDlg::~CPersonalSetupDlg() = default;
 
+void CPersonalSetupDlg::SetVisitor(const QString& name, int sex,
+                                   const CPersonalBaseDlg::VisitorTexts& texts) {
+  m_loaded.nickname = name;
+  m_loaded.sex = sex == 1 || sex == 2 ? sex : 0;
+  m_edited = m_loaded;
+  m_visitor = texts;
+}
+
 bool CPersonalSetupDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   setFixedSize(kWidth, kHeight);
@@ -144,7 +152,7 @@ void CPersonalSetupDlg::CreatePages() {
 void CPersonalSetupDlg::ApplyViewMode() {
   for (const auto& page : m_pages)
     if (page) page->SetViewMode();
-  if (m_mode == Mode::kVisitor) BasePage().SetVisitorMode();
+  if (m_mode == Mode::kVisitor) BasePage().SetVisitorMode(m_visitor);
   ElementAt(kOk).SetVisible(false);
   ElementAt(kCancel).m_strText = QStringLiteral("关闭");
   ElementAt(kTitle).m_strText = QStringLiteral("查看详细资料");

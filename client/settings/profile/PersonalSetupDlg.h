@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "ExDialog.h"
+#include "PersonalBaseDlg.h"
 #include "ProfileRecord.h"
 
 class CProfilePageDlg;
-class CPersonalBaseDlg;
 class CPersonalFriendValDlg;
 class ProfileEffects;
 
@@ -42,6 +42,9 @@ class CPersonalSetupDlg : public CExDialog {
   // Loads the contact's row; a frame of the own id is the own profile whatever the mode.
   CPersonalSetupDlg(ProfileEffects& effects, std::int32_t contactId, Mode mode);
   ~CPersonalSetupDlg() override;
+  // Before the window is created: a visitor's name, sex, remark and region (a visitor has no
+  // contact row).
+  void SetVisitor(const QString& name, int sex, const CPersonalBaseDlg::VisitorTexts& texts);
 
   std::int32_t ContactId() const { return m_loaded.id; }
   bool ViewMode() const { return m_mode != Mode::kOwn; }
@@ -79,6 +82,7 @@ class CPersonalSetupDlg : public CExDialog {
   Mode m_mode;
   ProfileRecord m_loaded;
   ProfileRecord m_edited;
+  CPersonalBaseDlg::VisitorTexts m_visitor;
   int m_currentPage = kBasePage;
   bool m_closing = false;
   std::array<std::unique_ptr<CProfilePageDlg>, kPageCount> m_pages;
