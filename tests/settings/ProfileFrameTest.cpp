@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include <utility>
 
+#include "AppPaths.h"
 #include "ByteOrder.h"
 #include "GeneratedSkin.h"
 #include "HeaderSetupDlg.h"
@@ -221,6 +223,37 @@ TEST_F(ProfileFrame, ASexBringsItsDefaultAvatarUntilOneIsChosen) {
   EXPECT_TRUE(again.Confirm());
   EXPECT_EQ(QueryInt(u"SELECT avatar FROM contact WHERE id=42"_qs), 5);
   EXPECT_EQ(UserSetup::Instance().headSelect, 1);
+}
+
+// The details page reads the program folder's region files: choosing a province lists its
+// cities, a stored province outside the file lists none, and the choices are saved ("请选择"
+// as empty).
+TEST_F(ProfileFrame, TheDetailsPageListsTheCitiesOfTheChosenProvince) {
+  const QString program = UserFolder() + u"/program"_qs;
+  ASSERT_TRUE(QDir().mkpath(program + u"/language/cn/PCD_Data"_qs));
+  ASSERT_TRUE(WriteFileBytes(program + u"/language/cn/PCD_Data/Provinces.xml"_qs,
+                             "<Provinces><Province ID=\"1\">北京</Province>"
+                             "<Province ID=\"2\">上海</Province></Provinces>"));
+  ASSERT_TRUE(WriteFileBytes(program + u"/language/cn/PCD_Data/Cities.xml"_qs,
+                             "<Cities><City PID=\"1\">海淀</City><City PID=\"2\">浦东</City>"
+                             "<City PID=\"2\">徐汇</City></Cities>"));
+  Exec(u"UPDATE contact SET province='火星',city='' WHERE id=42"_qs);
+  const QString previous = AppPaths::ProgramFolder();
+  AppPaths::SetProgramFolder(program);
+  CPersonalSetupDlg& frame = Open(kOwnId, CPersonalSetupDlg::Mode::kOwn);
+  AppPaths::SetProgramFolder(previous);
+  CPersonalDetialDlg& details = PageOf<CPersonalDetialDlg>(frame);
+  EXPECT_EQ(details.ProvinceList()->count(), 2);
+  EXPECT_EQ(details.ProvinceList()->currentText(), u"火星"_qs);
+  EXPECT_EQ(details.CityList()->count(), 0);
+  details.ProvinceList()->setCurrentIndex(1);
+  ASSERT_EQ(details.CityList()->count(), 2);
+  EXPECT_EQ(details.CityList()->itemText(1), u"徐汇"_qs);
+  details.CityList()->setCurrentIndex(1);
+  EXPECT_TRUE(frame.Confirm());
+  EXPECT_EQ(QueryText(u"SELECT province FROM contact WHERE id=42"_qs), u"上海"_qs);
+  EXPECT_EQ(QueryText(u"SELECT city FROM contact WHERE id=42"_qs), u"徐汇"_qs);
+  EXPECT_EQ(QueryText(u"SELECT country FROM contact WHERE id=42"_qs), QString());
 }
 
 TEST_F(ProfileFrame, NothingChangedClosesWithoutARequestEvenOffline) {
