@@ -55,6 +55,16 @@ CREATE TABLE IF NOT EXISTS person_department(person_id INTEGER NOT NULL,
                                              PRIMARY KEY(person_id, department_id));
 )sql";
 
+// What a person's own profile sets besides the columns of his row: the signature, the office
+// telephone and the avatar index he chose. Created with the schema, and in a directory file
+// made before it existed.
+constexpr const char* kPersonDetails = R"sql(
+CREATE TABLE IF NOT EXISTS person_detail(person_id INTEGER PRIMARY KEY,
+                                         signature TEXT NOT NULL DEFAULT '',
+                                         tel TEXT NOT NULL DEFAULT '',
+                                         avatar INTEGER NOT NULL DEFAULT 0);
+)sql";
+
 sqlite3* OpenFile(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -122,6 +132,7 @@ std::unique_ptr<Directory> Directory::Open(const std::string& path,
   } else {
     directory->Execute(kSuperAdminTables);
     directory->Execute(kSecondDepartments);
+    directory->Execute(kPersonDetails);
   }
   return directory;
 }
@@ -153,8 +164,9 @@ void Directory::Generate(const std::string& path, int count, const OrgShape& sha
   SqlStatement second(directory->m_db,
                       "INSERT INTO person_department(person_id,department_id) VALUES(?,?)");
   for (const GeneratedPerson& person : org.people) {
-    InsertPerson(insert, {person.id, person.departmentId, person.account, person.name,
-                          person.nickname, person.email, person.mobile},
+    InsertPerson(insert,
+                 {person.id, person.departmentId, person.account, person.name, person.nickname,
+                  person.email, person.mobile},
                  kGeneratedPassword, false);
     if (person.secondDepartmentId == 0) continue;
     second.Bind(1, person.id);
@@ -182,6 +194,7 @@ void Directory::CreateSchema() {
   Execute(kSchema);
   Execute(kSuperAdminTables);
   Execute(kSecondDepartments);
+  Execute(kPersonDetails);
   Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 

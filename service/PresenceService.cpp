@@ -1,6 +1,7 @@
 #include "PresenceService.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "LineWords.h"
 #include "NumberText.h"
 #include "PersonQueries.h"
+#include "RequestReader.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
 
@@ -29,6 +31,7 @@ constexpr std::uint32_t kOwnPicture = 10000;
 // The fields of a contact row after its id, as answer 10 carries them.
 struct ContactFields {
   std::string account, nickname, name, email, mobile;
+  std::string signature, tel;
   std::uint16_t sex = 0;
   std::uint32_t updateTime = 0;
   std::uint32_t avatar = 0;
@@ -38,14 +41,72 @@ void WriteFields(BodyBytes& body, const ContactFields& row) {
   CountedText(body, row.account);
   CountedText(body, row.nickname);
   CountedText(body, row.name);
-  CountedText(body, {}).U32(row.avatar).U16(row.sex);  // description, avatar index, sex
+  CountedText(body, row.signature).U32(row.avatar).U16(row.sex);
   CountedText(body, row.email);
   CountedText(body, row.mobile);
-  CountedText(body, {}).U32(row.updateTime);  // telephone, update time
+  CountedText(body, row.tel).U32(row.updateTime);
 }
 
 std::uint32_t NowSeconds() {
   return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+// The fields of a personal details body (11) after its transaction id and its own id.
+struct ProfileFields {
+  std::string nickname, name, signature, email, mobile, tel;
+  std::uint32_t avatar = 0;
+  std::uint16_t sex = 0;
+};
+
+std::optional<ProfileFields> ReadProfile(const InboundPacket& request) {
+  RequestReader reader(request);
+  ProfileFields fields;
+  std::uint32_t transaction = 0, namedId = 0;
+  const bool read = reader.U32(transaction) && reader.U32(namedId) &&
+                    reader.CountedField(fields.nickname) && reader.CountedField(fields.name) &&
+                    reader.CountedField(fields.signature) && reader.U32(fields.avatar) &&
+                    reader.U16(fields.sex) && reader.CountedField(fields.email) &&
+                    reader.CountedField(fields.mobile) && reader.CountedField(fields.tel);
+  if (!read || reader.Remaining() != 0 || fields.sex > 2) return std::nullopt;
+  return fields;
+}
+
+// The person's row and details take the record, with an update time above every update time of
+// the organisation so the next contact list of every colleague brings it; the record itself is
+// kept as it came.
+void StoreProfile(Directory& directory, std::uint32_t userId, const ProfileFields& fields,
+                  const InboundPacket& request) {
+  const auto now = static_cast<std::int64_t>(NowSeconds());
+  SqlStatement person(directory.Database(),
+                      "UPDATE person SET nickname=?,name=?,email=?,mobile=?,sex=?,"
+                      "update_time=MAX(?,(SELECT MAX(p.update_time)+1 FROM person p "
+                      "WHERE p.org_id=person.org_id)) WHERE id=?");
+  person.Bind(1, fields.nickname);
+  person.Bind(2, fields.name);
+  person.Bind(3, fields.email);
+  person.Bind(4, fields.mobile);
+  person.Bind(5, std::int64_t{fields.sex});
+  person.Bind(6, now);
+  person.Bind(7, std::int64_t{userId});
+  person.Step();
+  SqlStatement details(directory.Database(),
+                       "INSERT OR REPLACE INTO person_detail(person_id,signature,tel,avatar) "
+                       "VALUES(?,?,?,?)");
+  details.Bind(1, std::int64_t{userId});
+  details.Bind(2, fields.signature);
+  details.Bind(3, fields.tel);
+  details.Bind(4, std::int64_t{fields.avatar});
+  details.Step();
+  directory.Execute(
+      "CREATE TABLE IF NOT EXISTS person_profile(user_id INTEGER PRIMARY KEY, "
+      "record BLOB NOT NULL, update_time INTEGER NOT NULL)");
+  SqlStatement save(directory.Database(),
+                    "INSERT OR REPLACE INTO person_profile(user_id,record,update_time) "
+                    "VALUES(?,?,?)");
+  save.Bind(1, userId);
+  save.BindBlob(2, {request.Body(), request.BodySize()});
+  save.Bind(3, now);
+  save.Step();
 }
 
 }  // namespace
@@ -101,13 +162,15 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   // Answer 10: the people changed after since. The organisation rows that follow carry the
   // same people with their department, after every department (parents first); a person who
   // also sits in a second department comes a second time, with that department as parent.
-  SqlStatement people(directory.Database(),
-                      "SELECT p.id, p.department_id, p.account, p.nickname, p.name, p.email, "
-                      "p.mobile, p.sex, p.update_time, "
-                      "EXISTS(SELECT 1 FROM avatar WHERE avatar.user_id=p.id), "
-                      "(SELECT group_concat(department_id) FROM person_department "
-                      "WHERE person_id=p.id) "
-                      "FROM person p WHERE p.org_id=? AND p.update_time>? ORDER BY p.id");
+  SqlStatement people(
+      directory.Database(),
+      "SELECT p.id, p.department_id, p.account, p.nickname, p.name, p.email, "
+      "p.mobile, p.sex, p.update_time, "
+      "EXISTS(SELECT 1 FROM avatar WHERE avatar.user_id=p.id), "
+      "(SELECT group_concat(department_id) FROM person_department "
+      "WHERE person_id=p.id), d.signature, d.tel, d.person_id IS NOT NULL, d.avatar "
+      "FROM person p LEFT JOIN person_detail d ON d.person_id=p.id "
+      "WHERE p.org_id=? AND p.update_time>? ORDER BY p.id");
   people.Bind(1, *organisation);
   people.Bind(2, since);
   BodyBytes list;
@@ -115,14 +178,20 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
   std::uint32_t count = 0;
   std::uint32_t personRowCount = 0;
   while (people.Step()) {
+    // The avatar a person chose, else his own picture when he uploaded one.
+    const bool chose = people.Int(13) != 0;
     const ContactFields fields{people.Text(2),
                                people.Text(3),
                                people.Text(4),
                                people.Text(5),
                                people.Text(6),
+                               people.Text(11),
+                               people.Text(12),
                                static_cast<std::uint16_t>(people.Int(7)),
                                static_cast<std::uint32_t>(people.Int(8)),
-                               people.Int(9) != 0 ? kOwnPicture : 0};
+                               chose                ? static_cast<std::uint32_t>(people.Int(14))
+                               : people.Int(9) != 0 ? kOwnPicture
+                                                    : 0};
     const auto id = static_cast<std::uint32_t>(people.Int(0));
     list.U32(id);
     WriteFields(list, fields);
@@ -156,7 +225,7 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     departmentRows.U32(static_cast<std::uint32_t>(departments.Int(0)))
         .U32(static_cast<std::uint32_t>(departments.Int(1)))
         .U32(kTypeDepartment);
-    WriteFields(departmentRows, ContactFields{{}, name, name, {}, {}, 0, 0});
+    WriteFields(departmentRows, ContactFields{{}, name, name, {}, {}, {}, {}, 0, 0});
     ++rowCount;
   }
   BodyBytes rows;
@@ -195,23 +264,16 @@ void PresenceService::SendPresenceList(ServiceHub& hub, std::uint32_t userId,
 
 void PresenceService::SaveProfile(ServiceHub& hub, std::uint32_t userId,
                                   const InboundPacket& request) {
-  // Answer 12: the u32 at 16 is the result, 1 a failure.
+  // Answer 12: the u32 at 16 is the result, 1 a failure. The body's own id is not trusted: the
+  // record is the session's user's, whatever id it names.
   std::uint32_t result = 1;
-  if (request.BodySize() <= kMaxProfileSize) {
-    Directory& directory = hub.GetDirectory();
-    directory.Execute(
-        "CREATE TABLE IF NOT EXISTS person_profile(user_id INTEGER PRIMARY KEY, "
-        "record BLOB NOT NULL, update_time INTEGER NOT NULL)");
-    SqlStatement save(directory.Database(),
-                      "INSERT OR REPLACE INTO person_profile(user_id,record,update_time) "
-                      "VALUES(?,?,?)");
-    save.Bind(1, userId);
-    save.BindBlob(2, {request.Body(), request.BodySize()});
-    save.Bind(3, NowSeconds());
-    save.Step();
+  if (request.BodySize() > kMaxProfileSize) {
+    ServiceLog("presence: profile of user %u too large (%zu bytes)", userId, request.BodySize());
+  } else if (const auto profile = ReadProfile(request)) {
+    StoreProfile(hub.GetDirectory(), userId, *profile, request);
     result = 0;
   } else {
-    ServiceLog("presence: profile of user %u too large (%zu bytes)", userId, request.BodySize());
+    ServiceLog("presence: profile of user %u malformed (%zu bytes)", userId, request.BodySize());
   }
   BodyBytes answer;
   answer.U32(0).U32(result);

@@ -1,10 +1,13 @@
 #include "SystemSettingsForMainWindow.h"
 
 #include "CleanFolderDlg.h"
+#include "ContactDirectory.h"
+#include "ContactInfo.h"
 #include "NoWarningDlg.h"
 #include "SetupPrompts.h"
 #include "SignInValues.h"
 #include "UserSetup.h"
+#include "contactviews/trees/UserInfoCard.h"
 
 namespace {
 constexpr int kHotKeyPage = 5;
@@ -21,6 +24,9 @@ SystemSettingsForMainWindow::~SystemSettingsForMainWindow() {
   if (&SettingsCalls::Current() == this) SettingsCalls::Register(nullptr);
   SetupPrompts::SetContactStore(nullptr);
   delete m_frame.data();
+  delete m_ownProfile.data();
+  for (const QPointer<CPersonalSetupDlg>& frame : m_details)
+    delete frame.data();
 }
 
 CSystemSetupDlg* SystemSettingsForMainWindow::Frame() const {
@@ -54,4 +60,57 @@ void SystemSettingsForMainWindow::OpenFolderCleaner() {
 void SystemSettingsForMainWindow::ShowHotKeyWarning(int kind) {
   CNoWarningDlg warning(nullptr, kind);
   if (warning.DoModal() == 1) OpenSystemSetupPage(kHotKeyPage);
+}
+
+CPersonalSetupDlg* SystemSettingsForMainWindow::OwnProfile() const {
+  return m_ownProfile && m_ownProfile->isVisible() ? m_ownProfile.data() : nullptr;
+}
+
+std::vector<CPersonalSetupDlg*> SystemSettingsForMainWindow::ContactDetails() const {
+  std::vector<CPersonalSetupDlg*> open;
+  for (const QPointer<CPersonalSetupDlg>& frame : m_details)
+    if (frame && frame->isVisible()) open.push_back(frame.data());
+  return open;
+}
+
+void SystemSettingsForMainWindow::OpenPersonalSetup() {
+  // An open frame keeps its page; a new one starts at the base page.
+  OpenPersonalSetupPage(0);
+}
+
+void SystemSettingsForMainWindow::OpenPersonalSetupPage(int page) {
+  if (!OwnProfile()) {
+    delete m_ownProfile.data();  // closed, its deletion not yet run
+    m_ownProfile = new CPersonalSetupDlg(*m_profileEffects, m_profileEffects->OwnId(),
+                                         CPersonalSetupDlg::Mode::kOwn);
+    m_ownProfile->Create();
+  }
+  if (page != 0) m_ownProfile->ShowPage(page);
+  m_ownProfile->showNormal();
+  m_ownProfile->raise();
+  m_ownProfile->activateWindow();
+}
+
+void SystemSettingsForMainWindow::OpenContactDetails(std::int32_t id, bool visitor) {
+  if (id == m_profileEffects->OwnId()) {
+    OpenPersonalSetup();
+    return;
+  }
+  std::erase_if(m_details, [](const QPointer<CPersonalSetupDlg>& frame) { return frame.isNull(); });
+  auto* frame = new CPersonalSetupDlg(
+      *m_profileEffects, id,
+      visitor ? CPersonalSetupDlg::Mode::kVisitor : CPersonalSetupDlg::Mode::kOther);
+  m_details.emplace_back(frame);
+  if (visitor) {
+    ContactInfo info;
+    ContactDirectory::Current().GetContactInfo(id, info, true);
+    const UserInfoCard card = CardOf(info, QString());
+    QString region = card.region;
+    if (!card.address.isEmpty()) region += QStringLiteral("\n") + card.address;
+    frame->SetVisitor(card.visitorName, card.sex, {card.remark, region});
+  }
+  frame->Create();
+  frame->show();
+  frame->raise();
+  frame->activateWindow();
 }

@@ -1,14 +1,12 @@
-// A contact's card, as the main window's panes and the message manager open it for an id: a
-// colleague's card shows the colleague's details and a visitor's card the visitor's, each as a
-// pop-up near the pointer that offers no details link (it shows them) and goes, deleted, at a
-// click outside it; nobody known shows no card.
+// A contact's details, as the main window's panes and the message manager open them for an id:
+// a colleague's and a visitor's go to the personal settings' frame of that contact, the own id
+// to the own profile, and nobody known opens nothing.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCursor>
-#include <QPointer>
 
+#include "CallRecorder.h"
 #include "ContactStore.h"
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
@@ -70,56 +68,27 @@ class ContactCardTest : public ::testing::Test {
   MainWindowPaneHost m_host{m_main, m_store, [] { return 0; }, [] { return nullptr; }};
 };
 
-TEST_F(ContactCardTest, AColleaguesCardShowsTheDetailsAndGoesAtAClickOutside) {
-  ASSERT_TRUE(OpenCards().empty());
-  m_host.ShowContactCard(kBob);
-  ProcessEvents();
-  const std::vector<CUserInfoTipDlg*> cards = OpenCards();
-  ASSERT_EQ(cards.size(), 1u);
-  QPointer<CUserInfoTipDlg> card = cards.front();
-  EXPECT_EQ(card->Card().kind, 0);
-  EXPECT_EQ(card->Card().userId, kBob);
-  EXPECT_EQ(card->Card().name, u"王小波"_qs);
-  EXPECT_EQ(card->Card().account, u"bob@demo.pelquardo"_qs);
-  EXPECT_EQ(card->size(), QSize(UserInfoCard::kPersonWidth, UserInfoCard::kPersonHeight));
-  // It shows the details, so it links to none.
-  EXPECT_TRUE(card->DetailsLinkRect().isEmpty());
-  const QImage picture = Grab(card);
-  SaveScreenshot(picture, u"contact-card-person"_qs);
-  // The name and the mobile number are drawn in the value colour.
-  EXPECT_TRUE(HasInk(picture, QRect(91, 42, 186, 16), QColor(8, 36, 58)));
-  EXPECT_TRUE(HasInk(picture, QRect(91, 108, 186, 16), QColor(6, 36, 60)));
-  // Where the lists' card has its link, this one is blank.
-  EXPECT_FALSE(HasInk(picture, QRect(222, 149, 70, 16), Qt::black, Qt::white));
-
-  // A press beside it closes it, and it is gone.
-  const QPoint outside = card->mapFromGlobal(card->geometry().bottomRight() + QPoint(40, 40));
-  PressMouse(card, outside);
-  ASSERT_TRUE(WaitUntil([&] { return card.isNull(); }));
-  EXPECT_TRUE(OpenCards().empty());
-}
-
-TEST_F(ContactCardTest, AVisitorsCardShowsTheVisitorAndNobodyKnownShowsNone) {
-  m_host.ShowContactCard(kVisitor);
-  ProcessEvents();
-  const std::vector<CUserInfoTipDlg*> cards = OpenCards();
-  ASSERT_EQ(cards.size(), 1u);
-  CUserInfoTipDlg* card = cards.front();
-  EXPECT_EQ(card->Card().kind, 2);
-  EXPECT_EQ(card->Card().visitorName, u"访客5000001"_qs);
-  EXPECT_EQ(card->Card().remark, u"老客户"_qs);
-  EXPECT_EQ(card->width(), UserInfoCard::kVisitorWidth);
-  // The remark cannot be edited from here: no edit button.
-  EXPECT_TRUE(card->VisitorLayout().editButton.isEmpty());
-  const QImage picture = Grab(card);
-  SaveScreenshot(picture, u"contact-card-visitor"_qs);
-  EXPECT_TRUE(HasInk(picture, QRect(91, 21, card->width() - 101, 20), QColor(8, 36, 58)));
-  card->close();
-  ProcessEvents();
-
-  m_host.ShowContactCard(4242);
-  ProcessEvents();
-  EXPECT_TRUE(OpenCards().empty());
+// A colleague's and a visitor's details open the personal settings' read-only frame (the
+// visitor's in its layout); the own id opens the own profile; nobody known opens nothing and
+// no card.
+TEST_F(ContactCardTest, AKnownContactsDetailsOpenTheProfileFrame) {
+  const struct {
+    std::int32_t id;
+    QStringList lines;
+  } cases[] = {
+      {kBob, {u"the settings will open the details of 1002"_qs}},
+      {kVisitor, {u"the settings will open the details of 5000001 (visitor)"_qs}},
+      {kOwn, {u"the settings will open page 0 of the personal settings"_qs}},
+      {4242, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CallRecorder::Clear();
+    m_host.ShowContactCard(c.id);
+    ProcessEvents();
+    EXPECT_EQ(CallRecorder::Lines(), c.lines);
+    EXPECT_TRUE(OpenCards().empty());
+  }
 }
 
 }  // namespace

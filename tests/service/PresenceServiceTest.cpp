@@ -44,10 +44,12 @@ std::vector<std::uint32_t> BodyU32s(const InboundPacket& message) {
   return values;
 }
 
-// Reads the rows of answer 10 (or 125 with parent and type): {id, parent, type, account}.
+// Reads the rows of answer 10 (or 125 with parent and type).
 struct Row {
   std::uint32_t id, parent, type;
-  std::string account, name;
+  std::string account, nickname, name, signature, email, mobile, tel;
+  std::uint32_t avatar = 0;
+  std::uint16_t sex = 0;
 };
 std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType) {
   const std::uint8_t* p = message.Body();
@@ -69,11 +71,15 @@ std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType) {
     row.parent = withParentAndType ? u32() : 0;
     row.type = withParentAndType ? u32() : 0;
     row.account = text();
-    text();  // nickname
+    row.nickname = text();
     row.name = text();
-    text();      // description
-    p += 4 + 2;  // avatar, sex
-    text(), text(), text();
+    row.signature = text();
+    row.avatar = u32();
+    row.sex = LoadU16BE(p);
+    p += 2;
+    row.email = text();
+    row.mobile = text();
+    row.tel = text();
     p += 4;  // update time
   }
   EXPECT_EQ(p, end);
@@ -191,10 +197,11 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 1001, 1002, 1003, 1004, 1005, 1006,
                                                 1007, 1008, 1009, 1010}));
 
+  // A body whose fields run past its end is refused.
   alice.Send(CMDG_CONTACT_UPDATE, Bytes(100, 7));
   auto saved = alice.Receive(CMDG_CONTACT_UPDATE_ANSWER);
   ASSERT_TRUE(saved);
-  EXPECT_EQ(BodyU32s(*saved), (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_EQ(BodyU32s(*saved), (std::vector<std::uint32_t>{0, 1}));
   alice.Send(CMDG_MAIL_DOMAINS_REQUEST, U32s({0}));
   auto domains = alice.Receive(CMDG_MAIL_DOMAINS);
   ASSERT_TRUE(domains);
@@ -208,6 +215,76 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   EXPECT_EQ(
       std::string(reinterpret_cast<const char*>(domains->Body()) + 8 + group.size(), domain.size()),
       domain);
+}
+
+// A personal details body (11): transaction id, a contact id, nickname, full name, signature,
+// avatar, sex, e-mail, mobile, telephone.
+Bytes ProfileBody(std::uint32_t namedId, const std::string& signature, std::uint16_t sex = 2) {
+  Bytes body = U32s({7, namedId});
+  const auto text = [&](const std::string& value) {
+    const Bytes length = U32s({static_cast<std::uint32_t>(value.size())});
+    body.insert(body.end(), length.begin(), length.end());
+    body.insert(body.end(), value.begin(), value.end());
+  };
+  text("Ally");
+  text("Alice Wang");
+  text(signature);
+  const Bytes avatar = U32s({12});
+  body.insert(body.end(), avatar.begin(), avatar.end());
+  body.push_back(static_cast<std::uint8_t>(sex >> 8));
+  body.push_back(static_cast<std::uint8_t>(sex));
+  text("ally@demo.pelquardo");
+  text("13900002222");
+  text("010-12345678");
+  return body;
+}
+
+// The record changes the sender's own row only, whatever id the body names; the colleagues'
+// next contact list since any time they hold brings it, signature and telephone too. A sex
+// outside 0 to 2 refuses the record.
+TEST_F(FamiliesTest, AProfileChangesOnlyTheSendersRowAndReachesColleagues) {
+  RawSession alice(Port(), kAlice);
+  RawSession bob(Port(), "bob@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn());
+  ASSERT_TRUE(bob.SignedIn());
+  bob.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
+  auto before = bob.Receive(CMDG_CONTACT_LIST);
+  ASSERT_TRUE(before);
+  const std::vector<Row> old = Rows(*before, false);
+  ASSERT_GE(old.size(), 2u);
+  ASSERT_EQ(old[1].id, 1002u);
+
+  alice.Send(CMDG_CONTACT_UPDATE, ProfileBody(1002, "new words"));
+  auto saved = alice.Receive(CMDG_CONTACT_UPDATE_ANSWER);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(BodyU32s(*saved), (std::vector<std::uint32_t>{0, 0}));
+  alice.Send(CMDG_CONTACT_UPDATE, ProfileBody(1001, "refused", 3));
+  auto refused = alice.Receive(CMDG_CONTACT_UPDATE_ANSWER);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(BodyU32s(*refused), (std::vector<std::uint32_t>{0, 1}));
+
+  bob.Send(CMDG_CONTACT_LIST_REQUEST, U32s({1700000000}));
+  auto after = bob.Receive(CMDG_CONTACT_LIST);
+  ASSERT_TRUE(after);
+  const std::vector<Row> changed = Rows(*after, false);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].id, 1001u);
+  EXPECT_EQ(changed[0].nickname, "Ally");
+  EXPECT_EQ(changed[0].name, "Alice Wang");
+  EXPECT_EQ(changed[0].signature, "new words");
+  EXPECT_EQ(changed[0].avatar, 12u);
+  EXPECT_EQ(changed[0].sex, 2u);
+  EXPECT_EQ(changed[0].email, "ally@demo.pelquardo");
+  EXPECT_EQ(changed[0].mobile, "13900002222");
+  EXPECT_EQ(changed[0].tel, "010-12345678");
+  bob.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
+  auto all = bob.Receive(CMDG_CONTACT_LIST);
+  ASSERT_TRUE(all);
+  const std::vector<Row> now = Rows(*all, false);
+  ASSERT_GE(now.size(), 2u);
+  EXPECT_EQ(now[1].id, 1002u);
+  EXPECT_EQ(now[1].name, old[1].name);
+  EXPECT_EQ(now[1].signature, old[1].signature);
 }
 
 TEST_F(FamiliesTest, RestrictionListsMarksAndWindowAreSent) {
@@ -512,7 +589,7 @@ TEST(GeneratedOrganisationServed, EveryPersonComesOncePerDepartment) {
     auto tree = user.Receive(CMDG_ORGANISATION_ROWS, 10000);
     ASSERT_TRUE(tree);
     const std::vector<Row> rows = Rows(*tree, true);
-    std::map<std::uint32_t, std::uint32_t> levels;  // department id to its depth
+    std::map<std::uint32_t, std::uint32_t> levels;       // department id to its depth
     std::multimap<std::uint32_t, std::uint32_t> served;  // person id to a parent
     for (const Row& row : rows) {
       if (row.type == 1) {
@@ -541,8 +618,8 @@ TEST(GeneratedOrganisationServed, EveryPersonComesOncePerDepartment) {
       return all;
     };
     EXPECT_EQ(sorted(served), sorted(expected));
-    const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [](const Row& row) { return row.id == 1001; });
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [](const Row& row) { return row.id == 1001; });
     ASSERT_NE(first, rows.end());
     EXPECT_EQ(first->name, org.people.front().name);
     user.Logoff();

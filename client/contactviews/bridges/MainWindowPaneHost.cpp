@@ -1,9 +1,7 @@
 #include "contactviews/bridges/MainWindowPaneHost.h"
 
-#include <QCursor>
 #include <QDateTime>
 
-#include "AvatarCache.h"
 #include "BroadcastWindowCalls.h"
 #include "ChatDlgCalls.h"
 #include "ContactCard.h"
@@ -27,8 +25,6 @@
 #include "contactviews/dialogs/RegistrationPages.h"
 #include "contactviews/dialogs/UserSelDlg.h"
 #include "contactviews/panes/PublicGroupList.h"
-#include "contactviews/trees/UserInfoCard.h"
-#include "contactviews/trees/UserInfoTipDlg.h"
 
 namespace {
 
@@ -78,7 +74,8 @@ void MainWindowPaneHost::OpenHistoryFor(std::int32_t id, bool group) {
 }
 
 void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
-  switch (ContactCardFor(m_store, id)) {
+  const ContactCardAction action = ContactCardFor(m_store, id);
+  switch (action) {
     case ContactCardAction::OwnProfile:
       OpenPersonalSetup();
       break;
@@ -89,21 +86,9 @@ void MainWindowPaneHost::ShowContactCard(std::int32_t id) {
       break;
     case ContactCardAction::PersonCard:
     case ContactCardAction::VisitorCard:
-      OpenContactCard(id);
+      SettingsCalls::Current().OpenContactDetails(id, action == ContactCardAction::VisitorCard);
       break;
   }
-}
-
-void MainWindowPaneHost::OpenContactCard(std::int32_t id) {
-  ContactInfo info;
-  m_store.GetContactInfo(id, info, true);
-  UserInfoCard card = CardOf(info, QString());
-  if (card.kind == 0 && info.m_nAvatar == kOwnPictureAvatar) {
-    const QImage picture = AvatarCache::Instance().Picture(id);
-    if (!picture.isNull())
-      card.avatar = picture.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
-  CUserInfoTipDlg::OpenCard(card, QCursor::pos());
 }
 
 void MainWindowPaneHost::PostMainWindowCommand(UINT id) {

@@ -73,9 +73,6 @@ class MainWindowPaneHost final : public ContactPaneHost {
                                                         MemberPickerKey forGroup) override;
 
  private:
-  // The contact's card as a pop-up at the pointer: a colleague's details, or a visitor's.
-  void OpenContactCard(std::int32_t id);
-
   CKivDlg& m_window;
   CContactStore& m_store;
   std::function<int()> m_organisationShowType;

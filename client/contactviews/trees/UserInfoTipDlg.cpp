@@ -67,33 +67,8 @@ CUserInfoTipDlg::CUserInfoTipDlg(std::function<void(std::int32_t)> showCard,
   resize(UserInfoCard::kPersonWidth, UserInfoCard::kPersonHeight);
 }
 
-CUserInfoTipDlg* CUserInfoTipDlg::OpenCard(const UserInfoCard& card, const QPoint& at) {
-  auto* tip = new CUserInfoTipDlg({}, {});
-  tip->m_bOwnCard = true;
-  tip->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-  tip->setAttribute(Qt::WA_DeleteOnClose);
-  tip->FillContactFields(card);
-  const QSize size(card.Width(), CardHeight(card, QFontMetrics(CardFont(false))));
-  const QScreen* screen = QGuiApplication::screenAt(at);
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  QRect place(at, size);
-  if (screen) {
-    const QRect area = screen->availableGeometry();
-    place.moveRight(std::min(place.right(), area.right()));
-    place.moveBottom(std::min(place.bottom(), area.bottom()));
-    place.moveTopLeft(
-        QPoint(std::max(place.left(), area.left()), std::max(place.top(), area.top())));
-  }
-  tip->setGeometry(place);
-  tip->show();
-  return tip;
-}
-
 VisitorCardLayout CUserInfoTipDlg::VisitorLayout() const {
-  VisitorCardLayout layout =
-      LayOutVisitorCard(m_card, QFontMetrics(CardFont(false)), QFontMetrics(CardFont(true)));
-  if (m_bOwnCard) layout.editButton = QRect();
-  return layout;
+  return LayOutVisitorCard(m_card, QFontMetrics(CardFont(false)), QFontMetrics(CardFont(true)));
 }
 
 void CUserInfoTipDlg::FillContactFields(const UserInfoCard& card) {
@@ -102,7 +77,6 @@ void CUserInfoTipDlg::FillContactFields(const UserInfoCard& card) {
 }
 
 QRect CUserInfoTipDlg::DetailsLinkRect() const {
-  if (m_bOwnCard) return {};
   if (m_card.kind == 0) return {222, 149, 70, 16};
   return {width() - 67, height() - 25, 70, 16};
 }
@@ -202,7 +176,6 @@ void CUserInfoTipDlg::mousePressEvent(QMouseEvent* event) {
     if (m_editRemark) m_editRemark(card.userId, card.remark);
     return;
   }
-  // A card of its own closes at a press outside it.
   QWidget::mousePressEvent(event);
 }
 

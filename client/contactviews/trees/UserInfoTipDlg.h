@@ -2,7 +2,7 @@
 // The hover card of a contact list: a frameless window beside the list, shown without taking
 // the focus, with a colleague's account, name, nickname, telephone, mobile, presence and
 // picture, or a visitor's name, remark, region and address, and the "详细资料" link that opens
-// the contact's profile card. A WeChat visitor's name carries the sex icon, a visitor's remark
+// the contact's profile details. A WeChat visitor's name carries the sex icon, a visitor's remark
 // the edit button that lets the user change it, an address the location pin. The list fills,
 // places and hides it; a click on the link or the edit button hides it and marks it hidden.
 // UI thread.
@@ -21,11 +21,6 @@ class CUserInfoTipDlg final : public QWidget {
   // change a visitor's remark (visitor id, current remark).
   explicit CUserInfoTipDlg(std::function<void(std::int32_t)> showCard,
                            std::function<void(std::int32_t, const QString&)> editRemark = {});
-
-  // The card of a contact on its own, outside any list: a pop-up near the screen point, in the
-  // work area, that closes at a click outside it and is deleted when it closes. It shows the
-  // details and so offers no details link, nor an edit button.
-  static CUserInfoTipDlg* OpenCard(const UserInfoCard& card, const QPoint& at);
 
   // The card's texts and picture; laid out for its kind.
   void FillContactFields(const UserInfoCard& card);
@@ -57,8 +52,6 @@ class CUserInfoTipDlg final : public QWidget {
   UserInfoCard m_card;
   bool m_bHidden = false;
   bool m_bEditHover = false;
-  // A card of its own (OpenCard): no details link, no edit button.
-  bool m_bOwnCard = false;
   // From the program folder: the sex icons (male, female, unknown), the pin, the edit button's
   // two 16 x 16 frames (normal, hovered).
   QImage m_sexIcons[3];

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -42,6 +44,8 @@
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
+#include "PersonalBaseDlg.h"
+#include "PersonalSetupDlg.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
 #include "RadioChatDlg.h"
@@ -50,6 +54,7 @@
 #include "RichEditEx.h"
 #include "Scramble.h"
 #include "SendPermission.h"
+#include "SettingsCalls.h"
 #include "SignedInPeriod.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -394,6 +399,38 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say(ReplyToBroadcast(Decoded(argument)) ? "done reply" : "failed reply");
   } else if (command == "broadcastlog") {
     PrintBroadcastLog();
+  } else if (command == "profile") {
+    const QString text = Decoded(argument);
+    Say(ChangeProfile([&](CPersonalSetupDlg& frame) {
+      frame.BasePage().SignatureBox()->setPlainText(text);
+      return true;
+    })
+            ? "done profile"
+            : "failed profile");
+  } else if (command == "avatar") {
+    const QString path = Decoded(argument);
+    Say(ChangeProfile([&](CPersonalSetupDlg& frame) {
+      CPersonalBaseDlg& base = frame.BasePage();
+      base.SetRunChooser([&](QWidget* parent, int id, int avatar) -> std::optional<AvatarChoice> {
+        CHeaderSetupDlg chooser(parent, id, avatar);
+        chooser.SetPickFile([&](QWidget*) { return path; });
+        chooser.Create();
+        chooser.ShowTab(2);
+        chooser.Browse();
+        chooser.Confirm();
+        if (!chooser.HasCustomPicture()) return std::nullopt;
+        return chooser.Choice();
+      });
+      base.ChooseAvatar();
+      return base.NewAvatar().has_value();
+    })
+            ? "done avatar"
+            : "failed avatar");
+  } else if (command == "signature") {
+    ContactInfo contact;
+    ContactDirectory::Current().GetContactInfo(argument.toInt(), contact, false);
+    Say("signature " + Encoded(contact.m_strDescription));
+    Say("done signature");
   } else if (command == "barred") {
     Say(CheckSendPermission({argument.toInt()}, false).forbidden ? "barred 1" : "barred 0");
     Say("done barred");
@@ -536,6 +573,17 @@ std::vector<CRadioMsgDlg*> BroadcastWindows() {
 }
 
 }  // namespace
+
+bool ScriptedClient::ChangeProfile(const std::function<bool(CPersonalSetupDlg&)>& change) {
+  SettingsCalls::Current().OpenPersonalSetup();
+  CPersonalSetupDlg* frame = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* profile = dynamic_cast<CPersonalSetupDlg*>(window); profile && profile->isVisible())
+      frame = profile;
+  if (!frame || frame->ViewMode() || !change(*frame)) return false;
+  const QPointer<CPersonalSetupDlg> open = frame;
+  return frame->Confirm() && (open.isNull() || !open->isVisible());
+}
 
 bool ScriptedClient::SendBroadcast(const QByteArray& ids, const QString& rtf) {
   std::vector<ContactInfo> receivers;

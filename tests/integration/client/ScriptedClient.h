@@ -74,6 +74,12 @@
 //   broadcastlog       "row <sender> <partner> <plain text> <rtf>" for each row of the
 //                      broadcast log read by its style and content convention (texts
 //                      percent-encoded), oldest first; then "done broadcastlog"
+//   profile <text>     the own profile frame opens, its signature box takes the text and its OK
+//                      is confirmed: "done profile" once the frame closed after a save
+//   avatar <path>      the own profile frame opens, the avatar chooser takes the picture file
+//                      as its custom picture and is confirmed, then the frame: "done avatar"
+//   signature <id>     "signature <text>": the contact's signature as the client holds it
+//                      (percent-encoded); then "done signature"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -99,6 +105,7 @@
 class CChatDlg;
 class ChatFileDialogs;
 class CKivDlg;
+class CPersonalSetupDlg;
 class SignedInPeriod;
 
 class ScriptedClient : public QObject {
@@ -135,6 +142,9 @@ class ScriptedClient : public QObject {
   void PrintBroadcasts();
   bool ReplyToBroadcast(const QString& text);
   void PrintBroadcastLog();
+  // Opens the own profile frame, lets the change run on it and confirms it; false when the
+  // frame did not save and close.
+  bool ChangeProfile(const std::function<bool(CPersonalSetupDlg&)>& change);
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
   void OpenFromMessageBox();

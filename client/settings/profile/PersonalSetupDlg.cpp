@@ -1,0 +1,310 @@
+#include "PersonalSetupDlg.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include "Colorref.h"
+#include "CommandNumbers.h"
+#include "ContactRequests.h"
+#include "FileCook.h"
+#include "FriendValidation.h"
+#include "InputMessage.h"
+#include "Log.h"
+#include "NoticeRequests.h"
+#include "PersonalBaseDlg.h"
+#include "PersonalContactDlg.h"
+#include "PersonalDetialDlg.h"
+#include "PersonalFriendValDlg.h"
+#include "ProfileEffects.h"
+#include "SetupPrompts.h"
+#include "SkinFiles.h"
+#include "SkinGlobals.h"
+#include "StatementSupport.h"
+#include "TransactionIds.h"
+#include "UserSetup.h"
+
+namespace {
+
+const char16_t* const kTabTexts[CPersonalSetupDlg::kPageCount] = {
+    u"基本资料", u"联系方式", u"详细资料", u"密码修改", u"帐号绑定", u"好友验证"};
+const QRect kPagePlace(190, 60, 441, 414);
+constexpr std::uint64_t kMinFreeBytes = 512 * 1024;
+
+// Replaces the user folder's copy of an own picture.
+bool CopyOwnPicture(const QString& from, const QString& name) {
+  const QString folder = UserFolderPath() + QStringLiteral("/avatar/");
+  QDir().mkpath(folder);
+  QFile::remove(folder + name);
+  if (QFile::copy(from, folder + name)) return true;
+  LogError(__FILE__, __LINE__, u"profile: %s not copied to the avatar folder\r\n", from);
+  return false;
+}
+
+}  // namespace
+
+CPersonalSetupDlg::CPersonalSetupDlg(ProfileEffects& effects, std::int32_t contactId, Mode mode)
+    : CExDialog(nullptr),
+      m_effects(effects),
+      m_mode(contactId == effects.OwnId() ? Mode::kOwn : mode) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  m_loaded.id = contactId;
+  if (auto row = LoadProfileRecord(MainDatabasePath(), contactId)) m_loaded = *row;
+  m_edited = m_loaded;
+}
+
+CPersonalSetupDlg::~CPersonalSetupDlg() = default;
+
+void CPersonalSetupDlg::SetVisitor(const QString& name, int sex,
+                                   const CPersonalBaseDlg::VisitorTexts& texts) {
+  m_loaded.nickname = name;
+  m_loaded.sex = sex == 1 || sex == 2 ? sex : 0;
+  m_edited = m_loaded;
+  m_visitor = texts;
+}
+
+bool CPersonalSetupDlg::OnInitDialog() {
+  CExDialog::OnInitDialog();
+  setFixedSize(kWidth, kHeight);
+  setWindowTitle(QStringLiteral("个人资料设置"));
+  CreateElements();
+  LoadSkin();
+  CreatePages();
+  for (const auto& page : m_pages)
+    if (page) page->LoadSettings();
+  if (ViewMode()) ApplyViewMode();
+  StackTabs();
+  ShowPage(kBasePage);
+  return false;
+}
+
+void CPersonalSetupDlg::CreateElements() {
+  const auto add = [this](int id, int kind, const QString& text, const QRect& place) {
+    auto element = std::make_unique<CExControl>();
+    element->m_nID = id;
+    element->m_nKind = kind;
+    element->SetFont(12, 400, false, QStringLiteral("宋体"));
+    element->m_strText = text;
+    element->MoveTo(place);
+    m_elements[id] = element.get();
+    AddControl(id, std::move(element));
+    return m_elements[id];
+  };
+  add(kClose, CExControl::kPushButton, QString(), QRect(kWidth - 40, 0, 40, 40));
+  CExControl* ok = add(kOk, CExControl::kPushButton, QStringLiteral("确定"),
+                       QRect(kWidth - 194, kHeight - 44, 82, 29));
+  CExControl* cancel = add(kCancel, CExControl::kPushButton, QStringLiteral("取消"),
+                           QRect(kWidth - 102, kHeight - 44, 82, 29));
+  ok->m_bAlignCenter = cancel->m_bAlignCenter = true;
+  add(kTitle, CExControl::kLabel, QStringLiteral("个人资料设置"), QRect(20, 15, 200, 15));
+  for (int i = 0; i < kPageCount; ++i) {
+    CExControl* tab = add(kFirstTab + i, CExControl::kPushButton, QString::fromUtf16(kTabTexts[i]),
+                          QRect(1, 60 + 35 * i, 188, 35));
+    tab->m_bAlignCenter = true;
+    tab->m_clrText = tab->m_clrHover = RGB(255, 255, 255);
+  }
+  AddTabStopControl(ok);
+  AddTabStopControl(cancel);
+  BuildTabOrder();
+}
+
+void CPersonalSetupDlg::LoadSkin() {
+  m_form = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"));
+  CExControl& close = ElementAt(kClose);
+  close.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
+  close.m_nFrameWidth = close.m_nFrameHeight = 40;
+  close.m_nFrameCount = 3;
+  close.m_nSrcY = 80;
+  const QImage* button = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
+  for (int id : {kOk, kCancel}) {
+    CExControl& element = ElementAt(id);
+    element.SetImage(button, 4);
+    element.MoveTo(QRect(element.m_nX, element.m_nY, 82, 29));
+    element.m_clrText = element.m_clrHover =
+        id == kOk ? g_skinColors.qcolor[9] : RGB(118, 118, 118);
+  }
+  ElementAt(kTitle).m_clrText = g_skinColors.qcolor[5];
+  update();
+}
+
+void CPersonalSetupDlg::CreatePages() {
+  const auto add = [this](int n, std::unique_ptr<CProfilePageDlg> page) {
+    page->SetShowPage([this](int shown) { ShowPage(shown); });
+    page->Create();
+    page->setGeometry(kPagePlace);
+    page->hide();
+    m_pages[static_cast<std::size_t>(n - 1)] = std::move(page);
+  };
+  add(kBasePage, std::make_unique<CPersonalBaseDlg>(this, m_edited, m_mode != Mode::kOwn));
+  if (m_mode != Mode::kVisitor) {
+    add(kContactPage, std::make_unique<CPersonalContactDlg>(this, m_edited));
+    add(kDetailPage, std::make_unique<CPersonalDetialDlg>(this, m_edited));
+  }
+  if (m_mode == Mode::kOwn) {
+    auto friends = std::make_unique<CPersonalFriendValDlg>(this, m_edited);
+    m_friendPage = friends.get();
+    add(kFriendPage, std::move(friends));
+  }
+}
+
+void CPersonalSetupDlg::ApplyViewMode() {
+  for (const auto& page : m_pages)
+    if (page) page->SetViewMode();
+  if (m_mode == Mode::kVisitor) BasePage().SetVisitorMode(m_visitor);
+  ElementAt(kOk).SetVisible(false);
+  ElementAt(kCancel).m_strText = QStringLiteral("关闭");
+  ElementAt(kTitle).m_strText = QStringLiteral("查看详细资料");
+}
+
+bool CPersonalSetupDlg::TabVisible(int n) const {
+  // The details page is loaded and saved but never shown; the friend validation page is
+  // reached through the callers that open it.
+  return Page(n) && n != kDetailPage && n != kFriendPage;
+}
+
+void CPersonalSetupDlg::StackTabs() {
+  int row = 0;
+  for (int n = 1; n <= kPageCount; ++n) {
+    CExControl& tab = ElementAt(kFirstTab + n - 1);
+    tab.SetVisible(TabVisible(n));
+    if (TabVisible(n)) tab.MoveTo(QRect(1, 60 + 35 * row++, 188, 35));
+  }
+}
+
+CProfilePageDlg* CPersonalSetupDlg::Page(int n) const {
+  if (n < 1 || n > kPageCount) return nullptr;
+  return m_pages[static_cast<std::size_t>(n - 1)].get();
+}
+
+CPersonalBaseDlg& CPersonalSetupDlg::BasePage() const {
+  return static_cast<CPersonalBaseDlg&>(*Page(kBasePage));
+}
+
+void CPersonalSetupDlg::ShowPage(int n) {
+  for (int i = 1; i <= kPageCount; ++i) {
+    if (CProfilePageDlg* page = Page(i)) page->hide();
+    ElementAt(kFirstTab + i - 1).m_bSelected = false;
+  }
+  if (n >= 1 && n <= kPageCount && !Page(n)) n = kBasePage;
+  m_currentPage = n;
+  if (CProfilePageDlg* page = Page(n)) {
+    page->show();
+    ElementAt(kFirstTab + n - 1).m_bSelected = true;
+    page->setFocus();
+  }
+  update();
+}
+
+bool CPersonalSetupDlg::Tell(const QString& text, int layout) {
+  SetupPrompts::Program().Tell(this, text, 0, layout);
+  return false;
+}
+
+bool CPersonalSetupDlg::Confirm() {
+  if (m_closing || ViewMode()) return false;
+  for (const auto& page : m_pages)
+    if (page) page->SaveSettings();
+  const ProfileRecord edited = m_edited;
+  const auto& newAvatar = BasePage().NewAvatar();
+  const bool friendChanged =
+      m_friendPage && m_friendPage->ChosenType() != m_friendPage->LoadedType();
+  const bool profileChanged = edited != m_loaded || newAvatar.has_value();
+  if (!profileChanged && !friendChanged) {
+    CloseFrame();
+    return true;
+  }
+  if (m_effects.OwnOffline()) return Tell(QStringLiteral("离线状态不能修改个人资料！"), 1);
+  for (const auto& page : m_pages)
+    if (page && !page->ValidateInput()) return false;
+  if (profileChanged && !SaveProfile(edited)) return false;
+  if (friendChanged) SaveFriendValidationType(m_friendPage->ChosenType());
+  // The user has chosen an avatar: a sex no longer brings its default one.
+  UserSetup& setup = UserSetup::Instance();
+  if (newAvatar && setup.headSelect == 0) {
+    setup.WriteInt(QStringLiteral("Head"), QStringLiteral("nselect"), 1);
+    setup.headSelect = 1;
+  }
+  m_effects.OwnProfileSaved();
+  CloseFrame();
+  return true;
+}
+
+bool CPersonalSetupDlg::SaveProfile(const ProfileRecord& edited) {
+  const std::vector<std::uint8_t> body = BuildProfileBody(NextTransactionId(), edited);
+  if (body.size() > kMaxBodyBytes) return Tell(QStringLiteral("个人资料太长，无法保存！"), 1);
+  if (!HasEnoughDiskSpace(MainDatabasePath(), kMinFreeBytes))
+    return Tell(QStringLiteral("磁盘空间不足，无法完成操作！"), 1);
+  if (!SaveProfileRecord(MainDatabasePath(), edited))
+    return Tell(QStringLiteral("个人资料保存失败！"), 1);
+  const auto& newAvatar = BasePage().NewAvatar();
+  if (newAvatar && newAvatar->avatar == CHeaderSetupDlg::kOwnPicture) {
+    const QString name = QStringLiteral("avatar_%1").arg(edited.id);
+    if (SendAvatarFile(newAvatar->smallPath, CMDG_AVATAR_UPLOAD))
+      CopyOwnPicture(newAvatar->smallPath, name);
+    if (SendAvatarFile(newAvatar->bigPath, CMDG_BIG_AVATAR_UPLOAD))
+      CopyOwnPicture(newAvatar->bigPath, name + QStringLiteral("_big"));
+  }
+  SendPersonalInfo(body);
+  m_loaded = edited;
+  return true;
+}
+
+void CPersonalSetupDlg::CloseFrame() {
+  if (m_closing) return;
+  m_closing = true;
+  hide();
+  deleteLater();
+}
+
+bool CPersonalSetupDlg::OnControlClick(int id) {
+  if (id == kClose || id == kCancel) {
+    CloseFrame();
+  } else if (id == kOk) {
+    // Enter in a page: OK of the own profile, close of a read-only one.
+    if (ViewMode())
+      CloseFrame();
+    else
+      Confirm();
+  } else if (id >= kFirstTab && id < kFirstTab + kPageCount &&
+             id - kFirstTab + 1 != m_currentPage) {
+    ShowPage(id - kFirstTab + 1);
+  }
+  return true;
+}
+
+bool CPersonalSetupDlg::PreTranslateMessage(const InputMessage& msg) {
+  if (RouteInputToControls(msg)) return true;
+  if (msg.message == WM_KEYDOWN && msg.key == Qt::Key_Escape) {
+    CloseFrame();
+    return true;
+  }
+  if (msg.message == WM_KEYDOWN && (msg.key == Qt::Key_Return || msg.key == Qt::Key_Enter)) {
+    if (ViewMode())
+      CloseFrame();
+    else
+      Confirm();
+    return true;
+  }
+  return CExDialog::PreTranslateMessage(msg);
+}
+
+void CPersonalSetupDlg::closeEvent(QCloseEvent* event) {
+  CloseFrame();
+  event->accept();
+}
+
+void CPersonalSetupDlg::DrawDialog(QPainter* dc) {
+  dc->fillRect(rect(), Qt::white);
+  DrawSkinStrip(dc, m_form, 490, 310, 55, 160, 10, 50);
+  const QColor column =
+      m_form ? m_form->pixelColor(m_form->width() / 2, 10).darker(110) : QColor(0x2e, 0x6f, 0xb8);
+  dc->fillRect(QRect(1, 55, 188, kHeight - 56), column);
+  for (int n = 1; n <= kPageCount; ++n) {
+    const CExControl& tab = *m_elements.at(kFirstTab + n - 1);
+    if (TabVisible(n) && (tab.m_bSelected || tab.m_bHover))
+      dc->fillRect(tab.ClientRect(), tab.m_bSelected ? column.lighter(150) : column.lighter(120));
+  }
+  DrawControls(dc);
+}
