@@ -220,13 +220,12 @@ std::vector<SkinImage> BuildTable() {
       // Check boxes and radio buttons: four states unchecked, then four checked.
       Strip("kiv_btn_check.png", 16, 16, 8, L::Check),
       Strip("kiv_btn_radio.png", 16, 16, 8, L::Radio),
-      // The vote windows: the start button, the list tabs, the cast (row 0) and submit (row 1)
-      // buttons, the participants and delete-option button, and the comment send button.
+      // The vote windows: the start button, the cast (row 0) and submit (row 1) buttons and the
+      // comment send button (their list tabs and their participants and delete-option button
+      // are the bulletin windows' V4_3_2_10.png and V4_3_2_07.png).
       Strip("V4_3_2_09.png", 125, 30, 3, L::Primary),
-      Strip("V4_3_2_10.png", 80, 25, 3, L::Tab),
       Cells("V4_4_vote1.png", pack, 98, 33, 196, 66,
             {{0, 0, None, 2, L::Primary}, {0, 1, None, 2, L::Primary}}),
-      Cells("V4_3_2_07.png", pack, 30, 30, 60, 30, {{0, 0, Close, 2, L::Glyph, Tone::Muted}}),
       Strip("V4_3_2_05.png", 74, 35, 3, L::Push),
       // The data line's receive-folder picture and its file (row 0) and picture choosers.
       Strip("dataline_pic0.png", 25, 25, 1, L::Glyph, Folder),

@@ -127,7 +127,8 @@ void CVoteDlg::LoadSkin() {
   const QImage* tab = LoadSkinImage(QStringLiteral("V4_3_2_10.png"));
   for (int id : {kRecentTab, kPastTab, kMineTab}) {
     CExControl& element = ElementAt(id);
-    element.SetImage(tab, 3);
+    // The bulletin windows' tabs: four frames of 81 x 26, of which the first three serve.
+    element.SetImage(tab, 4);
     element.m_nPressedFrame = 2;
     // The generated skin's hot and checked tabs are light: their captions stay dark.
     element.m_clrText = RGB(118, 118, 118);
