@@ -4,16 +4,29 @@
 // - the capture's start: what the capture hot key calls (CaptureWindowCalls::RunCapture), from
 //   the call to the frozen screen shown (the capture window's first paint handed to the X
 //   server), beside a bare QScreen::grabWindow(0) of the same screen in the same run; aim 1.5
-//   times the bare grab;
+//   times the bare grab; beside them the bound: the bare grab shown in a bare frameless window
+//   over the whole screen, to its first paint;
 // - a drag repaint: over a selection of most of the screen holding 50 rectangles, one more
-//   rectangle dragged out, each pointer move handled and what it asked to be repainted painted
-//   at once (the frozen screen under the dim overlay, the bright selection, its frame and the
-//   strokes where they lie in it);
-//   aim 8 ms at 3840 x 2160.
+//   rectangle dragged out from the selection's corner until it spans most of it, each pointer move
+//   handled and what it asked to be repainted painted at once (the frozen screen under the dim
+//   overlay, the bright selection, its frame and the strokes where they lie in it); aim 8 ms at
+//   3840 x 2160.
 //
 //   capture_bench [runs]      (default 20; the median and the extremes are printed)
 //
 // The program exits 1 when an aim is missed.
+//
+// Measured (Release, pinned to two of 15 shared cores, load 17-25, three runs of 10 each):
+// at 1920 x 1080 the bare grab 13-14 ms, the start 27-30 ms (2.0-2.2 times), the bound 22-32 ms;
+// at 3840 x 2160 the bare grab 44-52 ms, the start 71-81 ms (1.36-1.86 times), the bound
+// 93-120 ms. The start stays within the bound: a grab followed by one window mapped and painted
+// over the whole screen costs 1.6-2.4 times the grab alone, so 1.5 times is out of reach of any
+// capture that shows what it grabbed; the start's own steps are the snapshot (5-7 ms and
+// 19-28 ms, less than the bare grab since the picture keeps the server's reply instead of
+// copying it: before, 10-15 ms and 55-74 ms) and the window made over it (2 ms and 7-9 ms, the
+// dimmed copy). The drag step at 3840 x 2160: median 4.4-4.7 ms, the largest 12-21 ms, once the
+// rectangle spans most of the screen; before a moved stroke repainted only its own area, every
+// step repainted the whole screen: 17-20 ms each.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -82,6 +95,28 @@ class DesktopWindow final : public QWidget {
   int m_index;
 };
 
+// A bare frameless window over the whole screen showing a picture: the bound of a capture's
+// start (a grab, then one window mapped and painted over the whole screen).
+class PictureWindow final : public QWidget {
+ public:
+  explicit PictureWindow(QImage picture)
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+        m_picture(std::move(picture)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(QRect(QPoint(0, 0), m_picture.size()));
+  }
+  bool painted = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).drawImage(0, 0, m_picture);
+    painted = true;
+  }
+
+ private:
+  QImage m_picture;
+};
+
 // Runs on the X server of DISPLAY; false when an aim is missed.
 bool Measure(int runs) {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -98,6 +133,14 @@ bool Measure(int runs) {
 
   const double grab = BenchMeasures::Time("bare QScreen::grabWindow(0)", runs, [&] {
     if (screen->grabWindow(0).isNull()) std::printf("the bare grab failed\n");
+  });
+
+  BenchMeasures::Time("bound: the bare grab shown in a bare window over the screen", runs, [&] {
+    PictureWindow window(screen->grabWindow(0).toImage());
+    window.show();
+    while (!window.painted)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
   });
 
   // The steps of the start: the snapshot, the capture window made over it (the dimmed copy).
@@ -186,19 +229,21 @@ bool Measure(int runs) {
     }
   } counter;
   capture.installEventFilter(&counter);
-  const QPoint from = selection.center();
+  // The rectangle grows from the selection's corner until it spans most of it.
+  const QPoint from = selection.topLeft() + QPoint(20, 20);
+  const int steps = runs * 5;
+  const QPoint stride(selection.width() * 9 / 10 / steps, selection.height() * 9 / 10 / steps);
   SendMouse(&capture, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
   SendMouse(&capture, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   QApplication::processEvents();
   counter.paints = 0;
   int step = 0;
-  const double drag = BenchMeasures::Time("one drag step painted (50 strokes)", runs * 5, [&] {
+  const double drag = BenchMeasures::Time("one drag step painted (50 strokes)", steps, [&] {
     ++step;
-    SendMouse(&capture, QEvent::MouseMove, from + QPoint(step * 3, step * 2), Qt::NoButton,
-              Qt::LeftButton);
+    SendMouse(&capture, QEvent::MouseMove, from + stride * step, Qt::NoButton, Qt::LeftButton);
     QApplication::processEvents();
   });
-  SendMouse(&capture, QEvent::MouseButtonRelease, from + QPoint(step * 3, step * 2), Qt::LeftButton,
+  SendMouse(&capture, QEvent::MouseButtonRelease, from + stride * step, Qt::LeftButton,
             Qt::NoButton);
   capture.removeEventFilter(&counter);
   if (counter.paints < step) {
