@@ -8,6 +8,14 @@
 //   popup_burst_bench [runs]      (default 3; each run's figures, then the medians)
 //
 // The program exits 1 when a message is lost or the aim is missed.
+//
+// Measured (Release, offscreen, pinned to two of 15 shared cores, load 9-18, three runs of three
+// bursts each): nothing lost; queued 0.1-0.2 ms; stored and made 1.08-1.14 s; the longest stall
+// 4.3-11.3 ms (the idle thread 0.2-0.3 ms). Before the bubbles were made 5 ms apart (one each
+// turn of the event loop): stored and made 0.61-0.74 s, the longest stall 20.7-106.3 ms (five
+// of nine bursts over 50 ms; idle 2.4-11.4 ms): the 100 bubbles, made within a few
+// milliseconds, had their half-second fade timers expire together, and one pass of the event
+// loop then showed all 100 windows and their page views.
 
 #include <QApplication>
 #include <QTemporaryDir>
