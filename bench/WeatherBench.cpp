@@ -13,6 +13,11 @@
 //   weather_bench [runs]      (default 20; the median and the extremes are printed)
 //
 // The program exits 1 when an aim is missed.
+//
+// Measured (Release, offscreen, pinned to two of 15 shared cores, load 13, three runs of 20): a
+// choice 0.29-0.33 ms (the plain search 0.01-0.02 ms: the rest is the city box's refill and
+// repaint); the tip from the fetch to shown 3.7-5.3 ms, most of it the tip's making (its skin
+// and the city list read), the fetch alone 0.36-0.39 ms.
 
 #include <QApplication>
 #include <QDir>
