@@ -1,14 +1,22 @@
 // A broadcast to 5,000 receivers against the stand-in service with a generated organisation of
 // 5,001 people: from the sender's request sent (17, kind 3, laid out as the client sends it: the
 // receivers' ids, the font record and a text of 1,000 characters) to its arrival at one signed-in
-// receiver, the last of the receivers' ids (the service delivers in the ids' order), the others
-// offline (the service keeps a copy for each of them), beside a one-to-one
+// receiver late in the receivers' ids (the service delivers in the ids' order; the bench prints
+// its place), the others offline (the service keeps a copy for each of them), beside a one-to-one
 // message (16, kind 1) of the same text from the same sender to the same receiver in the same
 // run (aim 2 times). Both go through raw sessions, so the figure is the service's relay.
 //
 //   broadcast_bench [runs]      (default 10; the median and the extremes are printed)
 //
 // The program exits 1 when the aim is missed or a message does not arrive.
+//
+// Measured (Release, pinned to two of 15 shared cores, load 11-15, three runs of 2-3): the
+// one-to-one message 1.6-1.8 ms; the broadcast at its last receiver 9.0-23.2 s (7.8-27.0 s
+// each), thousands of times the aim. The bound is the stand-in's, not the client's: for each
+// receiver in turn it keeps a copy of the whole body (20 KB of ids with the text) in its own
+// commit before it delivers to the next, 5,000 commits and 100 MB a broadcast; a receiver early
+// in the order has it in 2.4 ms. Keeping the copies in one transaction after the deliveries
+// would bring the last receiver near the first.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -115,8 +123,12 @@ int main(int argc, char** argv) {
   const std::string text(1'000, 'x');
   const Bytes broadcast = ChatBody(3, sender.UserId(), receivers, text);
   const Bytes single = ChatBody(1, sender.UserId(), {receiver.UserId()}, text);
-  if (receivers.back() != receiver.UserId())
-    std::printf("the signed-in receiver is not the last of the receivers' ids\n");
+  std::sort(receivers.begin(), receivers.end());
+  std::printf("the signed-in receiver is number %zu of the %d in the service's order\n",
+              std::size_t(std::find(receivers.begin(), receivers.end(), receiver.UserId()) -
+                          receivers.begin()) +
+                  1,
+              kReceivers);
   bool arrived = true;
   // Each run starts once the service has done with the one before: a one-to-one message sent
   // after it has arrived (the service handles its requests in order).
