@@ -186,6 +186,16 @@ void CCatchScreenDlg::paintEvent(QPaintEvent* event) {
   painter.restore();
 }
 
+QRect CCatchScreenDlg::StrokeArea(const HStroke& stroke) const {
+  if (stroke.m_points.empty()) return {};
+  QRect span(stroke.m_points.front(), QSize(1, 1));
+  for (const QPoint& point : stroke.m_points)
+    span |= QRect(point, QSize(1, 1));
+  const int margin = HStrokeLine::kHeadSize + std::max(1, stroke.m_nPenWidth) + 2;
+  return span.adjusted(-margin, -margin, margin, margin)
+      .intersected(m_selection.isEmpty() ? rect() : m_selection);
+}
+
 QImage CCatchScreenDlg::CutResult() const {
   const QRect area = m_selection.normalized().intersected(m_frozen.rect());
   QImage result = m_frozen.copy(area.isEmpty() ? QRect(area.topLeft(), QSize(1, 1)) : area);
@@ -210,12 +220,13 @@ void CCatchScreenDlg::mouseMoveEvent(QMouseEvent* event) {
     if (m_nTool != HStroke::kPencil)
       at = CaptureGeometry::ClampIntoSelection(
           pt, m_selection, CaptureGeometry::ClampInset(m_nTool, settings.penWidth));
+    const QRect before = StrokeArea(*m_pCurStroke);
     if (m_nTool == HStroke::kPencil) {
       m_pCurStroke->Track(nullptr, at);
-      update();
+      update(before | StrokeArea(*m_pCurStroke));
     } else if (m_pCurStroke->m_points.size() != 1 || m_pCurStroke->m_points[0] != at) {
       m_pCurStroke->AddPoint(at.x(), at.y());
-      update();
+      update(before | StrokeArea(*m_pCurStroke));
     }
   } else if (m_bSelecting && m_bSelectionEditable && (event->buttons() & Qt::LeftButton)) {
     m_selection = HStroke::SpanRect(m_ptPress, pt);

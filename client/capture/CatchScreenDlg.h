@@ -87,6 +87,10 @@ class CCatchScreenDlg : public CDialog {
   void SaveAs();
   void Exit();
   void ResetSelection();
+  // What the stroke covers on the screen: its points' span grown by its pen and an arrow's
+  // head, within the selection the strokes are drawn in. A move of the stroke being drawn
+  // repaints only what it covered and covers.
+  QRect StrokeArea(const HStroke& stroke) const;
   // The annotated selection: the frozen screen's pixels with the visible strokes over them.
   QImage CutResult() const;
 

@@ -134,7 +134,7 @@ std::vector<CaptureWindowRect> CollectWindows(xcb_connection_t* connection, xcb_
 // The root window's pixels; null when they are not 32 bits each.
 QImage ReadRoot(xcb_connection_t* connection, const xcb_screen_t* screen, QString& failure) {
   const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-  const auto image = Own(xcb_get_image_reply(
+  auto image = Own(xcb_get_image_reply(
       connection,
       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
       nullptr));
@@ -147,11 +147,12 @@ QImage ReadRoot(xcb_connection_t* connection, const xcb_screen_t* screen, QStrin
     failure = QStringLiteral("the screen's pixels are not 32-bit (depth %1)").arg(image->depth);
     return {};
   }
-  QImage picture(width, height, QImage::Format_RGB32);
-  const std::uint8_t* data = xcb_get_image_data(image.get());
-  for (int row = 0; row < height; ++row)
-    std::memcpy(picture.scanLine(row), data + std::size_t(row) * width * 4, std::size_t(width) * 4);
-  return picture;
+  // The picture keeps the reply's pixels, rows of width * 4 bytes, and frees the reply with
+  // its last copy.
+  xcb_get_image_reply_t* reply = image.release();
+  return QImage(
+      xcb_get_image_data(reply), width, height, std::size_t(width) * 4, QImage::Format_RGB32,
+      [](void* owned) { std::free(owned); }, reply);
 }
 
 }  // namespace

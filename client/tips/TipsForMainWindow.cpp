@@ -44,7 +44,7 @@ HWND WindowOf(const QString& key) {
 TipsForMainWindow::TipsForMainWindow()
     : m_offerTip(std::make_unique<CRcvFileTipDlg>(&TipsForMainWindow::Answer)) {
   m_offerTip->Create();
-  m_bubbleTurn.setInterval(0);
+  m_bubbleTurn.setInterval(5);
   QObject::connect(&m_bubbleTurn, &QTimer::timeout, &m_bubbleTurn, [this] { MakeNextBubble(); });
   Register(this);
 }

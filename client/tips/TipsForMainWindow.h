@@ -47,8 +47,10 @@ class TipsForMainWindow final : public TipsCalls {
   // refused invitation is withdrawn by it.
   static void Answer(int link, const IncomingTipOffer& offer);
 
-  // Makes the bubble of the oldest waiting message; one each turn of the event loop, so that a
-  // burst of messages never holds the window thread for long.
+  // Makes the bubble of the oldest waiting message; one every 5 ms, so that a burst of messages
+  // never holds the window thread for long: the timers each bubble sets then expire apart too,
+  // where bubbles made on consecutive turns had 100 of them showing their windows in one pass
+  // of the event loop half a second later.
   void MakeNextBubble();
 
   std::deque<BubbleMessage> m_waitingBubbles;

@@ -356,6 +356,63 @@ TEST_F(CatchScreenDlgTest, ThePencilDrawsAlongThePointer) {
   EXPECT_EQ(result.pixel(100, 20) | 0xff000000, PatternScreen::PatternAt(200, 120) | 0xff000000);
 }
 
+// While a stroke is dragged out, each move repaints the area the stroke covered and covers
+// (within a margin for the pen and an arrow's head), not the whole screen, and the area it left
+// shows the frozen screen again.
+TEST_F(CatchScreenDlgTest, ADraggedStrokeRepaintsOnlyWhereItWasAndIs) {
+  struct PaintedArea final : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  };
+  // Whether a pixel within two of the point is the strokes' red.
+  const auto redNear = [](const QImage& image, QPoint at) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if ((image.pixel(at + QPoint(dx, dy)) | 0xff000000) == kRed) return true;
+    return false;
+  };
+  const struct {
+    int tool;
+    QPoint far, near;
+  } cases[] = {
+      {CScreenSaveDlg::kRect, {280, 240}, {200, 180}},
+      {CScreenSaveDlg::kArrow, {280, 240}, {200, 180}},
+      {CScreenSaveDlg::kPencil, {260, 200}, {280, 230}},
+  };
+  Drag({100, 100}, {440, 340});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ClickToolBar(c.tool);
+    const QPoint start(120, 120);
+    MoveMouse(&Capture(), start);
+    PressMouse(&Capture(), start);
+    DragMouse(&Capture(), c.far);
+    ProcessEvents();
+    PaintedArea area;
+    Capture().installEventFilter(&area);
+    DragMouse(&Capture(), c.near);
+    ProcessEvents();
+    Capture().removeEventFilter(&area);
+    const QRect allowed =
+        QRect(start, c.far).united(QRect(start, c.near)).adjusted(-24, -24, 24, 24);
+    const QRect painted = area.painted.boundingRect();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(allowed.contains(painted))
+        << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+    if (c.tool != CScreenSaveDlg::kPencil) {
+      const QImage shown = Grab(&Capture()).convertToFormat(QImage::Format_RGB32);
+      EXPECT_FALSE(redNear(shown, c.far));
+      EXPECT_TRUE(redNear(shown, c.near));
+    }
+    ReleaseMouse(&Capture(), c.near);
+    ProcessEvents();
+    ClickToolBar(CScreenSaveDlg::kUndo);
+  }
+}
+
 TEST_F(CatchScreenDlgTest, TextTypedIntoTheBoxBecomesATextStroke) {
   SelectAndDraw(CScreenSaveDlg::kText, {120, 120}, {120, 120});
   QPlainTextEdit* box = Capture().TextBox();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <utility>
 #include <vector>
 
@@ -112,6 +114,46 @@ TEST_F(VoteAnswersTest, VoteListStoresNewVotesAndReportsChangedStates) {
   EXPECT_EQ(Notices(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, 3}}));
   EXPECT_EQ(Query(u"select state from vote where sid=3"_qs), 2);
   EXPECT_EQ(Query(u"select update_time from vote where sid=3"_qs), 4300);
+}
+
+// A pushed list and a pushed result are each stored in one commit of the main database, not a
+// commit for every vote, option and voter.
+TEST_F(VoteAnswersTest, AListAndAResultAreEachStoredInOneCommit) {
+  WireBytes list;
+  list.U32(4242).U32(50);
+  for (std::uint32_t sid = 1; sid <= 50; ++sid)
+    AppendVote(list, sid, sid % 2 == 0 ? 2 : 0, 1002, 3);
+  WireBytes results;
+  results.U32(70).U32(1).U32(7).U32(1).U32(1).U32(40);
+  for (std::uint32_t voter = 2000; voter < 2040; ++voter)
+    results.U32(voter);
+  const struct {
+    const char* name;
+    std::uint16_t command;
+    const WireBytes& payload;
+    const char* table;
+    std::int64_t rows;
+  } cases[] = {
+      {"list", CMDG_VOTE_LIST, list, "vote_option", 150},
+      {"results", CMDG_VOTE_RESULT, results, "vote_statistics", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSqlite main;
+    ASSERT_EQ(main.Open(UserFolders::MainDbPath()), 0);
+    int commits = 0;
+    sqlite3_commit_hook(
+        main.Handle(),
+        [](void* counted) {
+          ++*static_cast<int*>(counted);
+          return 0;
+        },
+        &commits);
+    HandleVoteAnswer(ReassembledAnswer(c.command, c.payload));
+    sqlite3_commit_hook(main.Handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Query(u"select count(*) from "_qs + QLatin1String(c.table)), c.rows);
+  }
 }
 
 TEST_F(VoteAnswersTest, CutListsStoreWhatCameBeforeTheCut) {

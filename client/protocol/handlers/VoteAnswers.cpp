@@ -8,6 +8,8 @@
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "Log.h"
+#include "SharedTransactions.h"
+#include "StatementSupport.h"
 #include "VoteStatements.h"
 
 namespace {
@@ -157,6 +159,9 @@ void OnVoteList(const InboundPacket& answer) {
   std::int32_t updateTime = 0;
   std::uint32_t count = 0;
   if (!reader.I32(updateTime) || !reader.U32(count)) return;
+  // The list is stored in one commit (what came before a cut included), not one for every
+  // vote and option: the panel reads it once the notices posted meanwhile reach it.
+  SharedTransactions transaction{MainDatabasePath()};
   for (std::uint32_t i = 0; i < count; ++i) {
     VoteRecord vote;
     std::uint32_t optionCount = 0;
@@ -199,6 +204,8 @@ void OnVoteResult(const InboundPacket& answer) {
   std::int32_t updateTime = 0;
   std::uint32_t count = 0;
   if (!reader.I32(updateTime) || !reader.U32(count)) return;
+  // One commit for the whole result, as for a list.
+  SharedTransactions transaction{MainDatabasePath()};
   bool stored = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t sid = 0;
