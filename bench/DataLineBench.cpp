@@ -12,16 +12,12 @@
 #include <ctime>
 #include <memory>
 
-#include "AppPaths.h"
+#include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "DataLineDlg.h"
 #include "DataLineHost.h"
-#include "SessionPaths.h"
-#include "SkinCheck.h"
-#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
-#include "UserFolders.h"
 
 namespace {
 
@@ -69,16 +65,9 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
-  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
-    std::printf("the generated skin is missing\n");
-    return 1;
-  }
-  LoadSkinColors();
   QTemporaryDir data;
-  AppPaths::SetDataFolder(data.path());
-  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
-  if (!UserFolders::Setup() || !MakeItems(MainDatabasePath())) {
+  if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
+  if (!MakeItems(MainDatabasePath())) {
     std::printf("the items could not be stored\n");
     return 1;
   }

@@ -12,17 +12,13 @@
 #include <ctime>
 #include <vector>
 
-#include "AppPaths.h"
+#include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "NoteAlarmTimes.h"
 #include "NoteHost.h"
 #include "NoteListDlg.h"
 #include "NoteStatements.h"
-#include "SessionPaths.h"
-#include "SkinCheck.h"
-#include "SkinFiles.h"
 #include "Sqlite.h"
-#include "UserFolders.h"
 
 namespace {
 
@@ -68,19 +64,8 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
-  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
-    std::printf("the generated skin is missing\n");
-    return 1;
-  }
-  LoadSkinColors();
   QTemporaryDir data;
-  AppPaths::SetDataFolder(data.path());
-  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
-  if (!UserFolders::Setup()) {
-    std::printf("the account's folders could not be made\n");
-    return 1;
-  }
+  if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
   const QString path = NoteDatabasePath();
   BenchHost host;
 

@@ -28,16 +28,12 @@
 #include <thread>
 #include <vector>
 
-#include "AppPaths.h"
+#include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "BubbleTipDlg.h"
-#include "SessionPaths.h"
-#include "SkinCheck.h"
-#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
 #include "TipsForMainWindow.h"
-#include "UserFolders.h"
 #include "WindowThreadProbe.h"
 
 namespace {
@@ -134,19 +130,8 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
-  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
-    std::printf("the generated skin is missing\n");
-    return 1;
-  }
-  LoadSkinColors();
   QTemporaryDir data;
-  AppPaths::SetDataFolder(data.path());
-  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
-  if (!UserFolders::Setup()) {
-    std::printf("the account's folders could not be made\n");
-    return 1;
-  }
+  if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
   TipsForMainWindow tips;
 
   WindowThreadProbe idle;

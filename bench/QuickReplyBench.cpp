@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
@@ -20,8 +21,6 @@
 #include "QuickReplyLists.h"
 #include "SchemaUpgrade.h"
 #include "SessionPaths.h"
-#include "SkinCheck.h"
-#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 
@@ -82,13 +81,8 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   // The skin and the icon pack, as the program takes them at start.
-  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
-    std::printf("the generated skin is missing\n");
-    return 1;
-  }
-  LoadSkinColors();
+  if (!BenchAccount::UseBuildSkin()) return 1;
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());
   if (!MakeReplies()) {

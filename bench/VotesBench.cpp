@@ -30,14 +30,11 @@
 #include <vector>
 
 #include "AppChannelTestSupport.h"
-#include "AppPaths.h"
+#include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "CommandNumbers.h"
 #include "ConnectionValues.h"
 #include "SchemaUpgrade.h"
-#include "SessionPaths.h"
-#include "SkinCheck.h"
-#include "SkinFiles.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
 #include "VoteAnswers.h"
@@ -153,18 +150,10 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-  AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
-  if (!CheckSkinFiles(QStringLiteral("default")).isEmpty()) {
-    std::printf("the generated skin is missing\n");
-    return 1;
-  }
-  LoadSkinColors();
   QTemporaryDir data;
-  AppPaths::SetDataFolder(data.path());
-  SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
-  if (!UserFolders::Setup() ||
-      !UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
-    std::printf("the account's folders could not be made\n");
+  if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
+  if (!UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {
+    std::printf("the account's databases could not be made\n");
     return 1;
   }
   OwnUserId = kOwnId;
