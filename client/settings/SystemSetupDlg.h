@@ -13,19 +13,16 @@
 #include <map>
 #include <memory>
 
-#include "ExDialog.h"
+#include "SetupFrameDlg.h"
 
 class SetupEffects;
 class SetupPage;
 class CSetupPageDlg;
 class UserSetup;
 
-class CSystemSetupDlg : public CExDialog {
+class CSystemSetupDlg : public CSetupFrameDlg {
  public:
-  enum Element : int { kClose = 1, kOk = 2, kCancel = 3, kTitle = 5, kFirstTab = 20 };
   static constexpr int kPageCount = 7;
-  static constexpr int kWidth = 632;
-  static constexpr int kHeight = 519;
 
   // effects: what the confirmation changes in the main window; sendingDisabled: the account
   // may not send (the status page keeps the auto-reply off).
@@ -47,7 +44,6 @@ class CSystemSetupDlg : public CExDialog {
   SetupPage& Page(int n) { return *m_pages.at(static_cast<std::size_t>(n - 1)); }
   // The page shown, or null.
   QWidget* ShownPage() const;
-  CExControl& ElementAt(int id) { return *m_elements.at(id); }
 
   // After the frame closed: the hot-key warning's choice to change the keys.
   void SetOpenHotKeyPage(std::function<void()> open) { m_openHotKeyPage = std::move(open); }
@@ -56,14 +52,12 @@ class CSystemSetupDlg : public CExDialog {
 
  protected:
   bool OnInitDialog() override;
-  void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   bool OnControlClick(int id) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateElements();
   void CreatePages();
   bool SaveAllPages();
 
@@ -73,8 +67,6 @@ class CSystemSetupDlg : public CExDialog {
   int m_currentPage = 1;
   bool m_closing = false;
   std::array<std::unique_ptr<SetupPage>, kPageCount> m_pages;
-  std::map<int, CExControl*> m_elements;  // owned by the element map of the base
-  const QImage* m_form = nullptr;
   QImage m_tabIcons;
   std::function<void()> m_openHotKeyPage;
   std::function<int(int)> m_runWarning;

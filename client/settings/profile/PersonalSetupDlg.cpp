@@ -45,9 +45,7 @@ bool CopyOwnPicture(const QString& from, const QString& name) {
 }  // namespace
 
 CPersonalSetupDlg::CPersonalSetupDlg(ProfileEffects& effects, std::int32_t contactId, Mode mode)
-    : CExDialog(nullptr),
-      m_effects(effects),
-      m_mode(contactId == effects.OwnId() ? Mode::kOwn : mode) {
+    : m_effects(effects), m_mode(contactId == effects.OwnId() ? Mode::kOwn : mode) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
   m_loaded.id = contactId;
@@ -69,7 +67,10 @@ bool CPersonalSetupDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
   setFixedSize(kWidth, kHeight);
   setWindowTitle(QStringLiteral("个人资料设置"));
-  CreateElements();
+  std::vector<QString> tabs;
+  for (const char16_t* text : kTabTexts)
+    tabs.push_back(QString::fromUtf16(text));
+  CreateFrameElements(QStringLiteral("个人资料设置"), tabs);
   LoadSkin();
   CreatePages();
   for (const auto& page : m_pages)
@@ -78,55 +79,6 @@ bool CPersonalSetupDlg::OnInitDialog() {
   StackTabs();
   ShowPage(kBasePage);
   return false;
-}
-
-void CPersonalSetupDlg::CreateElements() {
-  const auto add = [this](int id, int kind, const QString& text, const QRect& place) {
-    auto element = std::make_unique<CExControl>();
-    element->m_nID = id;
-    element->m_nKind = kind;
-    element->SetFont(12, 400, false, QStringLiteral("宋体"));
-    element->m_strText = text;
-    element->MoveTo(place);
-    m_elements[id] = element.get();
-    AddControl(id, std::move(element));
-    return m_elements[id];
-  };
-  add(kClose, CExControl::kPushButton, QString(), QRect(kWidth - 40, 0, 40, 40));
-  CExControl* ok = add(kOk, CExControl::kPushButton, QStringLiteral("确定"),
-                       QRect(kWidth - 194, kHeight - 44, 82, 29));
-  CExControl* cancel = add(kCancel, CExControl::kPushButton, QStringLiteral("取消"),
-                           QRect(kWidth - 102, kHeight - 44, 82, 29));
-  ok->m_bAlignCenter = cancel->m_bAlignCenter = true;
-  add(kTitle, CExControl::kLabel, QStringLiteral("个人资料设置"), QRect(20, 15, 200, 15));
-  for (int i = 0; i < kPageCount; ++i) {
-    CExControl* tab = add(kFirstTab + i, CExControl::kPushButton, QString::fromUtf16(kTabTexts[i]),
-                          QRect(1, 60 + 35 * i, 188, 35));
-    tab->m_bAlignCenter = true;
-    tab->m_clrText = tab->m_clrHover = RGB(255, 255, 255);
-  }
-  AddTabStopControl(ok);
-  AddTabStopControl(cancel);
-  BuildTabOrder();
-}
-
-void CPersonalSetupDlg::LoadSkin() {
-  m_form = LoadSkinImage(QStringLiteral("kiv_msgbox_form.gif"));
-  CExControl& close = ElementAt(kClose);
-  close.m_pImage = LoadSkinImage(QStringLiteral("V4_4_Btn_1.png"));
-  close.m_nFrameWidth = close.m_nFrameHeight = 40;
-  close.m_nFrameCount = 3;
-  close.m_nSrcY = 80;
-  const QImage* button = LoadSkinImage(QStringLiteral("V4_4_Btn_3.png"));
-  for (int id : {kOk, kCancel}) {
-    CExControl& element = ElementAt(id);
-    element.SetImage(button, 4);
-    element.MoveTo(QRect(element.m_nX, element.m_nY, 82, 29));
-    element.m_clrText = element.m_clrHover =
-        id == kOk ? g_skinColors.qcolor[9] : RGB(118, 118, 118);
-  }
-  ElementAt(kTitle).m_clrText = g_skinColors.qcolor[5];
-  update();
 }
 
 void CPersonalSetupDlg::CreatePages() {
@@ -296,15 +248,6 @@ void CPersonalSetupDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CPersonalSetupDlg::DrawDialog(QPainter* dc) {
-  dc->fillRect(rect(), Qt::white);
-  DrawSkinStrip(dc, m_form, 490, 310, 55, 160, 10, 50);
-  const QColor column =
-      m_form ? m_form->pixelColor(m_form->width() / 2, 10).darker(110) : QColor(0x2e, 0x6f, 0xb8);
-  dc->fillRect(QRect(1, 55, 188, kHeight - 56), column);
-  for (int n = 1; n <= kPageCount; ++n) {
-    const CExControl& tab = *m_elements.at(kFirstTab + n - 1);
-    if (TabVisible(n) && (tab.m_bSelected || tab.m_bHover))
-      dc->fillRect(tab.ClientRect(), tab.m_bSelected ? column.lighter(150) : column.lighter(120));
-  }
+  DrawFrame(dc, kPageCount, [this](int n) { return TabVisible(n); });
   DrawControls(dc);
 }

@@ -14,17 +14,16 @@
 #include <map>
 #include <memory>
 
-#include "ExDialog.h"
 #include "PersonalBaseDlg.h"
 #include "ProfileRecord.h"
+#include "SetupFrameDlg.h"
 
 class CProfilePageDlg;
 class CPersonalFriendValDlg;
 class ProfileEffects;
 
-class CPersonalSetupDlg : public CExDialog {
+class CPersonalSetupDlg : public CSetupFrameDlg {
  public:
-  enum Element : int { kClose = 1, kOk = 2, kCancel = 3, kTitle = 5, kFirstTab = 20 };
   enum PageNumber : int {
     kBasePage = 1,
     kContactPage = 2,
@@ -35,8 +34,6 @@ class CPersonalSetupDlg : public CExDialog {
   };
   enum class Mode { kOwn, kOther, kVisitor };
   static constexpr int kPageCount = 6;
-  static constexpr int kWidth = 632;
-  static constexpr int kHeight = 519;
   static constexpr std::size_t kMaxBodyBytes = 8191;
 
   // Loads the contact's row; a frame of the own id is the own profile whatever the mode.
@@ -59,19 +56,16 @@ class CPersonalSetupDlg : public CExDialog {
   // Pages the frame holds, or null.
   CProfilePageDlg* Page(int n) const;
   CPersonalBaseDlg& BasePage() const;
-  CExControl& ElementAt(int id) { return *m_elements.at(id); }
   bool TabVisible(int n) const;
 
  protected:
   bool OnInitDialog() override;
-  void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   bool OnControlClick(int id) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateElements();
   void CreatePages();
   void ApplyViewMode();
   void StackTabs();
@@ -87,6 +81,4 @@ class CPersonalSetupDlg : public CExDialog {
   bool m_closing = false;
   std::array<std::unique_ptr<CProfilePageDlg>, kPageCount> m_pages;
   CPersonalFriendValDlg* m_friendPage = nullptr;  // in m_pages
-  std::map<int, CExControl*> m_elements;          // owned by the element map of the base
-  const QImage* m_form = nullptr;
 };
