@@ -1,5 +1,7 @@
 #include "FeedActions.h"
 
+#include <array>
+
 #include "FeedAnswers.h"
 #include "FeedController.h"
 #include "FeedMessages.h"
@@ -76,12 +78,6 @@ void FeedActions::OnPageAction(WPARAM code, LPARAM lParam) {
 void FeedActions::OnUnread(WPARAM kind) {
   if (kind != kNewHomeItem && kind != kNewNotice) return;
   const int view = kind == kNewHomeItem ? 0 : 1;
-  ++m_unread[view];
-  m_host.showCaption(view, FeedUnreadCaption(view, m_unread[view]));
-}
-
-void FeedActions::ClearUnread(int view) {
-  const int index = view == 0 ? 0 : 1;
-  m_unread[index] = 0;
-  m_host.showCaption(index, FeedUnreadCaption(index, 0));
+  const int count = m_host.unread(view) + 1;
+  m_host.showUnread(view, count, FeedUnreadCaption(view, count));
 }

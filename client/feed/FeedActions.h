@@ -5,12 +5,12 @@
 // (FeedActionCode): comments and replies, deleting a comment, forwards, deleting from the
 // detail page and unliking. Deletes of items and comments are asked first and go ahead only
 // when the user answers 1. It also counts the unread marks (kMsgFeedUnread): a new home item
-// (wparam 5) or a new related notice (wparam 6) grows its count, and the tab's caption is
-// rebuilt from FeedUnreadCaption. UI thread.
+// (wparam 5) or a new related notice (wparam 6) grows the count of its tab, which the main
+// window's tabs keep (opening the tab clears it), and the tab's caption is rebuilt from
+// FeedUnreadCaption. UI thread.
 
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -33,15 +33,12 @@ class FeedActions {
     std::function<std::vector<MentionCandidate>()> candidates;
     // The detail window hides after its item was deleted.
     std::function<void()> hideDetail;
-    // The caption of a feed tab (0 home, 1 related) changed.
-    std::function<void(int view, const QString& caption)> showCaption;
+    // The unread count of a feed tab (0 home, 1 related), and its new count with its caption.
+    std::function<int(int view)> unread;
+    std::function<void(int view, int count, const QString& caption)> showUnread;
   };
 
   FeedActions(FeedController& controller, Host host, MessageRoutes& routes = MainWindowRoutes());
-
-  int Unread(int view) const { return m_unread[view == 0 ? 0 : 1]; }
-  // The tab was opened: its count goes and the caption is the bare label.
-  void ClearUnread(int view);
 
  private:
   void OnPageAction(WPARAM code, LPARAM lParam);
@@ -49,6 +46,5 @@ class FeedActions {
 
   FeedController& m_controller;
   Host m_host;
-  std::array<int, 2> m_unread{};
   MessageRouteSet m_routes;
 };

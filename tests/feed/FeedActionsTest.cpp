@@ -40,6 +40,7 @@ class FeedActionsTest : public ::testing::Test {
   int m_answer = 1;
   QStringList m_asked;
   int m_detailHidden = 0;
+  std::array<int, 2> m_unread{};
   QStringList m_captions;
   FeedActions m_actions{m_controller,
                         {[this](const QString& text, int owner) {
@@ -50,7 +51,9 @@ class FeedActionsTest : public ::testing::Test {
                            return std::vector<MentionCandidate>{{7, u"Bob"_s}};
                          },
                          [this] { ++m_detailHidden; },
-                         [this](int view, const QString& caption) {
+                         [this](int view) { return m_unread[view]; },
+                         [this](int view, int count, const QString& caption) {
+                           m_unread[view] = count;
                            m_captions << u"%1 %2"_s.arg(view).arg(caption);
                          }},
                         m_routes};
@@ -164,22 +167,23 @@ TEST(FeedUnreadCaption, TheCountIsShownUpToItsLimitAndThenAsAWord) {
     EXPECT_EQ(FeedUnreadCaption(c.view, c.count), c.caption) << c.view << " " << c.count;
 }
 
-TEST_F(FeedActionsTest, UnreadMarksCountPerTabAndOpeningATabClearsItsCount) {
+TEST_F(FeedActionsTest, UnreadMarksCountPerTabFromTheCountTheTabsKeep) {
   for (int i = 0; i < 21; ++i)
     Deliver(kMsgFeedUnread, 5, 0);
   Deliver(kMsgFeedUnread, 6, 0);
   // Other kinds are no unread mark.
   Deliver(kMsgFeedUnread, 4, 0);
-  EXPECT_EQ(m_actions.Unread(0), 21);
-  EXPECT_EQ(m_actions.Unread(1), 1);
+  EXPECT_EQ(m_unread[0], 21);
+  EXPECT_EQ(m_unread[1], 1);
   ASSERT_EQ(m_captions.size(), 22);
   EXPECT_EQ(m_captions[19], u"0 首页(20)"_s);
   EXPECT_EQ(m_captions[20], u"0 首页(new)"_s);
   EXPECT_EQ(m_captions[21], u"1 与我相关(1)"_s);
-  m_actions.ClearUnread(0);
-  EXPECT_EQ(m_actions.Unread(0), 0);
-  EXPECT_EQ(m_actions.Unread(1), 1);
-  EXPECT_EQ(m_captions.last(), u"0 首页"_s);
+  // The tabs cleared the home count when it was opened: counting starts again from there.
+  m_unread[0] = 0;
+  Deliver(kMsgFeedUnread, 5, 0);
+  EXPECT_EQ(m_unread[0], 1);
+  EXPECT_EQ(m_captions.last(), u"0 首页(1)"_s);
 }
 
 }  // namespace
