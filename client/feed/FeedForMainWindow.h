@@ -35,6 +35,8 @@ class FeedForMainWindow final : public FeedCalls,
 
   // The home (0) and related (1) views while they exist.
   CDongTaiShowDlg* View(int view) const;
+  // The user's own changes; null until the views were made.
+  FeedController* Controller() const { return m_controller.get(); }
 
   // FeedCalls
   void RequestFeedPage(const FeedPageRequest& request) override;

@@ -39,6 +39,7 @@ class SignedInPeriod {
   SignedInPeriod& operator=(const SignedInPeriod&) = delete;
 
   ChatWindowsForMainWindow& ChatWindows() { return m_chatWindows; }
+  FeedForMainWindow& Feed() { return m_feed; }
 
  private:
   RecordingStandIns m_standIns;

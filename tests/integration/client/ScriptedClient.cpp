@@ -22,6 +22,7 @@
 
 #include "BroadcastLog.h"
 #include "BroadcastWindowCalls.h"
+#include "BrowserControl.h"
 #include "BubbleTipDlg.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
@@ -31,14 +32,20 @@
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
+#include "DongTaiShowDlg.h"
 #include "EmoticonFile.h"
 #include "ExControl.h"
+#include "FeedController.h"
+#include "FeedForMainWindow.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
+#include "HtmlDialogEx.h"
 #include "IncomingEventCalls.h"
 #include "KivApp.h"
 #include "KivDlg.h"
+#include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowTabs.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
@@ -244,6 +251,23 @@ void ScriptedClient::ReadCommands() {
   }
 }
 
+void ScriptedClient::SayFeedHome() {
+  const QString caption = m_main.Element(MainElement::kFeedHome).GetText();
+  CDongTaiShowDlg* home = m_period.Feed().View(0);
+  IBrowserControl* browser = home ? home->PageHost().Browser() : nullptr;
+  if (!browser || !home->PageHost().HasDocument()) {
+    Say("feed " + Encoded(caption) + " -");
+    Say("done feedhome");
+    return;
+  }
+  browser->RunOwnScript(QStringLiteral("document.body.innerText"),
+                        [this, caption, shown = home->isVisible()](const QVariant& text) {
+                          Say("feed " + Encoded(caption) + ' ' + (shown ? "1 " : "0 ") +
+                              Encoded(text.toString().replace(QChar(0xa0), u' ')));
+                          Say("done feedhome");
+                        });
+}
+
 void ScriptedClient::SayVoiceState() {
   auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
   if (!panel) {
@@ -388,6 +412,19 @@ void ScriptedClient::Run(const QByteArray& line) {
     const qsizetype split = argument.indexOf(' ');
     Say(SendBroadcast(argument.left(split), Decoded(argument.mid(split + 1))) ? "done broadcast"
                                                                               : "failed broadcast");
+  } else if (command == "feedpost") {
+    // A post of the text that mentions the peer at its start.
+    FeedPost post;
+    post.content = Decoded(argument);
+    post.mentions = {{0, m_firstPeer}};
+    FeedController* feed = m_period.Feed().Controller();
+    Say(feed && feed->StoreOwnFeed(post) ? "done feedpost" : "failed feedpost");
+  } else if (command == "feedtab") {
+    m_main.ShowFeedTab(true);
+    m_main.Tabs().SelectTab(MainWindowTabs::kFeedTab);
+    Say("done feedtab");
+  } else if (command == "feedhome") {
+    SayFeedHome();
   } else if (command == "broadcasts") {
     PrintBroadcasts();
   } else if (command == "reply") {

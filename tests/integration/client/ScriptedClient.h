@@ -74,6 +74,12 @@
 //   broadcastlog       "row <sender> <partner> <plain text> <rtf>" for each row of the
 //                      broadcast log read by its style and content convention (texts
 //                      percent-encoded), oldest first; then "done broadcastlog"
+//   feedpost <text>    a feed post of the text mentioning the first peer at its start, stored
+//                      and queued by the feed: "done feedpost"
+//   feedtab            the feed tab shown and opened on its home view: "done feedtab"
+//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text>" (texts
+//                      percent-encoded; "-" in place of the last two before the page loaded);
+//                      then "done feedhome"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -125,6 +131,8 @@ class ScriptedClient : public QObject {
   void InsertEmoticon();
   // Says "voice ..." of the current window's voice panel (voicestate).
   void SayVoiceState();
+  // The home tab's caption, whether the home view is shown, and the text of its page.
+  void SayFeedHome();
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
