@@ -1,6 +1,7 @@
 // Two whole clients, alice and bob, each in a process of its own (client/ScriptedClient.h),
 // with the stand-in service: alice's post mentioning bob reaches bob's home tab as an unread
-// mark, and his feed tab then lists it from the service.
+// mark, and his feed tab then lists it from the service; bob's like and his comment, a CJK
+// text with blanks, reach alice's store unchanged.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "ClientProcess.h"
 #include "StandinProcess.h"
 #include "TestSupport.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -67,6 +70,16 @@ class FeedTwoClients : public ::testing::Test {
     return home;
   }
 
+  static QStringList Rows(ClientProcess& client) {
+    QStringList rows;
+    const auto answer = client.Ask("feedrows", "row", kAnswerMs);
+    if (answer) {
+      for (const QList<QByteArray>& words : *answer)
+        rows << QString::fromLatin1(words.value(0)) + u' ' + Decoded(words.value(1));
+    }
+    return rows;
+  }
+
   QTemporaryDir m_root;
   std::unique_ptr<StandinProcess> m_service;
   std::unique_ptr<ClientProcess> m_bob;
@@ -91,6 +104,18 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
   EXPECT_EQ(Home(*m_bob).caption, u"首页");
   // The poster's own tab has no mark.
   EXPECT_EQ(Home(*m_alice).caption, u"首页");
+
+  const QString comment = QStringLiteral("  恭喜 发财 ！ ");
+  ASSERT_TRUE(Do(*m_bob, "feedlike"));
+  ASSERT_TRUE(Do(*m_bob, "feedcomment " + comment.toUtf8().toPercentEncoding()));
+  const QStringList expected = {u"likes 1"_s, u"comment "_s + comment};
+  // Bob's own like and comment are settled by their answers.
+  EXPECT_TRUE(WaitUntil([&] { return Rows(*m_bob) == expected; }, kAnswerMs))
+      << qPrintable(Rows(*m_bob).join(u'|'));
+  // Alice's feed tab asks again and stores what changed.
+  ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(WaitUntil([&] { return Rows(*m_alice) == expected; }, kAnswerMs))
+      << qPrintable(Rows(*m_alice).join(u'|'));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@
 #include "ExControl.h"
 #include "FeedController.h"
 #include "FeedForMainWindow.h"
+#include "FeedMessages.h"
+#include "FeedStore.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
 #include "HtmlDialogEx.h"
@@ -49,6 +51,7 @@
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
+#include "PostQueue.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
 #include "RadioChatDlg.h"
@@ -268,6 +271,21 @@ void ScriptedClient::SayFeedHome() {
                         });
 }
 
+void ScriptedClient::SayFeedRows() {
+  std::vector<FeedItem> items;
+  GetFeedPage(items, 0);
+  if (!items.empty()) {
+    std::vector<FeedComment> comments;
+    std::vector<FeedAttachment> pictures;
+    std::int32_t forwards = 0, likes = 0;
+    GetFeedDetail(comments, items.front().sid, pictures, forwards, likes);
+    Say("row likes " + QByteArray::number(likes));
+    for (const FeedComment& comment : comments)
+      Say("row comment " + Encoded(comment.content));
+  }
+  Say("done feedrows");
+}
+
 void ScriptedClient::SayVoiceState() {
   auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
   if (!panel) {
@@ -425,6 +443,25 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say("done feedtab");
   } else if (command == "feedhome") {
     SayFeedHome();
+  } else if (command == "feedlike" || command == "feedcomment") {
+    // A like or a comment of the newest stored item, posted as its page posts them.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    if (items.empty()) {
+      Say("failed " + command);
+    } else if (command == "feedlike") {
+      ::PostMessage(m_main.GetSafeHwnd(), kMsgFeedLike, 0, items.front().sid);
+      Say("done feedlike");
+    } else {
+      auto comment = std::make_unique<FeedCommentRequest>();
+      comment->feedSid = items.front().sid;
+      comment->content = Decoded(argument);
+      PostToWindow(m_main.GetSafeHwnd(), Msg<FeedCommentRequest>{kMsgFeedComments},
+                   kFeedActionComment, std::move(comment));
+      Say("done feedcomment");
+    }
+  } else if (command == "feedrows") {
+    SayFeedRows();
   } else if (command == "broadcasts") {
     PrintBroadcasts();
   } else if (command == "reply") {
