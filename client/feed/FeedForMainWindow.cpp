@@ -52,10 +52,13 @@ int HomeUnread() {
 
 FeedForMainWindow::FeedForMainWindow(const CContactStore& store)
     : m_store(store),
-      m_queries({[this] {
+      m_queries({[this](const FeedPageRequest& request) {
+                   // A request from the first item (the tab opened, the page emptied) lists
+                   // the page anew, so that new items come in at the top and deleted ones go.
+                   if (request.start == 0) FeedPages().homeShown = 0;
                    if (CDongTaiShowDlg* home = View(0)) home->ShowHomeFeed();
                  },
-                 [] {}, [](std::int32_t) {}}) {
+                 [](const FeedPageRequest&) {}, [](std::int32_t) {}}) {
   FeedCalls::Register(this);
   FeedAnswerCalls::Register(this);
   FeedViewCalls::Register(this);

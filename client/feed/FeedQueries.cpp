@@ -93,9 +93,9 @@ void FeedQueries::OnQueryDone() {
   m_pending.clear();
   for (const FeedPageRequest& request : done) {
     if (request.kind == kHomePage)
-      m_views.showHome();
+      m_views.showHome(request);
     else if (request.kind == kPersonalPage)
-      m_views.showPersonal();
+      m_views.showPersonal(request);
   }
   LogInfo(u"feed query done\r\n");
 }

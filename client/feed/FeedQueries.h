@@ -31,8 +31,9 @@ class FeedQueries {
   };
   // What the finished queries let list.
   struct Views {
-    std::function<void()> showHome;
-    std::function<void()> showPersonal;
+    // Each with the finished request.
+    std::function<void(const FeedPageRequest&)> showHome;
+    std::function<void(const FeedPageRequest&)> showPersonal;
     std::function<void(std::int32_t contactId)> openPersonal;
   };
 

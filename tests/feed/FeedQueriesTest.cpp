@@ -47,7 +47,8 @@ class FeedQueriesTest : public ::testing::Test {
   QStringList listed;
   std::uint32_t detailsResult = 7;
   MessageRoutes m_routes;
-  FeedQueries m_queries{{[this] { listed << u"home"_s; }, [this] { listed << u"personal"_s; },
+  FeedQueries m_queries{{[this](const FeedPageRequest& r) { listed << u"home %1"_s.arg(r.start); },
+                         [this](const FeedPageRequest&) { listed << u"personal"_s; },
                          [this](std::int32_t id) { listed << u"open %1"_s.arg(id); }},
                         Requests(),
                         m_routes};
@@ -72,7 +73,7 @@ TEST_F(FeedQueriesTest, RequestsOfOneKindMergeAndTheHomeViewListsOnceTheAnswersC
   EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
   EXPECT_TRUE(listed.isEmpty());
   Deliver(kMsgFeedQueryDone);
-  EXPECT_EQ(listed, (QStringList{u"home"_s, u"personal"_s}));
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
   EXPECT_TRUE(m_queries.Pending().empty());
   // A second end lists nothing more.
   Deliver(kMsgFeedQueryDone);
@@ -82,11 +83,11 @@ TEST_F(FeedQueriesTest, RequestsOfOneKindMergeAndTheHomeViewListsOnceTheAnswersC
 TEST_F(FeedQueriesTest, WithoutKeysOrWithAFailedListTheViewsListWhatTheStoreHolds) {
   m_queries.RequestPage({1, 0, 20, 0});
   Keys(kMsgFeedInfoKeys, {});
-  EXPECT_EQ(listed, QStringList{u"home"_s});
+  EXPECT_EQ(listed, QStringList{u"home 0"_s});
   m_queries.RequestPage({1, 0, 20, 0});
   // A failed list answer is posted without keys.
   Deliver(kMsgFeedInfoKeys.id);
-  EXPECT_EQ(listed, (QStringList{u"home"_s, u"home"_s}));
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"home 0"_s}));
 }
 
 TEST_F(FeedQueriesTest, ADetailsQueryThatCannotBeQueuedEndsThePageRequest) {

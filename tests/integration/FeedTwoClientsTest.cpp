@@ -1,7 +1,8 @@
 // Two whole clients, alice and bob, each in a process of its own (client/ScriptedClient.h),
 // with the stand-in service: alice's post mentioning bob reaches bob's home tab as an unread
 // mark, and his feed tab then lists it from the service; bob's like and his comment, a CJK
-// text with blanks, reach alice's store unchanged.
+// text with blanks, reach alice's store unchanged; bob's delete of her post is refused, hers
+// takes it from both lists.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,21 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
   ASSERT_TRUE(Do(*m_alice, "feedtab"));
   EXPECT_TRUE(WaitUntil([&] { return Rows(*m_alice) == expected; }, kAnswerMs))
       << qPrintable(Rows(*m_alice).join(u'|'));
+
+  // Bob's delete of alice's post is refused by the service: her post stays, in his list too.
+  ASSERT_TRUE(Do(*m_bob, "feeddelete"));
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Home(*m_alice).text.contains(u"新年好 大家 一起"); }, kAnswerMs));
+  EXPECT_TRUE(Home(*m_bob).text.contains(u"新年好 大家 一起"));
+  EXPECT_EQ(Rows(*m_alice), expected);
+  // Alice deletes it: it leaves her list, and bob's once his tab asks again.
+  ASSERT_TRUE(Do(*m_alice, "feeddelete"));
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_alice).text.contains(u"新年好"); }, kAnswerMs));
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_bob).text.contains(u"新年好"); }, kAnswerMs))
+      << qPrintable(Home(*m_bob).text);
 }
 
 }  // namespace

@@ -439,10 +439,24 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say(feed && feed->StoreOwnFeed(post) ? "done feedpost" : "failed feedpost");
   } else if (command == "feedtab") {
     m_main.ShowFeedTab(true);
-    m_main.Tabs().SelectTab(MainWindowTabs::kFeedTab);
+    if (m_main.Tabs().CurrentTab() == MainWindowTabs::kFeedTab)
+      m_main.Tabs().SelectFeedHome();
+    else
+      m_main.Tabs().SelectTab(MainWindowTabs::kFeedTab);
     Say("done feedtab");
   } else if (command == "feedhome") {
     SayFeedHome();
+  } else if (command == "feeddelete") {
+    // The newest stored item's delete asked for, whoever posted it.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    FeedController* feed = m_period.Feed().Controller();
+    if (items.empty() || !feed) {
+      Say("failed feeddelete");
+    } else {
+      feed->RequestFeedDelete(items.front().sid);
+      Say("done feeddelete");
+    }
   } else if (command == "feedlike" || command == "feedcomment") {
     // A like or a comment of the newest stored item, posted as its page posts them.
     std::vector<FeedItem> items;

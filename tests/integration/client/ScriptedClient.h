@@ -76,7 +76,10 @@
 //                      percent-encoded), oldest first; then "done broadcastlog"
 //   feedpost <text>    a feed post of the text mentioning the first peer at its start, stored
 //                      and queued by the feed: "done feedpost"
-//   feedtab            the feed tab shown and opened on its home view: "done feedtab"
+//   feedtab            the feed tab shown and opened on its home view (opened anew when it is
+//                      the current tab): "done feedtab"
+//   feeddelete         the delete of the newest stored feed item queued, whoever posted it:
+//                      "done feeddelete"
 //   feedhome           "feed <home tab caption> <home view shown 1|0> <page text>" (texts
 //                      percent-encoded; "-" in place of the last two before the page loaded);
 //                      then "done feedhome"
