@@ -1,6 +1,7 @@
 #include "FeedService.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ChannelRequest.h"
 #include "CommandNumbers.h"
@@ -100,6 +101,17 @@ void FeedService::Publish(ServiceHub& hub, std::uint32_t sender, AppReader& read
   for (const std::uint32_t user : hub.OnlineUsers()) {
     if (user != sender && CanSee(stored, user)) hub.SendTo(user, CMDG_FEED_ACTIVITY_NOTICE, notice);
   }
+  // The users the post mentions, each once, and the author of a forwarded post are told.
+  std::set<std::uint32_t> mentioned;
+  for (const auto& [position, contact] : stored.mentions) {
+    if (CanSee(stored, contact) && mentioned.insert(contact).second)
+      Notify(hub, contact, Notice{0, stored.sid, 0, sender, kMentionedMe, stored.issueTime, 0});
+  }
+  if (stored.sourceSid != 0) {
+    const Post& source = m_posts.at(stored.sourceSid);
+    Notify(hub, source.author,
+           Notice{0, source.sid, 0, sender, kForwardedMyPost, stored.issueTime, 0});
+  }
 }
 
 void FeedService::DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {
@@ -186,12 +198,12 @@ void FeedService::Details(ServiceHub& hub, std::uint32_t sender, AppReader& read
   hub.Answer(CMDG_FEED_DETAILS, body.Bytes());
 }
 
-void FeedService::Notify(ServiceHub& hub, const Post& post, const Comment& comment,
-                         std::uint32_t type) {
-  if (post.author == comment.author) return;
-  m_notices[post.author].push_back(
-      Notice{m_nextNotice++, post.sid, comment.sid, comment.author, type, comment.time, 0});
-  hub.SendTo(post.author, CMDG_FEED_ACTIVITY_NOTICE, ActivityNotice(kNewNotice, post.sid));
+void FeedService::Notify(ServiceHub& hub, std::uint32_t user, const Notice& notice) {
+  if (user == notice.from) return;
+  Notice kept = notice;
+  kept.id = m_nextNotice++;
+  m_notices[user].push_back(kept);
+  hub.SendTo(user, CMDG_FEED_ACTIVITY_NOTICE, ActivityNotice(kNewNotice, notice.postSid));
 }
 
 void FeedService::AddToPost(ServiceHub& hub, Post& post, Comment comment, std::uint32_t sender,
@@ -202,7 +214,8 @@ void FeedService::AddToPost(ServiceHub& hub, Post& post, Comment comment, std::u
   comment.time = now;
   post.comments.push_back(comment);
   hub.Answer(answer, AppBody::Numbers({transid, comment.sid, 0, now}));
-  Notify(hub, post, comment, noticeType);
+  Notify(hub, post.author,
+         Notice{0, post.sid, comment.sid, comment.author, noticeType, comment.time, 0});
 }
 
 void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& reader) {

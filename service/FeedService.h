@@ -33,7 +33,8 @@ class FeedService : public RequestFamily {
   // Answer codes.
   static constexpr std::uint32_t kFailed = 1, kMissing = 2, kNotOwner = 3;
   // Notification types.
-  static constexpr std::uint32_t kCommentedMyPost = 1, kLikedMyPost = 3;
+  static constexpr std::uint32_t kMentionedMe = 0, kCommentedMyPost = 1, kLikedMyPost = 3,
+                                 kForwardedMyPost = 4;
   // Kinds of 30034.
   static constexpr std::uint16_t kNewPost = 5, kNewNotice = 6;
 
@@ -63,8 +64,8 @@ class FeedService : public RequestFamily {
   bool CanSee(const Post& post, std::uint32_t user) const;
   // A live post the user can see; null otherwise.
   Post* FindPost(std::uint32_t sid, std::uint32_t user);
-  // Tells the post's author (unless it is the actor) of a comment or like.
-  void Notify(ServiceHub& hub, const Post& post, const Comment& comment, std::uint32_t type);
+  // Keeps a notice for the user (unless the user is the actor) and pushes 30034 kind 6.
+  void Notify(ServiceHub& hub, std::uint32_t user, const Notice& notice);
   // Numbers the comment or like as the sender's of now, adds it to the post, answers the
   // sender with {transid, its number, 0, now} and tells the post's author.
   void AddToPost(ServiceHub& hub, Post& post, Comment comment, std::uint32_t sender,

@@ -171,8 +171,8 @@ void CHtmlDialogEx::Highlight(const QString& words, std::function<void(int)> don
 
 void CHtmlDialogEx::CheckBodyEmpty() {
   const HWND target = m_target;
-  RunOwn(QStringLiteral("return document.body !== null && document.body.innerHTML === '';"), {},
-         [target](const QVariant& empty) {
+  RunOwn(QStringLiteral("return document.body !== null && document.body.innerHTML.trim() === '';"),
+         {}, [target](const QVariant& empty) {
            if (empty.toBool()) ::PostMessage(target, kMsgFeedQueryStart, 0, 0);
          });
 }

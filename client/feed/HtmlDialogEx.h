@@ -95,7 +95,8 @@ class CHtmlDialogEx : public CExDialog {
   // Wraps every match of the words in the page's text (case-insensitive) in a yellow mark;
   // done gets how many were wrapped.
   void Highlight(const QString& words, std::function<void(int count)> done = {});
-  // Posts kMsgFeedQueryStart (2133) to the command target when the body is empty.
+  // Posts kMsgFeedQueryStart (2133) to the command target when the body is empty or holds only
+  // the line breaks the removed items left between them.
   void CheckBodyEmpty();
   // Gives the page's scroll bars the chosen skin's colours.
   void ApplySkinStyle();

@@ -812,7 +812,19 @@ LRESULT CKivDlg::OnSyncResult(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CKivDlg::OnFeedAnswer(WPARAM, LPARAM lParam) {
   // The answer's handler stores what the server sent and posts the feed's messages back here.
-  if (auto answer = kMsgFeedAnswer.Take(lParam)) HandleFeedAnswer(*answer);
+  const std::unique_ptr<InboundPacket> answer = kMsgFeedAnswer.Take(lParam);
+  if (!answer) return 0;
+  const int result = HandleFeedAnswer(*answer);
+  if (result == 0) return 0;
+  // A list or details answer that failed still ends the page's query: the views list what the
+  // store holds.
+  if (answer->Command() == CMDG_FEED_LIST) {
+    ::PostMessage(GetSafeHwnd(), kMsgFeedInfoKeys.id, 0, 0);
+    LogError(__FILE__, __LINE__, u"动态列表查询失败\r\n");
+  } else if (answer->Command() == CMDG_FEED_DETAILS) {
+    ::PostMessage(GetSafeHwnd(), kMsgFeedQueryDone, 0, 0);
+    LogError(__FILE__, __LINE__, u"动态内容查询失败 Err:%d\r\n", result);
+  }
   return 0;
 }
 
@@ -1497,6 +1509,12 @@ void CKivDlg::CreateContactPanels() {
       pane->TakeFocus();
     }
     m_tabs->SetPane(entry.slot, std::move(pane));
+  }
+  for (const auto& [view, slot] : {std::pair{0, PaneSlot::FeedHome}, {1, PaneSlot::FeedRelated}}) {
+    std::unique_ptr<MainWindowPane> feedView = FeedCalls::Current().CreateFeedView(view, this);
+    if (!feedView) continue;
+    feedView->Widget()->hide();
+    m_tabs->SetPane(slot, std::move(feedView));
   }
   CreateSearchBox();
 }

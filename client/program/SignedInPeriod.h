@@ -4,9 +4,10 @@
 // conversation windows over those, the history reader behind their history pages, the message
 // manager, the broadcast windows, the voice calls, the notes window with its reminders, the
 // weather tip and the other tips, the screen capture, the votes window and the data line, the
-// bulletin window, the system settings, and the stand-ins of the subsystems not built yet,
-// which it names in the log. Made before the main window and gone after it; main() makes
-// one per sign-in, and so does a benchmark that runs the whole client in a process.
+// bulletin window, the system settings, the activity feed, and the stand-ins of the
+// subsystems not built yet, which it names in the log. Made before the main window and gone after
+// it; main() makes one per sign-in, and so does a benchmark that runs the whole client in a
+// process.
 
 #include "AppToolsForAppCenter.h"
 #include "BookmarksForAppCenter.h"
@@ -17,6 +18,7 @@
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
 #include "ChatWindowsForMainWindow.h"
+#include "FeedForMainWindow.h"
 #include "MainWindowEvents.h"
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
@@ -37,6 +39,7 @@ class SignedInPeriod {
   SignedInPeriod& operator=(const SignedInPeriod&) = delete;
 
   ChatWindowsForMainWindow& ChatWindows() { return m_chatWindows; }
+  FeedForMainWindow& Feed() { return m_feed; }
 
  private:
   RecordingStandIns m_standIns;
@@ -76,4 +79,7 @@ class SignedInPeriod {
   // The votes window and the data line, opened from the application centre; the data line
   // made hidden when the centre initialises.
   AppToolsForAppCenter m_appTools;
+  // The activity feed: the feed tab's views, made with the main window's panes, over the
+  // contact model's store.
+  FeedForMainWindow m_feed{m_contacts.Model().Store()};
 };

@@ -2,14 +2,15 @@
 // The stand-ins a main window test registers: those the program registers for the subsystems
 // not built yet, and recording stand-ins of the contact model, the contact panes, the contact
 // views' windows, the group windows, the incoming events, the message box, the conversation
-// windows and the tips, whose libraries lie above the main window and are not linked here.
-// Registered for as long as this object lives.
+// windows, the tips and the activity feed, whose libraries lie above the main window and are
+// not linked here. Registered for as long as this object lives.
 
 #include "AppToolStandIn.h"
 #include "ChatDlgStandIn.h"
 #include "ContactModelStandIn.h"
 #include "ContactPaneStandIn.h"
 #include "ContactViewWindowStandIn.h"
+#include "FeedStandIn.h"
 #include "GroupWindowStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MessageBoxEntryStandIn.h"
@@ -28,8 +29,12 @@ class MainWindowStandIns {
     ChatDlgCalls::Register(&m_chatWindows);
     TipsCalls::Register(&m_tips);
     AppToolCalls::Register(&m_appTools);
+    FeedCalls::Register(&m_feed);
+    FeedAnswerCalls::Register(&m_feed);
   }
   ~MainWindowStandIns() {
+    FeedAnswerCalls::Register(nullptr);
+    FeedCalls::Register(nullptr);
     AppToolCalls::Register(nullptr);
     TipsCalls::Register(nullptr);
     ChatDlgCalls::Register(nullptr);
@@ -55,4 +60,5 @@ class MainWindowStandIns {
   ChatDlgStandIn m_chatWindows;
   TipsStandIn m_tips;
   AppToolStandIn m_appTools;
+  FeedStandIn m_feed;
 };

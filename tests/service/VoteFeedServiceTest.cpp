@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ctime>
 
 #include "AppChannel.h"
+#include "AppReader.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "InProcessService.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
+constexpr std::uint32_t kCarol = 1003;
 
 std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
   return offset + 4 <= packet.Size() ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
@@ -260,6 +263,76 @@ TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
     ASSERT_TRUE(removed);
     EXPECT_EQ(At(*removed, 20), r.errcode) << r.command;
   }
+}
+
+// The notices of one user as the client reads them: (type, post sid, from) of each, oldest
+// first.
+std::vector<std::array<std::uint32_t, 3>> Notices(RawSession& session) {
+  session.Send(CMDG_FEED_NOTICE_LIST_REQUEST, AppBody().U32(0).Bytes());
+  const auto list = session.Receive(CMDG_FEED_NOTICE_LIST);
+  if (!list) return {};
+  AppReader listed(*list);
+  std::uint32_t since = 0, count = 0;
+  if (!listed.Skip(1) || !listed.U32(since) || !listed.U32(count)) return {};
+  AppBody ask;
+  ask.U32(9).U32(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t id = 0, flag = 0;
+    listed.U32(id);
+    listed.U32(flag);
+    ask.U32(id);
+  }
+  session.Send(CMDG_FEED_NOTICE_DETAILS_REQUEST, ask.Bytes());
+  const auto details = session.Receive(CMDG_FEED_NOTICE_DETAILS);
+  if (!details) return {};
+  AppReader reader(*details);
+  std::vector<std::array<std::uint32_t, 3>> notices;
+  if (!reader.Skip(1) || !reader.U32(count)) return {};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::array<std::uint32_t, 7> n{};
+    for (std::uint32_t& value : n)
+      reader.U32(value);
+    // id, state, type, time, from, post sid, comment sid
+    notices.push_back({n[2], n[5], n[4]});
+  }
+  return reader.Ok() ? notices : std::vector<std::array<std::uint32_t, 3>>{};
+}
+
+TEST_F(VoteFeedServiceTest, APostTellsTheUsersItMentionsAndAForwardTellsTheForwardedAuthor) {
+  // Alice names Bob twice and Carol once, and herself.
+  AppBody post;
+  post.U32(1).U32(1).Text(u" 你好  再见"_qs).U32(0).U32(0).U32(1);
+  post.U32(4).U32(0).U32(kBob).U32(4).U32(kBob).U32(4).U32(kCarol).U32(6).U32(kAlice);
+  post.U32(0).U32(0);
+  m_alice.Send(CMDG_FEED_PUBLISH, post.Bytes());
+  const auto published = m_alice.Receive(CMDG_FEED_PUBLISH_ANSWER);
+  ASSERT_TRUE(published);
+  const std::uint32_t sid = At(*published, 16);
+  for (RawSession* mentioned : {&m_bob, &m_carol}) {
+    // The new post, then the notice.
+    for (const std::uint16_t kind : {5, 6}) {
+      const auto pushed = mentioned->Receive(CMDG_FEED_ACTIVITY_NOTICE);
+      ASSERT_TRUE(pushed);
+      EXPECT_EQ(LoadU16BE(pushed->Data() + 12), kind);
+      EXPECT_EQ(At(*pushed, 16), sid);
+    }
+    using Notice = std::array<std::uint32_t, 3>;
+    EXPECT_EQ(Notices(*mentioned), (std::vector<Notice>{{0, sid, kAlice}}));
+  }
+  EXPECT_TRUE(Notices(m_alice).empty());
+
+  // Bob forwards it: Alice is told, with the sid of her own post.
+  AppBody forward;
+  forward.U32(2).U32(1).Text(u"看看"_qs).U32(kAlice).U32(sid).U32(1).U32(0).U32(0).U32(0);
+  m_bob.Send(CMDG_FEED_PUBLISH, forward.Bytes());
+  ASSERT_TRUE(m_bob.Receive(CMDG_FEED_PUBLISH_ANSWER));
+  // The forward is a new post for her, then the notice.
+  for (const std::uint16_t kind : {5, 6}) {
+    const auto pushed = m_alice.Receive(CMDG_FEED_ACTIVITY_NOTICE);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(LoadU16BE(pushed->Data() + 12), kind);
+  }
+  EXPECT_EQ(Notices(m_alice), (std::vector<std::array<std::uint32_t, 3>>{{4, sid, kBob}}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "BroadcastLog.h"
 #include "BroadcastWindowCalls.h"
+#include "BrowserControl.h"
 #include "BubbleTipDlg.h"
 #include "CallRecorder.h"
 #include "ChatDlg.h"
@@ -33,19 +34,28 @@
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
+#include "DongTaiShowDlg.h"
 #include "EmoticonFile.h"
 #include "ExControl.h"
+#include "FeedController.h"
+#include "FeedForMainWindow.h"
+#include "FeedMessages.h"
+#include "FeedStore.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
+#include "HtmlDialogEx.h"
 #include "IncomingEventCalls.h"
 #include "KivApp.h"
 #include "KivDlg.h"
+#include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowTabs.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
 #include "OwnPresence.h"
 #include "PersonalBaseDlg.h"
 #include "PersonalSetupDlg.h"
+#include "PostQueue.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
 #include "RadioChatDlg.h"
@@ -249,6 +259,38 @@ void ScriptedClient::ReadCommands() {
   }
 }
 
+void ScriptedClient::SayFeedHome() {
+  const QString caption = m_main.Element(MainElement::kFeedHome).GetText();
+  CDongTaiShowDlg* home = m_period.Feed().View(0);
+  IBrowserControl* browser = home ? home->PageHost().Browser() : nullptr;
+  if (!browser || !home->PageHost().HasDocument()) {
+    Say("feed " + Encoded(caption) + " -");
+    Say("done feedhome");
+    return;
+  }
+  browser->RunOwnScript(QStringLiteral("document.body.innerText"),
+                        [this, caption, shown = home->isVisible()](const QVariant& text) {
+                          Say("feed " + Encoded(caption) + ' ' + (shown ? "1 " : "0 ") +
+                              Encoded(text.toString().replace(QChar(0xa0), u' ')));
+                          Say("done feedhome");
+                        });
+}
+
+void ScriptedClient::SayFeedRows() {
+  std::vector<FeedItem> items;
+  GetFeedPage(items, 0);
+  if (!items.empty()) {
+    std::vector<FeedComment> comments;
+    std::vector<FeedAttachment> pictures;
+    std::int32_t forwards = 0, likes = 0;
+    GetFeedDetail(comments, items.front().sid, pictures, forwards, likes);
+    Say("row likes " + QByteArray::number(likes));
+    for (const FeedComment& comment : comments)
+      Say("row comment " + Encoded(comment.content));
+  }
+  Say("done feedrows");
+}
+
 void ScriptedClient::SayVoiceState() {
   auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
   if (!panel) {
@@ -393,6 +435,52 @@ void ScriptedClient::Run(const QByteArray& line) {
     const qsizetype split = argument.indexOf(' ');
     Say(SendBroadcast(argument.left(split), Decoded(argument.mid(split + 1))) ? "done broadcast"
                                                                               : "failed broadcast");
+  } else if (command == "feedpost") {
+    // A post of the text that mentions the peer at its start.
+    FeedPost post;
+    post.content = Decoded(argument);
+    post.mentions = {{0, m_firstPeer}};
+    FeedController* feed = m_period.Feed().Controller();
+    Say(feed && feed->StoreOwnFeed(post) ? "done feedpost" : "failed feedpost");
+  } else if (command == "feedtab") {
+    m_main.ShowFeedTab(true);
+    if (m_main.Tabs().CurrentTab() == MainWindowTabs::kFeedTab)
+      m_main.Tabs().SelectFeedHome();
+    else
+      m_main.Tabs().SelectTab(MainWindowTabs::kFeedTab);
+    Say("done feedtab");
+  } else if (command == "feedhome") {
+    SayFeedHome();
+  } else if (command == "feeddelete") {
+    // The newest stored item's delete asked for, whoever posted it.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    FeedController* feed = m_period.Feed().Controller();
+    if (items.empty() || !feed) {
+      Say("failed feeddelete");
+    } else {
+      feed->RequestFeedDelete(items.front().sid);
+      Say("done feeddelete");
+    }
+  } else if (command == "feedlike" || command == "feedcomment") {
+    // A like or a comment of the newest stored item, posted as its page posts them.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    if (items.empty()) {
+      Say("failed " + command);
+    } else if (command == "feedlike") {
+      ::PostMessage(m_main.GetSafeHwnd(), kMsgFeedLike, 0, items.front().sid);
+      Say("done feedlike");
+    } else {
+      auto comment = std::make_unique<FeedCommentRequest>();
+      comment->feedSid = items.front().sid;
+      comment->content = Decoded(argument);
+      PostToWindow(m_main.GetSafeHwnd(), Msg<FeedCommentRequest>{kMsgFeedComments},
+                   kFeedActionComment, std::move(comment));
+      Say("done feedcomment");
+    }
+  } else if (command == "feedrows") {
+    SayFeedRows();
   } else if (command == "broadcasts") {
     PrintBroadcasts();
   } else if (command == "reply") {

@@ -80,6 +80,20 @@
 //                      as its custom picture and is confirmed, then the frame: "done avatar"
 //   signature <id>     "signature <text>": the contact's signature as the client holds it
 //                      (percent-encoded); then "done signature"
+//   feedpost <text>    a feed post of the text mentioning the first peer at its start, stored
+//                      and queued by the feed: "done feedpost"
+//   feedtab            the feed tab shown and opened on its home view (opened anew when it is
+//                      the current tab): "done feedtab"
+//   feeddelete         the delete of the newest stored feed item queued, whoever posted it:
+//                      "done feeddelete"
+//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text>" (texts
+//                      percent-encoded; "-" in place of the last two before the page loaded);
+//                      then "done feedhome"
+//   feedlike           the newest stored feed item liked as its page likes it: "done feedlike"
+//   feedcomment <text> the text commented on the newest stored item as its page comments:
+//                      "done feedcomment"
+//   feedrows           "row likes <n>" and "row comment <text>" for each live comment of the
+//                      newest stored item (percent-encoded); then "done feedrows"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -132,6 +146,10 @@ class ScriptedClient : public QObject {
   void InsertEmoticon();
   // Says "voice ..." of the current window's voice panel (voicestate).
   void SayVoiceState();
+  // The home tab's caption, whether the home view is shown, and the text of its page.
+  void SayFeedHome();
+  // The likes and comments of the newest stored feed item.
+  void SayFeedRows();
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();

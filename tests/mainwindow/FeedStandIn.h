@@ -1,6 +1,7 @@
 #pragma once
-// The recording stand-in of the activity feed (CallRecorder.h): what the main window and the
-// feed answers ask of it, and the feed's messages (routed to it while it lives).
+// The recording stand-in of the activity feed (CallRecorder.h), whose library lies above the
+// main window: what the main window and the feed answers ask of it, and the feed's messages
+// (routed to it while it lives).
 
 #include "CallRecorder.h"
 #include "FeedAnswerCalls.h"

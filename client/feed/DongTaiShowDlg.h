@@ -1,0 +1,67 @@
+#pragma once
+// The borderless child window that shows one feed list page: the home page (kind 0) and the
+// notices related to the user (kind 1) in the main window's feed panel, and a contact's
+// personal page (kind 2). It owns the page host of its page file in the program's template
+// folder, fills the page item by item from the feed store with the list fragments, removes
+// deleted items, swaps the like links when likes are confirmed (kMsgFeedLikeConfirmed) and
+// shows arrived pictures (kMsgFeedPictureFetched). While its page has nothing to show it
+// paints a one-line notice itself: "暂无动态" or "页面加载中...". UI thread.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "ExDialog.h"
+#include "FeedHtml.h"
+
+class CHtmlDialogEx;
+
+class CDongTaiShowDlg final : public CExDialog {
+ public:
+  enum Kind : int { kHome = 0, kRelated = 1, kPersonal = 2 };
+
+  // commandTarget gets the page's commands and clicks (the main window); homeUnread gives the
+  // home tab's unread count, which the paging skips (new items come at the top).
+  CDongTaiShowDlg(QWidget* parent, int kind, HWND commandTarget, const FeedPageContext& context,
+                  std::function<int()> homeUnread);
+  ~CDongTaiShowDlg() override;
+
+  int Kind() const { return m_kind; }
+  CHtmlDialogEx& PageHost() { return *m_host; }
+  // The notice the view paints while its page host is hidden; empty when it paints none.
+  QString Notice() const;
+
+  // Lists the next page of the home feed (kind 0).
+  void ShowHomeFeed();
+  // Lists the next page of the contact's items, filtered by the personal page's search (kind 2).
+  void AppendFeedItems(std::int32_t contactId);
+  // Lists the newest related notices anew (kind 1); ResetShownNotices makes it rewrite them all.
+  void ShowRelatedMessages();
+  void ResetShownNotices() { m_shownNotices = 0; }
+  // Removes the element of a deleted item; an empty page tells the command target.
+  void RemoveFeedElement(const QString& elementId);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DrawDialog(QPainter* dc) override;
+  void LoadSkin() override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Renders an item with its forwarded source.
+  QString RenderItem(const struct FeedItem& item);
+  void ShowHost(bool shown);
+  void OnLikeChanged(WPARAM command, std::int32_t itemSid);
+  void OnPictureArrived(const QString& path);
+
+  int m_kind;
+  const FeedPageContext& m_context;
+  std::function<int()> m_homeUnread;
+  CHtmlDialogEx* m_host = nullptr;  // a child of this window
+  int m_shownNotices = 0;
+  bool m_loading = false;
+  bool m_noItems = false;
+  bool m_relatedListed = false;
+};

@@ -1,0 +1,134 @@
+// The loading of feed pages: requests go to the server first and merge while they wait, the
+// details of every wanted item are asked for in one query, and the views list only once the
+// answers came in.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "FeedAnswers.h"
+#include "FeedItemView.h"
+#include "FeedPageState.h"
+#include "FeedQueries.h"
+#include "MainWindowMessages.h"
+#include "PostedPayload.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FeedQueriesTest : public ::testing::Test {
+ protected:
+  FeedQueries::Requests Requests() {
+    FeedQueries::Requests requests;
+    requests.contactCheck = [this](int n) { sent << u"contact check %1"_s.arg(n); };
+    requests.check = [this](int n) { sent << u"check %1"_s.arg(n); };
+    requests.list = [this] { sent << u"list"_s; };
+    requests.updateList = [this] { sent << u"update list"_s; };
+    requests.details = [this](const std::vector<FeedInfoKey>& keys) {
+      QStringList sids;
+      for (const FeedInfoKey& key : keys)
+        sids << QString::number(key.sid);
+      sent << u"details %1"_s.arg(sids.join(u','));
+      return detailsResult;
+    };
+    return requests;
+  }
+  void Keys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<std::int32_t> sids) {
+    auto keys = std::make_unique<std::vector<FeedInfoKey>>();
+    for (std::int32_t sid : sids)
+      keys->push_back({sid, 1, 0});
+    PostedPayload payload(std::move(keys));
+    ASSERT_TRUE(m_routes.Deliver(message.id, 0, reinterpret_cast<LPARAM>(&payload)));
+  }
+  void Deliver(UINT message) { ASSERT_TRUE(m_routes.Deliver(message, 0, 0)); }
+
+  QStringList sent;
+  QStringList listed;
+  std::uint32_t detailsResult = 7;
+  MessageRoutes m_routes;
+  FeedQueries m_queries{{[this](const FeedPageRequest& r) { listed << u"home %1"_s.arg(r.start); },
+                         [this](const FeedPageRequest&) { listed << u"personal"_s; },
+                         [this](std::int32_t id) { listed << u"open %1"_s.arg(id); }},
+                        Requests(),
+                        m_routes};
+};
+
+TEST_F(FeedQueriesTest, RequestsOfOneKindMergeAndTheHomeViewListsOnceTheAnswersCameIn) {
+  m_queries.RequestPage({1, 20, 20, 0});
+  m_queries.RequestPage({1, 0, 50, 0});
+  m_queries.RequestPage({4, 0, 20, 0});
+  EXPECT_EQ(sent, (QStringList{u"check 20"_s, u"list"_s, u"update list"_s, u"check 50"_s, u"list"_s,
+                               u"update list"_s, u"contact check 20"_s, u"check 20"_s, u"list"_s,
+                               u"update list"_s}));
+  ASSERT_EQ(m_queries.Pending().size(), 2u);
+  EXPECT_EQ(m_queries.Pending()[0].start, 0);
+  EXPECT_EQ(m_queries.Pending()[0].count, 50);
+  EXPECT_TRUE(listed.isEmpty());
+
+  sent.clear();
+  // The changed items' keys wait for the list's keys; one query asks for all.
+  Keys(kMsgFeedUpdateKeys, {5});
+  Keys(kMsgFeedInfoKeys, {8, 9});
+  EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
+  EXPECT_TRUE(listed.isEmpty());
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
+  EXPECT_TRUE(m_queries.Pending().empty());
+  // A second end lists nothing more.
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(listed.size(), 2);
+}
+
+TEST_F(FeedQueriesTest, WithoutKeysOrWithAFailedListTheViewsListWhatTheStoreHolds) {
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, QStringList{u"home 0"_s});
+  m_queries.RequestPage({1, 0, 20, 0});
+  // A failed list answer is posted without keys.
+  Deliver(kMsgFeedInfoKeys.id);
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"home 0"_s}));
+}
+
+TEST_F(FeedQueriesTest, ADetailsQueryThatCannotBeQueuedEndsThePageRequest) {
+  detailsResult = static_cast<std::uint32_t>(-1);
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {3});
+  EXPECT_TRUE(m_queries.Pending().empty());
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_TRUE(listed.isEmpty());
+}
+
+TEST_F(FeedQueriesTest, AnEmptiedPageLoadsTheHomePageAgainFromTheStart) {
+  FeedPages().homeShown = 35;
+  Deliver(kMsgFeedQueryStart);
+  EXPECT_EQ(FeedPages().homeShown, 0);
+  ASSERT_EQ(m_queries.Pending().size(), 1u);
+  EXPECT_EQ(m_queries.Pending()[0].kind, 1);
+  EXPECT_EQ(m_queries.Pending()[0].count, 50);
+}
+
+TEST(CutFeedText, ALongTextIsCutWithoutSplittingAnEmoticonCode) {
+  struct Case {
+    QString text;
+    bool cut;
+    qsizetype length;
+  };
+  const QString a130(130, u'a');
+  QString withCode(131, u'a');
+  withCode[118] = u'[';
+  withCode[124] = u']';
+  QString lateCode(140, u'a');
+  lateCode[130] = u']';
+  for (const Case& c : std::vector<Case>{{a130, false, 130},
+                                         {a130 + u"b"_s, true, 120},
+                                         {withCode, true, 125},
+                                         {lateCode, true, 120}}) {
+    QString text = c.text;
+    EXPECT_EQ(CutFeedText(text), c.cut) << c.text.size();
+    EXPECT_EQ(text.size(), c.length);
+    EXPECT_TRUE(c.text.startsWith(text));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Two whole clients, alice and bob, each in a process of its own (client/ScriptedClient.h),
+// with the stand-in service: alice's post mentioning bob reaches bob's home tab as an unread
+// mark, and his feed tab then lists it from the service; bob's like and his comment, a CJK
+// text with blanks, reach alice's store unchanged; bob's delete of her post is refused, hers
+// takes it from both lists.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "ClientProcess.h"
+#include "StandinProcess.h"
+#include "TestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::int32_t kAlice = 1001;
+constexpr std::int32_t kBob = 1002;
+constexpr int kReadyMs = 180000;
+constexpr int kAnswerMs = 60000;
+
+QString Decoded(const QByteArray& text) {
+  return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+struct HomeView {
+  QString caption;
+  bool shown = false;
+  QString text;
+};
+
+class FeedTwoClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_service = std::make_unique<StandinProcess>(
+        m_root.filePath(QStringLiteral("directory.db")).toStdString());
+    ASSERT_TRUE(m_service->Started());
+    m_bob = Start("bob@demo.pelquardo", kAlice);
+    ASSERT_TRUE(m_bob);
+    m_alice = Start("alice@demo.pelquardo", kBob);
+    ASSERT_TRUE(m_alice);
+  }
+  std::unique_ptr<ClientProcess> Start(const char* account, std::int32_t peer) {
+    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                            QStringLiteral("/tests/integration/pq_scripted_client");
+    auto client = std::make_unique<ClientProcess>(
+        program, QStringList{QLatin1String(account), QString::number(peer), m_root.path()},
+        m_root.filePath(QString::fromLatin1(account).section(u'@', 0, 0)), m_service->RoutePort(),
+        QStringLiteral("demo1234"));
+    if (!client->Started() || !client->WaitFor("ready", -1, kReadyMs)) return nullptr;
+    return client;
+  }
+  static bool Do(ClientProcess& client, const QByteArray& command) {
+    const bool done = client.Ask(command, {}, kAnswerMs).has_value();
+    EXPECT_TRUE(done) << command.constData() << ": " << qPrintable(client.LastFailure());
+    return done;
+  }
+  static HomeView Home(ClientProcess& client) {
+    HomeView home;
+    const auto answer = client.Ask("feedhome", "feed", kAnswerMs);
+    if (answer && !answer->isEmpty()) {
+      const QList<QByteArray>& words = answer->front();
+      home.caption = Decoded(words.value(0));
+      home.shown = words.value(1) == "1";
+      home.text = Decoded(words.value(2));
+    }
+    return home;
+  }
+
+  static QStringList Rows(ClientProcess& client) {
+    QStringList rows;
+    const auto answer = client.Ask("feedrows", "row", kAnswerMs);
+    if (answer) {
+      for (const QList<QByteArray>& words : *answer)
+        rows << QString::fromLatin1(words.value(0)) + u' ' + Decoded(words.value(1));
+    }
+    return rows;
+  }
+
+  QTemporaryDir m_root;
+  std::unique_ptr<StandinProcess> m_service;
+  std::unique_ptr<ClientProcess> m_bob;
+  std::unique_ptr<ClientProcess> m_alice;
+};
+
+TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
+  const QString text = QStringLiteral(" 新年好 大家 一起");
+  ASSERT_TRUE(Do(*m_alice, "feedpost " + text.toUtf8().toPercentEncoding()));
+  // The service's new-post push reaches bob as an unread mark on his home tab.
+  EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
+      << qPrintable(Home(*m_bob).caption);
+  // Opening the feed tab clears the mark and lists the post, its blanks kept.
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const HomeView home = Home(*m_bob);
+        return home.shown && home.text.contains(u"新年好 大家 一起");
+      },
+      kAnswerMs))
+      << qPrintable(Home(*m_bob).text);
+  EXPECT_EQ(Home(*m_bob).caption, u"首页");
+  // The poster's own tab has no mark.
+  EXPECT_EQ(Home(*m_alice).caption, u"首页");
+
+  const QString comment = QStringLiteral("  恭喜 发财 ！ ");
+  ASSERT_TRUE(Do(*m_bob, "feedlike"));
+  ASSERT_TRUE(Do(*m_bob, "feedcomment " + comment.toUtf8().toPercentEncoding()));
+  const QStringList expected = {u"likes 1"_s, u"comment "_s + comment};
+  // Bob's own like and comment are settled by their answers.
+  EXPECT_TRUE(WaitUntil([&] { return Rows(*m_bob) == expected; }, kAnswerMs))
+      << qPrintable(Rows(*m_bob).join(u'|'));
+  // Alice's feed tab asks again and stores what changed.
+  ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(WaitUntil([&] { return Rows(*m_alice) == expected; }, kAnswerMs))
+      << qPrintable(Rows(*m_alice).join(u'|'));
+
+  // Bob's delete of alice's post is refused by the service: her post stays, in his list too.
+  ASSERT_TRUE(Do(*m_bob, "feeddelete"));
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Home(*m_alice).text.contains(u"新年好 大家 一起"); }, kAnswerMs));
+  EXPECT_TRUE(Home(*m_bob).text.contains(u"新年好 大家 一起"));
+  EXPECT_EQ(Rows(*m_alice), expected);
+  // Alice deletes it: it leaves her list, and bob's once his tab asks again.
+  ASSERT_TRUE(Do(*m_alice, "feeddelete"));
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_alice).text.contains(u"新年好"); }, kAnswerMs));
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_bob).text.contains(u"新年好"); }, kAnswerMs))
+      << qPrintable(Home(*m_bob).text);
+}
+
+}  // namespace
