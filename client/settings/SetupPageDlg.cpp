@@ -21,19 +21,19 @@ bool CSetupPageDlg::OnInitDialog() {
   return true;
 }
 
-void CSetupPageDlg::AddElements(std::initializer_list<ElementSpec> specs) {
-  for (const ElementSpec& spec : specs) {
+void CSetupPageDlg::AddElements(std::initializer_list<ElementPlan> plans) {
+  for (const ElementPlan& plan : plans) {
     auto element = std::make_unique<CExControl>();
-    element->m_nID = spec.id;
-    element->m_nKind = spec.kind;
+    element->m_nID = plan.id;
+    element->m_nKind = plan.kind;
     element->SetFont(12, 400, false, QStringLiteral("宋体"));
-    element->m_strText = QString::fromUtf16(spec.text);
-    element->m_clrText = element->m_clrHover = spec.colour;
-    m_elements[spec.id] = element.get();
-    AddControl(spec.id, std::move(element));
-    PlaceControl(m_elements[spec.id], spec.place.topLeft(), spec.place.width(),
-                 spec.place.height());
-    if (spec.kind != CExControl::kLabel) AddTabStopControl(m_elements[spec.id]);
+    element->m_strText = QString::fromUtf16(plan.text);
+    element->m_clrText = element->m_clrHover = plan.colour;
+    m_elements[plan.id] = element.get();
+    AddControl(plan.id, std::move(element));
+    PlaceControl(m_elements[plan.id], plan.place.topLeft(), plan.place.width(),
+                 plan.place.height());
+    if (plan.kind != CExControl::kLabel) AddTabStopControl(m_elements[plan.id]);
   }
 }
 

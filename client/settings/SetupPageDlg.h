@@ -30,7 +30,7 @@ class CSetupPageDlg : public CExDialog, public SetupPage {
   bool Checked(int id) const { return m_elements.at(id)->m_nCheck == 1; }
 
  protected:
-  struct ElementSpec {
+  struct ElementPlan {
     int id;
     int kind;
     const char16_t* text;
@@ -44,7 +44,7 @@ class CSetupPageDlg : public CExDialog, public SetupPage {
   // After a click on an element; check boxes and radio buttons have toggled already.
   virtual void OnElementClick(int /*id*/) {}
 
-  void AddElements(std::initializer_list<ElementSpec> specs);
+  void AddElements(std::initializer_list<ElementPlan> plans);
   QLineEdit* AddEdit(const QRect& place, int maxLength);
   // A box of the page made elsewhere, framed as the page's own.
   void FrameEdit(QLineEdit* edit);
