@@ -9,6 +9,8 @@
 #include "CommandNumbers.h"
 #include "Credentials.h"
 #include "Directory.h"
+#include "HexText.h"
+#include "PasswordScramble.h"
 #include "PersonQueries.h"
 #include "ServiceLog.h"
 #include "SqlStatement.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr std::size_t kDigestField = 33;
 constexpr std::size_t kOldDigestAt = 4;  // in the body
 constexpr std::size_t kNewDigestAt = kOldDigestAt + kDigestField;
+constexpr std::size_t kScrambleAt = kNewDigestAt + kDigestField;
+constexpr std::size_t kScrambleField = 256;
 
 // The text of a zero-filled field, up to its first NUL.
 std::string FieldText(const std::uint8_t* field, std::size_t width) {
@@ -31,11 +35,21 @@ bool IsCredential(const std::string& text) {
          });
 }
 
+// Whether the transport form of the new password is that of the password the digest names.
+bool ScrambleMatches(const std::string& scrambled, const std::string& newDigest) {
+  auto password = UnscramblePassword(scrambled);
+  if (!password) return false;
+  const bool same = SameSecret(Md5HexOf(*password), newDigest);
+  std::fill(password->begin(), password->end(), '\0');
+  return same;
+}
+
 std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::string& oldDigest,
-                     const std::string& newDigest) {
+                     const std::string& newDigest, const std::string& scrambled) {
   const auto accountText = AccountOf(directory, userId);
   const auto account = accountText ? directory.FindAccount(*accountText) : std::nullopt;
-  if (!account || !Directory::VerifyCredential(*account, oldDigest) || !IsCredential(newDigest)) {
+  if (!account || !Directory::VerifyCredential(*account, oldDigest) || !IsCredential(newDigest) ||
+      !ScrambleMatches(scrambled, newDigest)) {
     return PasswordService::kRefused;
   }
   const std::string salt = RandomHex(16);
@@ -52,13 +66,13 @@ std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::stri
 void PasswordService::OnChange(ServiceHub& hub, std::uint32_t senderId,
                                const InboundPacket& request) {
   const std::uint8_t* body = request.Body();
-  if (request.BodySize() < kNewDigestAt + kDigestField) {
+  if (request.BodySize() < kScrambleAt + kScrambleField) {
     ServiceLog("password: request of user %u too short", senderId);
     return;
   }
-  const std::uint32_t result =
-      Change(hub.GetDirectory(), senderId, FieldText(body + kOldDigestAt, kDigestField),
-             FieldText(body + kNewDigestAt, kDigestField));
+  const std::uint32_t result = Change(
+      hub.GetDirectory(), senderId, FieldText(body + kOldDigestAt, kDigestField),
+      FieldText(body + kNewDigestAt, kDigestField), FieldText(body + kScrambleAt, kScrambleField));
   ServiceLog("password: change of user %u %s", senderId, result == kChanged ? "done" : "refused");
   BodyBytes answer;
   answer.U32(LoadU32BE(body)).U32(result);

@@ -1,9 +1,10 @@
 #pragma once
 // Password change (278 → 279). The old credential is checked against the directory's
-// verifier; the new credential is stored salted. The answer's result is 0 for success and 1
-// for a refusal. The protected copy of the new password that the request also carries is
-// never decoded or kept. After a change the account's other signed-in terminal is logged off
-// with reason 5 (the password was changed).
+// verifier, and the transport form of the new password that the request carries is decoded
+// (PasswordScramble.h) and must be the password the new credential names; the new credential
+// is then stored salted, the decoded password is wiped and never kept. The answer's result is
+// 0 for success and 1 for a refusal. After a change the account's other signed-in terminal is
+// logged off with reason 5 (the password was changed).
 
 #include "RequestFamily.h"
 

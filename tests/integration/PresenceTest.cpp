@@ -10,6 +10,7 @@
 #include "ConnectionMessages.h"
 #include "ContactRecords.h"
 #include "ContactRequests.h"
+#include "PasswordScramble.h"
 #include "RawSession.h"
 #include "RecvThread.h"
 #include "ServiceFixture.h"
@@ -69,18 +70,55 @@ TEST_F(PresenceWithService, BothSidesSeePresenceChanges) {
 TEST_F(PresenceWithService, PasswordChangeIsAnswered) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), {});
+  const QByteArray scrambled = *ScrambleNewPassword(QStringLiteral("n3w-secret"));
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest("not-mine"), scrambled);
   const auto refused = m_main->window().WaitFor(kMsgShowTip);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text, QStringLiteral("密码修改失败！"));
   EXPECT_FALSE(m_main->window().Find(kMsgForcedOffline));
 
-  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), {});
+  ChangePassword(PasswordDigest("n3w-secret"), PasswordDigest(kDemoPassword), scrambled);
   const auto changed = m_main->window().WaitFor(kMsgForcedOffline);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->text, QStringLiteral("密码修改成功，请重新登录！"));
   EXPECT_FALSE(RawSession(m_service->LoginPort(), kDemoAccount, kDemoPassword).SignedIn());
   EXPECT_TRUE(RawSession(m_service->LoginPort(), kDemoAccount, "n3w-secret").SignedIn());
+}
+
+TEST_F(PresenceWithService, TheServiceDecodesTheNewPasswordTheClientScrambled) {
+  CRecvThread thread;
+  ASSERT_TRUE(SignIn(thread));
+  // Each new password in turn; the phone checks which password signs in after each change.
+  const QString passwords[] = {
+      QStringLiteral("~!@#$%^&*()_+-={}|[]\\:\";'"),  // every kind of symbol, 25 characters
+      QStringLiteral("密码Ab1!改"),                   // Chinese characters (two-byte-wide)
+      QStringLiteral("Zz9~Zz9~Zz9~Zz9~Zz9~Zz9~Z"),    // the longest allowed
+      QStringLiteral("`a.b-c_d%20e"),                 // what the url encoding keeps or folds
+  };
+  QString current = QString::fromLatin1(kDemoPassword);
+  for (const QString& password : passwords) {
+    const auto scrambled = ScrambleNewPassword(password);
+    ASSERT_TRUE(scrambled) << password.toStdString();
+    m_main->window().Clear();
+    ChangePassword(PasswordDigest(password), PasswordDigest(current), *scrambled);
+    ASSERT_TRUE(m_main->window().WaitFor(kMsgForcedOffline)) << password.toStdString();
+    EXPECT_FALSE(m_main->window().Find(kMsgShowTip)) << password.toStdString();
+    const auto signsIn = [this](const QString& p) {
+      return RawSession(m_service->LoginPort(), kDemoAccount, p.toStdString(),
+                        RawSession::Terminal::kPhone)
+          .SignedIn();
+    };
+    EXPECT_TRUE(signsIn(password)) << password.toStdString();
+    EXPECT_FALSE(signsIn(current)) << password.toStdString();
+    current = password;
+  }
+  // A form of another password than the digest names changes nothing.
+  m_main->window().Clear();
+  ChangePassword(PasswordDigest("Other-pass9"), PasswordDigest(current),
+                 *ScrambleNewPassword(QStringLiteral("Other-pass8")));
+  const auto refused = m_main->window().WaitFor(kMsgShowTip);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->text, QStringLiteral("密码修改失败！"));
 }
 
 TEST_F(PresenceWithService, ThePhoneOfTheAccountIsAnnouncedListedAndTakenOffline) {

@@ -343,18 +343,31 @@ TEST_F(FamiliesTest, SignInWindowIsEnforcedAtLogin) {
   EXPECT_EQ(LoginResult(kErin, "demo1234"), 1u);
 }
 
+namespace {
+
+// The transport form of "n3w-secret" as the client builds it (shift 13, url-encoding, Base64,
+// url-encoding).
+const std::string kNewSecretScrambled = "JTdCJTQwJUMyJTg0JTNBJUMyJTgwcnAlN0ZyJUMyJTgx";
+
+// Request 278: transaction id, old and new digest (33 bytes each), the transport form of the
+// new password (256 bytes), 2 reserved.
+Bytes PasswordRequest(std::uint32_t transaction, const std::string& oldDigest,
+                      const std::string& newDigest, const std::string& scrambled) {
+  Bytes body(328, 0);
+  StoreU32BE(body.data(), transaction);
+  std::copy(oldDigest.begin(), oldDigest.end(), body.begin() + 4);
+  std::copy(newDigest.begin(), newDigest.end(), body.begin() + 37);
+  std::copy(scrambled.begin(), scrambled.begin() + std::min<std::size_t>(scrambled.size(), 256),
+            body.begin() + 70);
+  return body;
+}
+
+}  // namespace
+
 TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   RawSession alice(Port(), kAlice);
   RawSession phone(Port(), kAlice, "demo1234", RawSession::Terminal::kPhone);
   ASSERT_TRUE(alice.SignedIn() && phone.SignedIn());
-  auto request = [](std::uint32_t transaction, const std::string& oldDigest,
-                    const std::string& newDigest) {
-    Bytes body(328, 0);
-    StoreU32BE(body.data(), transaction);
-    std::copy(oldDigest.begin(), oldDigest.end(), body.begin() + 4);
-    std::copy(newDigest.begin(), newDigest.end(), body.begin() + 37);
-    return body;
-  };
   const std::string newDigest = PasswordCredential("n3w-secret");
   struct Case {
     std::string oldDigest, newDigest;
@@ -368,7 +381,8 @@ TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   };
   std::uint32_t transaction = 40;
   for (const Case& c : cases) {
-    alice.Send(CMDG_CHANGE_PASSWORD, request(++transaction, c.oldDigest, c.newDigest));
+    alice.Send(CMDG_CHANGE_PASSWORD,
+               PasswordRequest(++transaction, c.oldDigest, c.newDigest, kNewSecretScrambled));
     auto answer = alice.Receive(CMDG_CHANGE_PASSWORD_ANSWER);
     ASSERT_TRUE(answer);
     EXPECT_EQ(BodyU32s(*answer), (std::vector<std::uint32_t>{transaction, c.result}));
@@ -383,6 +397,47 @@ TEST_F(FamiliesTest, PasswordChangeChecksTheOldCredential) {
   EXPECT_EQ(LoginResult(kBob, "demo1234"), 1u);
   EXPECT_EQ(LoginResult(kAlice, "demo1234"), 0u);
   EXPECT_EQ(LoginResult(kAlice, "n3w-secret"), 1u);
+}
+
+TEST_F(FamiliesTest, PasswordChangeDecodesTheNewPasswordAndComparesItsDigest) {
+  RawSession alice(Port(), kAlice);
+  ASSERT_TRUE(alice.SignedIn());
+  // The transport forms were made apart from the service, each of the password beside it.
+  struct Case {
+    const char* name;
+    std::string password;   // what the digest names
+    std::string scrambled;  // what the request carries
+    std::uint32_t result;
+  };
+  const Case cases[] = {
+      {"another password's form", "Other-pass9", kNewSecretScrambled, 1},
+      {"no form", "n3w-secret", "", 1},
+      {"not Base64", "n3w-secret", "JTdCJTQw%3D", 1},
+      {"a character above U+00FF", "n3w-secret", "5a+G", 1},
+      {"symbols, the longest allowed", "~!@#$%^&*()_+-={}|[]\\:\";'",
+       "JUMyJThCLk0wMTJrMzc1Nmw4JTNBSiVDMiU4OCVDMiU4QSVDMiU4OWhqaUclMkZINA%3D%3D", 0},
+      {"Chinese characters", "密码Ab1!改",
+       "JUMzJUIyJUMyJUJDJUMyJTkzJUMzJUI0JUMyJUFEJUMyJThFTm8lM0UuJUMzJUIzJUMyJUExJUMzJTg2", 0},
+      {"25 characters, form over 100 bytes", "Zz9~Zz9~Zz9~Zz9~Zz9~Zz9~Z",
+       "ZyVDMiU4N0YlQzIlOEJnJUMyJTg3RiVDMiU4QmclQzIlODdGJUMyJThCZyVDMiU4N0YlQzIlOEJnJUMyJTg3RiVDMi"
+       "U4QmclQzIlODdGJUMyJThCZw%3D%3D",
+       0},
+  };
+  std::string current = "demo1234";
+  std::uint32_t transaction = 60;
+  for (const Case& c : cases) {
+    alice.Send(CMDG_CHANGE_PASSWORD, PasswordRequest(++transaction, PasswordCredential(current),
+                                                     PasswordCredential(c.password), c.scrambled));
+    auto answer = alice.Receive(CMDG_CHANGE_PASSWORD_ANSWER);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(BodyU32s(*answer), (std::vector<std::uint32_t>{transaction, c.result})) << c.name;
+    if (c.result == 0) current = c.password;
+  }
+  // A sign-in ends the session above (one computer per account): checked once at the end.
+  // Result 1 signs in, 0 is a wrong credential.
+  EXPECT_EQ(LoginResult(kAlice, current), 1u);
+  for (const char* former : {"demo1234", "密码Ab1!改", "n3w-secret", "Other-pass9"})
+    EXPECT_EQ(LoginResult(kAlice, former), 0u) << former;
 }
 
 namespace {
