@@ -58,6 +58,7 @@ const Expected kPacked[] = {
     {"timectrl_btn.png", 68, 17},
     {"kiv_datemonth_btnset.png", 63, 84},
     {"process.png", 200, 14},
+    {"kiv_pwd_strength.gif", 2140, 30},
     {"V4_4_LoginBtn1.png", 516, 80},
     {"V4_4_LoginBtn2.png", 1052, 40},
     {"V4_4_LoginBtn4.png", 222, 37},

@@ -644,6 +644,20 @@ void PaintProgress(QPainter& p, const SkinImage& image, const Palette& pal, int)
   RoundedBox(p, QRectF(half, 0, half, image.height), 4, pal.accent, QColor(0, 0, 0, 0));
 }
 
+void PaintPasswordStrength(QPainter& p, const SkinImage& image, const Palette&, int) {
+  const int frameWidth = image.width / 10;
+  const int barWidth = (frameWidth - 4) / 3;
+  const QColor lit[3] = {Palette::Danger(), Palette::Warning(), Palette::Success()};
+  for (int frame = 0; frame < 10; ++frame) {
+    const int bars = (frame + 2) / 3;
+    for (int bar = 0; bar < 3; ++bar) {
+      const QColor fill = bar < bars ? lit[bars - 1] : Palette::Disabled();
+      RoundedBox(p, QRectF(frame * frameWidth + bar * (barWidth + 2), 11, barWidth, 8), 3, fill,
+                 QColor(0, 0, 0, 0));
+    }
+  }
+}
+
 void PaintCountPill(QPainter& p, const SkinImage& image, const Palette&, int) {
   const double radius = image.height / 2.0;
   RoundedBox(p, QRectF(0, 0, image.width, image.height), radius, QColor(212, 48, 40),

@@ -44,6 +44,9 @@ void PaintScrollBar(QPainter& p, const SkinImage& image, const Palette& palette,
 void PaintHeaderBand(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // Progress bar: track frame and fill frame with rounded caps.
 void PaintProgress(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// The password strength meter: ten frames of width / 10 side by side, three bars each; frame 0
+// none lit, frames 1-3 the first bar (weak), 4-6 two bars (fair), 7-9 all three (strong).
+void PaintPasswordStrength(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The unread count's pill: red, its white count legible on it.
 void PaintCountPill(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
 // The drawing editor's colour swatches, 16 x 16, row k its colour k: a plain frame, then the

@@ -286,6 +286,7 @@ std::vector<SkinImage> BuildTable() {
       Strip("kiv_btn_pre.png", 61, 61, 4, L::Disc, ArrowLeft),
       Strip("kiv_btn_next.png", 61, 61, 4, L::Disc, ArrowRight),
       Drawn("process.png", pack, 200, 14, PaintProgress),
+      Drawn("kiv_pwd_strength.gif", pack, 2140, 30, PaintPasswordStrength),
       // Contact lists: the avatar rings (normal, hot, selected), the tree arrows and the
       // member-level marks (administrator, master) of small and large rows.
       Drawn("list_circle.png", pack, 120, 40, PaintListRing),

@@ -17,6 +17,7 @@
 #include "PersonalContactDlg.h"
 #include "PersonalDetialDlg.h"
 #include "PersonalFriendValDlg.h"
+#include "PersonalPasswordDlg.h"
 #include "ProfileEffects.h"
 #include "SetupPrompts.h"
 #include "SkinFiles.h"
@@ -95,6 +96,9 @@ void CPersonalSetupDlg::CreatePages() {
     add(kDetailPage, std::make_unique<CPersonalDetialDlg>(this, m_edited));
   }
   if (m_mode == Mode::kOwn) {
+    auto password = std::make_unique<CPersonalPasswordDlg>(this, m_edited);
+    m_passwordPage = password.get();
+    add(kPasswordPage, std::move(password));
     auto friends = std::make_unique<CPersonalFriendValDlg>(this, m_edited);
     m_friendPage = friends.get();
     add(kFriendPage, std::move(friends));
@@ -163,13 +167,28 @@ bool CPersonalSetupDlg::Confirm() {
   const bool friendChanged =
       m_friendPage && m_friendPage->ChosenType() != m_friendPage->LoadedType();
   const bool profileChanged = edited != m_loaded || newAvatar.has_value();
-  if (!profileChanged && !friendChanged) {
+  const bool passwordChanged = m_passwordPage && m_passwordPage->HasChanges();
+  if (!profileChanged && !friendChanged && !passwordChanged) {
     CloseFrame();
     return true;
   }
   if (m_effects.OwnOffline()) return Tell(QStringLiteral("离线状态不能修改个人资料！"), 1);
+  if (passwordChanged) {
+    if (!m_passwordPage->CheckInput().isEmpty()) {
+      // Once more on the page shown, whose showing took the focus from the refused box.
+      ShowPage(kPasswordPage);
+      return Tell(m_passwordPage->CheckInput(), 2);
+    }
+  }
   for (const auto& page : m_pages)
     if (page && !page->ValidateInput()) return false;
+  // Submitted once every page has accepted its input, so that a refusal elsewhere never leaves
+  // a change sent while the frame stays open.
+  if (passwordChanged) {
+    // Shown first: a refusal gives the new box the focus.
+    ShowPage(kPasswordPage);
+    if (!m_passwordPage->Submit()) return false;
+  }
   if (profileChanged && !SaveProfile(edited)) return false;
   if (friendChanged) SaveFriendValidationType(m_friendPage->ChosenType());
   // The user has chosen an avatar: a sex no longer brings its default one.

@@ -3,7 +3,8 @@
 // place, a column of tabs that switches between the visible ones, OK, Cancel and close. The
 // own profile can be edited: OK with nothing changed only closes; with a change, while the own
 // presence is offline, it refuses; otherwise the pages check their input, the own row of the
-// contact table is written (a failure is told and keeps the frame open, nothing sent), a newly
+// contact table is written (a failure is told and keeps the frame open, nothing sent), a typed
+// password change is checked and submitted (its refusal brings the password page up), a newly
 // chosen own picture is uploaded (small 39, big 127) and copied into the user folder, one
 // personal details request (11) is queued, a changed friend validation type is sent and stored,
 // the program shows the new own record, and the frame closes. Another contact's frame
@@ -20,6 +21,7 @@
 
 class CProfilePageDlg;
 class CPersonalFriendValDlg;
+class CPersonalPasswordDlg;
 class ProfileEffects;
 
 class CPersonalSetupDlg : public CSetupFrameDlg {
@@ -46,7 +48,7 @@ class CPersonalSetupDlg : public CSetupFrameDlg {
   std::int32_t ContactId() const { return m_loaded.id; }
   bool ViewMode() const { return m_mode != Mode::kOwn; }
   // Hides every page and shows page n with its tab selected; a page the frame does not hold
-  // (the password and binding pages) shows the base page. Another n shows none.
+  // shows the base page. Another n shows none.
   void ShowPage(int n);
   int CurrentPage() const { return m_currentPage; }
   // The OK action; false while the frame stays open.
@@ -80,5 +82,6 @@ class CPersonalSetupDlg : public CSetupFrameDlg {
   int m_currentPage = kBasePage;
   bool m_closing = false;
   std::array<std::unique_ptr<CProfilePageDlg>, kPageCount> m_pages;
-  CPersonalFriendValDlg* m_friendPage = nullptr;  // in m_pages
+  CPersonalFriendValDlg* m_friendPage = nullptr;   // in m_pages
+  CPersonalPasswordDlg* m_passwordPage = nullptr;  // in m_pages
 };

@@ -1,0 +1,32 @@
+#include "AccountEffects.h"
+
+#include "Communicate.h"
+#include "SignInValues.h"
+
+namespace {
+
+class ConnectionAccountEffects final : public AccountEffects {
+ public:
+  QString SignInAccount() const override { return CCommunicate::GetMainAccount(); }
+  QString PasswordDigest() const override {
+    const auto connection = CCommunicate::Main();
+    return connection ? connection->GetPasswordHash() : QString();
+  }
+  bool SignedIn() const override {
+    const std::int32_t state = ConnectionState.load();
+    return state == 2 || state == 3;
+  }
+};
+
+AccountEffects* Registered = nullptr;
+
+}  // namespace
+
+AccountEffects& AccountEffects::Program() {
+  static ConnectionAccountEffects program;
+  return Registered ? *Registered : program;
+}
+
+void AccountEffects::SetProgram(AccountEffects* effects) {
+  Registered = effects;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the password and account-binding pages need of the signed-in account: the account and
+// the digest of this sign-in's password, whether the client is signed in, and the own record's
+// login names. The program's come from the connection and the main window; tests register
+// their own. UI thread.
+
+#include <QString>
+
+class AccountEffects {
+ public:
+  virtual ~AccountEffects() = default;
+  // The account the client signed in with (a route answer may have replaced the typed one).
+  virtual QString SignInAccount() const = 0;
+  // Lower-case hex MD5 of this sign-in's password; empty while not signed in.
+  virtual QString PasswordDigest() const = 0;
+  virtual bool SignedIn() const = 0;
+
+  // The program's, or the one registered.
+  static AccountEffects& Program();
+  // A caller-owned replacement; null gives back the program's.
+  static void SetProgram(AccountEffects* effects);
+};
