@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "AccountBinding.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
 #include "Credentials.h"
@@ -247,6 +248,8 @@ PacketBytes LoginServer::HandleLogin(const std::uint8_t* data, std::size_t lengt
   m_throttle.Succeeded(throttled, peerAddress);
   if (m_voiceCredentials && command == CMDG_LOGIN)
     m_voiceCredentials->Remember(account->userId, credential);
+  if (command == CMDG_LOGIN)
+    AccountBinding::RememberCredential(m_directory.Database(), account->account, credential);
 
   const std::uint32_t userId = account->userId;
   const std::uint32_t loginKey = RandomNonZeroU32();

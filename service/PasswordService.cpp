@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "AccountBinding.h"
 #include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "CommandNumbers.h"
@@ -58,6 +59,7 @@ std::uint32_t Change(Directory& directory, std::uint32_t userId, const std::stri
   update.Bind(2, HashCredential(salt, newDigest));
   update.Bind(3, userId);
   update.Step();
+  AccountBinding::RememberCredential(directory.Database(), account->account, newDigest);
   return PasswordService::kChanged;
 }
 

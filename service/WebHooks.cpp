@@ -1,5 +1,6 @@
 #include "WebHooks.h"
 
+#include "AccountBinding.h"
 #include "Directory.h"
 #include "HexText.h"
 #include "SqlStatement.h"
@@ -40,6 +41,11 @@ std::optional<std::string> WebHooks::OnHook(ServiceHub& /*hub*/,
     insert.Bind(2, pcode);
     insert.Step();
     return "ok";
+  }
+  if (words.size() == 3 && words[0] == "bind") {
+    const auto account = m_directory.FindAccount(words[2]);
+    if (!account) return "error no such account";
+    return AccountBinding::OnHook(m_directory.Database(), words[1], account->account);
   }
   return std::nullopt;
 }

@@ -6,6 +6,10 @@
 //                                                   the credential (hex MD5 of the password) is
 //                                                   checked against the directory and only the
 //                                                   sign-in code derived from it is kept
+//   bind confirm <account>                          the account's verification mail was
+//                                                   followed: its waiting e-mail is bound
+//   bind code <account>                             "ok <code>": the SMS code last sent
+//   bind expire <account>                           the SMS code last sent has expired
 
 #include "RequestFamily.h"
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "AccountBinding.h"
 #include "AvatarTable.h"
 #include "Credentials.h"
 #include "SqlStatement.h"
@@ -90,6 +91,7 @@ void WebSite::CreateTables(sqlite3* db) {
     sqlite3_free(error);
     throw std::runtime_error("web: cannot create the tables: " + reason);
   }
+  AccountBinding::CreateTables(db);
 }
 
 std::string WebSite::Md5Hex(std::string_view bytes) {
@@ -105,6 +107,13 @@ HttpResponse WebSite::Handle(const HttpRequest& request) {
   const std::string& path = request.path;
   if (request.method == "POST" && path == "/api/openkey/get") return OpenKey();
   if (request.method == "POST" && path == "/api/post/getVantorixQName") return OrgName(request);
+  if (request.method == "POST" && path.starts_with("/api/account/")) {
+    const auto answer =
+        AccountBinding::Handle(m_db, m_salt, path.substr(std::string_view("/api/account/").size()),
+                               HttpServer::FormFields(request.body), std::time(nullptr));
+    if (!answer) return Status(404, "not found");
+    return Json(Refusal(answer->ret, answer->msg));
+  }
   if (request.method != "GET") return Status(405, "method not allowed");
   if (path.starts_with("/avatar/")) return Avatar(path);
   if (path.starts_with("/webmail/site/loginVantorix/")) return WebMailLanding(path);

@@ -8,6 +8,7 @@
 //                                    issued and unused, the checksum matches and the pcode is
 //                                    that of the account's credential; 403 otherwise
 //   POST /api/post/getVantorixQName  the name of the organisation of a mail domain
+//   POST /api/account/<call>         the account-binding interface (AccountBinding.h)
 //   GET  /api?size=..&center=..      the map service's static picture: a fixed 300 x 200 PNG
 //   GET  /data/?areaid=..&key=..     the weather forecast of the demo weather account
 //                                    (WeatherForecastSite.h)
@@ -44,7 +45,8 @@ class WebSite {
   // The accounts that signed in through the landing page, oldest first. Any thread.
   std::vector<std::string> WebMailSignIns() const;
 
-  // CREATE TABLE IF NOT EXISTS of the two tables on a connection. Throws std::runtime_error.
+  // CREATE TABLE IF NOT EXISTS of the two tables and the binding tables on a connection.
+  // Throws std::runtime_error.
   static void CreateTables(sqlite3* db);
   // Lower-case hex MD5 of the bytes.
   static std::string Md5Hex(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -365,3 +366,91 @@ TEST_F(WebSiteTest, TheDeskAnswersTheSynchronisationFromTheMembersPointOfView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ret of one account-binding call of alice with her current password, the form signed as
+// the client signs it; extra fields are the call's own.
+class AccountBindingTest : public WebSiteTest {
+ protected:
+  int Ret(const std::string& call, std::map<std::string, std::string> fields,
+          const std::string& password = "demo1234", const std::string& salt = {}) {
+    fields.emplace("id", "qor");
+    fields.emplace("user_id", "alice");
+    fields.emplace("org_id", "demo.pelquardo");
+    fields.emplace("pcode", Md5(Md5("alice") + Md5(password)));
+    std::string checked = salt.empty() ? ServiceOptions().webSalt : salt;
+    for (const auto& [key, value] : fields)
+      checked += "&" + key + "=" + value;
+    fields.emplace("ochecksum", Md5(checked));
+    std::string body;
+    for (const auto& [key, value] : fields)
+      body +=
+          "&" + key + "=" + QUrl::toPercentEncoding(QString::fromStdString(value)).toStdString();
+    const Reply reply = Post(Http(), "/api/account/" + call, body);
+    EXPECT_EQ(reply.status, 200) << call;
+    const std::size_t at = reply.body.find("\"ret\":");
+    return at == std::string::npos ? -1 : std::atoi(reply.body.c_str() + at + 6);
+  }
+  // The SMS code last sent to alice, from the test hook.
+  std::string Code() {
+    const std::string answer = Hook("bind code alice@demo.pelquardo");
+    return answer.starts_with("ok ") ? answer.substr(3) : answer;
+  }
+};
+
+}  // namespace
+
+TEST_F(AccountBindingTest, FormsAreCheckedAgainstTheLastSignIn) {
+  // Before alice signed in the service knows no code of hers.
+  EXPECT_EQ(Ret("bindEmail", {{"email", "a@mail.cn"}}), 4);
+  RawSession alice(m_service->Ports().login, "alice@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn());
+  EXPECT_EQ(Ret("bindEmail", {{"email", "a@mail.cn"}}, "wrong"), 4);
+  EXPECT_EQ(Ret("bindEmail", {{"email", "a@mail.cn"}}, "demo1234", "another salt"), 3);
+  EXPECT_EQ(Post(Http(), "/api/account/bindNothing", "&id=qor").status, 404);
+  // An "&" inside a value stays inside it.
+  EXPECT_EQ(Ret("bindEmail", {{"email", "a&org_id=x@mail.cn"}}), 0);
+}
+
+TEST_F(AccountBindingTest, EmailBindsAfterItsMailAndUnbinds) {
+  RawSession alice(m_service->Ports().login, "alice@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn());
+  EXPECT_EQ(Hook("bind confirm alice@demo.pelquardo"), "error no mail waits");
+  EXPECT_EQ(Ret("bindEmail", {{"email", "a@mail.cn"}}), 0);
+  EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 2009);  // not bound before the mail
+  EXPECT_EQ(Hook("bind confirm alice@demo.pelquardo"), "ok a@mail.cn");
+  EXPECT_EQ(Ret("bindEmail", {{"email", "A@mail.cn"}}), 2000);
+  EXPECT_EQ(Ret("unbindEmail", {{"email", "b@mail.cn"}}), 2009);
+  EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 0);
+  EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 2009);
+}
+
+TEST_F(AccountBindingTest, MobileBindsWithItsCodeThreeCodesADay) {
+  RawSession alice(m_service->Ports().login, "alice@demo.pelquardo");
+  ASSERT_TRUE(alice.SignedIn());
+  const std::map<std::string, std::string> number{{"mobile", "13812345678"}};
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13812345678"}, {"auth_code", "123456"}}), 2008);
+  EXPECT_EQ(Ret("bindMobile", number), 0);  // code 1 of today
+  const std::string code = Code();
+  ASSERT_EQ(code.size(), 6u);
+  const std::string wrong = code == "111111" ? "222222" : "111111";
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13812345678"}, {"auth_code", wrong}}), 2008);
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13900000000"}, {"auth_code", code}}), 2008);
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13812345678"}, {"auth_code", code}}), 0);
+  // Used once only; the number is bound now.
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13812345678"}, {"auth_code", code}}), 2008);
+  EXPECT_EQ(Ret("bindMobile", number), 2002);
+
+  const std::map<std::string, std::string> other{{"mobile", "13900000000"}};
+  EXPECT_EQ(Ret("bindMobile", other), 0);  // code 2
+  EXPECT_EQ(Ret("bindMobile", other), 0);  // code 3
+  const std::string third = Code();
+  EXPECT_EQ(Ret("bindMobile", other), 2007);  // a fourth is refused
+  EXPECT_EQ(Code(), third);
+  EXPECT_EQ(Hook("bind expire alice@demo.pelquardo"), "ok");
+  EXPECT_EQ(Ret("checkSmsAuthCode", {{"mobile", "13900000000"}, {"auth_code", third}}), 2010);
+
+  EXPECT_EQ(Ret("unbindMobile", other), 2009);
+  EXPECT_EQ(Ret("unbindMobile", number), 0);
+}

@@ -69,7 +69,8 @@ QString* EmptyString() {
 
 void FinishWebCall(CWebCall* call, const char* module, const QString& name,
                    const std::function<void(JsonNodeRef& data)>& onData,
-                   const std::function<void()>& onNoContent) {
+                   const std::function<void()>& onNoContent,
+                   const std::function<void(std::int32_t ret, const QString& msg)>& onRefusal) {
   std::unique_ptr<WebRequest> request(call->m_request);
   call->m_request = nullptr;
   const QString responseFile = request ? request->m_content : QString();
@@ -105,6 +106,7 @@ void FinishWebCall(CWebCall* call, const char* module, const QString& name,
           if (ret != 0) {
             LogError(module, __LINE__, u"m_domain:%s  m_errorId:%d  m_error:%s\r\n", name, ret,
                      msg);
+            if (onRefusal) onRefusal(ret, msg);
           } else if (hasData) {
             onData(data);
           }

@@ -20,15 +20,16 @@ QString* EmptyString();
 
 // What a completion callback does with a finished call, for the account or domain named:
 // - an error code is logged (with the request's host, port, uri and path);
-// - otherwise the response file is read and parsed: a "ret" other than 0 is logged with "msg",
-//   ret 0 hands the "data" node (a null node when there is none) to onData; a text that is not
-//   JSON is ignored; an unreadable file is logged;
+// - otherwise the response file is read and parsed: a "ret" other than 0 is logged with "msg"
+//   and handed to onRefusal (when given), ret 0 hands the "data" node (a null node when there
+//   is none) to onData; a text that is not JSON is ignored; an unreadable file is logged;
 // - a call without error code and without response file is logged and runs onNoContent.
 // A cancelled call does none of this. The response file and the request record are always
 // deleted; the caller releases its context. module names the log lines' source.
 void FinishWebCall(CWebCall* call, const char* module, const QString& name,
                    const std::function<void(JsonNodeRef& data)>& onData,
-                   const std::function<void()>& onNoContent = {});
+                   const std::function<void()>& onNoContent = {},
+                   const std::function<void(std::int32_t ret, const QString& msg)>& onRefusal = {});
 
 // Starts an url-encoded POST of the body to host:WebPort/uri on a worker thread of its own;
 // the response file goes to the user folder's "http" folder, and the callback gets the call

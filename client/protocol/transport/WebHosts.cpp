@@ -35,6 +35,10 @@ QString OrgApiHost() {
   return WebSetting("OrgApiHost", "api.vantorix.cn");
 }
 
+QString AccountApiHost() {
+  return WebSetting("AccountApiHost", "account.vantorix.cn");
+}
+
 std::uint16_t WebPort() {
   const int port = ProfileIni::GetInt(ServerSettingsFile(), QStringLiteral("web"),
                                       QStringLiteral("WebPort"), 80);

@@ -7,9 +7,11 @@
 //                    (default "mail.%1"); a host without "%1" serves every domain
 //   ProductMailHost  the same for organisations of product type 1 (default "qmail.%1")
 //   OrgApiHost       the organisation API server (default "api.vantorix.cn")
-//   WebPort          the port of all three (default 80)
+//   AccountApiHost   the account-binding interface (default "account.vantorix.cn")
+//   WebPort          the port of all four (default 80)
 //   WebSalt          the shared text appended to the checksums of the web-mail and the
-//                    organisation-name interfaces (default: the deployment's value)
+//                    organisation-name interfaces, and put before those of the
+//                    account-binding interface (default: the deployment's value)
 //
 // Whether a host is reached over https is the common setting [web] HttpsHosts.
 
@@ -23,5 +25,6 @@ QString AccountDomain(const QString& account);
 QString WebMailHost(const QString& domain);
 QString ProductMailHost(const QString& domain);
 QString OrgApiHost();
+QString AccountApiHost();
 std::uint16_t WebPort();
 QString WebSalt();
