@@ -1,9 +1,11 @@
 #include "FeedForMainWindow.h"
 
 #include <QDateTime>
+#include <QFileDialog>
 
 #include "AttachmentReceiver.h"
 #include "ColMainDlg.h"
+#include "ColPublishDlg.h"
 #include "ContactModelCalls.h"
 #include "ContactStore.h"
 #include "ContactViewWindowCalls.h"
@@ -19,6 +21,7 @@
 #include "KivDlg.h"
 #include "MainPanelElements.h"
 #include "MainWindowTabs.h"
+#include "PictureUploadQueue.h"
 #include "PostQueue.h"
 #include "SharedPictures.h"
 #include "ShowMsgBox.h"
@@ -196,6 +199,45 @@ void FeedForMainWindow::HideFeedWindows() {
   for (const std::unique_ptr<CColMainDlg>& window : m_windows) {
     if (window) window->HideWindow();
   }
+  if (m_publish) m_publish->HideWindow();
+}
+
+void FeedForMainWindow::OpenFeedPublish() {
+  if (!m_controller) MakeController();
+  if (!m_publish) {
+    CColPublishDlg::Host host;
+    host.storeOwnFeed = [this](const FeedPost& post) { return m_controller->StoreOwnFeed(post); };
+    host.candidates = [this] { return Candidates(); };
+    host.contactName = [](std::int32_t id) {
+      const ContactInfo contact = LookUpContact(id, false);
+      return contact.m_nId == -1 ? QString() : contact.m_strName;
+    };
+    host.choosePictures = [](QWidget* owner) {
+      return QFileDialog::getOpenFileNames(
+          owner, QString(), QString(),
+          QStringLiteral("图片文件 (*.jpeg *.png *.jpg *.gif *.bmp);;jpeg文件(*.jpeg);;"
+                         "jpg文件(*.jpg);;png文件(*.png);;gif文件(*.gif);;bmp文件(*.bmp)"));
+    };
+    host.tell = [](QWidget* owner, const QString& text) {
+      ShowMsgBox(owner, text, 1, QStringLiteral("提示"), 1, 0, 1);
+    };
+    host.upload = [](const PictureUpload& upload) {
+      PictureUploadQueue::Current().QueueUpload(upload);
+    };
+    host.recentAt = [this] {
+      CColMainDlg* detail = FeedWindow(CColMainDlg::kDetailMode);
+      return detail ? detail->RecentAt() : std::vector<std::int32_t>{};
+    };
+    host.setRecentAt = [this](std::vector<std::int32_t> ids) {
+      if (CColMainDlg* detail = FeedWindow(CColMainDlg::kDetailMode))
+        detail->SetRecentAt(std::move(ids));
+    };
+    host.now = Now;
+    host.ownId = m_context.ownId;
+    m_publish = std::make_unique<CColPublishDlg>(std::move(host));
+    m_publish->Create();
+  }
+  m_publish->Present();
 }
 
 void FeedForMainWindow::ShowAppCentreBadge() {
@@ -275,7 +317,10 @@ void FeedForMainWindow::ShowFeedPage(std::int32_t feedSid) {
 }
 
 void FeedForMainWindow::PostPublished() {
-  ShowMessage(QStringLiteral("发布成功。"));
+  if (!m_publish) return;
+  ShowMsgBox(m_publish.get(), QStringLiteral("发布成功。"), 1, QStringLiteral("提示"), 1, 0, 1);
+  m_publish->OnPublished();
+  m_publish->HideWindow();
 }
 
 void FeedForMainWindow::FeedListChanged() {

@@ -23,6 +23,7 @@
 #include "FeedWindowCalls.h"
 
 class CColMainDlg;
+class CColPublishDlg;
 class CContactStore;
 class CDongTaiShowDlg;
 class FeedActions;
@@ -53,7 +54,10 @@ class FeedForMainWindow final : public FeedCalls,
   // FeedCalls
   void RequestFeedPage(const FeedPageRequest& request) override;
   std::unique_ptr<MainWindowPane> CreateFeedView(int view, QWidget* parent) override;
+  void OpenFeedPublish() override;
   void HideFeedWindows() override;
+  // The publish window while it exists.
+  CColPublishDlg* PublishWindow() const { return m_publish.get(); }
 
   // FeedAnswerCalls: the controller's, once it exists.
   void OnFeedPublished(std::uint32_t transid, std::uint32_t errcode, std::int32_t sid) override;
@@ -98,4 +102,5 @@ class FeedForMainWindow final : public FeedCalls,
   FeedQueries m_queries;
   QPointer<CDongTaiShowDlg> m_views[2];
   std::unique_ptr<CColMainDlg> m_windows[2];  // by mode
+  std::unique_ptr<CColPublishDlg> m_publish;
 };
