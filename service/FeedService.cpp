@@ -5,6 +5,7 @@
 
 #include "ChannelRequest.h"
 #include "CommandNumbers.h"
+#include "PersonQueries.h"
 #include "ServiceLog.h"
 
 namespace {
@@ -45,14 +46,18 @@ std::uint32_t FeedService::Post::CommentTime() const {
   return newest;
 }
 
-bool FeedService::CanSee(const Post& post, std::uint32_t user) const {
-  return post.recvType != 1 || post.author == user ||
-         std::find(post.receivers.begin(), post.receivers.end(), user) != post.receivers.end();
+bool FeedService::CanSee(ServiceHub& hub, const Post& post, std::uint32_t user) {
+  if (post.recvType != 1 || post.author == user) return true;
+  const std::vector<std::uint32_t> departments = DepartmentsOf(hub.GetDirectory(), user);
+  return std::any_of(departments.begin(), departments.end(), [&](std::uint32_t department) {
+    return std::find(post.receivers.begin(), post.receivers.end(), department) !=
+           post.receivers.end();
+  });
 }
 
-FeedService::Post* FeedService::FindPost(std::uint32_t sid, std::uint32_t user) {
+FeedService::Post* FeedService::FindPost(ServiceHub& hub, std::uint32_t sid, std::uint32_t user) {
   auto found = m_posts.find(sid);
-  if (found == m_posts.end() || found->second.deleted || !CanSee(found->second, user))
+  if (found == m_posts.end() || found->second.deleted || !CanSee(hub, found->second, user))
     return nullptr;
   return &found->second;
 }
@@ -86,7 +91,7 @@ void FeedService::Publish(ServiceHub& hub, std::uint32_t sender, AppReader& read
   }
   std::uint32_t errcode = reader.Ok() ? 0 : kFailed;
   // A forward needs its source.
-  if (errcode == 0 && post.sourceSid != 0 && FindPost(post.sourceSid, sender) == nullptr)
+  if (errcode == 0 && post.sourceSid != 0 && FindPost(hub, post.sourceSid, sender) == nullptr)
     errcode = 4;
   if (errcode != 0) {
     hub.Answer(CMDG_FEED_PUBLISH_ANSWER, AppBody::Numbers({transid, 0, errcode}));
@@ -99,12 +104,13 @@ void FeedService::Publish(ServiceHub& hub, std::uint32_t sender, AppReader& read
   hub.Answer(CMDG_FEED_PUBLISH_ANSWER, AppBody::Numbers({transid, stored.sid, 0}));
   const std::vector<std::uint8_t> notice = ActivityNotice(kNewPost, stored.sid);
   for (const std::uint32_t user : hub.OnlineUsers()) {
-    if (user != sender && CanSee(stored, user)) hub.SendTo(user, CMDG_FEED_ACTIVITY_NOTICE, notice);
+    if (user != sender && CanSee(hub, stored, user))
+      hub.SendTo(user, CMDG_FEED_ACTIVITY_NOTICE, notice);
   }
   // The users the post mentions, each once, and the author of a forwarded post are told.
   std::set<std::uint32_t> mentioned;
   for (const auto& [position, contact] : stored.mentions) {
-    if (CanSee(stored, contact) && mentioned.insert(contact).second)
+    if (CanSee(hub, stored, contact) && mentioned.insert(contact).second)
       Notify(hub, contact, Notice{0, stored.sid, 0, sender, kMentionedMe, stored.issueTime, 0});
   }
   if (stored.sourceSid != 0) {
@@ -118,7 +124,7 @@ void FeedService::DeletePost(ServiceHub& hub, std::uint32_t sender, AppReader& r
   const auto head = ReadRequestHead(reader);
   if (!head) return;
   const auto [transid, sid] = *head;
-  Post* post = FindPost(sid, sender);
+  Post* post = FindPost(hub, sid, sender);
   std::uint32_t errcode = 0;
   if (!reader.Ok()) {
     errcode = kFailed;
@@ -137,7 +143,7 @@ void FeedService::List(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
   if (!reader.U32(since)) return;
   std::vector<const Post*> listed;
   for (const auto& [sid, post] : m_posts) {
-    if (post.issueTime >= since && CanSee(post, sender)) listed.push_back(&post);
+    if (post.issueTime >= since && CanSee(hub, post, sender)) listed.push_back(&post);
   }
   AppBody body;
   body.U32(static_cast<std::uint32_t>(listed.size()));
@@ -188,7 +194,7 @@ void FeedService::Details(ServiceHub& hub, std::uint32_t sender, AppReader& read
     reader.U32(kind);
     if (kind == 2) reader.U32(value);
     if (!reader.Ok()) return;
-    const Post* post = FindPost(sid, sender);
+    const Post* post = FindPost(hub, sid, sender);
     if (post == nullptr) {
       body.U32(sid).U32(1).U32(1);  // gone: nothing more follows
     } else {
@@ -228,7 +234,7 @@ void FeedService::AddComment(ServiceHub& hub, std::uint32_t sender, AppReader& r
   reader.Text(comment.content);
   ReadMentions(reader, comment.mentions);
   const std::uint32_t now = ChannelTime();
-  Post* post = FindPost(sid, sender);
+  Post* post = FindPost(hub, sid, sender);
   if (!reader.Ok() || post == nullptr) {
     hub.Answer(CMDG_FEED_COMMENT_ANSWER,
                AppBody::Numbers({transid, 0, reader.Ok() ? kMissing : kFailed, now}));
@@ -243,7 +249,7 @@ void FeedService::Like(ServiceHub& hub, std::uint32_t sender, AppReader& reader)
   if (!head) return;
   const auto [transid, sid] = *head;
   const std::uint32_t now = ChannelTime();
-  Post* post = FindPost(sid, sender);
+  Post* post = FindPost(hub, sid, sender);
   std::uint32_t errcode = 0;
   if (!reader.Ok()) {
     errcode = kFailed;
@@ -336,7 +342,7 @@ void FeedService::UpdateCheck(ServiceHub& hub, std::uint32_t sender, AppReader& 
     reader.U32(sid);
     reader.U32(commentTime);
     const auto post = m_posts.find(sid);
-    if (post == m_posts.end() || !CanSee(post->second, sender)) continue;
+    if (post == m_posts.end() || !CanSee(hub, post->second, sender)) continue;
     if (post->second.deleted || post->second.CommentTime() != commentTime) changed.push_back(sid);
   }
   AppBody body;

@@ -52,7 +52,7 @@ class FeedService : public RequestFamily {
     bool deleted = false;
     QString content, longitude, latitude, positionText;
     Mentions mentions;
-    std::vector<std::uint32_t> receivers;
+    std::vector<std::uint32_t> receivers;  // department ids (receiver type 1)
     std::vector<std::array<std::uint32_t, 4>> pictures;
     std::vector<Comment> comments;
     std::uint32_t CommentTime() const;
@@ -61,9 +61,11 @@ class FeedService : public RequestFamily {
     std::uint32_t id = 0, postSid = 0, commentSid = 0, from = 0, type = 0, time = 0, state = 0;
   };
 
-  bool CanSee(const Post& post, std::uint32_t user) const;
+  // Everybody sees a post of receiver type 0; one of type 1 is seen by its author and by the
+  // people of the departments it lists (their own department or a second one).
+  static bool CanSee(ServiceHub& hub, const Post& post, std::uint32_t user);
   // A live post the user can see; null otherwise.
-  Post* FindPost(std::uint32_t sid, std::uint32_t user);
+  Post* FindPost(ServiceHub& hub, std::uint32_t sid, std::uint32_t user);
   // Keeps a notice for the user (unless the user is the actor) and pushes 30034 kind 6.
   void Notify(ServiceHub& hub, std::uint32_t user, const Notice& notice);
   // Numbers the comment or like as the sender's of now, adds it to the post, answers the

@@ -32,3 +32,15 @@ std::vector<std::uint32_t> PeopleOf(Directory& directory, std::uint32_t organisa
     ids.push_back(static_cast<std::uint32_t>(query.Int(0)));
   return ids;
 }
+
+std::vector<std::uint32_t> DepartmentsOf(Directory& directory, std::uint32_t personId) {
+  SqlStatement query(directory.Database(),
+                     "SELECT department_id FROM person WHERE id=? UNION ALL "
+                     "SELECT department_id FROM person_department WHERE person_id=?");
+  query.Bind(1, personId);
+  query.Bind(2, personId);
+  std::vector<std::uint32_t> ids;
+  while (query.Step())
+    ids.push_back(static_cast<std::uint32_t>(query.Int(0)));
+  return ids;
+}

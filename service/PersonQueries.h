@@ -17,3 +17,6 @@ std::optional<std::string> AccountOf(Directory& directory, std::uint32_t personI
 std::optional<std::uint32_t> PersonIdOf(Directory& directory, std::string_view account);
 // The ids of every person of the organisation, ascending.
 std::vector<std::uint32_t> PeopleOf(Directory& directory, std::uint32_t organisationId);
+// The departments of a person: the one of the person's row, then the second ones; empty when
+// the id is not a person.
+std::vector<std::uint32_t> DepartmentsOf(Directory& directory, std::uint32_t personId);

@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include "AppPaths.h"
+#include "FeedDetailPage.h"
 #include "FeedFragments.h"
 #include "FeedItemView.h"
+#include "FeedLinks.h"
 #include "FeedMessages.h"
 #include "FeedPageState.h"
 #include "FeedPictureWindows.h"
@@ -44,8 +46,8 @@ CDongTaiShowDlg::CDongTaiShowDlg(QWidget* parent, int kind, HWND commandTarget,
   m_host->SetKeyKind(kind);
   m_host->setGeometry(rect());
   m_host->hide();
-  m_host->Navigate(PageFile(kind));
-  m_loading = kind == kRelated;
+  if (kind != kDetail) m_host->Navigate(PageFile(kind));
+  m_loading = kind == kRelated || kind == kDetail;
   RegisterFeedPictureWindow(GetSafeHwnd());
 }
 
@@ -59,6 +61,7 @@ QString CDongTaiShowDlg::Notice() const {
     case kHome:
       return m_noItems ? kNothingToShow : kLoading;
     case kRelated:
+    case kDetail:
       return m_loading ? kLoading : kNothingToShow;
     default:
       return QString();
@@ -181,6 +184,28 @@ void CDongTaiShowDlg::RemoveFeedElement(const QString& elementId) {
   m_host->CheckBodyEmpty();
 }
 
+bool CDongTaiShowDlg::OpenFeedPage(std::int32_t itemSid, int discussId, int mode) {
+  m_itemSid = itemSid;
+  m_discussId = discussId;
+  m_pageMode = mode == 0 ? 1 : mode;
+  m_loading = true;
+  ShowHost(false);
+  FeedPageRecord record;
+  RenderFeedItemDetail(itemSid, m_context.ownId, record);
+  if (record.sid != itemSid) {
+    // Nothing stored for the item (yet): the view says so.
+    m_loading = false;
+    update();
+    return false;
+  }
+  const QString path = FeedDetailPagePath();
+  if (!RenderFeedPage(record, path, m_pageMode, false, m_context)) return false;
+  m_host->Navigate(path);
+  m_loading = false;
+  ShowHost(true);
+  return true;
+}
+
 void CDongTaiShowDlg::OnLikeChanged(WPARAM command, std::int32_t itemSid) {
   std::int32_t likes = 0;
   CountLikes(likes, itemSid);
@@ -205,6 +230,11 @@ void CDongTaiShowDlg::OnLikeChanged(WPARAM command, std::int32_t itemSid) {
 
 void CDongTaiShowDlg::OnPictureArrived(const QString& path) {
   const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+  // The detail page names each picture by its file name.
+  if (m_kind == kDetail) {
+    if (m_itemSid != 0) m_host->SetPictureSource(QString(), name, path);
+    return;
+  }
   // Every feed window is told; the slots stay for the others, each finding its own elements.
   const auto waiting = FeedPages().pictureSlots.find(name);
   if (waiting == FeedPages().pictureSlots.end()) return;

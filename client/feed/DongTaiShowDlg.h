@@ -1,11 +1,13 @@
 #pragma once
-// The borderless child window that shows one feed list page: the home page (kind 0) and the
-// notices related to the user (kind 1) in the main window's feed panel, and a contact's
-// personal page (kind 2). It owns the page host of its page file in the program's template
-// folder, fills the page item by item from the feed store with the list fragments, removes
-// deleted items, swaps the like links when likes are confirmed (kMsgFeedLikeConfirmed) and
-// shows arrived pictures (kMsgFeedPictureFetched). While its page has nothing to show it
-// paints a one-line notice itself: "暂无动态" or "页面加载中...". UI thread.
+// The borderless child window that shows one feed page: the home page (kind 0) and the
+// notices related to the user (kind 1) in the main window's feed panel, a contact's personal
+// page (kind 2) and the detail page of one item (kind 3) in the feed windows. It owns the page
+// host of its page: the list pages' files in the program's template folder, which it fills
+// item by item from the feed store with the list fragments, or the detail page, which it
+// renders from the store into the user's folder whenever an item is shown. It removes deleted
+// items, swaps the like links when likes are confirmed (kMsgFeedLikeConfirmed) and shows
+// arrived pictures (kMsgFeedPictureFetched). While its page has nothing to show it paints a
+// one-line notice itself: "暂无动态" or "页面加载中...". UI thread.
 
 #include <QString>
 
@@ -19,7 +21,7 @@ class CHtmlDialogEx;
 
 class CDongTaiShowDlg final : public CExDialog {
  public:
-  enum Kind : int { kHome = 0, kRelated = 1, kPersonal = 2 };
+  enum Kind : int { kHome = 0, kRelated = 1, kPersonal = 2, kDetail = 3 };
 
   // commandTarget gets the page's commands and clicks (the main window); homeUnread gives the
   // home tab's unread count, which the paging skips (new items come at the top).
@@ -41,6 +43,13 @@ class CDongTaiShowDlg final : public CExDialog {
   void ResetShownNotices() { m_shownNotices = 0; }
   // Removes the element of a deleted item; an empty page tells the command target.
   void RemoveFeedElement(const QString& elementId);
+  // Renders the detail page of the item from the store and shows it (kind 3): mode 1 read
+  // (0 counts as 1), 2 forward, 3 a discussion (discussId the comment asked for). False (the
+  // notice stays) when the page could not be written.
+  bool OpenFeedPage(std::int32_t itemSid, int discussId, int mode);
+  // The item the detail page shows; 0 before any.
+  std::int32_t CurrentItemSid() const { return m_itemSid; }
+  int PageMode() const { return m_pageMode; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -64,4 +73,7 @@ class CDongTaiShowDlg final : public CExDialog {
   bool m_loading = false;
   bool m_noItems = false;
   bool m_relatedListed = false;
+  std::int32_t m_itemSid = 0;
+  int m_discussId = 0;
+  int m_pageMode = 0;
 };

@@ -5,6 +5,7 @@
 #include "FeedAnswers.h"
 #include "FeedController.h"
 #include "FeedMessages.h"
+#include "PageCommand.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr WPARAM kNewNotice = 6;
 
 const Msg<FeedCommentRequest> kMsgFeedCommentRecord{kMsgFeedComments};
 const Msg<FeedPost> kMsgFeedForwardRecord{kMsgFeedComments};
+const Msg<PageCommand> kMsgFeedPicturesRecord{kMsgFeedComments};
 
 }  // namespace
 
@@ -68,9 +70,12 @@ void FeedActions::OnPageAction(WPARAM code, LPARAM lParam) {
     case kFeedActionUnlike:
       m_controller.RequestUnlike(static_cast<std::int32_t>(lParam));
       break;
+    case kFeedActionShowPictures:
+      if (std::unique_ptr<PageCommand> pictures = kMsgFeedPicturesRecord.Take(lParam);
+          pictures && m_host.showPictures)
+        m_host.showPictures(pictures->pictureIndex, pictures->pictureNames);
+      break;
     default:
-      // The pictures of a discussion page are the picture viewer's (the record goes with the
-      // message).
       break;
   }
 }

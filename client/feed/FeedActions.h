@@ -10,6 +10,7 @@
 // FeedUnreadCaption. UI thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -36,6 +37,8 @@ class FeedActions {
     // The unread count of a feed tab (0 home, 1 related), and its new count with its caption.
     std::function<int(int view)> unread;
     std::function<void(int view, int count, const QString& caption)> showUnread;
+    // The pictures a detail page lists by name, from the index.
+    std::function<void(int index, const QStringList& names)> showPictures;
   };
 
   FeedActions(FeedController& controller, Host host, MessageRoutes& routes = MainWindowRoutes());

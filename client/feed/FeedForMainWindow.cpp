@@ -1,10 +1,14 @@
 #include "FeedForMainWindow.h"
 
 #include <QDateTime>
+#include <QFileDialog>
 
 #include "AttachmentReceiver.h"
+#include "ColMainDlg.h"
+#include "ColPublishDlg.h"
 #include "ContactModelCalls.h"
 #include "ContactStore.h"
+#include "ContactViewWindowCalls.h"
 #include "DongTaiShowDlg.h"
 #include "FeedActions.h"
 #include "FeedController.h"
@@ -12,12 +16,16 @@
 #include "FeedMessages.h"
 #include "FeedPageState.h"
 #include "FeedStore.h"
+#include "FeedValues.h"
+#include "HtmlDialogEx.h"
 #include "KivDlg.h"
 #include "MainPanelElements.h"
 #include "MainWindowTabs.h"
+#include "PictureUploadQueue.h"
 #include "PostQueue.h"
 #include "SharedPictures.h"
 #include "ShowMsgBox.h"
+#include "ShowSrcPic.h"
 
 namespace {
 
@@ -58,10 +66,20 @@ FeedForMainWindow::FeedForMainWindow(const CContactStore& store)
                    if (request.start == 0) FeedPages().homeShown = 0;
                    if (CDongTaiShowDlg* home = View(0)) home->ShowHomeFeed();
                  },
-                 [](const FeedPageRequest&) {}, [](std::int32_t) {}}) {
+                 [this](const FeedPageRequest&) {
+                   if (CColMainDlg* personal = ExistingFeedWindow(CColMainDlg::kPersonalMode))
+                     personal->ShowPersonalPage(PersonalContactId.load());
+                 },
+                 [this](std::int32_t contactId) {
+                   if (CColMainDlg* personal = FeedWindow(CColMainDlg::kPersonalMode)) {
+                     personal->ShowPersonalPage(contactId);
+                     personal->Present();
+                   }
+                 }}) {
   FeedCalls::Register(this);
   FeedAnswerCalls::Register(this);
   FeedViewCalls::Register(this);
+  FeedWindowCalls::Register(this);
   m_context.now = Now;
   m_context.queueDownload = [](std::uint32_t owner, std::uint32_t fileId) {
     AttachmentReceiver::Current().QueueDownload(
@@ -70,6 +88,7 @@ FeedForMainWindow::FeedForMainWindow(const CContactStore& store)
 }
 
 FeedForMainWindow::~FeedForMainWindow() {
+  FeedWindowCalls::Register(nullptr);
   FeedViewCalls::Register(nullptr);
   FeedAnswerCalls::Register(nullptr);
   FeedCalls::Register(nullptr);
@@ -87,21 +106,147 @@ void FeedForMainWindow::MakeController() {
   m_context.people = Candidates();
   m_controller = std::make_unique<FeedController>(m_queue, *this, own.m_nId, own.m_strDomain, Now);
   FeedActions::Host host;
-  host.ask = [](const QString& text, int) {
-    return ShowMsgBox(CKivDlg::Instance(), text, 1, QStringLiteral("提示"), 1, 1, 3);
+  host.ask = [this](const QString& text, int owner) {
+    QWidget* over = owner == 1 ? static_cast<QWidget*>(FeedWindow(CColMainDlg::kDetailMode))
+                               : static_cast<QWidget*>(CKivDlg::Instance());
+    return ShowMsgBox(over, text, 1, QStringLiteral("提示"), 1, 1, 3);
   };
   host.candidates = [this] { return Candidates(); };
-  host.hideDetail = [] {};
+  host.hideDetail = [this] {
+    if (CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode)) detail->HideWindow();
+  };
   host.unread = [](int view) { return CKivDlg::Instance()->Tabs().FeedUnread(view); };
-  host.showUnread = [](int view, int count, const QString& caption) {
+  host.showUnread = [this](int view, int count, const QString& caption) {
     CKivDlg* main = CKivDlg::Instance();
     main->Tabs().SetFeedUnread(view, count);
     CExControl& button =
         main->Element(view == 0 ? MainElement::kFeedHome : MainElement::kFeedRelated);
     button.SetText(caption);
     button.Invalidate();
+    ShowAppCentreBadge();
+  };
+  host.showPictures = [this](int index, const QStringList& names) {
+    m_navigation->ShowPagePictures(index, names);
   };
   m_actions = std::make_unique<FeedActions>(*m_controller, std::move(host));
+  m_navigation = std::make_unique<FeedNavigation>(NavigationHost());
+}
+
+FeedNavigation::Host FeedForMainWindow::NavigationHost() {
+  FeedNavigation::Host host;
+  host.openPersonal = [this](std::int32_t contactId) {
+    if (CColMainDlg* personal = FeedWindow(CColMainDlg::kPersonalMode)) {
+      personal->ShowPersonalPage(contactId);
+      personal->Present();
+    }
+  };
+  host.openDetail = [this](const QString& itemSid, int mode, int discussId) {
+    if (CColMainDlg* detail = FeedWindow(CColMainDlg::kDetailMode)) {
+      detail->ShowFeedItem(itemSid, mode, discussId);
+      detail->Present();
+    }
+  };
+  host.showContactCard = [](std::int32_t contactId) {
+    ContactViewWindowCalls::Current().ShowContactCard(contactId);
+  };
+  const auto main = [] {
+    return CKivDlg::Instance() ? CKivDlg::Instance()->GetSafeHwnd() : HWND{};
+  };
+  host.like = [main](std::int32_t itemSid) { ::PostMessage(main(), kMsgFeedLike, 0, itemSid); };
+  host.askDelete = [this, main](std::int32_t itemSid, bool personalPage) {
+    CColMainDlg* personal = personalPage ? ExistingFeedWindow(CColMainDlg::kPersonalMode) : nullptr;
+    ::PostMessage(personal ? personal->GetSafeHwnd() : main(), kMsgFeedDelete, 0, itemSid);
+  };
+  host.unlike = [main](std::int32_t likeSid) {
+    ::PostMessage(main(), kMsgFeedComments, kFeedActionUnlike, likeSid);
+  };
+  host.ownLikeSid = [this](std::int32_t itemSid) {
+    std::int32_t likeSid = -1;
+    GetOwnLikeSid(likeSid, itemSid, m_context.ownId);
+    return likeSid;
+  };
+  host.siblingFiles = [](std::uint32_t fileId) {
+    std::vector<std::uint32_t> files;
+    GetFeedSiblingFileIds(files, fileId);
+    return files;
+  };
+  host.showPictures = [](const QStringList& paths, int index) { OpenPictureViewer(paths, index); };
+  return host;
+}
+
+CColMainDlg* FeedForMainWindow::ExistingFeedWindow(int mode) const {
+  return m_windows[mode == CColMainDlg::kPersonalMode ? 1 : 0].get();
+}
+
+CColMainDlg* FeedForMainWindow::FeedWindow(int mode) {
+  if (!m_controller) return nullptr;
+  std::unique_ptr<CColMainDlg>& window = m_windows[mode == CColMainDlg::kPersonalMode ? 1 : 0];
+  if (window) return window.get();
+  CColMainDlg::Host host;
+  host.ask = [](QWidget* owner, const QString& text) {
+    return ShowMsgBox(owner, text, 1, QStringLiteral("提示"), 1, 1, 3);
+  };
+  host.requestDelete = [this](std::int32_t itemSid) { m_controller->RequestFeedDelete(itemSid); };
+  host.requestPage = [this](const FeedPageRequest& request) { m_queries.RequestPage(request); };
+  const HWND target = CKivDlg::Instance() ? CKivDlg::Instance()->GetSafeHwnd() : HWND{};
+  window = std::make_unique<CColMainDlg>(mode, target, m_context, HomeUnread, std::move(host));
+  window->Create();
+  window->hide();
+  return window.get();
+}
+
+void FeedForMainWindow::HideFeedWindows() {
+  for (const std::unique_ptr<CColMainDlg>& window : m_windows) {
+    if (window) window->HideWindow();
+  }
+  if (m_publish) m_publish->HideWindow();
+}
+
+void FeedForMainWindow::OpenFeedPublish() {
+  if (!m_controller) MakeController();
+  if (!m_publish) {
+    CColPublishDlg::Host host;
+    host.storeOwnFeed = [this](const FeedPost& post) { return m_controller->StoreOwnFeed(post); };
+    host.candidates = [this] { return Candidates(); };
+    host.contactName = [](std::int32_t id) {
+      const ContactInfo contact = LookUpContact(id, false);
+      return contact.m_nId == -1 ? QString() : contact.m_strName;
+    };
+    host.choosePictures = [](QWidget* owner) {
+      return QFileDialog::getOpenFileNames(
+          owner, QString(), QString(),
+          QStringLiteral("图片文件 (*.jpeg *.png *.jpg *.gif *.bmp);;jpeg文件(*.jpeg);;"
+                         "jpg文件(*.jpg);;png文件(*.png);;gif文件(*.gif);;bmp文件(*.bmp)"));
+    };
+    host.tell = [](QWidget* owner, const QString& text) {
+      ShowMsgBox(owner, text, 1, QStringLiteral("提示"), 1, 0, 1);
+    };
+    host.upload = [](const PictureUpload& upload) {
+      PictureUploadQueue::Current().QueueUpload(upload);
+    };
+    host.recentAt = [this] {
+      CColMainDlg* detail = FeedWindow(CColMainDlg::kDetailMode);
+      return detail ? detail->RecentAt() : std::vector<std::int32_t>{};
+    };
+    host.setRecentAt = [this](std::vector<std::int32_t> ids) {
+      if (CColMainDlg* detail = FeedWindow(CColMainDlg::kDetailMode))
+        detail->SetRecentAt(std::move(ids));
+    };
+    host.now = Now;
+    host.ownId = m_context.ownId;
+    m_publish = std::make_unique<CColPublishDlg>(std::move(host));
+    m_publish->Create();
+  }
+  m_publish->Present();
+}
+
+void FeedForMainWindow::ShowAppCentreBadge() {
+  CKivDlg* main = CKivDlg::Instance();
+  if (!main) return;
+  CExControl& button = main->Element(MainElement::kAppCenterTab);
+  const bool marked = main->Tabs().FeedUnread(0) > 0 || main->Tabs().FeedUnread(1) > 0;
+  button.m_nFrameOffset = marked ? 3 * button.m_nFrameWidth : 0;
+  button.Invalidate();
 }
 
 std::vector<MentionCandidate> FeedForMainWindow::Candidates() const {
@@ -114,6 +259,8 @@ std::vector<MentionCandidate> FeedForMainWindow::Candidates() const {
 }
 
 void FeedForMainWindow::RequestFeedPage(const FeedPageRequest& request) {
+  // Opening a feed tab cleared its unread count before it asked for its page.
+  ShowAppCentreBadge();
   m_queries.RequestPage(request);
 }
 
@@ -153,10 +300,27 @@ void FeedForMainWindow::ShowMessageBox(const QString& title, const QString& text
 
 void FeedForMainWindow::PushFeedHtmlToViews(const QString& elementId) {
   if (CDongTaiShowDlg* home = View(0)) home->RemoveFeedElement(elementId);
+  if (CColMainDlg* personal = ExistingFeedWindow(CColMainDlg::kPersonalMode))
+    personal->View().RemoveFeedElement(elementId);
+}
+
+bool FeedForMainWindow::IsOpen() const {
+  const CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode);
+  return detail && detail->isVisible();
+}
+
+void FeedForMainWindow::ShowFeedPage(std::int32_t feedSid) {
+  CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode);
+  if (!detail || feedSid <= 0) return;
+  CDongTaiShowDlg& view = detail->View();
+  view.OpenFeedPage(feedSid, 0, view.PageMode());
 }
 
 void FeedForMainWindow::PostPublished() {
-  ShowMessage(QStringLiteral("发布成功。"));
+  if (!m_publish) return;
+  ShowMsgBox(m_publish.get(), QStringLiteral("发布成功。"), 1, QStringLiteral("提示"), 1, 0, 1);
+  m_publish->OnPublished();
+  m_publish->HideWindow();
 }
 
 void FeedForMainWindow::FeedListChanged() {
@@ -164,17 +328,38 @@ void FeedForMainWindow::FeedListChanged() {
   m_queries.RequestPage({1, 0, kFeedPageSize, 0});
 }
 
-void FeedForMainWindow::PostToHome(WPARAM command, std::int32_t itemSid) {
-  if (CDongTaiShowDlg* home = View(0))
-    ::PostMessage(home->GetSafeHwnd(), kMsgFeedLikeConfirmed, command, itemSid);
+void FeedForMainWindow::ForwardPublished(std::int32_t sourceSid) {
+  CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode);
+  if (!detail || !detail->isVisible()) return;
+  if (detail->View().CurrentItemSid() == sourceSid)
+    ::PostMessage(detail->GetSafeHwnd(), kMsgFeedDetailChanged, 30034, sourceSid);
+  ShowMsgBox(detail, QStringLiteral("转发成功。"), 1, QStringLiteral("提示"), 1, 0, 1);
+  detail->View().PageHost().CallScriptFunction(QStringLiteral("delforwardcon"), {});
 }
 
-void FeedForMainWindow::LikeConfirmed(std::int32_t, std::int32_t itemSid) {
-  PostToHome(30019, itemSid);
+void FeedForMainWindow::PostLikeToLists(WPARAM command, std::int32_t itemSid) {
+  if (CDongTaiShowDlg* home = View(0))
+    ::PostMessage(home->GetSafeHwnd(), kMsgFeedLikeConfirmed, command, itemSid);
+  if (CColMainDlg* personal = ExistingFeedWindow(CColMainDlg::kPersonalMode))
+    ::PostMessage(personal->GetSafeHwnd(), kMsgFeedLikeConfirmed, command, itemSid);
+}
+
+void FeedForMainWindow::LikeConfirmed(std::int32_t likeSid, std::int32_t itemSid) {
+  PostLikeToLists(30019, itemSid);
+  if (CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode))
+    PostToWindow(detail->GetSafeHwnd(), kMsgFeedDetailLike, 30019,
+                 std::make_unique<FeedLikeLink>(FeedLikeLink{likeSid, itemSid}));
 }
 
 void FeedForMainWindow::UnlikeConfirmed(std::int32_t itemSid) {
-  PostToHome(30020, itemSid);
+  PostLikeToLists(30020, itemSid);
+  if (CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode))
+    ::PostMessage(detail->GetSafeHwnd(), kMsgFeedDetailChanged, 30020, itemSid);
+}
+
+void FeedForMainWindow::CommentRemoved(std::int32_t commentSid) {
+  if (CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode))
+    ::PostMessage(detail->GetSafeHwnd(), kMsgFeedDetailChanged, 30033, commentSid);
 }
 
 void FeedForMainWindow::ShowMessage(const QString& text) {

@@ -191,7 +191,9 @@ bool CHtmlDialogEx::TakeLink(const QUrl& url) {
     LogError(__FILE__, __LINE__, u"feed command from another page refused\r\n");
     return true;
   }
-  if (const std::optional<PageCommand> command = ParsePageCommand(url, PageSource::ListPage))
+  const PageSource source =
+      m_pageKind == kDetailPage ? PageSource::DetailPage : PageSource::ListPage;
+  if (const std::optional<PageCommand> command = ParsePageCommand(url, source))
     PostCommand(*command);
   return true;
 }

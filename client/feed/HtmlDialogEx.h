@@ -55,6 +55,7 @@ class CHtmlDialogEx : public CExDialog {
     kHomePage = 0,
     kRelatedPage = 1,
     kPersonalPage = 2,
+    kDetailPage = 3,  // the detail page of one item: its commands are read as the detail page's
     kVoteComments = 10
   };
 

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <ctime>
+#include <string>
+
+#include <sqlite3.h>
 
 #include "AppChannel.h"
 #include "AppReader.h"
@@ -18,6 +21,14 @@ namespace {
 constexpr std::uint32_t kAlice = 1001;
 constexpr std::uint32_t kBob = 1002;
 constexpr std::uint32_t kCarol = 1003;
+constexpr std::uint32_t kErin = 1005;
+constexpr std::uint32_t kFrank = 1006;
+constexpr std::uint32_t kHeidi = 1008;
+// Departments of the demo organisation: Alice sits in 1, Bob and Erin in 2, Carol in 3 (a
+// part of 2), Frank in 4, Heidi in 5.
+constexpr std::uint32_t kEngineering = 2;
+constexpr std::uint32_t kPlatform = 3;
+constexpr std::uint32_t kSales = 4;
 
 std::uint32_t At(const InboundPacket& packet, std::size_t offset) {
   return offset + 4 <= packet.Size() ? LoadU32BE(packet.Data() + offset) : 0xFFFFFFFF;
@@ -213,9 +224,18 @@ TEST_F(VoteFeedServiceTest, VotesCloseAtTheirDeadlineOnTheVoteClock) {
 }
 
 TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
-  // A post for Bob only.
+  // A post for Bob's department (Engineering) only; Carol sits in Platform.
   AppBody post;
-  post.U32(1).U32(1).Text(u"for bob"_qs).U32(0).U32(0).U32(1).U32(0).U32(1).U32(1).U32(kBob);
+  post.U32(1)
+      .U32(1)
+      .Text(u"for bob"_qs)
+      .U32(0)
+      .U32(0)
+      .U32(1)
+      .U32(0)
+      .U32(1)
+      .U32(1)
+      .U32(kEngineering);
   post.U32(0);
   m_alice.Send(CMDG_FEED_PUBLISH, post.Bytes());
   const auto published = m_alice.Receive(CMDG_FEED_PUBLISH_ANSWER);
@@ -262,6 +282,68 @@ TEST_F(VoteFeedServiceTest, FeedRemovalsAreCheckedAgainstTheirAuthors) {
     const auto removed = r.who->Receive(r.command + 1);
     ASSERT_TRUE(removed);
     EXPECT_EQ(At(*removed, 20), r.errcode) << r.command;
+  }
+}
+
+TEST_F(VoteFeedServiceTest, APostForDepartmentsIsSeenByItsAuthorAndTheirPeopleOnly) {
+  // Heidi (Support) also sits in Sales as a second department.
+  sqlite3* directory = nullptr;
+  ASSERT_EQ(sqlite3_open(m_service.DirectoryPath().c_str(), &directory), SQLITE_OK);
+  const std::string second = "INSERT INTO person_department(person_id,department_id) VALUES(" +
+                             std::to_string(kHeidi) + "," + std::to_string(kSales) + ")";
+  const int inserted = sqlite3_exec(directory, second.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(directory);
+  ASSERT_EQ(inserted, SQLITE_OK);
+
+  RawSession erin{m_service.LoginPort(), "erin@demo.pelquardo"};
+  RawSession frank{m_service.LoginPort(), "frank@demo.pelquardo"};
+  RawSession heidi{m_service.LoginPort(), "heidi@demo.pelquardo"};
+  // Alice posts for Platform and Sales, naming Bob, who is in neither.
+  AppBody post;
+  post.U32(1).U32(1).Text(u"平台 与 销售"_qs).U32(0).U32(0).U32(1);
+  post.U32(1).U32(0).U32(kBob);
+  post.U32(1).U32(2).U32(kPlatform).U32(kSales).U32(0);
+  m_alice.Send(CMDG_FEED_PUBLISH, post.Bytes());
+  const auto published = m_alice.Receive(CMDG_FEED_PUBLISH_ANSWER);
+  ASSERT_TRUE(published);
+  ASSERT_EQ(At(*published, 20), 0u);
+  const std::uint32_t sid = At(*published, 16);
+
+  const struct {
+    RawSession* who;
+    const char* name;
+    bool sees;
+  } people[] = {
+      {&m_alice, "alice, the author", true}, {&m_carol, "carol, Platform", true},
+      {&frank, "frank, Sales", true},        {&heidi, "heidi, second department Sales", true},
+      {&m_bob, "bob, Engineering", false},   {&erin, "erin, Engineering", false},
+  };
+  for (const auto& person : people) {
+    SCOPED_TRACE(person.name);
+    if (person.who != &m_alice) {
+      // The new post is pushed to those who see it only, and nobody unseeing is told of a
+      // mention.
+      if (person.sees) {
+        const auto pushed = person.who->Receive(CMDG_FEED_ACTIVITY_NOTICE);
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(LoadU16BE(pushed->Data() + 12), 5);
+        EXPECT_EQ(At(*pushed, 16), sid);
+      } else {
+        EXPECT_TRUE(person.who->Silent(CMDG_FEED_ACTIVITY_NOTICE));
+      }
+    }
+    // The list from time 0 holds it (sid, author, time, state after the count at 16) or
+    // holds nothing.
+    person.who->Send(CMDG_FEED_LIST_REQUEST, AppBody().U32(0).Bytes());
+    const auto list = person.who->Receive(CMDG_FEED_LIST);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(At(*list, 16), person.sees ? 1u : 0u);
+    if (person.sees) EXPECT_EQ(At(*list, 20), sid);
+    // A like goes through or finds no post.
+    person.who->Send(CMDG_FEED_LIKE, AppBody().U32(3).U32(sid).Bytes());
+    const auto liked = person.who->Receive(CMDG_FEED_LIKE_ANSWER);
+    ASSERT_TRUE(liked);
+    EXPECT_EQ(At(*liked, 20), person.sees ? 0u : 2u);
   }
 }
 

@@ -25,7 +25,8 @@ std::vector<PaintedStrip> Strips(const SkinImage& image) {
     const int cellW = row.cellW > 0 ? row.cellW : image.cellW;
     const int cellH = row.cellH > 0 ? row.cellH : image.cellH;
     const int top = row.top >= 0 ? row.top : row.row * image.cellH;
-    strips.push_back({QRect(row.col * cellW, top, cellW * row.frames, cellH), int(i)});
+    const int left = row.left >= 0 ? row.left : row.col * cellW;
+    strips.push_back({QRect(left, top, cellW * row.frames, cellH), int(i)});
   }
   return strips;
 }

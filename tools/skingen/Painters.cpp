@@ -297,7 +297,8 @@ void PaintCells(QPainter& p, const SkinImage& image, const Palette& pal, int) {
       const int cellW = row.cellW > 0 ? row.cellW : image.cellW;
       const int cellH = row.cellH > 0 ? row.cellH : image.cellH;
       const int top = row.top >= 0 ? row.top : row.row * image.cellH;
-      const QRectF cell((row.col + f) * cellW, top, cellW, cellH);
+      const int left = row.left >= 0 ? row.left : row.col * cellW;
+      const QRectF cell(left + f * cellW, top, cellW, cellH);
       const bool twoSets =
           row.look == Look::Check || row.look == Look::Radio || row.look == Look::Chip;
       // A launcher's or a marked row's three looks (normal, hover, pressed), then the same

@@ -57,10 +57,11 @@ struct CellRow {
   int frames = 1;
   Look look = Look::Glyph;
   Tone tone = Tone::Accent;
-  bool away = false;  // small away mark at the bottom right
-  int cellW = 0;      // the row's own frame width (0: the picture's cell width)
-  int cellH = 0;      // the row's own frame height (0: the picture's cell height)
-  int top = -1;       // the row's own top in pixels (below 0: row times the cell height)
+  bool away = false;    // small away mark at the bottom right
+  int cellW = 0;        // the row's own frame width (0: the picture's cell width)
+  int cellH = 0;        // the row's own frame height (0: the picture's cell height)
+  int top = -1;         // the row's own top in pixels (below 0: row times the cell height)
+  int left = -1;        // the row's own left in pixels (below 0: col times the frame width)
   bool marked = false;  // frames 3 to 5 repeat the three states with a red badge (Caption)
 };
 

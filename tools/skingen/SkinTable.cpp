@@ -351,8 +351,19 @@ std::vector<SkinImage> BuildTable() {
             {{0, 0, None, 3, L::Push},
              {0, 1, None, 3, L::Primary},
              {0, 2, ArrowDown, 3, L::Primary, Tone::Accent, false, 23}}),
-      // The emoticon button of the my-reply editor: normal and hot, the chat toolbar's face.
-      Cells("colp_edit_btn.gif", pack, 24, 23, 48, 23, {{0, 0, Smiley, 2, L::BarButton}}),
+      // The buttons below the feed's publish input (also the my-reply editor's emoticon
+      // button), each normal and hot: emoticons, pictures, mention a colleague, then the
+      // publish button, 40 wide from x 144.
+      Cells("colp_edit_btn.gif", pack, 24, 23, 224, 23,
+            {{0, 0, Smiley, 2, L::BarButton},
+             {2, 0, Picture, 2, L::BarButton},
+             {4, 0, Person, 2, L::BarButton},
+             {0, 0, None, 2, L::Primary, Tone::Accent, false, 40, 0, -1, 144}}),
+      // The previous and next arrows of the publish window's picture strip, four states each.
+      Cells("colp_pn_btn.gif", pack, 15, 15, 120, 15,
+            {{0, 0, ArrowLeft, 4, L::Glyph}, {4, 0, ArrowRight, 4, L::Glyph}}),
+      // The remove mark of a picture in the publish window's strip: normal and hover.
+      Strip("closetab.png", 13, 13, 2, L::Glyph, Close),
       // The input toolbar and the font bar: font, clear screen, emoticons, shake, picture,
       // screen capture, file, leave, bold, italic, underline, font colour; each picture shows
       // what its button does.

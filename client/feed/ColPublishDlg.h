@@ -1,0 +1,157 @@
+#pragma once
+// The publish window ("发布动态"): the signed-in user writes a post of at most 2000 characters
+// (a line break counts as one) with emoticons and @-mentions, and adds up to nine pictures
+// (each at most 5 MB) shown five at a time in a strip with previous and next arrows. On
+// "发布" the typed text becomes the feed's text (emoticon codes, "[\INSPICID:<id>]" for an own
+// emoticon picture copied to the user's sendpic folder), the mentions of known colleagues are
+// cut out, every chosen picture is copied to sendpic/<picture id> and queued for upload (kind
+// 7), the post is handed to the feed controller and the recently mentioned colleagues are
+// rewritten (dongtai_recentat, at most ten, newest first). Publishing never waits: the window
+// stays usable, its publish button disabled until the answer, which clears the window
+// (OnPublished). Closing only hides it; what it holds stays until a publish succeeds.
+// UI thread.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ExControl.h"
+#include "ExDialog.h"
+#include "FeedRequests.h"
+#include "ImagePicker.h"
+#include "MentionText.h"
+
+class CRichEditCtrlEx;
+struct PictureUpload;
+
+class CColPublishDlg final : public CExDialog {
+ public:
+  enum Element : int {
+    kClose = 1,
+    kMinimise = 2,
+    kEmoticons = 3,
+    kAddPictures = 4,
+    kInsertAt = 5,
+    kPublish = 6,
+    kPrevious = 7,
+    kNext = 8,
+    kTitle = 9,
+    kCounter = 10,
+    kPictureCount = 11,
+    kFirstThumbnail = 13,  // 13 to 17: slots 0 to 4
+    kFirstRemove = 18,     // 18 to 22
+  };
+  static constexpr int kWidth = 435;
+  static constexpr int kHeight = 320;
+  static constexpr int kTextLimit = 2000;
+  static constexpr int kMaxPictures = 9;
+  static constexpr int kSlots = 5;
+  static constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
+
+  struct Host {
+    // Stores the post and queues it; false when it could not be stored.
+    std::function<bool(const FeedPost&)> storeOwnFeed;
+    // The colleagues a text may mention, and the display name of one (empty when unknown).
+    std::function<std::vector<MentionCandidate>()> candidates;
+    std::function<QString(std::int32_t contactId)> contactName;
+    // The files the user chose in the open-file dialog; empty when cancelled.
+    std::function<QStringList(QWidget* owner)> choosePictures;
+    // "提示" with the text over the window.
+    std::function<void(QWidget* owner, const QString& text)> tell;
+    std::function<void(const PictureUpload&)> upload;
+    // The detail window's recently mentioned colleagues, read and replaced.
+    std::function<std::vector<std::int32_t>()> recentAt;
+    std::function<void(std::vector<std::int32_t>)> setRecentAt;
+    std::function<std::int64_t()> now;  // seconds since 1970
+    std::int32_t ownId = 0;
+  };
+
+  // One chosen picture.
+  struct Picture {
+    QString path;
+    QImage thumbnail;  // 70 x 50
+    std::uint32_t id = 0;
+    qint64 size = 0;
+    int height = 0;
+    int width = 0;
+  };
+
+  explicit CColPublishDlg(Host host);
+  ~CColPublishDlg() override;
+
+  CRichEditCtrlEx& Input() { return *m_input; }
+  CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
+  const std::vector<Picture>& Pictures() const { return m_pictures; }
+  // The position of the picture slot 0 shows.
+  int FirstShown() const { return m_first; }
+  bool Publishing() const { return m_publishing; }
+  // The recently mentioned colleagues offered: (id, display name).
+  const std::vector<std::pair<std::int32_t, QString>>& RecentMentions() const {
+    return m_recentMentions;
+  }
+
+  // Shows, restores and raises the window; the recent mentions keep only known colleagues.
+  void Present();
+  void PruneMentions();
+  // The publish answer arrived: the window is emptied.
+  void OnPublished();
+  // Hides the window; a pending publish no longer keeps the publish button disabled.
+  void HideWindow();
+
+  // The operations of the elements.
+  void AddPictures();
+  void ShowPreviousPictures();
+  void ShowNextPictures();
+  void RemovePicture(int slot);
+  void InsertAt();
+  void ShowEmoticons();
+  void InsertEmoticon(const EmoticonPick& pick);
+  void Publish();
+  // The input's text as the feed stores it, mentions not yet cut out; own emoticon pictures
+  // are copied to sendpic as a side effect.
+  QString ContentText();
+
+  bool OnControlClick(int id) override;
+
+ protected:
+  bool OnInitDialog() override;
+  void LoadSkin() override;
+  void DrawDialog(QPainter* dc) override;
+  bool PreTranslateMessage(const InputMessage& msg) override;
+  void OnCancel() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct InputObject {
+    int kind = 0;  // 0 a system emoticon (its code), 1 an own emoticon picture (its file)
+    QString text;
+    std::uint32_t pictureId = 0;
+  };
+  void OnTextChanged();
+  void UpdatePublishButton();
+  void ShowStrip();
+  // A picture or object id from the time, unique within the window.
+  std::uint32_t NewId();
+  void SaveRecentAt(const std::vector<MentionRef>& mentions);
+  void RebuildRecentMentions(const std::vector<std::int32_t>& ids);
+  static QString SendPicturePath(std::uint32_t id);
+
+  Host m_host;
+  CRichEditCtrlEx* m_input = nullptr;  // a child of this window
+  std::array<CExControl, kFirstRemove + kSlots> m_elements;
+  const QImage* m_form = nullptr;
+  CImagePicker m_picker;
+  std::vector<Picture> m_pictures;
+  int m_first = 0;
+  std::map<std::int32_t, InputObject> m_objects;  // by the input's item id
+  std::vector<std::uint32_t> m_usedIds;
+  std::vector<std::pair<std::int32_t, QString>> m_recentMentions;
+  bool m_publishing = false;
+};

@@ -1,0 +1,269 @@
+// The publish window driven as the user drives it: the pictures it accepts and the message of
+// the first it refuses, the strip of five with its arrows, the post it hands over (the text with
+// emoticon codes and its mentions cut out, the pictures copied to sendpic and queued for upload)
+// without waiting, the recently mentioned colleagues it writes, and how its answer and closing
+// end the publishing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include "AppPaths.h"
+#include "ColPublishDlg.h"
+#include "FeedConnection.h"
+#include "GeneratedSkin.h"
+#include "PictureUploadQueue.h"
+#include "ProgramModule.h"
+#include "RichEditCtrlEx.h"
+#include "SignedInAccount.h"
+#include "SkinTestSupport.h"
+#include "TestSupport.h"
+#include "UserFolders.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::int32_t kOwnId = 1001, kBob = 1002, kCarol = 1003, kDave = 1004;
+
+class ColPublishDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") + u"/Pelquardo"_s;
+    ProgramModule::SetFolder(program);
+    AppPaths::SetProgramFolder(program);
+    ASSERT_TRUE(m_account.Ready());
+    ASSERT_TRUE(m_files.isValid());
+    CColPublishDlg::Host host;
+    host.storeOwnFeed = [this](const FeedPost& post) {
+      m_posts.push_back(post);
+      return true;
+    };
+    host.candidates = [] {
+      return std::vector<MentionCandidate>{{kBob, u"Bob"_s}, {kCarol, u"Carol"_s}};
+    };
+    host.contactName = [](std::int32_t id) {
+      return id == kBob     ? u"Bob"_s
+             : id == kCarol ? u"Carol"_s
+             : id == kDave  ? u"Dave"_s
+                            : QString();
+    };
+    host.choosePictures = [this](QWidget*) { return m_chosen; };
+    host.tell = [this](QWidget*, const QString& text) { m_told << text; };
+    host.upload = [this](const PictureUpload& upload) { m_uploads.push_back(upload); };
+    host.recentAt = [this] { return m_recent; };
+    host.setRecentAt = [this](std::vector<std::int32_t> ids) { m_recent = std::move(ids); };
+    host.now = [] { return std::int64_t{1'781'870'400}; };
+    host.ownId = kOwnId;
+    m_window = std::make_unique<CColPublishDlg>(std::move(host));
+    m_window->Create();
+  }
+
+  // A picture file of the size given (0: as the encoder writes it).
+  QString Picture(const QString& name, qint64 size = 0, QColor colour = Qt::red) {
+    const QString path = m_files.filePath(name);
+    QImage image(140, 100, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    if (size > 0) {
+      QFile file(path);
+      EXPECT_TRUE(file.open(QIODevice::Append));
+      file.write(QByteArray(static_cast<int>(size - file.size()), '\0'));
+    }
+    return path;
+  }
+  void Choose(const QStringList& files) {
+    m_chosen = files;
+    m_window->OnControlClick(CColPublishDlg::kAddPictures);
+  }
+  void Type(const QString& text) {
+    m_window->Input().setFocus();
+    m_window->Input().ReplaceSelWithinLimit(text);
+  }
+  CExControl& At(int id) { return m_window->ElementAt(id); }
+
+  const GeneratedSkin m_skin;
+  SignedInAccount m_account;
+  QTemporaryDir m_files;
+  std::unique_ptr<CColPublishDlg> m_window;
+  QStringList m_chosen;
+  QStringList m_told;
+  std::vector<FeedPost> m_posts;
+  std::vector<PictureUpload> m_uploads;
+  std::vector<std::int32_t> m_recent{kCarol, kOwnId, kDave};
+};
+
+TEST_F(ColPublishDlgTest, PicturesAreCheckedInOrderAndTheFirstProblemStopsTheChoice) {
+  const QString missing = m_files.filePath(u"gone.png"_s);
+  const QString empty = m_files.filePath(u"empty.png"_s);
+  QFile(empty).open(QIODevice::WriteOnly);
+  const struct {
+    const char* name;
+    QStringList files;
+    std::size_t added;
+    QString told;
+  } cases[] = {
+      {"a missing second file",
+       {Picture(u"a.png"_s), missing, Picture(u"b.png"_s)},
+       1,
+       u"图片已不存在！"_s},
+      {"an empty file", {empty}, 0, u"不能为空图片！"_s},
+      {"exactly 5 MB passes", {Picture(u"five.png"_s, 5'242'880)}, 1, QString()},
+      {"one byte more",
+       {Picture(u"more.png"_s, 5'242'881)},
+       0,
+       u"图片大小超过5M，请选择小于5M的图片！"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_window->OnPublished();
+    m_told.clear();
+    Choose(c.files);
+    EXPECT_EQ(m_window->Pictures().size(), c.added);
+    EXPECT_EQ(m_told, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+  }
+  // Ten at once: nine are taken, then the message; a tenth later is refused at once.
+  m_window->OnPublished();
+  m_told.clear();
+  QStringList ten;
+  for (int i = 0; i < 10; ++i)
+    ten << Picture(u"p%1.png"_s.arg(i));
+  Choose(ten);
+  EXPECT_EQ(m_window->Pictures().size(), 9u);
+  EXPECT_EQ(At(CColPublishDlg::kPictureCount).m_strText, u"共9张"_s);
+  Choose({Picture(u"late.png"_s)});
+  EXPECT_EQ(m_told, QStringList(2, u"您一次最多只能添加9张图片！"_s));
+  // Each picture has an id of its own.
+  std::set<std::uint32_t> ids;
+  for (const CColPublishDlg::Picture& picture : m_window->Pictures())
+    ids.insert(picture.id);
+  EXPECT_EQ(ids.size(), 9u);
+}
+
+TEST_F(ColPublishDlgTest, TheStripShowsFiveWithArrowsAndARemovalMovesItBack) {
+  QStringList seven;
+  for (int i = 0; i < 7; ++i)
+    seven << Picture(u"s%1.png"_s.arg(i), 0, QColor::fromHsv(i * 40, 200, 200));
+  Choose(seven);
+  ShowActive(m_window.get());
+  EXPECT_TRUE(At(CColPublishDlg::kPrevious).m_bVisible);
+  EXPECT_FALSE(At(CColPublishDlg::kPrevious).m_bEnabled);
+  EXPECT_TRUE(At(CColPublishDlg::kNext).m_bEnabled);
+  for (int slot = 0; slot < CColPublishDlg::kSlots; ++slot) {
+    EXPECT_TRUE(At(CColPublishDlg::kFirstThumbnail + slot).m_bVisible);
+    EXPECT_TRUE(At(CColPublishDlg::kFirstRemove + slot).m_bVisible);
+  }
+  const QImage shot = Grab(m_window.get());
+  SaveScreenshot(shot, u"feed_publish_window"_s);
+  // Slot 0 shows the first picture's colour, slot 4 the fifth's.
+  EXPECT_EQ(shot.pixel(30 + 35, 230 + 30), QColor::fromHsv(0, 200, 200).rgb());
+  EXPECT_EQ(shot.pixel(30 + 4 * 75 + 35, 230 + 30), QColor::fromHsv(160, 200, 200).rgb());
+
+  m_window->OnControlClick(CColPublishDlg::kNext);
+  m_window->OnControlClick(CColPublishDlg::kNext);
+  EXPECT_EQ(m_window->FirstShown(), 2);
+  EXPECT_FALSE(At(CColPublishDlg::kNext).m_bEnabled);
+  EXPECT_TRUE(At(CColPublishDlg::kPrevious).m_bEnabled);
+  m_window->OnControlClick(CColPublishDlg::kNext);  // at the end: nothing
+  EXPECT_EQ(m_window->FirstShown(), 2);
+  // Removing the last picture (slot 4) moves the strip back by one.
+  m_window->OnControlClick(CColPublishDlg::kFirstRemove + 4);
+  EXPECT_EQ(m_window->Pictures().size(), 6u);
+  EXPECT_EQ(m_window->FirstShown(), 1);
+  // Down to five: no arrows.
+  m_window->OnControlClick(CColPublishDlg::kFirstRemove);
+  EXPECT_FALSE(At(CColPublishDlg::kPrevious).m_bVisible);
+  EXPECT_FALSE(At(CColPublishDlg::kNext).m_bVisible);
+  EXPECT_EQ(At(CColPublishDlg::kPictureCount).m_strText, u"共5张"_s);
+}
+
+TEST_F(ColPublishDlgTest, PublishingHandsOverThePostWithoutWaitingAndItsAnswerClearsTheWindow) {
+  EXPECT_FALSE(At(CColPublishDlg::kPublish).m_bEnabled);
+  Type(u"你好 @Bob  再见\n@Carol 与 @Bob "_s);
+  EXPECT_TRUE(At(CColPublishDlg::kPublish).m_bEnabled);
+  // A line break counts as one character.
+  EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"26/2000"_s);
+  // Two emoticons picked within the same second keep their own codes.
+  const QString smile = AppPaths::ProgramPath(u"skin/emoticons/e01.png"_s);
+  m_window->InsertEmoticon({true, smile, u"[微笑]"_s});
+  m_window->InsertEmoticon({true, smile, u"[大笑]"_s});
+  Choose({Picture(u"one.png"_s), Picture(u"two.png"_s, 0, Qt::blue)});
+
+  m_window->OnControlClick(CColPublishDlg::kPublish);
+  ASSERT_EQ(m_posts.size(), 1u);
+  const FeedPost& post = m_posts[0];
+  EXPECT_EQ(post.content, u"你好   再见\r\n 与  [微笑][大笑]"_s);
+  ASSERT_EQ(post.mentions.size(), 3u);
+  EXPECT_EQ(post.mentions[0].contactid, kBob);
+  EXPECT_EQ(post.mentions[1].contactid, kCarol);
+  EXPECT_EQ(post.mentions[2].contactid, kBob);
+  EXPECT_EQ(post.noPosition, 1u);
+  EXPECT_EQ(post.recv_type, 0);
+  ASSERT_EQ(post.pictures.size(), 2u);
+  ASSERT_EQ(m_uploads.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(post.pictures[i].fileid, m_window->Pictures()[i].id);
+    EXPECT_EQ(post.pictures[i].pic_width, 140);
+    EXPECT_EQ(m_uploads[i].pictureId, post.pictures[i].fileid);
+    EXPECT_EQ(m_uploads[i].uploadKind, 7u);
+    EXPECT_EQ(m_uploads[i].senderId, static_cast<std::uint32_t>(kOwnId));
+    EXPECT_EQ(m_uploads[i].localPath,
+              UserFolders::UserFolder() + u"/sendpic/%1"_s.arg(post.pictures[i].fileid));
+    EXPECT_TRUE(QFileInfo(m_uploads[i].localPath).isFile());
+  }
+  // Bob, Carol, Bob again over the old list (Carol, own, Dave): Bob, Carol, own, Dave, stored
+  // newest first.
+  const std::vector<std::int32_t> recent{kBob, kCarol, kOwnId, kDave};
+  EXPECT_EQ(m_recent, recent);
+  std::vector<std::int32_t> stored;
+  FeedConnection().ForEach(u"SELECT contactid FROM dongtai_recentat ORDER BY update_time DESC"_s,
+                           {}, [&](const CSqlite& db) { stored.push_back(db.GetIntAt(0)); });
+  EXPECT_EQ(stored, recent);
+  // Only known colleagues are offered.
+  EXPECT_EQ(m_window->RecentMentions().size(), 3u);
+
+  // The window stays usable; publishing keeps its button disabled until the answer.
+  EXPECT_TRUE(m_window->Publishing());
+  EXPECT_FALSE(At(CColPublishDlg::kPublish).m_bEnabled);
+  Type(u"!"_s);
+  EXPECT_FALSE(At(CColPublishDlg::kPublish).m_bEnabled);
+  m_window->OnControlClick(CColPublishDlg::kPublish);
+  EXPECT_EQ(m_posts.size(), 1u);
+  // Closing ends the wait without withdrawing the post; the answer still clears the window.
+  m_window->OnControlClick(CColPublishDlg::kClose);
+  EXPECT_TRUE(m_window->isHidden());
+  EXPECT_TRUE(At(CColPublishDlg::kPublish).m_bEnabled);
+  m_window->OnPublished();
+  EXPECT_TRUE(m_window->Input().toPlainText().isEmpty());
+  EXPECT_TRUE(m_window->Pictures().empty());
+  EXPECT_TRUE(At(CColPublishDlg::kPictureCount).m_strText.isEmpty());
+  EXPECT_FALSE(At(CColPublishDlg::kPublish).m_bEnabled);
+}
+
+TEST_F(ColPublishDlgTest, PicturesAloneArePublishedWithAnEmptyTextAndTheLimitHoldsTheAt) {
+  Choose({Picture(u"only.png"_s)});
+  EXPECT_TRUE(At(CColPublishDlg::kPublish).m_bEnabled);
+  m_window->OnControlClick(CColPublishDlg::kPublish);
+  ASSERT_EQ(m_posts.size(), 1u);
+  EXPECT_TRUE(m_posts[0].content.isEmpty());
+  EXPECT_EQ(m_posts[0].pictures.size(), 1u);
+  // No mention: the recent list is left as it was.
+  EXPECT_EQ(m_recent, (std::vector<std::int32_t>{kCarol, kOwnId, kDave}));
+
+  m_window->OnPublished();
+  Type(QString(CColPublishDlg::kTextLimit, u'字'));
+  Type(u"x"_s);
+  EXPECT_EQ(m_window->Input().toPlainText().size(), CColPublishDlg::kTextLimit);
+  QTextCursor end = m_window->Input().textCursor();
+  end.movePosition(QTextCursor::End);
+  m_window->Input().setTextCursor(end);
+  m_window->OnControlClick(CColPublishDlg::kInsertAt);
+  EXPECT_FALSE(m_window->Input().toPlainText().endsWith(u'@'));
+  EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"2000/2000"_s);
+}
+
+}  // namespace
