@@ -256,15 +256,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
               [this](const QString& text) { ShowNoShakeTip(text); },
-              [this] {
-                if (!CheckSendRight(false)) return false;
-                if (!m_sendRightNotice.isEmpty())
-                  AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
-                if (!m_allowedReceivers.empty()) return false;
-                if (m_input) m_input->setFocus();
-                return true;
-              },
-              [this] { ShowAndActivate(); },
+              [this] { return SendBarred(); }, [this] { ShowAndActivate(); },
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
               [this] {
                 if (!m_history) return;
@@ -284,7 +276,30 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                                      },
                                      [this] { UpdateRightTabs(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(
+          *this, m_chat,
+          ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
+                                        [this](const QString& line) {
+                                          AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                        },
+                                        [this] { return SendBarred(); },
+                                        [this] { return SignedIn(); },
+                                        [this] { ShowAndActivate(); },
+                                        [this] {
+                                          m_rightTab = 1;
+                                          if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                                          UpdateRightTabs();
+                                        },
+                                        [this] { UpdateRightTabs(); },
+                                        [this] {
+                                          const CExControl* button = Element(kRemoteAssist);
+                                          return button ? button->ClientRect() : QRect();
+                                        },
+                                        [this](bool enabled) {
+                                          Element(kRemoteAssist)->m_bEnabled = enabled;
+                                          Element(kRemoteAssist)->Invalidate();
+                                        },
+                                        [this] { return CallHost(); }})),
       m_participants(std::make_unique<ChatParticipants>(m_chat)),
       m_participantMenus(std::make_unique<ChatParticipantMenus>(
           *this, m_chat, *m_participants,
@@ -998,7 +1013,7 @@ bool CChatDlg::OnControlClick(int id) {
       OnVoiceButton();
       break;
     case kRemoteAssist:
-      OnRemoteAssistButton();
+      if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
       break;
     case kAddTo:
       m_participantMenus->ShowAddToGroupMenu();
@@ -1075,7 +1090,7 @@ void CChatDlg::ShowAndActivate() {
     // What waited for the window: an incoming call, a remote-assistance request.
     if (m_chat.State().pendingVoice) StartVoiceSession(false);
     if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
-      ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
+      m_remoteAssist->ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -1244,8 +1259,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   StopTransfers(2);
   m_voiceCall->EndOnClose();
   CloseVoicePanel();
-  EndRemoteAssistViewer(true);
-  CloseRemoteAssistPanel();
+  m_remoteAssist->EndOnClose();
   m_quickReplies->SaveState();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
@@ -1257,12 +1271,28 @@ void CChatDlg::CloseChatWindow(bool force) {
 
 QString CChatDlg::CloseQuestion() const {
   // A remote assistance's question takes the place of the call's.
-  if (AssistPanel()) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  if (m_remoteAssist->AssistPanel())
+    return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
   return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
+}
+
+LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {
+  m_remoteAssist->OnViewerUserEnded();
+  return 0;
+}
+
+LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
+  m_remoteAssist->OnNetworkError();
+  return 0;
+}
+
+LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
+  m_remoteAssist->OnVersionError();
+  return 0;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
@@ -1280,7 +1310,7 @@ LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case ChatTimer::kAssistTimeout:
-      CheckAssistTimeout();
+      m_remoteAssist->CheckAssistTimeout();
       break;
     default:
       CTenSileDialog::OnTimer(id);

@@ -12,6 +12,7 @@
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
+#include "ChatRemoteAssist.h"
 #include "ContactGroupStore.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
@@ -163,10 +164,10 @@ bool CChatDlg::OnCommand(UINT id) {
       InviteToMeeting();
       break;
     case Command::RequestRemoteControl:
-      RequestRemoteControl();
+      m_remoteAssist->RequestRemoteControl();
       break;
     case Command::InviteRemoteAssist:
-      InviteRemoteAssist();
+      m_remoteAssist->InviteRemoteAssist();
       break;
     case Command::GroupData:
       if (CPublicGroupList* pane = GroupWindows::PublicGroups();

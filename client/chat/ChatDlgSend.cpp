@@ -51,6 +51,15 @@ void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
   m_inputBox->AddItem(itemId, item);
 }
 
+bool CChatDlg::SendBarred() {
+  if (!CheckSendRight(false)) return false;
+  if (!m_sendRightNotice.isEmpty())
+    AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
+  if (!m_allowedReceivers.empty()) return false;
+  if (m_input) m_input->setFocus();
+  return true;
+}
+
 bool CChatDlg::CheckSendRight(bool forFiles) {
   if (m_chat.Kind() == ChatKind::PublicGroup) return false;
   m_allowedReceivers.clear();

@@ -14,6 +14,7 @@
 #include "ChatMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
+#include "ChatRemoteAssist.h"
 #include "ChatVoiceCall.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -42,20 +43,10 @@ CallPanelHost CChatDlg::CallHost() {
   host.checkMeetingPassword = [this](const QString& password) {
     return CheckMeetingPassword(password);
   };
-  host.acceptAssist = [this] { AcceptRemoteAssist(); };
-  host.refuseAssist = [this] {
-    SendRemoteAssistCancel();
-    AppendTimedNotice(QStringLiteral("您拒绝了本次远程协助\r\n"), false);
-    CloseRemoteAssistPanel();
-  };
-  host.cancelAssist = [this] {
-    SendRemoteAssistReply(0, U32(m_chat.OwnId()), U32(m_chat.PeerId()),
-                          static_cast<std::uint32_t>(m_chat.State().assistSessionId >> 32),
-                          static_cast<std::uint32_t>(m_chat.State().assistSessionId));
-    AppendTimedNotice(QStringLiteral("您取消了本次远程协助\r\n"), false);
-    CloseRemoteAssistPanel();
-  };
-  host.stopAssist = [this] { EndRemoteAssistByUser(); };
+  host.acceptAssist = [this] { m_remoteAssist->AcceptRemoteAssist(); };
+  host.refuseAssist = [this] { m_remoteAssist->RefuseByUser(); };
+  host.cancelAssist = [this] { m_remoteAssist->CancelByUser(); };
+  host.stopAssist = [this] { m_remoteAssist->EndRemoteAssistByUser(); };
   return host;
 }
 

@@ -7,6 +7,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
+#include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
@@ -193,8 +194,8 @@ int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
   const CChatDlg* dialog = Window(window);
   if (!dialog) return -1;
   // A shown window's panel holds the state; the stored one waits for the window.
-  return dialog->AssistPanel() ? dialog->RemoteAssistPanelState()
-                               : dialog->Conversation().State().pendingAssistType;
+  return dialog->RemoteAssist().AssistPanel() ? dialog->RemoteAssist().RemoteAssistPanelState()
+                                              : dialog->Conversation().State().pendingAssistType;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
@@ -304,7 +305,7 @@ void ChatWindowsForMainWindow::RunCaptureWindow() {
 
 bool ChatWindowsForMainWindow::RemoteAssistancePanelOpen(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->AssistPanel();
+  return dialog && dialog->RemoteAssist().AssistPanel();
 }
 
 bool ChatWindowsForMainWindow::HasVoicePanel(HWND window) {
@@ -318,23 +319,23 @@ bool ChatWindowsForMainWindow::VoicePanelStartedByUser(HWND window) {
 }
 
 void ChatWindowsForMainWindow::AppendTimedNotice(HWND window, const QString& text, bool store) {
-  if (CChatDlg* dialog = Window(window)) dialog->AppendTimedNotice(text, store);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().AppendTimedNotice(text, store);
 }
 
 void ChatWindowsForMainWindow::ShowRemoteAssistPanel(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowRemoteAssistPanel(state);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().ShowRemoteAssistPanel(state);
 }
 
 void ChatWindowsForMainWindow::CloseRemoteAssistPanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->CloseRemoteAssistPanel();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().CloseRemoteAssistPanel();
 }
 
 void ChatWindowsForMainWindow::StartRemoteAssistSession(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->StartRemoteAssistSession();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().StartRemoteAssistSession();
 }
 
 void ChatWindowsForMainWindow::EndRemoteAssistViewer(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->EndRemoteAssistViewer(false);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().EndRemoteAssistViewer(false);
 }
 
 void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
@@ -357,7 +358,7 @@ void ChatWindowsForMainWindow::SendVoiceCancel(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->SendRemoteAssistCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().SendRemoteAssistCancel();
 }
 
 void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,

@@ -14,6 +14,7 @@
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
+#include "ChatRemoteAssist.h"
 #include "ChatWindowSizes.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
@@ -151,7 +152,7 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     ASSERT_NE(window, nullptr);
     window->StartVoiceSession(true);
     ASSERT_NE(window->VoicePanelOf(), nullptr);
-    if (c.assistance) window->InviteRemoteAssist();
+    if (c.assistance) window->RemoteAssist().InviteRemoteAssist();
     OfferFile(window, 80);
     Sent();
     TakeCalls();
@@ -169,7 +170,7 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
               c.closes ? std::vector<std::uint32_t>{80} : std::vector<std::uint32_t>{});
     if (!c.closes) {
       EXPECT_NE(window->VoicePanelOf(), nullptr);
-      EXPECT_EQ(window->AssistPanel() != nullptr, c.assistance);
+      EXPECT_EQ(window->RemoteAssist().AssistPanel() != nullptr, c.assistance);
       EXPECT_EQ(window->FileList()->GetCount(), 1);
       window->CloseChatWindow(true);
       Sent();

@@ -30,6 +30,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
+#include "ChatRemoteAssist.h"
 #include "Clock.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
@@ -331,7 +332,7 @@ void ScriptedClient::Run(const QByteArray& line) {
     m_window->SendShake();
     Say("done shake");
   } else if (command == "assist") {
-    m_window->RequestRemoteControl();
+    m_window->RemoteAssist().RequestRemoteControl();
     Say("done assist");
   } else if (command == "voice") {
     // The voice button, clicked left of its menu zone.
@@ -360,7 +361,7 @@ void ScriptedClient::Run(const QByteArray& line) {
     const auto enabled = [this](int element) {
       return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");
     };
-    Say("tools " + QByteArray::number(m_window->RemoteAssistPanelState()) + ' ' +
+    Say("tools " + QByteArray::number(m_window->RemoteAssist().RemoteAssistPanelState()) + ' ' +
         enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
     Say("done tools");
   } else if (command == "still") {
