@@ -271,11 +271,35 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
       m_voiceCall(std::make_unique<ChatVoiceCall>(
           *this, m_chat,
-          ChatVoiceCall::WindowCalls{[this] { CloseVoicePanel(); },
-                                     [this](const QString& line) {
-                                       AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                     },
-                                     [this] { UpdateRightTabs(); }})),
+          ChatVoiceCall::WindowCalls{
+              [this] {
+                if (m_rightTab == 4) m_rightTab = 1;
+                UpdateRightTabs();
+              },
+              [this](const QString& line) {
+                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { UpdateRightTabs(); }, [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this] { return SendBarred(QStringLiteral("语音操作失败")); },
+              [this] { return SignedIn(); }, [this] { OfferInvitation(1); },
+              [this] { ShowAndActivate(); },
+              [this] {
+                m_rightTab = 4;
+                if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                UpdateRightTabs();
+                if (m_input) m_input->setFocus();
+              },
+              [this]() -> std::optional<QRect> {
+                const CExControl* button = Element(kVoice);
+                if (!button || !button->m_bEnabled) return std::nullopt;
+                return button->ClientRect();
+              },
+              [this](bool enabled) {
+                Element(kVoice)->m_bEnabled = enabled;
+                Element(kVoice)->Invalidate();
+              },
+              [this] { FlashForMessage(1); }, [this] { return CallHost(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(
           *this, m_chat,
           ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
@@ -1010,7 +1034,7 @@ bool CChatDlg::OnControlClick(int id) {
       CloseVoiceTab();
       break;
     case kVoice:
-      OnVoiceButton();
+      m_voiceCall->OnVoiceButton();
       break;
     case kRemoteAssist:
       if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
@@ -1088,7 +1112,7 @@ void CChatDlg::ShowAndActivate() {
   if (!m_chat.State().created) {
     Create();
     // What waited for the window: an incoming call, a remote-assistance request.
-    if (m_chat.State().pendingVoice) StartVoiceSession(false);
+    if (m_chat.State().pendingVoice) m_voiceCall->StartVoiceSession(false);
     if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
       m_remoteAssist->ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
@@ -1258,7 +1282,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (m_chat.State().leaveOnClose) SendLeaveSession();
   StopTransfers(2);
   m_voiceCall->EndOnClose();
-  CloseVoicePanel();
+  m_voiceCall->CloseVoicePanel();
   m_remoteAssist->EndOnClose();
   m_quickReplies->SaveState();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
@@ -1278,6 +1302,20 @@ QString CChatDlg::CloseQuestion() const {
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
+}
+
+CallPanelHost CChatDlg::CallHost() {
+  CallPanelHost host;
+  host.closeVoicePanel = [this] { m_voiceCall->CloseVoicePanel(); };
+  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
+  host.checkMeetingPassword = [this](const QString& password) {
+    return m_voiceCall->CheckMeetingPassword(password);
+  };
+  host.acceptAssist = [this] { m_remoteAssist->AcceptRemoteAssist(); };
+  host.refuseAssist = [this] { m_remoteAssist->RefuseByUser(); };
+  host.cancelAssist = [this] { m_remoteAssist->CancelByUser(); };
+  host.stopAssist = [this] { m_remoteAssist->EndRemoteAssistByUser(); };
+  return host;
 }
 
 LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {

@@ -293,7 +293,7 @@ void ScriptedClient::SayFeedRows() {
 }
 
 void ScriptedClient::SayVoiceState() {
-  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
   if (!panel) {
     Say("voice 0 0 0 -");
   } else {
@@ -337,12 +337,12 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "voice") {
     // The voice button, clicked left of its menu zone.
     const QRect button = m_window->Element(ChatElement::kVoice)->ClientRect();
-    m_window->OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
+    m_window->VoiceCall().OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
     Say("done voice");
   } else if (command == "voicestate") {
     SayVoiceState();
   } else if (command == "voiceaccept" || command == "voicehangup") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
     auto* button =
         panel ? qobject_cast<QPushButton*>(panel->ElementWidget(
                     command == "voiceaccept" ? CRadioChatDlg::kAccept : CRadioChatDlg::kHangUp))
@@ -354,7 +354,7 @@ void ScriptedClient::Run(const QByteArray& line) {
       Say("done " + command);
     }
   } else if (command == "voicegrab") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
     Say(panel && panel->grab().save(Decoded(argument), "PNG") ? "done voicegrab"
                                                               : "failed voicegrab");
   } else if (command == "tools") {
