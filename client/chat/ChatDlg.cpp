@@ -256,15 +256,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
               [this](const QString& text) { ShowNoShakeTip(text); },
-              [this] {
-                if (!CheckSendRight(false)) return false;
-                if (!m_sendRightNotice.isEmpty())
-                  AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
-                if (!m_allowedReceivers.empty()) return false;
-                if (m_input) m_input->setFocus();
-                return true;
-              },
-              [this] { ShowAndActivate(); },
+              [this] { return SendBarred(); }, [this] { ShowAndActivate(); },
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
               [this] {
                 if (!m_history) return;
@@ -279,12 +271,59 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
       m_voiceCall(std::make_unique<ChatVoiceCall>(
           *this, m_chat,
-          ChatVoiceCall::WindowCalls{[this] { CloseVoicePanel(); },
-                                     [this](const QString& line) {
-                                       AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                     },
-                                     [this] { UpdateRightTabs(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(*this)),
+          ChatVoiceCall::WindowCalls{
+              [this] {
+                if (m_rightTab == 4) m_rightTab = 1;
+                UpdateRightTabs();
+              },
+              [this](const QString& line) {
+                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { UpdateRightTabs(); }, [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this] { return SendBarred(QStringLiteral("语音操作失败")); },
+              [this] { return SignedIn(); }, [this] { OfferInvitation(1); },
+              [this] { ShowAndActivate(); },
+              [this] {
+                m_rightTab = 4;
+                if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                UpdateRightTabs();
+                if (m_input) m_input->setFocus();
+              },
+              [this]() -> std::optional<QRect> {
+                const CExControl* button = Element(kVoice);
+                if (!button || !button->m_bEnabled) return std::nullopt;
+                return button->ClientRect();
+              },
+              [this](bool enabled) {
+                Element(kVoice)->m_bEnabled = enabled;
+                Element(kVoice)->Invalidate();
+              },
+              [this] { FlashForMessage(1); }, [this] { return CallHost(); }})),
+      m_remoteAssist(std::make_unique<ChatRemoteAssist>(
+          *this, m_chat,
+          ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
+                                        [this](const QString& line) {
+                                          AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                        },
+                                        [this] { return SendBarred(); },
+                                        [this] { return SignedIn(); },
+                                        [this] { ShowAndActivate(); },
+                                        [this] {
+                                          m_rightTab = 1;
+                                          if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                                          UpdateRightTabs();
+                                        },
+                                        [this] { UpdateRightTabs(); },
+                                        [this] {
+                                          const CExControl* button = Element(kRemoteAssist);
+                                          return button ? button->ClientRect() : QRect();
+                                        },
+                                        [this](bool enabled) {
+                                          Element(kRemoteAssist)->m_bEnabled = enabled;
+                                          Element(kRemoteAssist)->Invalidate();
+                                        },
+                                        [this] { return CallHost(); }})),
       m_participants(std::make_unique<ChatParticipants>(m_chat)),
       m_participantMenus(std::make_unique<ChatParticipantMenus>(
           *this, m_chat, *m_participants,
@@ -995,10 +1034,10 @@ bool CChatDlg::OnControlClick(int id) {
       CloseVoiceTab();
       break;
     case kVoice:
-      OnVoiceButton();
+      m_voiceCall->OnVoiceButton();
       break;
     case kRemoteAssist:
-      OnRemoteAssistButton();
+      if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
       break;
     case kAddTo:
       m_participantMenus->ShowAddToGroupMenu();
@@ -1073,9 +1112,9 @@ void CChatDlg::ShowAndActivate() {
   if (!m_chat.State().created) {
     Create();
     // What waited for the window: an incoming call, a remote-assistance request.
-    if (m_chat.State().pendingVoice) StartVoiceSession(false);
+    if (m_chat.State().pendingVoice) m_voiceCall->StartVoiceSession(false);
     if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
-      ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
+      m_remoteAssist->ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -1243,9 +1282,8 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (m_chat.State().leaveOnClose) SendLeaveSession();
   StopTransfers(2);
   m_voiceCall->EndOnClose();
-  CloseVoicePanel();
-  EndRemoteAssistViewer(true);
-  CloseRemoteAssistPanel();
+  m_voiceCall->CloseVoicePanel();
+  m_remoteAssist->EndOnClose();
   m_quickReplies->SaveState();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
@@ -1257,12 +1295,42 @@ void CChatDlg::CloseChatWindow(bool force) {
 
 QString CChatDlg::CloseQuestion() const {
   // A remote assistance's question takes the place of the call's.
-  if (AssistPanel()) return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
+  if (m_remoteAssist->AssistPanel())
+    return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
   return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
+}
+
+CallPanelHost CChatDlg::CallHost() {
+  CallPanelHost host;
+  host.closeVoicePanel = [this] { m_voiceCall->CloseVoicePanel(); };
+  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
+  host.checkMeetingPassword = [this](const QString& password) {
+    return m_voiceCall->CheckMeetingPassword(password);
+  };
+  host.acceptAssist = [this] { m_remoteAssist->AcceptRemoteAssist(); };
+  host.refuseAssist = [this] { m_remoteAssist->RefuseByUser(); };
+  host.cancelAssist = [this] { m_remoteAssist->CancelByUser(); };
+  host.stopAssist = [this] { m_remoteAssist->EndRemoteAssistByUser(); };
+  return host;
+}
+
+LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {
+  m_remoteAssist->OnViewerUserEnded();
+  return 0;
+}
+
+LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
+  m_remoteAssist->OnNetworkError();
+  return 0;
+}
+
+LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
+  m_remoteAssist->OnVersionError();
+  return 0;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
@@ -1280,7 +1348,7 @@ LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case ChatTimer::kAssistTimeout:
-      CheckAssistTimeout();
+      m_remoteAssist->CheckAssistTimeout();
       break;
     default:
       CTenSileDialog::OnTimer(id);

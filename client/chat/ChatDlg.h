@@ -186,7 +186,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
   // window's own. Whoever sets or clears one runs UpdateRightTabs.
   ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
+  const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
   ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
+  const ChatRemoteAssist& RemoteAssist() const { return *m_remoteAssist; }
   // The picture of the conversation (element 26) and the window icon.
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
@@ -385,66 +387,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The transfer tree's transfers (ChatGroupTransfers).
   ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
-  // Voice calls and meetings (ChatDlgVoice.cpp) ------------------------------------------
-  // The voice button (element 28): a click in its right-most 19 pixels opens the voice menu,
-  // elsewhere it starts a call or meeting. clientPos: where it was clicked.
-  void OnVoiceButton();
-  void OnVoiceButtonAt(QPoint clientPos);
-  // Opens the voice panel (own: the user starts the call or meeting; else an incoming one)
-  // and sends its opening request; the refusals are notice lines, tips or questions.
-  void StartVoiceSession(bool own);
-  // "多人语音": the picked people's conversation starts a meeting.
-  void StartMultiVoice();
-  void OpenVoiceSettings();
-  // Asks for the meeting's password (sets an optional one while it has none); true when the
-  // caller may go on.
-  bool CheckMeetingPassword(const QString& password);
-  // A control code of a one-to-one call.
-  void OnVoiceCallState(int code);
-  void SendVoiceCancel();
-  void AcceptVoiceInvitation();
-  void JoinVoiceMeeting();
-  void CloseVoicePanel();
-  // Meeting answers: created (the meeting's creator, whether it was created from this
-  // terminal, the voice address and port), membership (end: the meeting ended for the user),
-  // information (code 0) or dissolution (code 1), and a change that asks for the meeting again.
-  void OnMeetingCreated(std::int32_t creatorId, bool createdHere, std::uint32_t address,
-                        std::uint16_t port);
-  void OnMeetingMemberChange(bool end);
-  using MeetingInfo = ChatVoiceCall::MeetingInfo;
-  void OnMeetingDissolved(const MeetingInfo& info);
-  void OnMeetingKick();
-  // "邀请语音会话" on the selected participant.
-  void InviteToMeeting();
-  VoicePanel* VoicePanelOf() const;
-
-  // Remote assistance (ChatDlgAssist.cpp) --------------------------------------------------
-  // The remote-assistance button (element 34) opens its menu.
-  void OnRemoteAssistButton();
-  void RequestRemoteControl();
-  void InviteRemoteAssist();
-  // True, after telling the user, while a remote assistance of this computer is in progress.
-  bool IsRemoteAssistRunning();
-  // The panel in the state (0 to 5) on the first page; an accepted session without its viewer
-  // or served desktop here shows that remote assistance is not available.
-  void ShowRemoteAssistPanel(int state, bool sessionAvailable = true);
-  void AcceptRemoteAssist();
-  void SendRemoteAssistCancel();
-  void StartRemoteAssistSession();
-  void CloseRemoteAssistPanel();
-  // The viewer window closes (notifyPeer: the peer is sent the end command).
-  void EndRemoteAssistViewer(bool notifyPeer);
-  // The user ends the session (the panel's end button, the stop key, the viewer's hang-up or
-  // close): the peer is told, the viewer's session sends its end and the panel goes.
-  void EndRemoteAssistByUser();
-  // A notice line that begins with the time ("%H:%M:%S"), logged when log is set.
-  void AppendTimedNotice(const QString& text, bool log);
-  // Timer 6: the request or invitation times out 180,000 ms after it was made.
-  void CheckAssistTimeout();
-  // The panel's state, or -1 without a panel.
-  int RemoteAssistPanelState() const;
-  RemoteAssistPanel* AssistPanel() const;
-
   // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
   void OnContactPresenceChanged(std::int32_t contactId);
   // The user went offline: the tools that need the peer online (shake, remote assistance) off.
@@ -470,6 +412,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
+  // The remote-assistance sessions' breaks (ChatRemoteAssist).
   LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistVersionError(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistUserEnded(WPARAM wParam, LPARAM lParam);
@@ -636,7 +579,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  void RequestRemoteAssist(int type);
+  // Whether the service bars the user from sending to the peer: the notice of the barred
+  // receivers is written (saying that the work failed, when one is named), and when none may be
+  // reached the input takes the focus.
+  bool SendBarred(const QString& failedWork = QString());
   // The presence of each participant as the window last saw it.
   std::map<std::int32_t, int> m_knownPresence;
   void RememberPresences();

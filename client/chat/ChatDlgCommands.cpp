@@ -12,6 +12,7 @@
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
+#include "ChatRemoteAssist.h"
 #include "ContactGroupStore.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
@@ -32,13 +33,13 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
     facts.memberLevel = member->m_nMemberLevel;
     facts.signedIn = SignedIn();
     facts.memberOnline = online;
-    facts.voiceHost = VoicePanelOf() && VoicePanelOf()->fields.initiator;
+    facts.voiceHost = m_voiceCall->Panel() && m_voiceCall->Panel()->fields.initiator;
     return ChatMenus::GroupMemberMenu(facts);
   }
   ChatMenus::ParticipantFacts facts;
   facts.canReceiveFiles = online;
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
-  facts.voiceHost = VoicePanelOf() && VoicePanelOf()->fields.initiator;
+  facts.voiceHost = m_voiceCall->Panel() && m_voiceCall->Panel()->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
 }
 
@@ -151,22 +152,23 @@ bool CChatDlg::OnCommand(UINT id) {
       m_groupTransfers->OnTransferCommand(static_cast<int>(id));
       break;
     case Command::Voice:
-      StartVoiceSession(true);
+      m_voiceCall->StartVoiceSession(true);
       break;
     case Command::VoiceMeeting:
-      StartMultiVoice();
+      m_voiceCall->StartMultiVoice();
       break;
     case Command::VoiceSettings:
-      OpenVoiceSettings();
+      m_voiceCall->OpenVoiceSettings();
       break;
     case Command::InviteToVoice:
-      InviteToMeeting();
+      if (const ContactInfo* member = m_participants->Selected(); member && member->m_nType == 2)
+        m_voiceCall->InviteToMeeting(member->m_nId);
       break;
     case Command::RequestRemoteControl:
-      RequestRemoteControl();
+      m_remoteAssist->RequestRemoteControl();
       break;
     case Command::InviteRemoteAssist:
-      InviteRemoteAssist();
+      m_remoteAssist->InviteRemoteAssist();
       break;
     case Command::GroupData:
       if (CPublicGroupList* pane = GroupWindows::PublicGroups();

@@ -101,7 +101,7 @@ void CChatDlg::OnTempSessionRefused() {
     }
     CheckRightPanelAfterRemoval();
   }
-  CloseVoicePanel();
+  m_voiceCall->CloseVoicePanel();
 }
 
 void CChatDlg::SetReplyTools(bool enabled) {

@@ -1,8 +1,8 @@
 // A conversation window follows the presence of its contacts: a shown window refreshes its
-// participants (a group window moves the one row of the contact), the receiver pictures of its transfer tree and the transfers of a contact who
-// went offline, enables its shake and remote-assistance buttons by presence and ends a remote
-// assistance whose side went offline; a window never shown ends the waiting file items of a
-// partner who went offline.
+// participants (a group window moves the one row of the contact), the receiver pictures of its
+// transfer tree and the transfers of a contact who went offline, enables its shake and
+// remote-assistance buttons by presence and ends a remote assistance whose side went offline; a
+// window never shown ends the waiting file items of a partner who went offline.
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -10,6 +10,7 @@
 #include "ChatGroupTransfers.h"
 #include "ChatMemberTree.h"
 #include "ChatParticipants.h"
+#include "ChatRemoteAssist.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 
@@ -101,13 +102,13 @@ void CChatDlg::OnContactPresenceChanged(std::int32_t contactId) {
   const ContactInfo peer = LookUpContact(m_chat.PeerId());
   const ContactInfo& self = ContactModelCalls::Current().OwnRecord();
   const bool bothOnline = Reachable(peer) && Reachable(self);
-  if (AssistPanel() && !bothOnline) {
-    AppendTimedNotice(!Reachable(peer) && Reachable(self)
-                          ? QStringLiteral("对方结束了本次远程协助\r\n")
-                          : QStringLiteral("您结束了本次远程协助\r\n"),
-                      false);
-    CloseRemoteAssistPanel();
-    EndRemoteAssistViewer(false);
+  if (m_remoteAssist->AssistPanel() && !bothOnline) {
+    m_remoteAssist->AppendTimedNotice(!Reachable(peer) && Reachable(self)
+                                          ? QStringLiteral("对方结束了本次远程协助\r\n")
+                                          : QStringLiteral("您结束了本次远程协助\r\n"),
+                                      false);
+    m_remoteAssist->CloseRemoteAssistPanel();
+    m_remoteAssist->EndRemoteAssistViewer(false);
   }
   ApplyPeerTools();
 }
@@ -119,7 +120,7 @@ void CChatDlg::ApplyPeerTools() {
   SetEnabled(Element(ChatElement::kShake), Reachable(peer));
   // A running assistance keeps its button off.
   SetEnabled(Element(ChatElement::kRemoteAssist),
-             !AssistPanel() && Reachable(peer) && Reachable(self));
+             !m_remoteAssist->AssistPanel() && Reachable(peer) && Reachable(self));
 }
 
 void CChatDlg::ClearPeerOnline() {

@@ -51,6 +51,20 @@ void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
   m_inputBox->AddItem(itemId, item);
 }
 
+bool CChatDlg::SendBarred(const QString& failedWork) {
+  if (!CheckSendRight(false)) return false;
+  if (!m_sendRightNotice.isEmpty()) {
+    QString text = m_sendRightNotice;
+    if (!failedWork.isEmpty())
+      text.replace(QStringLiteral("，详情请咨询管理员！\r\n"),
+                   QStringLiteral("，%1，详情请咨询管理员！\r\n").arg(failedWork));
+    AppendHistoryLine(text, kNoticeColour, kNoticeHeight);
+  }
+  if (!m_allowedReceivers.empty()) return false;
+  if (m_input) m_input->setFocus();
+  return true;
+}
+
 bool CChatDlg::CheckSendRight(bool forFiles) {
   if (m_chat.Kind() == ChatKind::PublicGroup) return false;
   m_allowedReceivers.clear();

@@ -3,19 +3,30 @@
 
 #include "ChatVoiceCall.h"
 
+#include <QCursor>
+
 #include <optional>
 
+#include "AppPaths.h"
+#include "BCMenu.h"
 #include "CallPanelFactory.h"
 #include "CallRequests.h"
 #include "ChatClock.h"
 #include "ChatConversation.h"
+#include "ChatDlgCalls.h"
 #include "ChatLogWriter.h"
+#include "ChatMenus.h"
 #include "ChatPromptDialogs.h"
+#include "ContactDirectory.h"
+#include "ContactViewWindowCalls.h"
+#include "EventSoundPlayer.h"
 #include "NoticeLine.h"
+#include "SignInValues.h"
 
 namespace {
 
 constexpr std::int32_t kNoticeContent = 3;
+constexpr std::int32_t kSendingDisabled = 4;
 constexpr int kPasswordMode = 3;
 constexpr int kKeepAlive = 30;
 
@@ -86,7 +97,7 @@ VoicePageHooks ChatVoiceCall::PanelHooks() {
   hooks.endOnClose = [this] {
     if (m_panel) m_panel->EndCall();
   };
-  hooks.closePanel = m_calls.closePanel;
+  hooks.closePanel = [this] { CloseVoicePanel(); };
   return hooks;
 }
 
@@ -172,7 +183,7 @@ void ChatVoiceCall::OnMeetingCreated(std::int32_t creatorId, bool createdHere,
   }
   if (!createdHere) {
     m_calls.notice(QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n"));
-    m_calls.closePanel();
+    CloseVoicePanel();
     return;
   }
   fields.initiator = true;
@@ -195,7 +206,7 @@ void ChatVoiceCall::OnMeetingCreated(std::int32_t creatorId, bool createdHere,
 void ChatVoiceCall::OnMeetingMemberChange(bool end) {
   if (!m_panel) return;
   if (end) {
-    m_calls.closePanel();
+    CloseVoicePanel();
     return;
   }
   m_panel->FillMembers(m_chat.OwnId(), 0);
@@ -236,7 +247,7 @@ void ChatVoiceCall::OnMeetingDissolved(const MeetingInfo& info) {
                                   notice, ChatClock::Now());
     m_calls.notice(notice + QStringLiteral("\r\n"));
   }
-  m_calls.closePanel();
+  CloseVoicePanel();
 }
 
 void ChatVoiceCall::OnMeetingKick() {
@@ -251,4 +262,140 @@ void ChatVoiceCall::InviteToMeeting(std::int32_t memberId) {
   for (std::size_t i = 2; i < ids.size(); ++i)
     members.push_back(U32(ids[i]));
   SendConferenceMembers(U32(ids[0]), U32(ids[1]), members, {U32(memberId)});
+}
+
+void ChatVoiceCall::OnVoiceButton() {
+  OnVoiceButtonAt(m_window.mapFromGlobal(QCursor::pos()));
+}
+
+void ChatVoiceCall::OnVoiceButtonAt(QPoint clientPos) {
+  const std::optional<QRect> rect = m_calls.button();
+  if (!rect) return;
+  if (!ChatMenus::InMenuZone(*rect, clientPos.x(), ChatMenus::kVoiceMenuZone)) {
+    StartVoiceSession(true);
+    return;
+  }
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  const std::unique_ptr<BCMenu> menu =
+      BuildSkinMenu(ChatMenus::VoiceMenu(group, m_chat.State().stranger));
+  const QPoint at =
+      m_window.mapToGlobal(QPoint(std::max(rect->left() + 3, 0), rect->bottom() + 1 + 2));
+  TrackSkinPopupMenuAt(at.x(), at.y(), &m_window, menu.get());
+}
+
+void ChatVoiceCall::StartVoiceSession(bool own) {
+  if (m_panel) return;
+  if (LoginResultCode.load() == kSendingDisabled) {
+    m_calls.refusal(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    if (!own) SendVoiceCancel();
+    return;
+  }
+  if (!m_calls.signedIn()) {
+    m_calls.refusal(QStringLiteral("您还未登录！\r\n"));
+    return;
+  }
+  const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
+  if (group && m_chat.MemberIds().size() < 3) {
+    m_calls.offerInvitation();
+    return;
+  }
+  if (!group && own && m_calls.sendBarred()) return;
+  if (CallPanelFactory::Current().VoiceSettingsOpen()) {
+    m_calls.tip(QStringLiteral("您正在进行语音设置，暂时不能进行语音聊天。"));
+    if (!own) SendVoiceCancel();
+    return;
+  }
+  const ChatConversation::Flags& state = m_chat.State();
+  VoicePanel::Fields fields;
+  fields.multi = group;
+  fields.voiceAddress = state.voiceAddress;
+  fields.voicePort = state.voicePort;
+  fields.callStamp = state.callStamp;
+  fields.ownId = m_chat.OwnId();
+  fields.peerId = m_chat.PeerId();
+  fields.memberIds = m_chat.MemberIds();
+  fields.initiator = own;
+  if (!Open(fields, m_calls.host())) return;
+  // Participants stay in a conversation that carries a call.
+  m_chat.State().noTransferYet = false;
+  m_calls.showPage();
+  m_calls.enableButton(false);
+  if (!group && own)
+    EventSoundPlayer::Current().Play(AppPaths::ProgramPath(QStringLiteral("sound/call.wav")), true);
+}
+
+void ChatVoiceCall::StartMultiVoice() {
+  std::vector<std::int32_t> preset;
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
+    for (std::int32_t id : m_chat.Members()) {
+      ContactInfo info;
+      ContactDirectory::Current().GetContactInfo(id, info, false);
+      if (info.m_nId != -1) preset.push_back(id);
+    }
+  } else {
+    preset.push_back(m_chat.PeerId());
+  }
+  const std::optional<std::vector<std::int32_t>> picked =
+      ContactViewWindowCalls::Current().PickParticipants(preset);
+  if (!picked || picked->empty()) return;
+  if (picked->size() > ChatMenus::kMaxVoicePeople) {
+    ChatPromptDialogs(&m_window).Tell(QStringLiteral("多人会话最多支持200人！"),
+                                      QStringLiteral("提示"));
+    return;
+  }
+  const HWND window = ContactViewWindowCalls::Current().StartMultiChatWindow(*picked);
+  if (window == HWND{}) return;
+  ChatDlgCalls::Current().StartVoiceSession(window, true);
+}
+
+void ChatVoiceCall::OpenVoiceSettings() {
+  if (CallPanelFactory::Current().OpenVoicePanels() > 0) {
+    m_calls.tip(QStringLiteral("您正在进行语音聊天，暂时不能进行语音设置。"));
+    return;
+  }
+  if (!CallPanelFactory::Current().ShowVoiceSettings())
+    m_calls.tip(QStringLiteral("语音设置暂不可用。"));
+}
+
+void ChatVoiceCall::OnVoiceCallState(int code) {
+  const CallState state = OnCallState(code);
+  if (state == CallState::Connected || state == CallState::Heard) return;
+  if (state == CallState::Refused) m_calls.callForAttention();
+  CloseVoicePanel();
+}
+
+void ChatVoiceCall::SendVoiceCancel() {
+  if (ChatSizes::IsGroupKind(m_chat.Kind())) return;
+  CloseVoicePanel();
+  const std::uint64_t stamp = m_chat.State().callStamp;
+  SendVoiceControl(U32(m_chat.OwnId()), U32(m_chat.PeerId()), 2, 0, 0,
+                   static_cast<std::uint32_t>(stamp), static_cast<std::uint32_t>(stamp >> 32));
+}
+
+void ChatVoiceCall::AcceptVoiceInvitation() {
+  if (!m_chat.State().created) {
+    m_chat.State().pendingVoice = true;
+    m_calls.showAndActivate();
+  }
+  if (m_panel) m_panel->AcceptCall();
+}
+
+void ChatVoiceCall::JoinVoiceMeeting() {
+  if (!m_chat.State().created) {
+    m_chat.State().pendingVoice = true;
+    m_calls.showAndActivate();
+  }
+  if (!m_panel) return;
+  if (!m_panel->fields.meetingQueryPending)
+    m_panel->JoinMeeting();
+  else
+    m_panel->fields.joinPending = true;
+}
+
+void ChatVoiceCall::CloseVoicePanel() {
+  if (Close()) {
+    if (!m_chat.State().left) m_calls.enableButton(true);
+    m_calls.pageClosed();
+  }
+  m_chat.State().pendingVoice = false;
 }

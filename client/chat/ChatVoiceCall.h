@@ -1,17 +1,22 @@
 #pragma once
-// The voice call or meeting of a conversation window: the panel the voice library makes for it
-// (a hidden child of the window), the page the right panel shows for it, what closing that page
-// asks and does, and the meeting's answers (created, membership, information, dissolution) with
-// its password. Owned by the window (std::unique_ptr), which keeps the voice button and the
-// right panel's tabs in step with what this holds. UI thread.
+// The voice call or meeting of a conversation window: the voice button and its menu, the
+// opening of a call or meeting with its refusals, the panel the voice library makes for it (a
+// hidden child of the window), the page the right panel shows for it, what closing that page
+// asks and does, the call's control codes, the meeting's answers (created, membership,
+// information, dissolution) with its password, multi-person voice and the voice-device
+// settings. Owned by the window (std::unique_ptr), which lends it its notice lines, its tabs and
+// its voice button. UI thread.
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CallPanelHost.h"
@@ -24,16 +29,55 @@ class ChatVoiceCall {
  public:
   // What the call asks of its window.
   struct WindowCalls {
-    // The window's close of its voice page (the voice button and the tabs follow).
-    std::function<void()> closePanel;
+    // The voice page went: the first page is chosen where the voice page was, the tabs laid
+    // out again.
+    std::function<void()> pageClosed;
     // A notice line in the conversation's view.
     std::function<void(const QString& line)> notice;
     // The right panel's tabs laid out again.
     std::function<void()> updateTabs;
+    // A refusal as a notice line, the input focused.
+    std::function<void(const QString& text)> refusal;
+    // A tip in the band above the message view.
+    std::function<void(const QString& text)> tip;
+    // Whether the service bars the user's call to the peer; the window tells what it must.
+    std::function<bool()> sendBarred;
+    std::function<bool()> signedIn;
+    // A group window short of receivers offers to invite people.
+    std::function<void()> offerInvitation;
+    std::function<void()> showAndActivate;
+    // The voice page chosen, the right panel expanded, the tabs laid out, the input focused.
+    std::function<void()> showPage;
+    // The voice button (element 28): its place, none while it is off; and it turned on or off.
+    std::function<std::optional<QRect>()> button;
+    std::function<void(bool enabled)> enableButton;
+    // Attention called for while the window is not in front.
+    std::function<void()> callForAttention;
+    // What the panels ask of the window.
+    std::function<CallPanelHost()> host;
   };
   // window: the parent of the panel and of its questions; chat: the window's conversation.
   ChatVoiceCall(QWidget& window, ChatConversation& chat, WindowCalls calls);
   ~ChatVoiceCall();
+
+  // The voice button: a click in its right-most 19 pixels opens the voice menu, elsewhere it
+  // starts a call or meeting. clientPos: where it was clicked, in the window.
+  void OnVoiceButton();
+  void OnVoiceButtonAt(QPoint clientPos);
+  // Opens the voice panel (own: the user starts the call or meeting; else an incoming one)
+  // and sends its opening request; the refusals are notice lines, tips or questions.
+  void StartVoiceSession(bool own);
+  // "多人语音": the picked people's conversation starts a meeting.
+  void StartMultiVoice();
+  void OpenVoiceSettings();
+  // A control code of a one-to-one call (OnCallState), the page closed when the call ended.
+  void OnVoiceCallState(int code);
+  // The peer of a one-to-one call is told that the user cancels it, and the page goes.
+  void SendVoiceCancel();
+  void AcceptVoiceInvitation();
+  void JoinVoiceMeeting();
+  // The panel and its page go (Close), the voice button comes back unless the user left.
+  void CloseVoicePanel();
 
   // Makes the panel with the fields, sends its opening request and shows it as the voice page;
   // false when the program makes no panel. Nothing is made while a panel is open.

@@ -7,6 +7,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
+#include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
@@ -193,8 +194,8 @@ int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
   const CChatDlg* dialog = Window(window);
   if (!dialog) return -1;
   // A shown window's panel holds the state; the stored one waits for the window.
-  return dialog->AssistPanel() ? dialog->RemoteAssistPanelState()
-                               : dialog->Conversation().State().pendingAssistType;
+  return dialog->RemoteAssist().AssistPanel() ? dialog->RemoteAssist().RemoteAssistPanelState()
+                                              : dialog->Conversation().State().pendingAssistType;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
@@ -219,7 +220,7 @@ void ChatWindowsForMainWindow::SetCallState(HWND window, const CallState& state)
   flags.voicePort = state.voicePort;
   flags.callStamp = state.callStamp;
   // The panel of the call follows a changed stamp.
-  if (VoicePanel* panel = dialog->VoicePanelOf()) panel->fields.callStamp = state.callStamp;
+  if (VoicePanel* panel = dialog->VoiceCall().Panel()) panel->fields.callStamp = state.callStamp;
 }
 
 bool ChatWindowsForMainWindow::WasShown(HWND window) {
@@ -304,60 +305,61 @@ void ChatWindowsForMainWindow::RunCaptureWindow() {
 
 bool ChatWindowsForMainWindow::RemoteAssistancePanelOpen(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->AssistPanel();
+  return dialog && dialog->RemoteAssist().AssistPanel();
 }
 
 bool ChatWindowsForMainWindow::HasVoicePanel(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoicePanelOf();
+  return dialog && dialog->VoiceCall().Panel();
 }
 
 bool ChatWindowsForMainWindow::VoicePanelStartedByUser(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoicePanelOf() && dialog->VoicePanelOf()->fields.initiator;
+  return dialog && dialog->VoiceCall().Panel() && dialog->VoiceCall().Panel()->fields.initiator;
 }
 
 void ChatWindowsForMainWindow::AppendTimedNotice(HWND window, const QString& text, bool store) {
-  if (CChatDlg* dialog = Window(window)) dialog->AppendTimedNotice(text, store);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().AppendTimedNotice(text, store);
 }
 
 void ChatWindowsForMainWindow::ShowRemoteAssistPanel(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowRemoteAssistPanel(state);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().ShowRemoteAssistPanel(state);
 }
 
 void ChatWindowsForMainWindow::CloseRemoteAssistPanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->CloseRemoteAssistPanel();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().CloseRemoteAssistPanel();
 }
 
 void ChatWindowsForMainWindow::StartRemoteAssistSession(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->StartRemoteAssistSession();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().StartRemoteAssistSession();
 }
 
 void ChatWindowsForMainWindow::EndRemoteAssistViewer(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->EndRemoteAssistViewer(false);
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().EndRemoteAssistViewer(false);
 }
 
 void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
-  if (CChatDlg* dialog = Window(window)) dialog->StartVoiceSession(own);
+  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().StartVoiceSession(own);
 }
 
 void ChatWindowsForMainWindow::OnVoiceCallState(HWND window, int code, bool answeredElsewhere) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (answeredElsewhere && dialog->VoicePanelOf()) dialog->VoicePanelOf()->fields.peerReady = true;
-  dialog->OnVoiceCallState(code);
+  if (answeredElsewhere && dialog->VoiceCall().Panel())
+    dialog->VoiceCall().Panel()->fields.peerReady = true;
+  dialog->VoiceCall().OnVoiceCallState(code);
 }
 
 void ChatWindowsForMainWindow::CloseVoicePanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->CloseVoicePanel();
+  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().CloseVoicePanel();
 }
 
 void ChatWindowsForMainWindow::SendVoiceCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->SendVoiceCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().SendVoiceCancel();
 }
 
 void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->SendRemoteAssistCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().SendRemoteAssistCancel();
 }
 
 void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
@@ -368,25 +370,26 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
   // values: the record's six words, then its two halves.
   const auto word = [&](std::size_t i) { return i < values.size() ? values[i] : 0U; };
   const auto half = [&](std::size_t i) { return static_cast<std::uint16_t>(word(6 + i)); };
-  VoicePanel* panel = dialog->VoicePanelOf();
+  VoicePanel* panel = dialog->VoiceCall().Panel();
   switch (static_cast<WPARAM>(subCode)) {
     case kNoticeMeetingAnswer:
       // creator, conversation, the meeting's creator, its voice address; the halves: the
       // created-here flag (the answer goes to the asking terminal), the voice port.
-      dialog->OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0, word(3), half(1));
+      dialog->VoiceCall().OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0,
+                                           word(3), half(1));
       break;
     case kNoticeMeetingPassword:
       if (panel) panel->fields.password = text;
       break;
     case kNoticeMeetingMembership:
       // The second half marks the end of the meeting for the user.
-      dialog->OnMeetingMemberChange(half(1) != 0);
+      dialog->VoiceCall().OnMeetingMemberChange(half(1) != 0);
       break;
     case kNoticeMeetingMemberState:
       if (panel) panel->FillMembers(static_cast<std::int32_t>(word(0)), half(0));
       break;
     case kNoticeMeetingInfo: {
-      CChatDlg::MeetingInfo info;
+      ChatVoiceCall::MeetingInfo info;
       info.code = static_cast<int>(word(2));
       info.creatorId = static_cast<std::int32_t>(word(3));
       info.address = word(4);
@@ -396,11 +399,11 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
       // The member ids follow the halves.
       for (std::size_t i = 8; i < values.size(); ++i)
         info.members.push_back(static_cast<std::int32_t>(values[i]));
-      dialog->OnMeetingDissolved(info);
+      dialog->VoiceCall().OnMeetingDissolved(info);
       break;
     }
     case kNoticeMeetingChanged:
-      dialog->OnMeetingKick();
+      dialog->VoiceCall().OnMeetingKick();
       break;
     default:
       break;

@@ -30,7 +30,8 @@ using ChatElement::kRemoteAssist;
 
 // The visible button of the panel with the text; null when none shows it.
 QPushButton* PanelButton(CChatDlg* window, const QString& text) {
-  for (QPushButton* button : window->AssistPanel()->Widget()->findChildren<QPushButton*>())
+  for (QPushButton* button :
+       window->RemoteAssist().AssistPanel()->Widget()->findChildren<QPushButton*>())
     if (button->isVisible() && button->text() == text) return button;
   return nullptr;
 }
@@ -46,7 +47,7 @@ class ChatAssistTest : public ChatCallFixture {
     CChatDlg* window = Open(kBob);
     if (!window) return nullptr;
     window->Conversation().State().assistSessionId = 0x0000000100000002ULL;
-    window->ShowRemoteAssistPanel(state);
+    window->RemoteAssist().ShowRemoteAssistPanel(state);
     return window;
   }
   // "结束" on the panel closes it and tells the peer the session ended.
@@ -55,7 +56,7 @@ class ChatAssistTest : public ChatCallFixture {
     QPushButton* end = PanelButton(window, QStringLiteral("结束"));
     ASSERT_NE(end, nullptr);
     end->click();
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     const std::vector<QueuedRequest> sent = Sent();
     ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
     EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
@@ -82,9 +83,10 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
     SCOPED_TRACE(c.state);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    c.invite ? window->InviteRemoteAssist() : window->RequestRemoteControl();
-    EXPECT_EQ(window->RemoteAssistPanelState(), c.state);
-    EXPECT_TRUE(window->AssistPanel()->Widget()->isVisible());
+    c.invite ? window->RemoteAssist().InviteRemoteAssist()
+             : window->RemoteAssist().RequestRemoteControl();
+    EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.state);
+    EXPECT_TRUE(window->RemoteAssist().AssistPanel()->Widget()->isVisible());
     EXPECT_EQ(window->RightTab(), 1);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_TRUE(window->RemoteAssist().HoldsLock());
@@ -100,7 +102,7 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
                                                        "recver=? AND content LIKE ?"),
                                         {kBob, QStringLiteral("%") + c.line + QStringLiteral("%")}),
               1);
-    window->CloseRemoteAssistPanel();
+    window->RemoteAssist().CloseRemoteAssistPanel();
     EXPECT_FALSE(window->RemoteAssist().HoldsLock());
     EXPECT_TRUE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
@@ -111,26 +113,26 @@ TEST_F(ChatAssistTest, SecondRequestFromAnotherWindowIsRefused) {
   CChatDlg* first = Open(kBob);
   CChatDlg* second = Open(kDave);
   ASSERT_TRUE(first && second);
-  first->RequestRemoteControl();
+  first->RemoteAssist().RequestRemoteControl();
   Sent();
-  second->RequestRemoteControl();
+  second->RemoteAssist().RequestRemoteControl();
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("请结束当前远程控制再开始新的远程控制。")));
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(second->AssistPanel(), nullptr);
-  first->CloseRemoteAssistPanel();
+  EXPECT_EQ(second->RemoteAssist().AssistPanel(), nullptr);
+  first->RemoteAssist().CloseRemoteAssistPanel();
 }
 
 TEST_F(ChatAssistTest, PeerSignedInOnTheSameComputerIsRefused) {
   m_people.Person(kBob).m_strAccount = QStringLiteral("bob@example.com");
-  const auto signedIn =
-      NamedMutex::TryAcquire(RemoteAssistLocks::SignedInCheckName(QStringLiteral("bob@example.com")));
+  const auto signedIn = NamedMutex::TryAcquire(
+      RemoteAssistLocks::SignedInCheckName(QStringLiteral("bob@example.com")));
   ASSERT_NE(signedIn, nullptr);
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->RequestRemoteControl();
+  window->RemoteAssist().RequestRemoteControl();
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("您要进行远程协助的电脑不能是本机。")));
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(window->AssistPanel(), nullptr);
+  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
   EXPECT_FALSE(window->RemoteAssist().HoldsLock());
 }
 
@@ -149,8 +151,8 @@ TEST_F(ChatAssistTest, StatesMoveOnAcceptance) {
     CChatDlg* window = WindowWithPanel(c.before);
     ASSERT_NE(window, nullptr);
     TakeCalls();
-    window->StartRemoteAssistSession();
-    EXPECT_EQ(window->RemoteAssistPanelState(), c.after);
+    window->RemoteAssist().StartRemoteAssistSession();
+    EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.after);
     const QStringList calls = TakeCalls();
     EXPECT_TRUE(calls.contains(c.started)) << calls.join(u'|').toStdString();
     EXPECT_EQ(calls.contains(QStringLiteral("register Shift+Esc")), c.after == 5);
@@ -166,25 +168,25 @@ TEST_F(ChatAssistTest, AcceptingARequestServesTheDesktopAndAnInvitationOpensTheV
   CChatDlg* helped = WindowWithPanel(1);
   ASSERT_NE(helped, nullptr);
   Sent();
-  helped->AcceptRemoteAssist();
+  helped->RemoteAssist().AcceptRemoteAssist();
   const std::vector<QueuedRequest> sent = Sent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
   EXPECT_EQ(Field(sent[0], 0), 1u);  // the session id, high half first
   EXPECT_EQ(Field(sent[0], 4), 2u);
   EXPECT_EQ(Field(sent[0], 16), 1u);  // accepted
-  EXPECT_EQ(helped->RemoteAssistPanelState(), 5);
+  EXPECT_EQ(helped->RemoteAssist().RemoteAssistPanelState(), 5);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("register Shift+Esc")));
   EXPECT_TRUE(ViewText(helped).endsWith(QStringLiteral("您接受了本次远程协助")));
   EXPECT_FALSE(helped->isMinimized());
   // A second acceptance is not sent again.
-  helped->AcceptRemoteAssist();
+  helped->RemoteAssist().AcceptRemoteAssist();
   EXPECT_TRUE(Sent().empty());
   helped->CloseChatWindow(true);
 
   CChatDlg* viewer = WindowWithPanel(3);
   ASSERT_NE(viewer, nullptr);
-  viewer->AcceptRemoteAssist();
-  EXPECT_EQ(viewer->RemoteAssistPanelState(), 4);
+  viewer->RemoteAssist().AcceptRemoteAssist();
+  EXPECT_EQ(viewer->RemoteAssist().RemoteAssistPanelState(), 4);
   ASSERT_NE(viewer->RemoteAssist().Viewer(), nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect shown = viewer->RemoteAssist().Viewer()->Widget()->geometry();
@@ -202,9 +204,9 @@ TEST_F(ChatAssistTest, RequestForAWindowNeverShownOpensLaterInState1) {
   ASSERT_NE(window, nullptr);
   m_windows.SetRemoteAssistanceState(window->GetSafeHwnd(), 1);
   EXPECT_EQ(m_windows.RemoteAssistanceState(window->GetSafeHwnd()), 1);
-  EXPECT_EQ(window->AssistPanel(), nullptr);
+  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
   m_windows.ShowAndActivate(window->GetSafeHwnd());
-  EXPECT_EQ(window->RemoteAssistPanelState(), 1);
+  EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 1);
   EXPECT_EQ(window->Conversation().State().pendingAssistType, -1);
   EXPECT_EQ(m_windows.RemoteAssistanceState(window->GetSafeHwnd()), 1);
   EXPECT_TRUE(m_windows.RemoteAssistancePanelOpen(window->GetSafeHwnd()));
@@ -224,16 +226,17 @@ TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
     const std::uint64_t start = m_ms;
-    c.invite ? window->InviteRemoteAssist() : window->RequestRemoteControl();
+    c.invite ? window->RemoteAssist().InviteRemoteAssist()
+             : window->RemoteAssist().RequestRemoteControl();
     window->Conversation().State().assistSessionId = 0x0000000300000004ULL;  // 221 code 10
     Sent();
     m_ms = start + 179'999;
-    window->CheckAssistTimeout();
-    EXPECT_NE(window->AssistPanel(), nullptr);
+    window->RemoteAssist().CheckAssistTimeout();
+    EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(Sent().empty());
     m_ms = start + 180'000;
-    window->CheckAssistTimeout();
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    window->RemoteAssist().CheckAssistTimeout();
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     const std::vector<QueuedRequest> sent = Sent();
     ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
@@ -242,7 +245,7 @@ TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
     EXPECT_EQ(Field(sent[0], 16), 4u);  // timed out
     EXPECT_FALSE(window->RemoteAssist().HoldsLock());
     // The timer is gone with the request.
-    window->CheckAssistTimeout();
+    window->RemoteAssist().CheckAssistTimeout();
     EXPECT_TRUE(Sent().empty());
     window->CloseChatWindow(true);
   }
@@ -264,12 +267,12 @@ TEST_F(ChatAssistTest, BreaksReportedBySessionsEndEverything) {
     SCOPED_TRACE(c.message);
     CChatDlg* window = WindowWithPanel(3);
     ASSERT_NE(window, nullptr);
-    window->StartRemoteAssistSession();
+    window->RemoteAssist().StartRemoteAssistSession();
     ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     TakeCalls();
     ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), c.message));
     EXPECT_TRUE(DrainPostedMessages());
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(c.viewerEnd));
@@ -294,7 +297,7 @@ TEST_F(ChatAssistTest, TheViewersUserEndsWithThePeerToldAndTheSessionsEndSent) {
     SCOPED_TRACE(how);
     CChatDlg* window = WindowWithPanel(3);
     ASSERT_NE(window, nullptr);
-    window->AcceptRemoteAssist();
+    window->RemoteAssist().AcceptRemoteAssist();
     ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     TakeCalls();
     Sent();
@@ -305,7 +308,7 @@ TEST_F(ChatAssistTest, TheViewersUserEndsWithThePeerToldAndTheSessionsEndSent) {
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您结束了本次远程协助")));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("end the viewer session telling the peer")));
     EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgRemoteAssistUserEnded));
     ASSERT_TRUE(DrainPostedMessages());
     EXPECT_TRUE(Sent().empty());
@@ -363,9 +366,10 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
     CChatDlg* window = WindowWithPanel(1);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(keys.registered.empty());  // an incoming request holds no key
-    window->AcceptRemoteAssist();
-    ASSERT_EQ(window->RemoteAssistPanelState(), 5);
-    const HWND panel = static_cast<AssistPanelPage*>(window->AssistPanel())->GetSafeHwnd();
+    window->RemoteAssist().AcceptRemoteAssist();
+    ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 5);
+    const HWND panel =
+        static_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel())->GetSafeHwnd();
     ASSERT_EQ(keys.registered.size(), 1u);
     EXPECT_EQ(keys.registered.begin()->first, std::pair(panel, AssistPanelPage::kStopKeyId));
     EXPECT_TRUE(keys.registered.begin()->second == kShiftEscape);
@@ -374,7 +378,7 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
     const int released = keys.unregisterCalls;
 
     c.end(window);
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(keys.registered.empty());
     EXPECT_EQ(keys.unregisterCalls, released + 1);
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("stop serving")));
@@ -407,12 +411,12 @@ TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailabl
     CChatDlg* window = WindowWithPanel(incoming);
     ASSERT_NE(window, nullptr);
     ShowActive(window);
-    window->AcceptRemoteAssist();
-    ASSERT_EQ(window->RemoteAssistPanelState(), side);
+    window->RemoteAssist().AcceptRemoteAssist();
+    ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), side);
     EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(keys.registered.empty());
     EXPECT_FALSE(window->isMinimized());
-    auto* page = dynamic_cast<AssistPanelPage*>(window->AssistPanel());
+    auto* page = dynamic_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     ProcessEvents();
@@ -434,7 +438,7 @@ TEST_F(ChatAssistTest, ClosingTheWindowReleasesTheStopKey) {
   m_panels.realAssistPanel = true;
   CChatDlg* window = WindowWithPanel(2);
   ASSERT_NE(window, nullptr);
-  window->StartRemoteAssistSession();
+  window->RemoteAssist().StartRemoteAssistSession();
   ASSERT_EQ(keys.registered.size(), 1u);
   window->CloseChatWindow(true);
   EXPECT_TRUE(keys.registered.empty());
@@ -447,8 +451,8 @@ TEST_F(ChatAssistTest, WithoutTheGlobalKeyTheEndButtonStops) {
   m_panels.realAssistPanel = true;
   CChatDlg* window = WindowWithPanel(1);
   ASSERT_NE(window, nullptr);
-  window->AcceptRemoteAssist();
-  ASSERT_EQ(window->RemoteAssistPanelState(), 5);
+  window->RemoteAssist().AcceptRemoteAssist();
+  ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 5);
   EXPECT_TRUE(keys.registered.empty());
   EndFromThePanel(window);
   // Nothing was held, so nothing is released.
@@ -474,17 +478,22 @@ TEST(AssistPanelPageLook, EachState) {
   };
   const Case cases[] = {
       {0, QStringLiteral("正在请求控制对方电脑，等待对方响应..."), {QStringLiteral("取消")}},
-      {1, QStringLiteral("bob 请求控制您的电脑..."), {QStringLiteral("接受"), QStringLiteral("拒绝")}},
+      {1,
+       QStringLiteral("bob 请求控制您的电脑..."),
+       {QStringLiteral("接受"), QStringLiteral("拒绝")}},
       {2, QStringLiteral("正在邀请对方控制电脑，等待对方响应..."), {QStringLiteral("取消")}},
-      {3, QStringLiteral("bob 邀请您控制其电脑..."), {QStringLiteral("接受"), QStringLiteral("拒绝")}},
+      {3,
+       QStringLiteral("bob 邀请您控制其电脑..."),
+       {QStringLiteral("接受"), QStringLiteral("拒绝")}},
       {4, QStringLiteral("正在控制对方电脑..."), {QStringLiteral("结束")}},
-      {5, QStringLiteral("bob 正在控制您的电脑，按下\"Shift+Esc\"键可以停止受控。"),
+      {5,
+       QStringLiteral("bob 正在控制您的电脑，按下\"Shift+Esc\"键可以停止受控。"),
        {QStringLiteral("结束")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    window->ShowRemoteAssistPanel(c.state);
-    auto* page = dynamic_cast<AssistPanelPage*>(window->AssistPanel());
+    window->RemoteAssist().ShowRemoteAssistPanel(c.state);
+    auto* page = dynamic_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     const QImage shot = window->grab().toImage();
@@ -501,13 +510,14 @@ TEST(AssistPanelPageLook, EachState) {
     EXPECT_EQ(shown, c.buttons);
     SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-state%1").arg(c.state));
   }
-  window->CloseRemoteAssistPanel();
+  window->RemoteAssist().CloseRemoteAssistPanel();
   window->CloseChatWindow(true);
 }
 
 TEST(AssistPanelPageLook, ThePeersNameIsShownAsWritten) {
   for (const QString& name : {QStringLiteral("<i>bob</i>"), QStringLiteral("a & b")}) {
-    EXPECT_EQ(Shown(AssistPanelPage::StateText(1, name)), name + QStringLiteral(" 请求控制您的电脑..."));
+    EXPECT_EQ(Shown(AssistPanelPage::StateText(1, name)),
+              name + QStringLiteral(" 请求控制您的电脑..."));
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
+#include "ChatRemoteAssist.h"
 #include "ChatWindowSizes.h"
 #include "FileControl.h"
 #include "FileTransferItem.h"
@@ -149,9 +150,9 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     SCOPED_TRACE(c.what);
     const QPointer<CChatDlg> window = Shown(Open(kBob));
     ASSERT_NE(window, nullptr);
-    window->StartVoiceSession(true);
-    ASSERT_NE(window->VoicePanelOf(), nullptr);
-    if (c.assistance) window->InviteRemoteAssist();
+    window->VoiceCall().StartVoiceSession(true);
+    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    if (c.assistance) window->RemoteAssist().InviteRemoteAssist();
     OfferFile(window, 80);
     Sent();
     TakeCalls();
@@ -168,8 +169,8 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     EXPECT_EQ(TakeRequests().cancelledFiles,
               c.closes ? std::vector<std::uint32_t>{80} : std::vector<std::uint32_t>{});
     if (!c.closes) {
-      EXPECT_NE(window->VoicePanelOf(), nullptr);
-      EXPECT_EQ(window->AssistPanel() != nullptr, c.assistance);
+      EXPECT_NE(window->VoiceCall().Panel(), nullptr);
+      EXPECT_EQ(window->RemoteAssist().AssistPanel() != nullptr, c.assistance);
       EXPECT_EQ(window->FileList()->GetCount(), 1);
       window->CloseChatWindow(true);
       Sent();
@@ -181,7 +182,7 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
 TEST_F(ChatCloseTest, AForcedCloseAsksNothingButEndsTheCallAndTheTransfers) {
   const QPointer<CChatDlg> window = Shown(Open(kBob));
   ASSERT_NE(window, nullptr);
-  window->StartVoiceSession(true);
+  window->VoiceCall().StartVoiceSession(true);
   OfferFile(window, 81);
   Sent();
   TakeCalls();
@@ -225,10 +226,10 @@ TEST_F(ChatCloseTest, LeavingALoggedSessionNamesTheMeetingItEnds) {
   const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
   ASSERT_NE(window, nullptr);
   window->Conversation().SetMultiLogId(12);
-  window->StartVoiceSession(true);
-  window->OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
-  ASSERT_NE(window->VoicePanelOf(), nullptr);
-  ASSERT_TRUE(window->VoicePanelOf()->fields.connected);
+  window->VoiceCall().StartVoiceSession(true);
+  window->VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+  ASSERT_TRUE(window->VoiceCall().Panel()->fields.connected);
   Sent();
   TakeCalls();
   m_prompts.shown.clear();
@@ -251,8 +252,8 @@ TEST_F(ChatCloseTest, RefusingTheCallQuestionOfAnUnloggedSessionKeepsTheUserInIt
   const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
   ASSERT_NE(window, nullptr);
   window->Conversation().SetMultiLogId(-1);
-  window->StartVoiceSession(true);
-  window->OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  window->VoiceCall().StartVoiceSession(true);
+  window->VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
   Sent();
   m_prompts.shown.clear();
   m_prompts.answers = {false};

@@ -26,10 +26,14 @@ TEST(WaitingFileItemState, ByWhoWentOfflineAndSignIn) {
     int next;
   };
   const Case cases[] = {
-      {kRunning, true, false, kCancelledByUser},  {kOffered, true, false, kRefusedByUser},
-      {kRunning, false, true, kCancelledByPeer},  {kRunning, false, false, kCancelledByPeer},
-      {kOffered, false, true, kRefusedByPeer},    {kOffered, false, false, kRefusedByUser},
-      {kDone, false, true, kDone},                {kFailed, true, false, kFailed},
+      {kRunning, true, false, kCancelledByUser},
+      {kOffered, true, false, kRefusedByUser},
+      {kRunning, false, true, kCancelledByPeer},
+      {kRunning, false, false, kCancelledByPeer},
+      {kOffered, false, true, kRefusedByPeer},
+      {kOffered, false, false, kRefusedByUser},
+      {kDone, false, true, kDone},
+      {kFailed, true, false, kFailed},
       {kRefusedByPeer, false, false, kRefusedByPeer},
   };
   for (const Case& c : cases) {
@@ -94,8 +98,11 @@ TEST_F(ChatPresenceTest, ShakeAndAssistanceButtonsFollowThePeer) {
     bool shake;
     bool assist;
   };
-  const Step steps[] = {{2, 2, true, true}, {0, 2, false, false}, {1, 2, true, true},
-                        {2, 0, true, false}, {2, 2, true, true}};
+  const Step steps[] = {{2, 2, true, true},
+                        {0, 2, false, false},
+                        {1, 2, true, true},
+                        {2, 0, true, false},
+                        {2, 2, true, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << step.peer << step.own);
     m_people.Person(kBob).m_nState = step.peer;
@@ -122,12 +129,12 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     SCOPED_TRACE(c.peerLeaves);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    window->ShowRemoteAssistPanel(3);
-    window->StartRemoteAssistSession();
+    window->RemoteAssist().ShowRemoteAssistPanel(3);
+    window->RemoteAssist().StartRemoteAssistSession();
     ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     // While both are online the session stays and the button stays off.
     window->OnContactPresenceChanged(kBob);
-    EXPECT_NE(window->AssistPanel(), nullptr);
+    EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     if (c.peerLeaves)
       m_people.Person(kBob).m_nState = 0;
@@ -135,7 +142,7 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
       m_people.OwnRecord().m_nState = 0;
     TakeCalls();
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), c.peerLeaves ? kBob : kAlice);
-    EXPECT_EQ(window->AssistPanel(), nullptr);
+    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("close the viewer's sub-windows")));

@@ -1,6 +1,6 @@
 // The voice call of a conversation window alone over a plain window: the panel it makes and
-// shows as the voice page, what closing the page asks for each call or meeting, and how the
-// panel and its page go.
+// shows as the voice page, what closing the page asks for each call or meeting, how the panel
+// and its page go, and the window's voice button and page following the call.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,10 @@
 #include "ChatConversation.h"
 #include "ChatVoiceCall.h"
 #include "FakeCallPanels.h"
+#include "KnownPeople.h"
+#include "QueuedRequests.h"
+#include "SignInValues.h"
+#include "SignedInAccount.h"
 
 namespace {
 
@@ -28,10 +32,28 @@ class ChatVoiceCallTest : public ::testing::Test {
   ChatConversation m_chat{ChatKind::MultiPerson, 7};
   int m_pageClosed = 0;
   QStringList m_notices;
-  ChatVoiceCall m_call{
-      m_window, m_chat,
-      ChatVoiceCall::WindowCalls{[this] { ++m_pageClosed; },
-                                 [this](const QString& line) { m_notices << line; }, [] {}}};
+  // The window's other answers, in order.
+  QStringList m_asked;
+  ChatVoiceCall::WindowCalls Calls() {
+    return ChatVoiceCall::WindowCalls{
+        [this] { ++m_pageClosed; },
+        [this](const QString& line) { m_notices << line; },
+        [] {},
+        [this](const QString& text) { m_asked << QStringLiteral("refusal ") + text.trimmed(); },
+        [this](const QString& text) { m_asked << QStringLiteral("tip ") + text; },
+        [] { return false; },
+        [] { return true; },
+        [this] { m_asked << QStringLiteral("invite"); },
+        [this] { m_asked << QStringLiteral("show"); },
+        [this] { m_asked << QStringLiteral("page"); },
+        []() -> std::optional<QRect> { return QRect(0, 0, 50, 40); },
+        [this](bool enabled) {
+          m_asked << (enabled ? QStringLiteral("button on") : QStringLiteral("button off"));
+        },
+        [this] { m_asked << QStringLiteral("attention"); },
+        [] { return CallPanelHost{}; }};
+  }
+  ChatVoiceCall m_call{m_window, m_chat, Calls()};
 };
 
 TEST_F(ChatVoiceCallTest, OpenMakesOnePanelWithTheFieldsAsTheWindowsPage) {
@@ -78,10 +100,10 @@ TEST_F(ChatVoiceCallTest, CloseHangsUpAndTheEndsRunNoMore) {
   ASSERT_TRUE(m_call.Open(OneToOne(), CallPanelHost{}));
   const QPointer<QWidget> page = m_call.Page();
   m_call.EndOnClose();
+  // Closing the page closes the panel, through the window's page.
+  m_panels.calls.clear();
   m_call.ClosePage();
   EXPECT_EQ(m_pageClosed, 1);
-  m_panels.calls.clear();
-  ASSERT_TRUE(m_call.Close());
   EXPECT_EQ(m_panels.calls,
             (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
   EXPECT_TRUE(page.isNull());
@@ -157,9 +179,12 @@ TEST_F(ChatVoiceCallTest, MeetingAnswersReachThePanelAndEndItThroughTheWindow) {
       m_notices,
       QStringList{QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！\r\n")});
   EXPECT_EQ(m_pageClosed, 1);
+  EXPECT_EQ(m_call.Panel(), nullptr);
   // The meeting's end for the user closes the page through the window too.
+  ASSERT_TRUE(m_call.Open(fields, CallPanelHost{}));
   m_call.OnMeetingMemberChange(true);
   EXPECT_EQ(m_pageClosed, 2);
+  EXPECT_EQ(m_call.Panel(), nullptr);
 }
 
 TEST_F(ChatVoiceCallTest, EachControlCodeConnectsOrEndsTheCallWithItsNotice) {
@@ -232,6 +257,62 @@ TEST(ChatVoiceCallWithoutPanels, OpenFailsAndShowsNoPage) {
   EXPECT_EQ(call.Page(), nullptr);
   EXPECT_EQ(call.Question(), VoicePageHooks::Question::None);
   EXPECT_FALSE(call.Close());
+}
+
+// The window's voice button goes off while a call runs and comes back with its end, unless the
+// user left the conversation; a window never shown keeps an accepted call for its showing.
+TEST_F(ChatVoiceCallTest, TheVoiceButtonAndPageFollowTheCall) {
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
+  KnownPeople people;
+  LoginResultCode.store(1);
+  struct Case {
+    const char* what;
+    bool left;
+    QStringList closing;
+  };
+  const Case cases[] = {
+      {"in the conversation", false, {QStringLiteral("button on")}},
+      {"left", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatConversation chat(ChatKind::OneToOne, kAlice);
+    chat.SetPeer(kBob);
+    chat.State().created = true;
+    chat.State().noTransferYet = true;
+    ChatVoiceCall call(m_window, chat, Calls());
+    m_asked.clear();
+    m_pageClosed = 0;
+    call.StartVoiceSession(true);
+    ASSERT_NE(call.Panel(), nullptr);
+    EXPECT_EQ(m_asked, (QStringList{QStringLiteral("page"), QStringLiteral("button off")}));
+    EXPECT_FALSE(chat.State().noTransferYet);
+    // A second start while the call runs changes nothing.
+    call.StartVoiceSession(true);
+    EXPECT_EQ(m_asked.size(), 2);
+    m_asked.clear();
+    chat.State().left = c.left;
+    chat.State().pendingVoice = true;
+    call.CloseVoicePanel();
+    EXPECT_EQ(call.Panel(), nullptr);
+    EXPECT_EQ(m_asked, c.closing);
+    EXPECT_EQ(m_pageClosed, 1);
+    EXPECT_FALSE(chat.State().pendingVoice);
+    // Nothing is left to close: the page stays as it is.
+    call.CloseVoicePanel();
+    EXPECT_EQ(m_pageClosed, 1);
+  }
+  // A call accepted for a window never shown waits for the window to show.
+  ChatConversation hidden(ChatKind::OneToOne, kAlice);
+  hidden.SetPeer(kBob);
+  ChatVoiceCall call(m_window, hidden, Calls());
+  m_asked.clear();
+  call.AcceptVoiceInvitation();
+  EXPECT_TRUE(hidden.State().pendingVoice);
+  EXPECT_EQ(m_asked, QStringList{QStringLiteral("show")});
+  LoginResultCode.store(0);
+  TakeQueuedRequests();
 }
 
 }  // namespace

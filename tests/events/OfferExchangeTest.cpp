@@ -19,11 +19,12 @@
 #include "CallRecorder.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatRemoteAssist.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
-#include "ContactModelCalls.h"
 #include "ConnectionMessages.h"
+#include "ContactModelCalls.h"
 #include "FileControl.h"
 #include "FileOffers.h"
 #include "GeneratedSkin.h"
@@ -45,8 +46,8 @@
 #include "RecvThread.h"
 #include "RichEditCtrlEx.h"
 #include "ScopedRuntimeFolder.h"
-#include "SignedInAccount.h"
 #include "SignalRecords.h"
+#include "SignedInAccount.h"
 #include "TestSupport.h"
 #include "TransferList.h"
 #include "TransferMessages.h"
@@ -92,10 +93,11 @@ class OfferExchange : public UserFolderFixture {
     m_events.emplace(m_host, m_incoming, m_groupWindows.Records());
     IncomingEventCalls::Register(&*m_events);
     m_offers.emplace(m_host, m_incoming, m_events->FileOffers(),
-                     CFileOffers::Environment{
-                         [] { return std::int64_t{1700000000}; },
-                         [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); },
-                         nullptr});
+                     CFileOffers::Environment{[] { return std::int64_t{1700000000}; },
+                                              [this](std::int32_t sender) {
+                                                return m_events->ReceiveFolderForSender(sender);
+                                              },
+                                              nullptr});
     m_offline.emplace(*m_offers);
     m_calls.emplace(m_host, m_incoming, m_events->Store(), [] { return std::int64_t{1700000000}; });
     for (UINT message : {UINT{kMsgFileOffer}, UINT{kMsgFileRefused}, UINT{kMsgOfflineFileOffer}})
@@ -184,7 +186,8 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   EXPECT_EQ(m_tips.fileOffers[0].offer.path, folder + QStringLiteral("a(1).txt"));
 
   // Alice accepts: bob is told (29) and her receiving thread starts.
-  ChatFileCalls::Current().AcceptIncoming(m_incoming.windows.FindSingleChatWindow(kBob)->window, 21, false);
+  ChatFileCalls::Current().AcceptIncoming(m_incoming.windows.FindSingleChatWindow(kBob)->window, 21,
+                                          false);
   const auto accepted = bob.Receive(CMDG_FILE_ACCEPT, 10000);
   ASSERT_TRUE(accepted);
   ASSERT_EQ(m_engine.files.size(), 1u);
@@ -199,9 +202,9 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   EXPECT_TRUE(m_engine.files[0]->peerEnded);
   // The progress reaches the transfer handlers as the main window routes it.
   m_main->window().AcceptAndRoute(kMsgTransferProgress);
-  ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgTransferProgress, 0,
-                          std::make_unique<TransferProgress>(
-                              TransferProgress{0, kAlice, kBob, 21, 80, 1600, {}})));
+  ASSERT_TRUE(PostMessage(
+      GetMainWindowHandle(), kMsgTransferProgress, 0,
+      std::make_unique<TransferProgress>(TransferProgress{0, kAlice, kBob, 21, 80, 1600, {}})));
   ASSERT_TRUE(DrainPostedMessages());
   EXPECT_EQ(item->bytesDone, 0);
   EXPECT_EQ(item->state, FileItemState::kCancelledByPeer);
@@ -214,8 +217,8 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   // Alice's window sees herself and bob online.
   PeopleDirectory people(static_cast<std::int32_t>(kAlice), QStringLiteral("alice"));
   people.Add(static_cast<std::int32_t>(kBob), QStringLiteral("bob"), 2);
-  for (UINT message : {UINT{kMsgFileAccepted}, UINT{kMsgFolderAccepted},
-                       UINT{kMsgTransferProgress}, UINT{kMsgFolderProgress}})
+  for (UINT message : {UINT{kMsgFileAccepted}, UINT{kMsgFolderAccepted}, UINT{kMsgTransferProgress},
+                       UINT{kMsgFolderProgress}})
     m_main->window().AcceptAndRoute(message);
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
@@ -263,7 +266,8 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   for (HTREEITEM item : window->FileList()->ItemsInOrder())
     EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kOffered);
 
-  for (std::uint32_t id : fileIds) bob.Send(CMDG_FILE_ACCEPT, U32Body({kAlice, kBob, id}));
+  for (std::uint32_t id : fileIds)
+    bob.Send(CMDG_FILE_ACCEPT, U32Body({kAlice, kBob, id}));
   bob.Send(CMDG_FOLDER_ACCEPT, U32Body({kAlice, kBob, folderId}));
   ASSERT_TRUE(Settle(bob));
   ASSERT_EQ(m_engine.files.size(), 2u);
@@ -274,21 +278,21 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
 
   // The transfers end as the engine's threads report them.
   for (std::uint32_t id : fileIds)
-    ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgTransferProgress, 0,
-                            std::make_unique<TransferProgress>(
-                                TransferProgress{1, kAlice, kBob, id, 100, 0, {}})));
-  ASSERT_TRUE(PostMessage(GetMainWindowHandle(), kMsgFolderProgress, 0,
-                          std::make_unique<TransferProgress>(
-                              TransferProgress{1, kAlice, kBob, folderId, 100, 0, {}})));
+    ASSERT_TRUE(PostMessage(
+        GetMainWindowHandle(), kMsgTransferProgress, 0,
+        std::make_unique<TransferProgress>(TransferProgress{1, kAlice, kBob, id, 100, 0, {}})));
+  ASSERT_TRUE(PostMessage(
+      GetMainWindowHandle(), kMsgFolderProgress, 0,
+      std::make_unique<TransferProgress>(TransferProgress{1, kAlice, kBob, folderId, 100, 0, {}})));
   ASSERT_TRUE(DrainPostedMessages());
   for (HTREEITEM item : window->FileList()->ItemsInOrder())
     EXPECT_EQ(window->FileList()->Record(item)->state, FileItemState::kDone);
   for (std::uint32_t id : {fileIds[0], fileIds[1], folderId}) {
-    EXPECT_EQ(SignedInAccount::QueryInt(
-                  UserFolders::MainDbPath(),
-                  QStringLiteral("SELECT count(*) FROM filelognew WHERE type=1 AND fileid=?"),
-                  {id}),
-              1)
+    EXPECT_EQ(
+        SignedInAccount::QueryInt(
+            UserFolders::MainDbPath(),
+            QStringLiteral("SELECT count(*) FROM filelognew WHERE type=1 AND fileid=?"), {id}),
+        1)
         << id;
   }
 }
@@ -460,8 +464,8 @@ TEST_F(OfferExchange, AlicesUnansweredRequestTimesOutAndBobIsTold) {
   ASSERT_NE(window, nullptr);
   m_incoming.windows.Register(0, handle);
 
-  window->RequestRemoteControl();
-  ASSERT_EQ(window->RemoteAssistPanelState(), 0);
+  window->RemoteAssist().RequestRemoteControl();
+  ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 0);
   const auto request = bob.Receive(CMDG_REMOTE_ASSIST_REQUEST, 10000);
   ASSERT_TRUE(request);
   const std::uint32_t high = LoadU32BE(request->Body());
@@ -472,11 +476,11 @@ TEST_F(OfferExchange, AlicesUnansweredRequestTimesOutAndBobIsTold) {
   EXPECT_EQ(window->Conversation().State().assistSessionId, (std::uint64_t{high} << 32) | low);
 
   ms += 179'999;
-  window->CheckAssistTimeout();
+  window->RemoteAssist().CheckAssistTimeout();
   EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REPLY));
   ms += 1;
-  window->CheckAssistTimeout();
-  EXPECT_EQ(window->AssistPanel(), nullptr);
+  window->RemoteAssist().CheckAssistTimeout();
+  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
   EXPECT_TRUE(window->History()->toPlainText().endsWith(QStringLiteral("远程协助请求超时")));
   const auto timedOut = bob.Receive(CMDG_REMOTE_ASSIST_REPLY, 10000);
   ASSERT_TRUE(timedOut);

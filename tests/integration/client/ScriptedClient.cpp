@@ -30,6 +30,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
+#include "ChatRemoteAssist.h"
 #include "Clock.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
@@ -292,7 +293,7 @@ void ScriptedClient::SayFeedRows() {
 }
 
 void ScriptedClient::SayVoiceState() {
-  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
   if (!panel) {
     Say("voice 0 0 0 -");
   } else {
@@ -331,17 +332,17 @@ void ScriptedClient::Run(const QByteArray& line) {
     m_window->SendShake();
     Say("done shake");
   } else if (command == "assist") {
-    m_window->RequestRemoteControl();
+    m_window->RemoteAssist().RequestRemoteControl();
     Say("done assist");
   } else if (command == "voice") {
     // The voice button, clicked left of its menu zone.
     const QRect button = m_window->Element(ChatElement::kVoice)->ClientRect();
-    m_window->OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
+    m_window->VoiceCall().OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
     Say("done voice");
   } else if (command == "voicestate") {
     SayVoiceState();
   } else if (command == "voiceaccept" || command == "voicehangup") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
     auto* button =
         panel ? qobject_cast<QPushButton*>(panel->ElementWidget(
                     command == "voiceaccept" ? CRadioChatDlg::kAccept : CRadioChatDlg::kHangUp))
@@ -353,14 +354,14 @@ void ScriptedClient::Run(const QByteArray& line) {
       Say("done " + command);
     }
   } else if (command == "voicegrab") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoicePanelOf());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
     Say(panel && panel->grab().save(Decoded(argument), "PNG") ? "done voicegrab"
                                                               : "failed voicegrab");
   } else if (command == "tools") {
     const auto enabled = [this](int element) {
       return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");
     };
-    Say("tools " + QByteArray::number(m_window->RemoteAssistPanelState()) + ' ' +
+    Say("tools " + QByteArray::number(m_window->RemoteAssist().RemoteAssistPanelState()) + ' ' +
         enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
     Say("done tools");
   } else if (command == "still") {
