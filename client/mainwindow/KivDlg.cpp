@@ -79,7 +79,6 @@
 #include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
 #include "SearchSourceCalls.h"
-#include "ServerNotices.h"
 #include "SessionPaths.h"
 #include "SettingsCalls.h"
 #include "SettingsRoutines.h"

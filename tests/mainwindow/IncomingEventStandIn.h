@@ -1,11 +1,14 @@
 #pragma once
 // The recording stand-in of the incoming-event handling and the message box (CallRecorder.h)
 // for the main window's tests, whose library lies below the event handling: the calls of the
-// main window and of the connection's routines, and the messages the event handling takes.
+// main window and of the connection's routines, and the messages the event handling takes (the
+// server notices the main window leaves among them).
 
 #include <QStringList>
 
 #include "CallRecorder.h"
+#include "ChatWindows.h"
+#include "ConnectionMessages.h"
 #include "IncomingEventCalls.h"
 #include "IncomingEventRouteStandIn.h"
 #include "MainWindowMessages.h"
@@ -27,6 +30,15 @@ class IncomingEventStandIn final : public IncomingEventCalls {
     });
     m_routes.On(kMsgFriendPacket, [](WPARAM command, std::unique_ptr<PacketCopy>) {
       Record(QStringLiteral("handle the friend answer %1").arg(command));
+    });
+    // The server notices the main window leaves: some carry a record (ignored without it), the
+    // others a plain number.
+    m_routes.On(kMsgServerNotice, [](WPARAM subCode, LPARAM lParam) {
+      if (!ServerNoticeCarriesRecord(subCode)) {
+        Record(QStringLiteral("handle server notice %1 (%2)").arg(subCode).arg(lParam));
+      } else if (lParam && *reinterpret_cast<PostedPayload*>(lParam)) {
+        Record(QStringLiteral("handle server notice %1 (a record)").arg(subCode));
+      }
     });
   }
   void LoadMessageBox() override { Record(u"load the message box"); }
@@ -67,6 +79,23 @@ class IncomingEventStandIn final : public IncomingEventCalls {
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }
+  // The sub-codes of the server notices left by the main window that carry a posted record;
+  // the others carry a plain number in lparam.
+  static bool ServerNoticeCarriesRecord(WPARAM subCode) {
+    switch (subCode) {
+      case kNoticeDatabaseUpdate:
+      case kNoticeMessageId:
+      case kNoticeVisitorSeen:
+      case kNoticeShowText:
+      case kNoticeShownDepartments:
+      case kNoticeRemoteAssistRequest:
+      case kNoticeRemoteAssistReply:
+        return true;
+      default:
+        // The voice calls and meetings.
+        return subCode >= kNoticeVoiceInvite && subCode <= kNoticeMeetingRemoved;
+    }
+  }
 
   IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
