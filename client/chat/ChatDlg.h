@@ -411,6 +411,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
+  // The picture copier prepared the pictures of the message the window composed: it goes.
+  LRESULT OnOutgoingPrepared(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
   // The remote-assistance sessions' breaks (ChatRemoteAssist).
   LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
@@ -438,8 +440,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void AppendNotice(const QString& text);
   // With the demo's screenshots on, a one-to-one window sends the demo's line as it opens.
   void SendDemoLine();
-  // The message of the input once the pictures it holds are ready.
+  // The message of the input once the pictures it holds are ready: refused with a notice, or
+  // sent at once, or after the picture copier prepared its pictures.
   void ComposeAndSend();
+  // The message shown in the window's own view, sent, logged, and the input emptied.
+  void SendComposed(const OutgoingMessage& message);
   // The window's own header line of a message sent now.
   void AppendOwnHeader(std::int64_t now);
   // The question of closing the window while a call, meeting or remote assistance runs

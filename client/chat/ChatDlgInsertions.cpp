@@ -2,13 +2,10 @@
 // box: the stranger state, the visitor checks and thumbnails, quick replies and drawings.
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include <cmath>
 
-#include "AppPaths.h"
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
@@ -21,23 +18,19 @@
 #include "ContactModelState.h"
 #include "FileControl.h"
 #include "FontStyle.h"
-#include "Log.h"
 #include "MessageText.h"
 #include "NoticeLine.h"
-#include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SessionReady.h"
 #include "TimeTexts.h"
 #include "TransferFields.h"
 #include "TransferRequests.h"
-#include "UniqueNames.h"
 
 namespace {
 
 using namespace ChatElement;
 
-constexpr int kThumbnailWidth = 640;
 constexpr std::uint16_t kOfflineOfferCommand = 288;
 
 std::uint32_t Now() {
@@ -68,26 +61,7 @@ bool CChatDlg::CheckVisitorReplyable() {
 }
 
 QString CChatDlg::MakeVisitorThumbnail(const QString& path) {
-  if (m_chat.Kind() != ChatKind::Visitor) return path;
-  const QImage picture = LoadImageFile(path);
-  if (picture.isNull() || picture.width() <= kThumbnailWidth) return path;
-  const float scale = static_cast<float>(picture.width()) / static_cast<float>(kThumbnailWidth);
-  const int height = static_cast<int>(static_cast<float>(picture.height()) / scale);
-  const QImage scaled = StretchBitmap(picture, kThumbnailWidth, std::max(height, 1));
-  // A name of its own for every thumbnail: pictures of the same name never share one, and a
-  // thumbnail that cannot be written leaves the original to be sent.
-  const QString folder = AppPaths::DataPath(QStringLiteral("screenpicture")) + u'/';
-  QString chosen;
-  const QString target =
-      QDir().mkpath(folder)
-          ? MakeUniqueFileName(QStringLiteral("缩略640_") + QFileInfo(path).fileName(), folder,
-                               chosen)
-          : QString();
-  if (target.isEmpty() || !SaveBitmapAsPng(scaled, target)) {
-    LogError(__FILE__, __LINE__, u"visitor thumbnail not written: %s\r\n", target);
-    return path;
-  }
-  return target;
+  return m_chat.Kind() == ChatKind::Visitor ? ScaledForVisitor(path) : path;
 }
 
 void CChatDlg::OnTempSessionRefused() {

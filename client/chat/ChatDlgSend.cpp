@@ -123,16 +123,11 @@ void CChatDlg::AppendOwnHeader(std::int64_t now) {
 
 void CChatDlg::ComposeAndSend() {
   const bool visitor = m_chat.Kind() == ChatKind::Visitor;
-  OutgoingFolders folders;
-  folders.sendFolder = ::SendFolder();
-  if (!folders.sendFolder.isEmpty()) QDir().mkpath(folders.sendFolder);
-  folders.prepare = [this](const QString& path) {
-    return MakeVisitorThumbnail(GetCompressedPicture(path));
-  };
-  OutgoingMessage message = ComposeOutgoing(m_input->toPlainText(), m_input->EmbeddedObjects(),
-                                            m_inputBox->Items(), folders);
+  const QString sendFolder = ::SendFolder();
+  auto message = std::make_unique<OutgoingMessage>(ComposeOutgoingText(
+      m_input->toPlainText(), m_input->EmbeddedObjects(), m_inputBox->Items(), sendFolder));
   // Line ends as the log and the limit count them.
-  QString text = message.text;
+  QString text = message->text;
   text.replace(u'\n', QStringLiteral("\r\n"));
   if (visitor && m_chat.VisitorType() == 1 && text.size() > kVisitorTextLimit) {
     AppendNotice(QStringLiteral("字数超过600限制，无法发送！\r\n"));
@@ -142,11 +137,38 @@ void CChatDlg::ComposeAndSend() {
     AppendNotice(QStringLiteral("请输入聊天信息！\r\n"));
     return;
   }
-  const QByteArray utf8 = message.text.toUtf8();
-  if (static_cast<std::size_t>(utf8.size()) > kMaxChatTextBytes) {
+  if (static_cast<std::size_t>(message->text.toUtf8().size()) > kMaxChatTextBytes) {
     AppendNotice(QStringLiteral("消息过长，无法发送！\r\n"));
     return;
   }
+  if (message->pending.empty()) {
+    SendComposed(*message);
+    return;
+  }
+  // The pictures are copied into sendpic away from the window; the message goes when they are.
+  if (!sendFolder.isEmpty()) QDir().mkpath(sendFolder);
+  std::function<QString(const QString&)> prepare = [visitor](const QString& path) {
+    const QString compressed = GetCompressedPicture(path);
+    return visitor ? ScaledForVisitor(compressed) : compressed;
+  };
+  if (QueuePicturePreparation(GetSafeHwnd(), message, prepare)) {
+    m_inputBox->SetPreparing(true);
+    return;
+  }
+  PreparePictures(*message, prepare);
+  SendComposed(*message);
+}
+
+LRESULT CChatDlg::OnOutgoingPrepared(WPARAM, LPARAM lParam) {
+  m_inputBox->SetPreparing(false);
+  if (const std::unique_ptr<OutgoingMessage> message = kMsgOutgoingPrepared.Take(lParam))
+    SendComposed(*message);
+  return 0;
+}
+
+void CChatDlg::SendComposed(const OutgoingMessage& message) {
+  const bool visitor = m_chat.Kind() == ChatKind::Visitor;
+  const QByteArray utf8 = message.text.toUtf8();
   const std::int64_t now = ChatClock::Now();
   AppendOwnHeader(now);
   m_messageView->AppendOwnBody(message.text, message.pictureCodes, StyleStringOf(Font()));

@@ -46,7 +46,9 @@ class ChatInputBox {
 
   // Runs send once the worker handled the input's pictures: at once, or after the wait.
   void SendWhenPicturesReady(std::function<void()> send);
-  bool WaitsForPictures() const { return m_wait.isActive(); }
+  // While the picture copier prepares the message of the input, no other message goes.
+  void SetPreparing(bool preparing) { m_preparing = preparing; }
+  bool WaitsForPictures() const { return m_wait.isActive() || m_preparing; }
 
   // After a message went: the input emptied, its records dropped, typing in the format.
   void Clear(const QTextCharFormat& format);
@@ -62,4 +64,5 @@ class ChatInputBox {
   QTimer m_wait;
   std::uint64_t m_waitEnd = 0;  // monotonic ms (ChatClock) when the wait gives up
   std::function<void()> m_send;
+  bool m_preparing = false;
 };

@@ -3,10 +3,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
+#include <algorithm>
 #include <mutex>
 
+#include "AppPaths.h"
 #include "FileCopy.h"
+#include "Log.h"
+#include "PictureHelpers.h"
+#include "UniqueNames.h"
+#include "Wnd.h"
+#include "WorkerQueue.h"
 
 namespace {
 
@@ -16,6 +25,17 @@ QString PictureCode(std::uint32_t number) {
 
 QString PublicPictureCode(std::int32_t publicId) {
   return QStringLiteral("[\\INSPIC2ID:%1]").arg(publicId);
+}
+
+constexpr int kThumbnailWidth = 640;
+// How many messages may wait for the picture copier besides the one it prepares.
+constexpr std::size_t kWaitingMessageLimit = 16;
+
+// The one thread that prepares and copies the pictures of outgoing messages, in the order
+// they came. Constructed on first use; joined at exit (after the messages it took).
+CWorkerQueue& PictureCopier() {
+  static CWorkerQueue copier(kWaitingMessageLimit);
+  return copier;
 }
 
 }  // namespace
@@ -30,10 +50,10 @@ std::uint32_t NextPictureNumber(const QString& sendFolder) {
   return next++;
 }
 
-OutgoingMessage ComposeOutgoing(const QString& plainText,
-                                const std::vector<std::pair<int, std::int32_t>>& objects,
-                                const std::map<std::int32_t, InputItem>& items,
-                                const OutgoingFolders& folders) {
+OutgoingMessage ComposeOutgoingText(const QString& plainText,
+                                    const std::vector<std::pair<int, std::int32_t>>& objects,
+                                    const std::map<std::int32_t, InputItem>& items,
+                                    const QString& sendFolder) {
   OutgoingMessage out;
   QString text = plainText;
   // From the last object to the first, so that a code longer than its object leaves the
@@ -50,15 +70,13 @@ OutgoingMessage ComposeOutgoing(const QString& plainText,
         break;
       case InputItem::kPicture:
       case InputItem::kScreenShot: {
-        const std::uint32_t number = NextPictureNumber(folders.sendFolder);
+        const std::uint32_t number = NextPictureNumber(sendFolder);
         code = PictureCode(number);
-        const QString source = folders.prepare ? folders.prepare(item.text) : item.text;
-        const QString copy = folders.sendFolder.isEmpty()
-                                 ? QString()
-                                 : QDir(folders.sendFolder).filePath(QString::number(number));
-        const QString path = !copy.isEmpty() && CopyToNewFile(source, copy) ? copy : source;
-        out.pictures[number] = ChatPicture{number, 1, 0, path, {}};
-        out.pictureCodes.emplace_back(code, path);
+        const QString copy =
+            sendFolder.isEmpty() ? QString() : QDir(sendFolder).filePath(QString::number(number));
+        out.pending.push_back(PendingPicture{number, item.text, copy, out.pictureCodes.size()});
+        out.pictures[number] = ChatPicture{number, 1, 0, item.text, {}};
+        out.pictureCodes.emplace_back(code, item.text);
         break;
       }
       case InputItem::kPublic: {
@@ -77,4 +95,60 @@ OutgoingMessage ComposeOutgoing(const QString& plainText,
   }
   out.text = text;
   return out;
+}
+
+void PreparePictures(OutgoingMessage& message,
+                     const std::function<QString(const QString&)>& prepare) {
+  for (const PendingPicture& picture : message.pending) {
+    const QString source = prepare ? prepare(picture.source) : picture.source;
+    const QString path =
+        !picture.copy.isEmpty() && CopyToNewFile(source, picture.copy) ? picture.copy : source;
+    message.pictures[picture.number].localPath = path;
+    message.pictureCodes[picture.codeIndex].second = path;
+  }
+  message.pending.clear();
+}
+
+bool QueuePicturePreparation(HWND window, std::unique_ptr<OutgoingMessage>& message,
+                             std::function<QString(const QString&)> prepare) {
+  // A job must be copyable; the message moves into it through a shared holder.
+  auto held = std::make_shared<std::unique_ptr<OutgoingMessage>>(std::move(message));
+  const bool taken = PictureCopier().TryPost([window, held, prepare = std::move(prepare)] {
+    PreparePictures(**held, prepare);
+    if (!::PostMessage(window, kMsgOutgoingPrepared, 0, std::move(*held)))
+      LogInfo(u"outgoing message dropped: its window closed while its pictures were copied\r\n");
+  });
+  if (!taken) message = std::move(*held);
+  return taken;
+}
+
+OutgoingMessage ComposeOutgoing(const QString& plainText,
+                                const std::vector<std::pair<int, std::int32_t>>& objects,
+                                const std::map<std::int32_t, InputItem>& items,
+                                const OutgoingFolders& folders) {
+  OutgoingMessage out = ComposeOutgoingText(plainText, objects, items, folders.sendFolder);
+  PreparePictures(out, folders.prepare);
+  return out;
+}
+
+QString ScaledForVisitor(const QString& path) {
+  const QImage picture = LoadImageFile(path);
+  if (picture.isNull() || picture.width() <= kThumbnailWidth) return path;
+  const float scale = static_cast<float>(picture.width()) / static_cast<float>(kThumbnailWidth);
+  const int height = static_cast<int>(static_cast<float>(picture.height()) / scale);
+  const QImage scaled = StretchBitmap(picture, kThumbnailWidth, std::max(height, 1));
+  // A name of its own for every thumbnail: pictures of the same name never share one, and a
+  // thumbnail that cannot be written leaves the original to be sent.
+  const QString folder = AppPaths::DataPath(QStringLiteral("screenpicture")) + u'/';
+  QString chosen;
+  const QString target =
+      QDir().mkpath(folder)
+          ? MakeUniqueFileName(QStringLiteral("缩略640_") + QFileInfo(path).fileName(), folder,
+                               chosen)
+          : QString();
+  if (target.isEmpty() || !SaveBitmapAsPng(scaled, target)) {
+    LogError(__FILE__, __LINE__, u"visitor thumbnail not written: %s\r\n", target);
+    return path;
+  }
+  return target;
 }

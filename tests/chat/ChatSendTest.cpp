@@ -166,6 +166,11 @@ class ChatSendTest : public ::testing::Test {
     return Open(setup);
   }
   static QString ViewText(CChatDlg* window) { return window->History()->toPlainText(); }
+  // Sends the input and waits until the message went (its pictures copied meanwhile).
+  static bool SendAndWait(CChatDlg& window) {
+    window.SendChatMessage();
+    return WaitUntil([&] { return !window.SendWaitsForPictures(); });
+  }
   static std::optional<ChatBody> SentChat(std::uint16_t command = CMDG_CHAT) {
     const std::vector<PacketBytes> sent = TakeQueuedPackets();
     if (sent.empty()) return std::nullopt;
@@ -342,7 +347,7 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
     EXPECT_TRUE(item.text.startsWith(SessionPaths::UserFolder() + QStringLiteral("/screenpicture/")))
         << item.text.toStdString();
   }
-  window->SendChatMessage();
+  ASSERT_TRUE(SendAndWait(*window));
   const auto body = SentChat();
   ASSERT_TRUE(body);
   ASSERT_EQ(body->pictureIds.size(), 2u);
@@ -361,6 +366,44 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
   SaveScreenshot(Grab(window), QStringLiteral("ChatSend-pictures"));
 }
 
+// The pictures are copied into sendpic away from the window: the send returns with the message
+// still in the input and nothing sent, a second press sends nothing twice, and the message goes
+// once, whole, when the copies are made.
+TEST_F(ChatSendTest, PicturesAreCopiedAwayFromTheWindowAndTheMessageGoesWhole) {
+  CChatDlg* window = OpenWithBob();
+  ASSERT_NE(window, nullptr);
+  QImage large(2000, 1500, QImage::Format_RGB32);
+  for (int y = 0; y < large.height(); ++y)
+    for (int x = 0; x < large.width(); ++x)
+      large.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  m_capture.pictures.push_back(large);
+  window->InputBox()->setPlainText(QStringLiteral("big one "));
+  window->InputBox()->moveCursor(QTextCursor::End);
+  window->StartScreenCapture(1);
+  ASSERT_EQ(window->InputItems().size(), 1u);
+  const QString source = window->InputItems().begin()->second.text;
+
+  window->SendChatMessage();
+  EXPECT_TRUE(window->SendWaitsForPictures());
+  EXPECT_TRUE(TakeQueuedPackets().empty());
+  EXPECT_TRUE(window->InputBox()->toPlainText().startsWith(QStringLiteral("big one ")));
+  window->SendChatMessage();
+  ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+
+  const auto body = SentChat();
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(TakeQueuedPackets().empty()) << "the message went once";
+  ASSERT_EQ(body->pictureIds.size(), 1u);
+  EXPECT_EQ(body->text, QStringLiteral("big one [\\INSPICID:%1]").arg(body->pictureIds[0]));
+  QFile copy(SessionPaths::UserFolder() + QStringLiteral("/sendpic/%1").arg(body->pictureIds[0]));
+  QFile original(source);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), original.readAll());
+  EXPECT_EQ(window->History()->EmbeddedObjects().size(), 1u);
+  EXPECT_TRUE(window->InputBox()->toPlainText().isEmpty());
+  EXPECT_TRUE(window->InputItems().empty());
+}
+
 TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
@@ -372,7 +415,7 @@ TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
   const auto inputItems = window->InputBox()->EmbeddedObjects();
   ASSERT_EQ(inputItems.size(), 1u);
   EXPECT_EQ(window->InputBox()->ItemObject(inputItems[0].second)->Size(), QSize(1600, 900));
-  window->SendChatMessage();
+  ASSERT_TRUE(SendAndWait(*window));
   const auto shown = window->History()->EmbeddedObjects();
   ASSERT_EQ(shown.size(), 1u);
   const QSize size = window->History()->ItemObject(shown[0].second)->Size();
@@ -508,7 +551,7 @@ TEST_F(ChatSendTest, AVisitorIsSentPicturesScaledTo640PixelsWide) {
     picture.fill(Qt::darkCyan);
     m_capture.pictures.push_back(picture);
     window->StartScreenCapture(1);
-    window->SendChatMessage();
+    ASSERT_TRUE(SendAndWait(*window));
     const auto body = SentChat(CMDG_VISITOR_CHAT);
     ASSERT_TRUE(body);
     ASSERT_EQ(body->pictureIds.size(), 1u);
@@ -604,7 +647,7 @@ TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
   window->InputBox()->setPlainText(QStringLiteral("Yes! [/:微笑] here is the menu "));
   window->InputBox()->moveCursor(QTextCursor::End);
   window->StartScreenCapture(1);
-  window->SendChatMessage();
+  ASSERT_TRUE(SendAndWait(*window));
   ASSERT_TRUE(SentChat());
   window->SendShake();
   const QImage shot = Grab(window);
