@@ -8,35 +8,43 @@
 //     once. Nothing is kept for a peer who is offline.
 // 156 control {call id, sender, receiver, code, ..}: relayed to the receiver.
 // Meetings are keyed by the conversation's creator and id; the service keeps each meeting's
-// starter and members (invited or joined) while it runs.
-// 158 create: the user starts the meeting (or joins a running one) and is answered with 158
-//     {creator, conversation, result 0, starter, start time, 0, 0, 0, text length 0, member
-//     count, members}.
-// 160 members {creator, conversation, u16, n ids, k ids}: a member (or the user, who then
-//     starts the meeting) invites; the listed users become members and receive it as sent.
-// 157 request and 161 join or leave: to every other member (157 reaches the creator when no
-//     meeting runs). 161 must come from a member and reaches the others as {creator,
-//     conversation, user, time, member count, value u16, 0 u16}. 157 is answered with 159
-//     {creator, conversation, starter, start time, member count, u16 1 when the meeting runs
-//     (else 0 and the three values before 0), u16 0}.
-// 163 update {creator, conversation, n ids} from a member: the members become the user and
-//     the listed ids; old and new members receive it (at most 500 ids).
-// 164 {user concerned, creator, conversation}: a member leaves, or the starter removes one;
-//     every member and the user concerned receive it.
-// A member who signs out leaves every meeting: the members left get 162 {creator,
-//     conversation, user, u16 0 (gone)}.
+// host, the members who joined, the users invited and the password while it runs. The voice
+// server's meeting is dialled by the conversation id, which the answers name as its number.
+// 157 request {creator, conversation, u16 code}: code 0 opens the meeting with the user as
+//     host, answered with 159 {creator, conversation, host, voice address, number, u16 1 when
+//     opened now (0: it ran already), u16 voice port}; codes 2 (cancel) and 3 (dissolve) from
+//     the host end it, and every member and invited user gets 158 {creator, conversation, 1}.
+//     A longer 157 {creator, conversation, password field} from the host sets the password
+//     and reaches the members and invited users as sent.
+// 158 state {creator, conversation}: answered with 158 {creator, conversation, 0, host, voice
+//     address, number, u16 voice port, u16 0, text length, password, member count, members},
+//     or {creator, conversation, 1} when no meeting runs.
+// 160 members {creator, conversation, u16, n ids, k ids}: from a member, the k users are
+//     invited and receive it as sent.
+// 161 join or leave {creator, conversation, u16 0 join or 1 leave}: the joiner is answered
+//     with 161 {creator, conversation, user, time, member count, u16 0, u16 1 when refused (no
+//     meeting, or 20 members)}; the other members get 162 {user, creator, conversation, u16 0
+//     joined or 1 left}.
+// 163 update {creator, conversation, n ids} from a member: the listed users receive it (at
+//     most 500 ids) and ask for the state again.
+// 164 {user concerned, creator, conversation}: a member leaves, or the host removes one; the
+//     removed user receives it, the other members 162 (left).
+// A member who signs out leaves every meeting (162, left); a host who signs out dissolves it.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "RequestFamily.h"
 
 class CallRelay : public RequestFamily {
  public:
   static constexpr std::size_t kMaxUpdateIds = 500;
+  // The members a meeting takes, as many as the voice server's mix.
+  static constexpr std::size_t kMaxMembers = 20;
 
   // nextMessageId hands out the service's message ids, which call ids share.
   explicit CallRelay(std::function<std::uint64_t()> nextMessageId);
@@ -61,22 +69,28 @@ class CallRelay : public RequestFamily {
     m_voicePort = port;
   }
 
-  // The u16 of 162 for a member whose session ended.
-  static constexpr std::uint16_t kMemberGone = 0;
+  // The u16 of 162: a member joined, or left (also when the session ended or was removed).
+  static constexpr std::uint16_t kMemberJoined = 0;
+  static constexpr std::uint16_t kMemberLeft = 1;
 
  private:
   std::uint32_t m_voiceAddress = 0;
   std::uint16_t m_voicePort = 0;
   using Key = std::pair<std::uint32_t, std::uint32_t>;  // creator, conversation
   struct Meeting {
-    std::uint32_t starter = 0;
-    std::uint32_t startTime = 0;
+    std::uint32_t host = 0;
     std::set<std::uint32_t> members;
+    std::set<std::uint32_t> invited;
+    std::vector<std::uint8_t> password;
   };
 
   // The meeting the request's first two body fields name (after `skip` bytes), or null.
   Meeting* Find(const InboundPacket& request, std::size_t skip = 0);
-  Meeting& Start(const Key& key, std::uint32_t starter);
+  // Ends the meeting: every member and invited user but the one ending it gets 158 (1).
+  void Dissolve(ServiceHub& hub, std::map<Key, Meeting>::iterator meeting, std::uint32_t by);
+  // The members but `user` get 162 {user, key, change}.
+  static void TellMemberChange(ServiceHub& hub, const Key& key, const Meeting& meeting,
+                               std::uint32_t user, std::uint16_t change);
   // Sends to every member but the user.
   static void SendToOthers(ServiceHub& hub, const std::set<std::uint32_t>& members,
                            std::uint32_t senderId, std::uint16_t command,

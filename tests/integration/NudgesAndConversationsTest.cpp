@@ -91,52 +91,55 @@ TEST_F(NudgesAndConversations, InvitationsAndNoticesWaitForAnAbsentMember) {
   EXPECT_EQ(m_main->window().Count(kMsgMultiChatJoined), 1u);
 }
 
-TEST_F(NudgesAndConversations, AMeetingRequestIsAnsweredAndALeavingMemberAnnounced) {
+// The answers reach the client where its chat window reads them: the meeting's host and the
+// voice server's address and port.
+TEST_F(NudgesAndConversations, AMeetingIsAnsweredWithItsVoiceServerAndEndsWithItsHost) {
   AcceptVoiceNotices(m_main->window());
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
   auto bob = std::make_unique<RawSession>(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob->SignedIn());
-  const auto answer = [this] {
-    const auto found = m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingAnswer, 10000);
+  const auto notice = [this](WPARAM subCode) {
+    const auto found = m_main->window().WaitFor(kMsgServerNotice, subCode, 10000);
     m_main->window().Clear();
     return found ? std::any_cast<VoiceSignalRecord>(found->payload) : VoiceSignalRecord{};
   };
 
-  // No meeting runs in bob's conversation 9: the request reaches its creator and alice hears so.
+  // Bob opens the meeting of his conversation 9 and joins it; alice's opening names him host.
+  bob->Send(CMDG_CONFERENCE_REQUEST, BigEndian({kBob, 9, 0}));
+  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_ANSWER, 10000));
+  bob->Send(CMDG_CONFERENCE_JOIN, BigEndian({kBob, 9, 0}));
+  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_JOIN, 10000));
   SendConferenceRequest(kBob, 9, 0);
-  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_REQUEST, 10000));
-  VoiceSignalRecord none = answer();
-  EXPECT_EQ(none.words[0], kBob);
-  EXPECT_EQ(none.words[1], 9u);
-  EXPECT_EQ(none.words[2], 0u);
-  EXPECT_EQ(none.halves[0], 0u);
+  const VoiceSignalRecord opened = notice(kNoticeMeetingAnswer);
+  EXPECT_EQ(opened.words[0], kBob);
+  EXPECT_EQ(opened.words[1], 9u);
+  EXPECT_EQ(opened.words[2], kBob);         // the host
+  EXPECT_EQ(opened.words[3], 0x7F000001u);  // the voice server
+  EXPECT_EQ(opened.halves[0], 0u);          // not opened by this request
+  EXPECT_EQ(opened.halves[1], m_service->VoicePort());
 
-  // Bob starts it and asks alice in; now the answer names the starter and the members.
-  bob->Send(CMDG_CONFERENCE_CREATE, BigEndian({kBob, 9}));
-  ASSERT_TRUE(bob->Receive(CMDG_CONFERENCE_CREATE, 10000));
-  std::vector<std::uint8_t> members = BigEndian({kBob, 9});
-  members.insert(members.end(), {0, 0});
-  const std::vector<std::uint8_t> lists = BigEndian({1, kAlice, 0});
-  members.insert(members.end(), lists.begin(), lists.end());
-  bob->Send(CMDG_CONFERENCE_MEMBERS, members);
-  ASSERT_TRUE(m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingInvite, 10000));
-  SendConferenceRequest(kBob, 9, 0);
-  VoiceSignalRecord running = answer();
-  EXPECT_EQ(running.words[2], kBob);
-  EXPECT_NE(running.words[3], 0u);  // the start time
-  EXPECT_EQ(running.words[4], 2u);  // bob and alice
-  EXPECT_EQ(running.halves[0], 1u);
+  // Her state query: the host, the voice server, the meeting's number and its one member.
+  CreateConference(kBob, 9);
+  const VoiceSignalRecord state = notice(kNoticeMeetingInfo);
+  EXPECT_EQ(state.words[2], 0u);
+  EXPECT_EQ(state.words[3], kBob);
+  EXPECT_EQ(state.words[4], 0x7F000001u);
+  EXPECT_EQ(state.words[5], 9u);
+  EXPECT_EQ(state.halves[0], m_service->VoicePort());
+  EXPECT_EQ(state.ids, (std::vector<std::uint32_t>{kBob}));
 
-  // Bob signs out: alice, left in the meeting, is told.
+  // She joins; bob, the host, signs out: the meeting ends for her.
+  JoinConference(kBob, 9, 0);
+  const VoiceSignalRecord joined = notice(kNoticeMeetingMembership);
+  EXPECT_EQ(joined.words[2], kAlice);
+  EXPECT_EQ(joined.words[4], 2u);
+  EXPECT_EQ(joined.halves[1], 0u);  // not refused
   bob->Logoff();
-  const auto gone = m_main->window().WaitFor(kMsgServerNotice, kNoticeMeetingMemberState, 10000);
-  ASSERT_TRUE(gone);
-  const auto state = std::any_cast<VoiceSignalRecord>(gone->payload);
-  EXPECT_EQ(state.words[0], kBob);
-  EXPECT_EQ(state.words[1], 9u);
-  EXPECT_EQ(state.words[2], kBob);
-  EXPECT_EQ(state.halves[0], 0u);
+  const VoiceSignalRecord ended = notice(kNoticeMeetingInfo);
+  EXPECT_EQ(ended.words[0], kBob);
+  EXPECT_EQ(ended.words[1], 9u);
+  EXPECT_EQ(ended.words[2], 1u);  // dissolved
 }
 
 TEST_F(NudgesAndConversations, ShakesAndInvitationsGoBothWays) {

@@ -25,20 +25,18 @@
 #include "StandinProcess.h"
 #include "TestSupport.h"
 #include "ToneFiles.h"
+#include "VoiceClients.h"
 
 namespace {
 
 constexpr std::int32_t kAlice = 1001;
 constexpr std::int32_t kBob = 1002;
-constexpr int kReadyMs = 180000;
-constexpr int kAnswerMs = 60000;
+using VoiceClients::Decoded;
+using VoiceClients::Do;
+using VoiceClients::kAnswerMs;
 constexpr double kTone = 1000.0;
 // Bytes of two seconds of 16-bit samples at 8000 Hz, past the WAV header.
 constexpr qint64 kTwoSeconds = 44 + 2 * 8000 * 2;
-
-QString Decoded(const QByteArray& text) {
-  return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
-}
 
 struct VoiceState {
   bool panel = false;
@@ -55,35 +53,10 @@ class TwoClientVoice : public ::testing::Test {
     ASSERT_TRUE(m_service->Started());
     ASSERT_TRUE(WriteToneFile(m_root.filePath("alice-in.wav"), kTone, 60.0));
     ASSERT_TRUE(WriteToneFile(m_root.filePath("bob-in.wav"), 0, 60.0));
-    m_bob = Start("bob@demo.pelquardo", kAlice);
+    m_bob = VoiceClients::Start(m_root.path(), *m_service, "bob@demo.pelquardo", kAlice);
     ASSERT_TRUE(m_bob);
-    m_alice = Start("alice@demo.pelquardo", kBob);
+    m_alice = VoiceClients::Start(m_root.path(), *m_service, "alice@demo.pelquardo", kBob);
     ASSERT_TRUE(m_alice);
-  }
-  std::unique_ptr<ClientProcess> Start(const char* account, std::int32_t peer) {
-    const QString name = QString::fromLatin1(account).section(u'@', 0, 0);
-    const QString folder = m_root.filePath(name);
-    const QString program = qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
-                            QStringLiteral("/tests/integration/pq_scripted_client");
-    auto client = std::make_unique<ClientProcess>(
-        program, QStringList{QLatin1String(account), QString::number(peer), m_root.path()}, folder,
-        m_service->RoutePort(), QStringLiteral("demo1234"));
-    if (!client->Started()) return nullptr;
-    // The engine reads its back-end when the first call starts.
-    QFile ini(folder + QStringLiteral("/conf/voice.ini"));
-    if (!ini.open(QIODevice::WriteOnly)) return nullptr;
-    ini.write(QStringLiteral("[VoiceAudio]\nbackend=file\ninput=%1\noutput=%2\naddress=127.0.0.1\n")
-                  .arg(m_root.filePath(name + "-in.wav"), m_root.filePath(name + "-out.wav"))
-                  .toUtf8());
-    ini.close();
-    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!client->WaitFor("ready", -1, kReadyMs)) return nullptr;
-    return client;
-  }
-  static bool Do(ClientProcess& client, const QByteArray& command) {
-    const bool done = client.Ask(command, {}, kAnswerMs).has_value();
-    EXPECT_TRUE(done) << command.constData() << ": " << qPrintable(client.LastFailure());
-    return done;
   }
   static VoiceState State(ClientProcess& client) {
     VoiceState state;

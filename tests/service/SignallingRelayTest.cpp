@@ -286,54 +286,168 @@ TEST_F(SignallingRelayTest, CallInvitationGetsACallIdAndControlsAreRelayed) {
   EXPECT_TRUE(alice.Silent(CMDG_VOICE_CONTROL));
 }
 
-TEST_F(SignallingRelayTest, MeetingSignallingReachesItsMembers) {
-  alice.Send(CMDG_CONFERENCE_CREATE, U32s({kAlice, 31}));
-  const auto created = alice.Receive(CMDG_CONFERENCE_CREATE);
-  ASSERT_TRUE(created);
-  EXPECT_EQ(U32At(*created, 8), 0u);  // result
-  EXPECT_EQ(U32At(*created, 12), kAlice);
-  EXPECT_EQ(Bytes(created->Body() + 28, created->Body() + created->BodySize()),
-            U32s({0, 1, kAlice}));  // no text, one member
-
-  const Bytes members =
-      Concat({U32s({kAlice, 31}), Bytes{0, 0}, U32s({2, kBob, kCarol}), U32s({2, kBob, kCarol})});
-  alice.Send(CMDG_CONFERENCE_MEMBERS, members);
-  for (RawSession* member : {&bob, &carol}) {
-    const auto invited = member->Receive(CMDG_CONFERENCE_MEMBERS);
-    ASSERT_TRUE(invited);
-    EXPECT_EQ(BodyOf(*invited), members);
+// A meeting of alice's conversation 31 as the clients' panels drive it: alice opens it as host,
+// invites bob and carol, both ask for its state and join; then the password, a kick, a leave
+// and the dissolution, each reaching whom the panels expect it to.
+class MeetingSignallingTest : public SignallingRelayTest {
+ protected:
+  static Bytes Request(std::uint16_t code) {
+    return Concat({U32s({kAlice, 31}), Bytes{std::uint8_t(code >> 8), std::uint8_t(code), 0, 0}});
   }
-
-  bob.Send(CMDG_CONFERENCE_JOIN, Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));
-  for (RawSession* member : {&alice, &carol}) {
-    const auto joined = member->Receive(CMDG_CONFERENCE_JOIN);
+  Bytes VoicePort() const {
+    return {std::uint8_t(service.VoicePort() >> 8), std::uint8_t(service.VoicePort())};
+  }
+  // The state answer of a running meeting: host, address, number, port, password, members.
+  Bytes State(const std::string& password, std::initializer_list<std::uint32_t> members) const {
+    Bytes body =
+        Concat({U32s({kAlice, 31, 0, kAlice, 0x7F000001u, 31}), VoicePort(), Bytes{0, 0},
+                U32s({std::uint32_t(password.size())}), Bytes(password.begin(), password.end()),
+                U32s({std::uint32_t(members.size())})});
+    for (std::uint32_t member : members)
+      body = Concat({body, U32s({member})});
+    return body;
+  }
+  std::optional<Bytes> Answer(RawSession& session, std::uint16_t command, const Bytes& body) {
+    session.Send(command, body);
+    const auto answer =
+        session.Receive(command == CMDG_CONFERENCE_REQUEST ? CMDG_CONFERENCE_ANSWER : command);
+    return answer ? std::optional(BodyOf(*answer)) : std::nullopt;
+  }
+  static Bytes MemberChange(std::uint32_t user, std::uint16_t change) {
+    return Concat({U32s({user, kAlice, 31}), Bytes{0, std::uint8_t(change)}});
+  }
+  // Opens the meeting with alice joined and bob and carol invited.
+  void Open() {
+    ASSERT_EQ(Answer(alice, CMDG_CONFERENCE_REQUEST, Request(0)),
+              Concat({U32s({kAlice, 31, kAlice, 0x7F000001u, 31}), Bytes{0, 1}, VoicePort()}));
+    const auto joined = Answer(alice, CMDG_CONFERENCE_JOIN, Request(0));
     ASSERT_TRUE(joined);
-    EXPECT_EQ(U32At(*joined, 8), kBob);
-    EXPECT_EQ(U32At(*joined, 16), 3u);  // members
-    EXPECT_EQ(LoadU16BE(joined->Body() + 20), 1);
+    EXPECT_EQ(Bytes(joined->begin() + 16, joined->end()), Concat({U32s({1}), Bytes{0, 0, 0, 0}}));
+    const Bytes members = Concat({U32s({kAlice, 31}), Bytes{0, 0}, U32s({3, kAlice, kBob, kCarol}),
+                                  U32s({2, kBob, kCarol})});
+    alice.Send(CMDG_CONFERENCE_MEMBERS, members);
+    for (RawSession* member : {&bob, &carol}) {
+      const auto invited = member->Receive(CMDG_CONFERENCE_MEMBERS);
+      ASSERT_TRUE(invited);
+      EXPECT_EQ(BodyOf(*invited), members);
+    }
   }
-  EXPECT_TRUE(bob.Silent(CMDG_CONFERENCE_JOIN));
+  // The member asks for the state and joins: the members in already hear of it.
+  void Join(RawSession& member, std::uint32_t id, std::initializer_list<RawSession*> in) {
+    EXPECT_TRUE(Answer(member, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})));
+    const auto joined = Answer(member, CMDG_CONFERENCE_JOIN, Request(0));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(Bytes(joined->begin(), joined->begin() + 12), U32s({kAlice, 31, id}));
+    EXPECT_EQ(Bytes(joined->end() - 2, joined->end()), (Bytes{0, 0}));  // not refused
+    for (RawSession* other : in) {
+      const auto told = other->Receive(CMDG_CONFERENCE_MEMBER_STATE);
+      ASSERT_TRUE(told);
+      EXPECT_EQ(BodyOf(*told), MemberChange(id, 0));
+    }
+  }
+};
 
-  carol.Send(CMDG_CONFERENCE_END, U32s({kBob, kAlice, 31}));  // only the starter removes others
+TEST_F(MeetingSignallingTest, TheAnswersNameTheHostTheVoiceServerAndTheMembers) {
+  // Before it runs: no state, no join, nobody may invite or dissolve.
+  EXPECT_EQ(Answer(bob, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})), U32s({kAlice, 31, 1}));
+  const auto refused = Answer(bob, CMDG_CONFERENCE_JOIN, Request(0));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(Bytes(refused->end() - 2, refused->end()), (Bytes{0, 1}));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // A second opening names the host and that the meeting ran already.
+  EXPECT_EQ(Answer(bob, CMDG_CONFERENCE_REQUEST, Request(0)),
+            Concat({U32s({kAlice, 31, kAlice, 0x7F000001u, 31}), Bytes{0, 0}, VoicePort()}));
+  // Only the members who joined are in the state: the invited are not yet.
+  EXPECT_EQ(Answer(bob, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})), State("", {kAlice}));
+  ASSERT_NO_FATAL_FAILURE(Join(bob, kBob, {&alice}));
+  // The host's password reaches the members and the invited, and the state carries it.
+  const Bytes password = Concat({U32s({kAlice, 31}), Bytes{'o', 'p', 'e', 'n'}, Bytes(32, 0)});
+  alice.Send(CMDG_CONFERENCE_REQUEST, password);
+  for (RawSession* member : {&bob, &carol}) {
+    const auto told = member->Receive(CMDG_CONFERENCE_REQUEST);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(BodyOf(*told), password);
+  }
+  bob.Send(CMDG_CONFERENCE_REQUEST, password);  // not the host's
+  EXPECT_TRUE(carol.Silent(CMDG_CONFERENCE_REQUEST));
+  EXPECT_EQ(Answer(carol, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})),
+            State("open", {kAlice, kBob}));
+  ASSERT_NO_FATAL_FAILURE(Join(carol, kCarol, {&alice, &bob}));
+  // An update reaches the users it lists, and changes no membership.
+  const Bytes update = U32s({kAlice, 31, 2, kBob, kCarol});
+  alice.Send(CMDG_CONFERENCE_UPDATE, update);
+  for (RawSession* member : {&bob, &carol}) {
+    const auto told = member->Receive(CMDG_CONFERENCE_UPDATE);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(BodyOf(*told), update);
+  }
+  EXPECT_EQ(Answer(bob, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})),
+            State("open", {kAlice, kBob, kCarol}));
+}
+
+TEST_F(MeetingSignallingTest, AKickALeaveAndTheDissolutionReachWhomTheyConcern) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Join(bob, kBob, {&alice}));
+  ASSERT_NO_FATAL_FAILURE(Join(carol, kCarol, {&alice, &bob}));
+  // Only the host removes another member, and never itself.
+  bob.Send(CMDG_CONFERENCE_END, U32s({kCarol, kAlice, 31}));
+  alice.Send(CMDG_CONFERENCE_END, U32s({kAlice, kAlice, 31}));
+  EXPECT_TRUE(carol.Silent(CMDG_CONFERENCE_END));
+  // The host removes carol: she is told, the members hear that she left.
+  alice.Send(CMDG_CONFERENCE_END, U32s({kCarol, kAlice, 31}));
+  const auto removed = carol.Receive(CMDG_CONFERENCE_END);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(BodyOf(*removed), U32s({kCarol, kAlice, 31}));
+  for (RawSession* member : {&alice, &bob}) {
+    const auto left = member->Receive(CMDG_CONFERENCE_MEMBER_STATE);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(BodyOf(*left), MemberChange(kCarol, 1));
+  }
   EXPECT_TRUE(bob.Silent(CMDG_CONFERENCE_END));
-  bob.Send(CMDG_CONFERENCE_END, U32s({kBob, kAlice, 31}));  // leaves
-  EXPECT_TRUE(alice.Receive(CMDG_CONFERENCE_END));
-  EXPECT_TRUE(carol.Receive(CMDG_CONFERENCE_END));
+  EXPECT_EQ(Answer(carol, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})), State("", {kAlice, kBob}));
+  // Bob leaves: alice hears it.
+  bob.Send(CMDG_CONFERENCE_JOIN, Request(1));
+  const auto gone = alice.Receive(CMDG_CONFERENCE_MEMBER_STATE);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(BodyOf(*gone), MemberChange(kBob, 1));
+  ASSERT_NO_FATAL_FAILURE(Join(bob, kBob, {&alice}));
+  // Only the host dissolves; then every member and invited user hears that it ended (carol,
+  // removed, is neither any longer).
+  bob.Send(CMDG_CONFERENCE_REQUEST, Request(3));
+  alice.Send(CMDG_CONFERENCE_REQUEST, Request(3));
+  const auto ended = bob.Receive(CMDG_CONFERENCE_CREATE);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(BodyOf(*ended), U32s({kAlice, 31, 1}));
+  EXPECT_TRUE(carol.Silent(CMDG_CONFERENCE_CREATE));
+  EXPECT_TRUE(alice.Silent(CMDG_CONFERENCE_CREATE));
+  EXPECT_EQ(Answer(bob, CMDG_CONFERENCE_CREATE, U32s({kAlice, 31})), U32s({kAlice, 31, 1}));
+}
 
-  bob.Send(CMDG_CONFERENCE_JOIN,
-           Concat({U32s({kAlice, 31}), Bytes{0, 1, 0, 0}}));  // no longer a member
-  bob.Send(CMDG_CONFERENCE_UPDATE, U32s({kAlice, 31, 1, kBob}));
-  EXPECT_TRUE(alice.Silent(CMDG_CONFERENCE_JOIN));
-  EXPECT_TRUE(carol.Silent(CMDG_CONFERENCE_UPDATE));
-
-  alice.Send(CMDG_CONFERENCE_UPDATE, U32s({kAlice, 31, 1, kCarol}));
-  const auto update = carol.Receive(CMDG_CONFERENCE_UPDATE);
-  ASSERT_TRUE(update);
-  EXPECT_EQ(update->Size(), 12u + 16);  // a single packet
-  EXPECT_EQ(BodyOf(*update), U32s({kAlice, 31, 1, kCarol}));
-
-  carol.Send(CMDG_CONFERENCE_REQUEST, Concat({U32s({kAlice, 31}), Bytes{0, 0, 0, 0}}));
-  EXPECT_TRUE(alice.Receive(CMDG_CONFERENCE_REQUEST));
+TEST_F(MeetingSignallingTest, AHostSigningOutEndsTheMeetingAndAMemberLeavesIt) {
+  {
+    RawSession erin(service.LoginPort(), "erin@demo.pelquardo");
+    ASSERT_TRUE(erin.SignedIn());
+    const std::uint32_t id = erin.UserId();
+    // Erin hosts the meeting of her conversation 40 with bob in it.
+    const Bytes open = Concat({U32s({id, 40}), Bytes{0, 0, 0, 0}});
+    erin.Send(CMDG_CONFERENCE_REQUEST, open);
+    ASSERT_TRUE(erin.Receive(CMDG_CONFERENCE_ANSWER));
+    erin.Send(CMDG_CONFERENCE_JOIN, open);
+    ASSERT_TRUE(erin.Receive(CMDG_CONFERENCE_JOIN));
+    bob.Send(CMDG_CONFERENCE_JOIN, open);
+    ASSERT_TRUE(bob.Receive(CMDG_CONFERENCE_JOIN));
+    ASSERT_TRUE(erin.Receive(CMDG_CONFERENCE_MEMBER_STATE));
+    erin.Logoff();
+    const auto ended = bob.Receive(CMDG_CONFERENCE_CREATE);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(BodyOf(*ended), U32s({id, 40, 1}));
+  }
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Join(bob, kBob, {&alice}));
+  bob.Logoff();
+  const auto left = alice.Receive(CMDG_CONFERENCE_MEMBER_STATE);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(BodyOf(*left), MemberChange(kBob, 1));
 }
 
 }  // namespace

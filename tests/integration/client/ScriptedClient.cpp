@@ -56,6 +56,7 @@
 #include "OwnPresence.h"
 #include "PersonalBaseDlg.h"
 #include "PersonalSetupDlg.h"
+#include "PjsuaCallManager.h"
 #include "PostQueue.h"
 #include "ProgramModule.h"
 #include "ProgramServices.h"
@@ -71,6 +72,7 @@
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WebEngineSetup.h"
+#include "contactviews/dialogs/PanePrompts.h"
 
 namespace {
 
@@ -141,6 +143,28 @@ class ScriptedDialogs final : public ChatFileDialogs {
   QString m_path;
 };
 
+// The voice panel's button a command clicks; 0 for another command.
+int PanelButton(const QByteArray& command) {
+  static const std::pair<const char*, int> kButtons[] = {
+      {"voiceaccept", CRadioChatDlg::kAccept},
+      {"voicehangup", CRadioChatDlg::kHangUp},
+      {"meetingjoin", CRadioChatDlg::kJoin},
+      {"meetingexit", CRadioChatDlg::kExit},
+      {"meetingdissolve", CRadioChatDlg::kDissolve}};
+  for (const auto& [name, element] : kButtons) {
+    if (command == name) return element;
+  }
+  return 0;
+}
+
+// The name prompts of the conversation windows, cancelled: a meeting's host sets no password.
+class CancelledPrompts final : public PanePrompts {
+ public:
+  std::optional<QString> EnterName(QWidget*, int, const QString&, bool, std::int32_t) override {
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
 ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32_t peerId,
@@ -156,6 +180,7 @@ ScriptedClient::ScriptedClient(SignedInPeriod& period, CKivDlg& main, std::int32
 
 ScriptedClient::~ScriptedClient() {
   if (m_dialogs) ChatFileDialogs::Register(nullptr);
+  if (m_prompts) PanePrompts::Register(nullptr);
 }
 
 int ScriptedClient::Run(int argc, char** argv, const QString& programFolder, const QString& account,
@@ -306,6 +331,39 @@ void ScriptedClient::SayVoiceState() {
   Say("done voicestate");
 }
 
+bool ScriptedClient::OpenGroup(std::int32_t creatorId, std::int32_t chatId,
+                               const std::vector<std::int32_t>& members) {
+  if (!m_prompts) {
+    m_prompts = std::make_unique<CancelledPrompts>();
+    PanePrompts::Register(m_prompts.get());
+  }
+  const HWND handle = m_main.OpenChatWindows().OpenGroupChat(creatorId, chatId, members, false);
+  CChatDlg* window = m_period.ChatWindows().Window(handle);
+  if (!window) return false;
+  m_window = window;
+  return true;
+}
+
+void ScriptedClient::SayMeetingState() {
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+  if (!panel || !panel->fields.multi) {
+    Say("meeting 0 0 0 -");
+  } else {
+    QByteArray members;
+    for (std::int32_t id : panel->Members())
+      members += (members.isEmpty() ? "" : ",") + QByteArray::number(id);
+    // The meeting's call is established once the call manager told the panel so.
+    const PjsuaCallManager* manager = PjsuaCallManager::Existing();
+    const bool media =
+        manager && std::ranges::any_of(manager->Records(), [panel](const auto& record) {
+          return record.window == panel->GetSafeHwnd() && record.connectedNotified;
+        });
+    Say("meeting 1 " + QByteArray(panel->fields.connected ? "1 " : "0 ") +
+        QByteArray(media ? "1 " : "0 ") + (members.isEmpty() ? QByteArray("-") : members));
+  }
+  Say("done meetingstate");
+}
+
 void ScriptedClient::Run(const QByteArray& line) {
   const qsizetype space = line.indexOf(' ');
   const QByteArray command = space < 0 ? line : line.left(space);
@@ -341,18 +399,29 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say("done voice");
   } else if (command == "voicestate") {
     SayVoiceState();
-  } else if (command == "voiceaccept" || command == "voicehangup") {
+  } else if (const int element = PanelButton(command); element != 0) {
     auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
-    auto* button =
-        panel ? qobject_cast<QPushButton*>(panel->ElementWidget(
-                    command == "voiceaccept" ? CRadioChatDlg::kAccept : CRadioChatDlg::kHangUp))
-              : nullptr;
-    if (!button || button->isHidden()) {
+    auto* button = panel ? qobject_cast<QPushButton*>(panel->ElementWidget(element)) : nullptr;
+    if (!button || button->isHidden() || !button->isEnabled()) {
       Say("failed " + command);
     } else {
       button->click();
       Say("done " + command);
     }
+  } else if (command == "group") {
+    // A multi-person conversation: creator, number, the member ids (comma-separated).
+    const QList<QByteArray> words = argument.split(' ');
+    std::vector<std::int32_t> members;
+    for (const QByteArray& id : words.value(2).split(','))
+      members.push_back(id.toInt());
+    Say(OpenGroup(words.value(0).toInt(), words.value(1).toInt(), members) ? "done group"
+                                                                           : "failed group");
+  } else if (command == "meetingstate") {
+    SayMeetingState();
+  } else if (command == "meetingkick") {
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+    if (panel) panel->KickMember(argument.toInt());
+    Say(panel ? "done meetingkick" : "failed meetingkick");
   } else if (command == "voicegrab") {
     auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
     Say(panel && panel->grab().save(Decoded(argument), "PNG") ? "done voicegrab"

@@ -24,6 +24,14 @@
 //   voiceaccept        the voice panel's 接受: "done voiceaccept"
 //   voicehangup        the voice panel's 挂断: "done voicehangup"
 //   voicegrab <path>   the voice panel drawn into this PNG file: "done voicegrab"
+//   group <creator> <n> <ids>  the multi-person conversation (creator, n) with the members
+//                      (comma-separated) opened as the current window; its name prompts are
+//                      cancelled from then on (a meeting's host sets no password): "done group"
+//   meetingstate       "meeting <panel> <in the meeting> <call established> <member ids>" (ids
+//                      comma-separated, "-" for none); then "done meetingstate"
+//   meetingjoin, meetingexit, meetingdissolve  the meeting panel's 加入, 退出 or 解散 (shown
+//                      and enabled): "done meetingjoin" ...
+//   meetingkick <id>   the host's "踢出会议" of the member: "done meetingkick"
 //   tools              "tools <assistance state> <shake> <assistance>": the state of the
 //                      current window's assistance panel (-1 for none) and whether its shake
 //                      and assistance buttons are enabled (1 or 0); then "done tools"
@@ -115,9 +123,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class CChatDlg;
 class ChatFileDialogs;
+class PanePrompts;
 class CKivDlg;
 class CPersonalSetupDlg;
 class SignedInPeriod;
@@ -146,6 +156,11 @@ class ScriptedClient : public QObject {
   void InsertEmoticon();
   // Says "voice ..." of the current window's voice panel (voicestate).
   void SayVoiceState();
+  // Opens the multi-person conversation as the current window; its name prompts are cancelled.
+  bool OpenGroup(std::int32_t creatorId, std::int32_t chatId,
+                 const std::vector<std::int32_t>& members);
+  // Says "meeting <panel> <in the meeting> <call established> <member ids>" (meetingstate).
+  void SayMeetingState();
   // The home tab's caption, whether the home view is shown, and the text of its page.
   void SayFeedHome();
   // The likes and comments of the newest stored feed item.
@@ -179,6 +194,8 @@ class ScriptedClient : public QObject {
   CChatDlg* m_window = nullptr;
   // The save dialogs' answers ("saveas").
   std::unique_ptr<ChatFileDialogs> m_dialogs;
+  // The name prompts' answers, once a multi-person conversation opened ("group").
+  std::unique_ptr<PanePrompts> m_prompts;
   // A window of "another program" that takes the front from the client's.
   std::unique_ptr<QWidget> m_elsewhere;
   QString m_emoticonFile;
