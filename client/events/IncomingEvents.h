@@ -68,6 +68,9 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
                             std::uint32_t time, const GroupVerifyFiling& filing) override;
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t sid) override;
+  bool RemoveOfferNotice(const OfferNoticeKey& key, std::int64_t now) override {
+    return m_store.RemoveOfferNotice(key, now);
+  }
   void MailToContacts(const std::vector<std::int32_t>& ids) override;
   void OpenHistoryFor(int kind, std::int32_t id, bool wholeConversation) override;
   void CheckPersonalFolderSize() override;
