@@ -16,6 +16,9 @@
 #include "GeneratedSkin.h"
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
+#include "MainWindowMessages.h"
+#include "NewMailTipDlg.h"
+#include "PostedPayload.h"
 #include "QueuedRequests.h"
 #include "RcvFileTipDlg.h"
 #include "RecordingEngine.h"
@@ -186,6 +189,24 @@ TEST_F(OfferPopupAnswerTest, ThePopupGoesWhenTheWindowAnswersItsOfferFirst) {
     EXPECT_NE(Card(fileId)->state, FileItemState::kOffered);
     EXPECT_FALSE(tip.isVisible());
   }
+}
+
+// The program's route of a new-mail notice (3126 one mail, 3127 several) ends at the new-mail
+// tip, which shows the notice's account line at the corner.
+TEST_F(OfferPopupAnswerTest, ANewMailNoticeShowsTheNewMailTip) {
+  const QString text =
+      QStringLiteral("alice@demo.pelquardo\r您有\r2\r封新邮件\r主题：周报\r发件人bob");
+  PostedPayload payload(std::make_unique<QString>(text));
+  ASSERT_TRUE(MainWindowRoutes().Deliver(kMsgNewMail2, 0, reinterpret_cast<LPARAM>(&payload)));
+  CNewMailTipDlg* tip = m_tips.NewMailTip();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return tip->isVisible(); }));
+  EXPECT_EQ(tip->Queue().Current().kind, 9);
+  EXPECT_EQ(tip->Queue().Current().text, text);
+  EXPECT_TRUE(tip->ElementAt(CNewMailTipDlg::kViewAll).m_bVisible);
+  const QImage shown = Grab(tip);
+  SaveScreenshot(shown, QStringLiteral("new_mail_tip_from_route"));
+  EXPECT_TRUE(HasInk(shown, QRect(20, 15, 240, 18), QColor(65, 65, 65)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The routes of the messages that the incoming-event handling takes but does not handle yet
-// (presence, notices, bubble tips, the unread count and mail): each is written to
+// (presence, notices, bubble tips and the unread count): each is written to
 // the call record (CallRecorder.h) with one line and its record freed. The event handling keeps
 // them while it lives; a test stand-in of the event handling does too. Those alive are listed,
 // so that the program's start-up line names them while one of their routes is not replaced.
@@ -42,12 +42,6 @@ class IncomingEventRouteStandIn {
     m_routes.On(kMsgUnreadCount, [](WPARAM wParam, LPARAM lParam) {
       Record(QStringLiteral("show the unread count (%1, %2)").arg(wParam).arg(lParam));
     });
-    m_routes.OnFamily({kMsgNewMail, kMsgNewMail2}, [](UINT message, WPARAM wParam, LPARAM lParam) {
-      Record(QStringLiteral("queue a new-mail event %1 (%2, %3)")
-                 .arg(message == kMsgNewMail2 ? 2 : 1)
-                 .arg(wParam)
-                 .arg(lParam));
-    });
   }
   ~IncomingEventRouteStandIn() { std::erase(s_live, this); }
   IncomingEventRouteStandIn(const IncomingEventRouteStandIn&) = delete;
@@ -65,8 +59,7 @@ class IncomingEventRouteStandIn {
   static void Record(QStringView what) { CallRecorder::Record(u"incoming events", what); }
 
   static constexpr UINT kMessages[] = {kMsgPresenceListDone, kMsgAvatarChanged, kMsgMarkedChanged,
-                                       kMsgServerNotice,     kMsgShowTip.id,    kMsgUnreadCount,
-                                       kMsgNewMail,          kMsgNewMail2};
+                                       kMsgServerNotice,     kMsgShowTip.id,    kMsgUnreadCount};
   static inline std::vector<const IncomingEventRouteStandIn*> s_live;
   MessageRouteSet m_routes;
 };
