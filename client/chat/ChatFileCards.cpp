@@ -22,6 +22,7 @@
 #include "OfflineUploadList.h"
 #include "ReceivePaths.h"
 #include "TimeTexts.h"
+#include "TipsCalls.h"
 #include "TransferEngine.h"
 #include "TransferList.h"
 #include "TransferRequests.h"
@@ -198,6 +199,7 @@ void ChatFileCards::AcceptItem(FileTransferItem& item, bool chosenPath, bool wit
   }
   item.state = kRunning;
   item.live = 1;
+  TipsCalls::Current().HideFileOffer(item.fileId, item.senderId);
 }
 
 void ChatFileCards::RunFileButton(int code) {
@@ -277,6 +279,7 @@ void ChatFileCards::RunFileButton(int code) {
         }
         r.state = r.state == kRunning ? kCancelledByUser : kRefusedByUser;
         r.live = 0;
+        TipsCalls::Current().HideFileOffer(r.fileId, r.senderId);
         break;
       case FileButton::kCancel: {
         const bool wasRunning = r.state == kRunning;
@@ -415,6 +418,7 @@ void ChatFileCards::RefusePendingItem(FileTransferItem& pending) {
   }
   pending.state = pending.state == kRunning ? kCancelledByUser : kRefusedByUser;
   pending.live = 0;
+  TipsCalls::Current().HideFileOffer(pending.fileId, pending.senderId);
 }
 
 void ChatFileCards::RefuseWaitingOffers() {

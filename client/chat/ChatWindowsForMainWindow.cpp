@@ -362,6 +362,18 @@ void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().SendRemoteAssistCancel();
 }
 
+void ChatWindowsForMainWindow::AcceptInvitation(HWND window, int kind) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return;
+  if (kind == 1) {
+    dialog->AcceptVoiceInvitation();
+  } else if (kind == 2) {
+    dialog->JoinVoiceMeeting();
+  } else if (kind == 5 || kind == 6) {
+    dialog->AcceptRemoteAssist();
+  }
+}
+
 void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
                                               const std::vector<std::uint32_t>& values,
                                               const QString& text) {
@@ -489,6 +501,17 @@ void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId)
 
 void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
   if (CChatDlg* dialog = Window(window)) dialog->FileCards().RefuseWaitingOffers();
+}
+
+bool ChatWindowsForMainWindow::AnswerFileOffer(HWND window, int answer, std::uint32_t fileId,
+                                               std::uint32_t senderId, std::uint32_t receiverId) {
+  CChatDlg* dialog = Window(window);
+  if (!dialog) return false;
+  FileTransferItem offer;
+  offer.fileId = fileId;
+  offer.senderId = senderId;
+  offer.receiverId = receiverId;
+  return dialog->FileCards().AnswerFileOffer(answer, offer);
 }
 
 // The public groups' windows as the group routines reach them (GroupChatWindowCalls): each

@@ -73,6 +73,7 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void CloseVoicePanel(HWND window) override;
   void SendVoiceCancel(HWND window) override;
   void SendRemoteAssistCancel(HWND window) override;
+  void AcceptInvitation(HWND window, int kind) override;
   // Meeting events by the server notice's sub-code; the values as the connection read them.
   void OnMeetingEvent(HWND window, int subCode, const std::vector<std::uint32_t>& values,
                       const QString& text) override;
@@ -144,6 +145,8 @@ class ChatWindowsForMainWindow : public ChatDlgCalls,
   void FailOfflineReceivers(HWND window, std::uint32_t fileId) override;
   void RemoveFileItem(HWND window, std::uint32_t fileId) override;
   void RefuseWaitingOffers(HWND window) override;
+  bool AnswerFileOffer(HWND window, int answer, std::uint32_t fileId, std::uint32_t senderId,
+                       std::uint32_t receiverId) override;
 
   // RichEditOwnerCalls: what a window's message view asks of it.
   void AddInputItem(HWND owner, std::int32_t itemId, int kind, const QString& text) override;

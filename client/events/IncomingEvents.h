@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "IncomingEventCalls.h"
-#include "IncomingEventRouteStandIn.h"
 #include "IncomingMessages.h"
 #include "IncomingQueue.h"
 #include "IncomingShakes.h"
@@ -68,6 +67,9 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
                             std::uint32_t time, const GroupVerifyFiling& filing) override;
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t sid) override;
+  bool RemoveOfferNotice(const OfferNoticeKey& key, std::int64_t now) override {
+    return m_store.RemoveOfferNotice(key, now);
+  }
   void MailToContacts(const std::vector<std::int32_t>& ids) override;
   void OpenHistoryFor(int kind, std::int32_t id, bool wholeConversation) override;
   void CheckPersonalFolderSize() override;
@@ -94,7 +96,6 @@ class CIncomingEvents final : public IncomingEventCalls, public MessageBoxEntryC
   // After the presenters, which it still calls when it goes (what waits is presented first).
   CIncomingQueue m_queue;
   std::function<void()> m_beginSignatureEdit;
-  IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
   std::function<void()> m_openWindow;
   std::function<void()> m_afterLoad;

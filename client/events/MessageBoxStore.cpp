@@ -140,6 +140,21 @@ void CMessageBoxStore::RepaintRecentPane() {
   m_host.RepaintRecentPane();
 }
 
+bool CMessageBoxStore::RemoveOfferNotice(const OfferNoticeKey& key, std::int64_t now) {
+  ++m_changes;
+  const std::size_t entries = m_entries.size();
+  if (!::RemoveOfferNotice(m_entries, m_items, key, now)) return false;
+  if (m_entries.size() != entries) {
+    // The entry whose last item it was went: the keys find the entries that are left.
+    m_keys.clear();
+    for (const MsgBoxEntry& entry : m_entries)
+      if (entry.type == 1 || entry.type == 2) m_keys.emplace(KeyOf(entry), entry.id);
+  }
+  m_host.MessageBoxChanged();
+  RepaintRecentPane();
+  return true;
+}
+
 // ----- Loading -----
 
 void CMessageBoxStore::LoadMessageBox() {

@@ -25,6 +25,7 @@
 #include "MsgBoxEntry.h"
 #include "MsgBoxItem.h"
 #include "MsgBoxStatements.h"
+#include "OfferNoticeRemoval.h"
 
 class CSqlite;
 class MessageBoxHost;
@@ -112,6 +113,9 @@ class CMessageBoxStore {
     ++m_changes;
     return m_items;
   }
+  // The notice of a refused offer leaves the lists (OfferNoticeRemoval.h); true when one was
+  // found.
+  bool RemoveOfferNotice(const OfferNoticeKey& key, std::int64_t now);
   // Every entry of the id takes the time as its last time.
   void TouchEntry(std::int32_t entryId, std::int64_t time);
   void RepaintRecentPane();

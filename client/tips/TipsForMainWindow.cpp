@@ -1,18 +1,24 @@
 #include "TipsForMainWindow.h"
 
+#include <QDateTime>
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 #include "AppTipDlg.h"
 #include "BubbleTipDlg.h"
 #include "ChatDlgCalls.h"
+#include "ChatFileCalls.h"
 #include "ChatWindows.h"
 #include "GuideBindAccountDlg.h"
+#include "IncomingEventCalls.h"
 #include "KivDlg.h"
 #include "NewFeatureShowDlg.h"
 #include "NewMailTipDlg.h"
 #include "SearchSourceCalls.h"
 #include "SelSkinDlg.h"
 #include "SettingsCalls.h"
+#include "TrayIconMainWindowCalls.h"
 
 namespace {
 
@@ -42,7 +48,8 @@ HWND WindowOf(const QString& key) {
 }  // namespace
 
 TipsForMainWindow::TipsForMainWindow()
-    : m_offerTip(std::make_unique<CRcvFileTipDlg>(&TipsForMainWindow::Answer)) {
+    : m_offerTip(std::make_unique<CRcvFileTipDlg>(
+          [this](int link, const IncomingTipOffer& offer) { Answer(link, offer); })) {
   m_offerTip->Create();
   m_bubbleTurn.setInterval(5);
   QObject::connect(&m_bubbleTurn, &QTimer::timeout, &m_bubbleTurn, [this] { MakeNextBubble(); });
@@ -159,15 +166,43 @@ void TipsForMainWindow::ShowAppTip(int kind, const QString& text) {
   tip->Create();
 }
 
+void TipsForMainWindow::HideFileOffer(std::uint32_t fileId, std::uint32_t senderId) {
+  const IncomingTipOffer& shown = m_offerTip->Offer();
+  if (m_answering || !m_offerTip->isVisible() || shown.kind != 0) return;
+  if (shown.file.fileId == fileId && shown.file.senderId == senderId) m_offerTip->HideTip();
+}
+
 void TipsForMainWindow::Answer(int link, const IncomingTipOffer& offer) {
-  CKivDlg* main = CKivDlg::Instance();
-  if (!main) return;
-  if (link == CRcvFileTipDlg::kRefuse && offer.kind != 0) {
-    const HWND window = WindowOf(offer.sessionKey);
-    if (window == HWND{}) return;
-    if (offer.kind == 1 || offer.kind == 2) ChatDlgCalls::Current().SendVoiceCancel(window);
-    if (offer.kind == 5 || offer.kind == 6) ChatDlgCalls::Current().SendRemoteAssistCancel(window);
+  // The answers of a file card's words (ChatFileCalls::AnswerFileOffer).
+  enum CardWord { kReceive = 0, kSaveAs = 1, kRefuse = 2 };
+  const HWND window = WindowOf(offer.sessionKey);
+  if (window == HWND{}) return;
+  // The pop-up answers here: what the window does then does not hide it again.
+  const QScopedValueRollback answering(m_answering, true);
+  const FileTipOffer& file = offer.file;
+  if (link != CRcvFileTipDlg::kRefuse) {
+    TrayIconMainWindowCalls::Current().RemoveUnreadSessionKey(offer.sessionKey);
+    if (offer.kind == 0) {
+      ChatFileCalls::Current().AnswerFileOffer(window,
+                                               link == CRcvFileTipDlg::kSaveAs ? kSaveAs : kReceive,
+                                               file.fileId, file.senderId, file.receiverId);
+    } else {
+      ChatDlgCalls::Current().AcceptInvitation(window, offer.kind);
+    }
     return;
   }
-  main->OpenChatWindows().ActivateWindowOf(offer.sessionKey);
+  if (offer.kind == 0) {
+    // A window never shown refuses its only waiting offer without coming forward (false):
+    // nothing of the conversation waits any more.
+    const bool shownInWindow = ChatFileCalls::Current().AnswerFileOffer(
+        window, kRefuse, file.fileId, file.senderId, file.receiverId);
+    OfferNoticeKey notice;
+    notice.fileId = static_cast<std::int32_t>(file.fileId);
+    IncomingEventCalls::Current().RemoveOfferNotice(notice, QDateTime::currentSecsSinceEpoch());
+    if (!shownInWindow) TrayIconMainWindowCalls::Current().RemoveUnreadSessionKey(offer.sessionKey);
+  } else if (offer.kind == 1 || offer.kind == 2) {
+    ChatDlgCalls::Current().SendVoiceCancel(window);
+  } else if (offer.kind == 5 || offer.kind == 6) {
+    ChatDlgCalls::Current().SendRemoteAssistCancel(window);
+  }
 }

@@ -35,6 +35,7 @@ class TipsForMainWindow final : public TipsCalls {
   void ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
                       std::uint64_t callStamp) override;
   void HideInvitation(const QString& sessionKey, std::vector<int> kinds) override;
+  void HideFileOffer(std::uint32_t fileId, std::uint32_t senderId) override;
   void ShowAppTip(int kind, const QString& text) override;
 
   CNewMailTipDlg* NewMailTip() const { return m_newMail.get(); }
@@ -43,9 +44,11 @@ class TipsForMainWindow final : public TipsCalls {
   CRcvFileTipDlg& OfferTip() { return *m_offerTip; }
 
  private:
-  // A link of the offer pop-up: the conversation's window comes forward to answer there, a
-  // refused invitation is withdrawn by it.
-  static void Answer(int link, const IncomingTipOffer& offer);
+  // A link of the offer pop-up, answered by the conversation's window as its own words would
+  // be: a file is received (where the user chooses with "另存为") or refused, its notice
+  // leaving the message box; an invitation is taken up or withdrawn. Receiving clears the
+  // conversation's unread marks. Nothing without the conversation's window.
+  void Answer(int link, const IncomingTipOffer& offer);
 
   // Makes the bubble of the oldest waiting message; one every 5 ms, so that a burst of messages
   // never holds the window thread for long: the timers each bubble sets then expire apart too,
@@ -57,4 +60,5 @@ class TipsForMainWindow final : public TipsCalls {
   QTimer m_bubbleTurn;
   std::unique_ptr<CNewMailTipDlg> m_newMail;
   std::unique_ptr<CRcvFileTipDlg> m_offerTip;
+  bool m_answering = false;
 };

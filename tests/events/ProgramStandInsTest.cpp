@@ -15,7 +15,6 @@
 #include "CallRecorder.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
-#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 #include "MainWindowEvents.h"
 #include "RecordingStandIns.h"
@@ -55,14 +54,9 @@ TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
   const QStringList notBuilt;
   RecordingStandIns standIns;
   // Before the conversation windows and the settings exist, their interfaces' defaults record
-  // the calls; the incoming events' routes of what they do not handle yet serve until
-  // replaced.
+  // the calls.
   const QStringList defaults = {"ChatDlgCalls", "ChatFileCalls", "SettingsCalls"};
   EXPECT_EQ(standIns.Served(), notBuilt + defaults);
-  {
-    IncomingEventRouteStandIn routes;
-    EXPECT_EQ(standIns.Served(), notBuilt + defaults + QStringList({"IncomingEventRoutes"}));
-  }
   {
     // The order of the program's main window period.
     ChatWindowsForMainWindow chatWindows;

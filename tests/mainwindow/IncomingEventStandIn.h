@@ -10,7 +10,6 @@
 #include "ChatWindows.h"
 #include "ConnectionMessages.h"
 #include "IncomingEventCalls.h"
-#include "IncomingEventRouteStandIn.h"
 #include "MainWindowMessages.h"
 #include "MessageRoutes.h"
 
@@ -97,6 +96,5 @@ class IncomingEventStandIn final : public IncomingEventCalls {
     }
   }
 
-  IncomingEventRouteStandIn m_laterRoutes;
   MessageRouteSet m_routes;
 };

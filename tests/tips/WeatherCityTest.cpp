@@ -4,9 +4,12 @@
 
 #include <QDir>
 
+#include <set>
+
 #include "AppPaths.h"
 #include "TestSupport.h"
 #include "WeatherCity.h"
+#include "WeatherSignature.h"
 
 namespace {
 
@@ -93,4 +96,49 @@ TEST(WeatherCityFile, TheProgramFolderFileIsReadAndAMissingOneGivesNothing) {
                              QByteArray("\xFF\xFE") + Utf16(Joined(QStringLiteral("\r\n"), true))));
   EXPECT_EQ(LoadWeatherCities(), kRecords);
   AppPaths::SetProgramFolder(previous);
+}
+
+// The city list and the weather account that the build puts into the program folder: every
+// line is a province (parent "0") or a city under a province listed before it, whose nine-digit
+// code begins with the province's five; no code twice; the largest cities there. The account
+// is one the tip can sign with.
+TEST(WeatherCityFile, TheShippedListAndAccountLoad) {
+  const QString previous = AppPaths::ProgramFolder();
+  AppPaths::SetProgramFolder(qEnvironmentVariable("PQ_TEST_BINARY_DIR") +
+                             QStringLiteral("/Pelquardo"));
+  const std::vector<WeatherCity> cities = LoadWeatherCities();
+  const WeatherAccount account = LoadWeatherAccount();
+  AppPaths::SetProgramFolder(previous);
+
+  ASSERT_GT(cities.size(), 300u);
+  std::set<QString> codes;
+  std::set<QString> provinces;
+  for (const WeatherCity& city : cities) {
+    const QString line = city.parentId + u' ' + city.cityId + u' ' + city.name;
+    EXPECT_FALSE(city.name.isEmpty()) << line.toStdString();
+    EXPECT_TRUE(codes.insert(city.cityId).second) << "twice: " << line.toStdString();
+    if (city.parentId == u"0") {
+      EXPECT_TRUE(city.cityId.size() == 5 && city.cityId.toUInt() > 0) << line.toStdString();
+      provinces.insert(city.cityId);
+      continue;
+    }
+    EXPECT_TRUE(provinces.count(city.parentId)) << "no province: " << line.toStdString();
+    EXPECT_TRUE(city.cityId.size() == 9 && city.cityId.startsWith(city.parentId) &&
+                city.cityId.toUInt() > 0)
+        << line.toStdString();
+  }
+  EXPECT_EQ(provinces.size(), 34u);
+  const std::pair<const char*, const char*> known[] = {
+      {"101010100", "北京"}, {"101020100", "上海"}, {"101030100", "天津"},
+      {"101040100", "重庆"}, {"101280101", "广州"}, {"101280601", "深圳"},
+      {"101210101", "杭州"}, {"101270101", "成都"}, {"101190101", "南京"},
+  };
+  for (const auto& [code, name] : known) {
+    EXPECT_EQ(FindWeatherCity(cities, QString::fromLatin1(code)).name, QString::fromUtf8(name))
+        << code;
+  }
+
+  EXPECT_TRUE(account.Usable());
+  EXPECT_EQ(account.appId.size(), 16);
+  EXPECT_EQ(account.privateKey.size(), 30);
 }

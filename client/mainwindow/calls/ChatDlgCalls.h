@@ -193,6 +193,12 @@ class ChatDlgCalls : public UpwardCalls<ChatDlgCalls> {
   // invitation (221 code 2).
   virtual void SendVoiceCancel(HWND /*window*/) {}
   virtual void SendRemoteAssistCancel(HWND /*window*/) {}
+  // The user takes up what waits in the window from outside it: kind 1 accepts the voice
+  // invitation, 2 joins the voice meeting, 5 and 6 accept the remote-assistance request or
+  // invitation.
+  virtual void AcceptInvitation(HWND /*window*/, int kind) {
+    Record(QStringLiteral("accept the invitation of kind %1").arg(kind));
+  }
   // A voice meeting's event of the server notice sub-code (6, 7, 9 to 12) with the values the
   // meeting carries (the record's six words, its two halves, then its ids), and the password
   // (7) or text (11).

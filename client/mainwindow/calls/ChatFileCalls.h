@@ -75,6 +75,14 @@ class ChatFileCalls : public UpwardCalls<ChatFileCalls> {
   // A window never shown refuses every offer waiting for it (offered or running): each sender
   // is told, each transfer marked ended, each item refused or cancelled.
   virtual void RefuseWaitingOffers(HWND /*window*/) { Record(u"refuse the waiting offers"); }
+  // The user answers the peer's waiting offer of the three keys outside the window (a card's
+  // word: 0 receive, 1 save as, 2 refuse), carried out as that word on its card; true when the
+  // offer was still waiting in the window.
+  virtual bool AnswerFileOffer(HWND /*window*/, int answer, std::uint32_t fileId,
+                               std::uint32_t /*senderId*/, std::uint32_t /*receiverId*/) {
+    Record(QStringLiteral("answer the offered file %1 with %2").arg(fileId).arg(answer));
+    return false;
+  }
 
  private:
   static void Record(QStringView what) { CallRecorder::Record(u"chat files", what); }

@@ -14,6 +14,7 @@
 #include "GroupVerifyFields.h"
 #include "MultiChatRecords.h"
 #include "NoticeRecords.h"
+#include "OfferNoticeRemoval.h"
 #include "PostedPayload.h"
 #include "ReceivedMessage.h"
 #include "TerminalRecords.h"
@@ -67,6 +68,11 @@ class IncomingEventCalls : public UpwardCalls<IncomingEventCalls> {
                                     const GroupVerifyFiling& /*filing*/) {}
   virtual void SyncMessageBoxItems(std::uint32_t /*kind*/, std::uint32_t /*firstId*/,
                                    std::uint32_t /*secondId*/, std::int64_t /*sid*/) {}
+  // An offer was refused outside the message box: its notice leaves the box's lists
+  // (OfferNoticeRemoval.h), its entry taking the time now. True when a notice was found.
+  virtual bool RemoveOfferNotice(const OfferNoticeKey& /*key*/, std::int64_t /*now*/) {
+    return false;
+  }
 
   // Small services of the main window for panes, menus and chat windows.
   // The mail program addressed to the contacts.

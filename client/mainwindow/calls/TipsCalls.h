@@ -94,6 +94,10 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
         QStringLiteral("hide the invitation for %1 (%2 kinds)").arg(sessionKey).arg(kinds.size()));
   }
 
+  // The offer of the file from the sender was answered in its conversation's window: the
+  // pop-up hides while it shows that offer.
+  virtual void HideFileOffer(std::uint32_t /*fileId*/, std::uint32_t /*senderId*/) {}
+
  private:
   static void RecordTip(QStringView what) { CallRecorder::Record(u"incoming tip", what); }
 };

@@ -2,7 +2,6 @@
 
 #include "ChatDlgCalls.h"
 #include "ChatFileCalls.h"
-#include "IncomingEventRouteStandIn.h"
 #include "Log.h"
 #include "SettingsCalls.h"
 
@@ -12,9 +11,6 @@ QStringList RecordingStandIns::Served() {
   if (!ChatDlgCalls::Registered()) served.append(QStringLiteral("ChatDlgCalls"));
   if (!ChatFileCalls::Registered()) served.append(QStringLiteral("ChatFileCalls"));
   if (!SettingsCalls::Registered()) served.append(QStringLiteral("SettingsCalls"));
-  // The incoming events' routes of what they do not handle yet, while one is not replaced.
-  if (IncomingEventRouteStandIn::AnyStillRouted())
-    served.append(QStringLiteral("IncomingEventRoutes"));
   return served;
 }
 

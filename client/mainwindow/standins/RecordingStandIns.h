@@ -1,9 +1,8 @@
 #pragma once
 // What the program still serves with recording stand-ins while their subsystems are not built
 // yet: the interfaces whose defaults record every call while no implementation is registered
-// (the conversation windows', the chat files' and the settings'), and the incoming events'
-// routes of what they do not handle yet (IncomingEventRouteStandIn.h) while one of them is not
-// replaced. The program makes one at start-up and names them in its log; tests one per fixture.
+// (the conversation windows', the chat files' and the settings'). The program makes one at
+// start-up and names them in its log; tests one per fixture.
 
 #include <QStringList>
 
