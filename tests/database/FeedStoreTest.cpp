@@ -3,6 +3,7 @@
 #include "FeedStore.h"
 #include "LikePattern.h"
 #include "SignedInAccount.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -217,6 +218,46 @@ TEST_F(FeedStoreTest, NotificationsMergeByIdAndCountOnlyRealInserts) {
   std::int32_t newest = 0;
   GetFeedMessageMaxTime(newest);
   EXPECT_EQ(newest, 140);
+}
+
+// The reads that the list pages and the detail page make for every item they show find the
+// item's rows through an index on the item's column, not by a pass over the whole table or
+// over every confirmed comment (a page of 20 items over a store of thousands of comments made
+// 60 such passes).
+TEST_F(FeedStoreTest, EveryItemsCommentsLikesAndForwardsAreFoundThroughAnIndex) {
+  CSqlite db;
+  ASSERT_EQ(db.OpenOwnConnection(UserFolders::FeedDbPath()), 0);
+  const struct {
+    const char* sql;
+    const char* search;  // what the plan must search by
+  } cases[] = {
+      {"select * from dongtai_comment where state=0 and type=0 and dongtai_sid=? and sid>=0",
+       "(dongtai_sid=?)"},
+      {"select count(id) from dongtai_comment where state=0 and type=1 and dongtai_sid=?",
+       "(dongtai_sid=?)"},
+      {"select id from dongtai_comment where state=0 and type=1 and dongtai_sid=? and contactid=?",
+       "(dongtai_sid=?)"},
+      {"select sid,state,contactid from dongtai_comment where type=1 and dongtai_sid=?",
+       "(dongtai_sid=?)"},
+      {"DELETE from dongtai_comment where dongtai_sid=? and sid<>-1", "(dongtai_sid=?)"},
+      {"select count(id) from dongtai where source_sid=? and state=0", "(source_sid=?)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::vector<SqlValue> params(static_cast<std::size_t>(QLatin1String(c.sql).count(u'?')),
+                                       SqlValue(1));
+    ASSERT_EQ(db.ExecuteQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(c.sql), params),
+              0);
+    QStringList plan;
+    while (db.NextRow() == 0)
+      plan << db.GetText(QStringLiteral("detail"));
+    db.Finalize();
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan)
+      EXPECT_FALSE(step.startsWith(u"SCAN"_qs)) << step.toStdString();
+    EXPECT_TRUE(plan.join(u'\n').contains(QLatin1String(c.search)))
+        << plan.join(u'\n').toStdString();
+  }
 }
 
 }  // namespace
