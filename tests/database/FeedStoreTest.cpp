@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "FeedStore.h"
 #include "LikePattern.h"
+#include "SchemaUpgrade.h"
 #include "SignedInAccount.h"
 #include "Sqlite.h"
 
@@ -74,6 +77,30 @@ TEST_F(FeedStoreTest, SaveFeedChangesOnlyTheStateOfAKnownPostAndUpdateFeedOnlyKn
   EXPECT_EQ(stored.issue_time, 300);
   EXPECT_EQ(stored.contactid, 1001);  // never rewritten
   EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 1);
+}
+
+// A list answer is stored in one commit; an item whose insert fails leaves the others stored.
+TEST_F(FeedStoreTest, SaveFeedCommitsAListOnceAndGoesOnAfterAFailedItem) {
+  SaveFeed({Item(1, 1001, 100)});
+  CSqlite& db = FeedDatabase();
+  ASSERT_EQ(db.Execute(u"CREATE TEMP TRIGGER refuse_sid_3 BEFORE INSERT ON dongtai "
+                       u"WHEN new.sid=3 BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs),
+            0);
+  int commits = 0;
+  sqlite3_commit_hook(
+      db.Handle(),
+      [](void* count) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &commits);
+  SaveFeed({Item(1, 1001, 100, {}, 1), Item(2, 1001, 200), Item(3, 1001, 300), Item(4, 1001, 400)});
+  sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(db.Execute(u"DROP TRIGGER refuse_sid_3"_qs), 0);
+  EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 3);
+  EXPECT_EQ(Count(u"select state from dongtai where sid=1"_qs), 1);
+  EXPECT_EQ(Count(u"select count(*) from dongtai where sid in (2, 4)"_qs), 2);
 }
 
 TEST_F(FeedStoreTest, PagesAreLiveNewestFirstAndTwentyLong) {
