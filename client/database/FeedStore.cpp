@@ -8,6 +8,7 @@
 #include "LikePattern.h"
 #include "Log.h"
 #include "SchemaUpgrade.h"
+#include "SqlTransaction.h"
 #include "Sqlite.h"
 
 namespace {
@@ -252,6 +253,10 @@ void UpdateFeed(const std::vector<FeedItem>& items) {
 }
 
 void SaveFeed(const std::vector<FeedItem>& items) {
+  // A list answer of a thousand items is one commit, not one for each statement; a failed
+  // statement still leaves the others (the engine undoes that statement alone).
+  std::lock_guard lock(FeedDatabaseMutex());
+  SqlTransaction transaction(FeedDatabase());
   for (const FeedItem& item : items) {
     if (RowExists(u"select sid from dongtai where sid=?;"_qs, {item.sid})) {
       RunFeedRecord(u"update dongtai set state=? where sid=?"_qs, item, kItemColumns);
@@ -263,6 +268,8 @@ void SaveFeed(const std::vector<FeedItem>& items) {
         u"comment_time) values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_qs,
         item, kItemColumns);
   }
+  if (transaction.IsOpen() && !transaction.Commit())
+    LogError(__FILE__, __LINE__, u"%s\r\n", FeedDatabase().GetErrorMessage());
 }
 
 void SaveFeedAttachments(const std::vector<FeedAttachment>& attachments) {

@@ -34,6 +34,9 @@ const SchemaObject kFeedObjects[] = {
      u"创建dongtai表索引失败\r\n"},
     {u"index", u"dongtai_contactid", u"create index dongtai_contactid on dongtai(contactid);",
      u"创建dongtai表索引失败\r\n"},
+    // The list pages count an item's forwards.
+    {u"index", u"dongtai_source_sid", u"create index dongtai_source_sid on dongtai(source_sid);",
+     u"创建dongtai表索引失败\r\n"},
     {u"table", u"dongtai_at",
      u"CREATE TABLE dongtai_at (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
      u"sid INTEGER NOT NULL, type INTEGER NOT NULL, position INTEGER NULL, "
@@ -56,6 +59,10 @@ const SchemaObject kFeedObjects[] = {
      u"comment_time INTEGER NOT NULL, state INTEGER NOT NULL);",
      u"创建dongtai_comment表失败\r\n"},
     {u"index", u"dongtai_comment_sid", u"create index dongtai_comment_sid on dongtai_comment(sid);",
+     u"创建dongtai_comment表索引失败\r\n"},
+    // The list pages and the detail page read an item's comments and likes.
+    {u"index", u"dongtai_comment_dongtai_sid",
+     u"create index dongtai_comment_dongtai_sid on dongtai_comment(dongtai_sid);",
      u"创建dongtai_comment表索引失败\r\n"},
     {u"table", u"dongtai_message",
      u"CREATE TABLE dongtai_message (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "

@@ -101,9 +101,28 @@ void CHtmlDialogEx::Run(Operation operation) {
     m_browser->RunOwnScript(operation.script, std::move(done));
 }
 
+void CHtmlDialogEx::RunTogether(std::vector<Operation> operations) {
+  // Each operation keeps its own value: one that throws gives null, the others run on.
+  QString script = QStringLiteral("[");
+  std::vector<std::function<void(const QVariant&)>> dones;
+  for (Operation& operation : operations) {
+    if (!dones.empty()) script += u',';
+    script += QStringLiteral("(function() { try { return %1; } catch (e) { return null; } })()")
+                  .arg(operation.script);
+    dones.push_back(std::move(operation.done));
+  }
+  script += u']';
+  m_browser->RunOwnScript(script, [dones = std::move(dones)](const QVariant& values) {
+    const QVariantList list = values.toList();
+    for (std::size_t i = 0; i < dones.size(); ++i)
+      if (dones[i])
+        dones[i](i < static_cast<std::size_t>(list.size()) ? list[qsizetype(i)] : QVariant());
+  });
+}
+
 void CHtmlDialogEx::RunOwn(const QString& body, const QStringList& args,
                            std::function<void(const QVariant&)> done) {
-  Run({QStringLiteral("(function(a) { %1 })(%2)").arg(body, ScriptStrings(args)), false,
+  Run({QStringLiteral("(function(a) { %1 })(%2)").arg(body, ScriptStrings(args)), false, true,
        std::move(done)});
 }
 
@@ -156,7 +175,7 @@ void CHtmlDialogEx::CallScriptFunction(const QString& function, const QStringLis
     if (done) done(false, {});
     return;
   }
-  Run({*call, true, [done = std::move(done)](const QVariant& result) {
+  Run({*call, true, false, [done = std::move(done)](const QVariant& result) {
          if (!done) return;
          const PageFunctionOutcome outcome = ReadPageFunctionOutcome(result);
          done(outcome.ran, outcome.value);
@@ -179,7 +198,8 @@ void CHtmlDialogEx::CheckBodyEmpty() {
 
 void CHtmlDialogEx::ApplySkinStyle() {
   const QPointer<QWidget> view = m_browser ? m_browser->Widget() : nullptr;
-  Run({SkinStyleScript(GetWebScrollbarCss(ChosenSkinName())), false, [view](const QVariant&) {
+  Run({SkinStyleScript(GetWebScrollbarCss(ChosenSkinName())), false, false,
+       [view](const QVariant&) {
          if (view) view->update();
        }});
 }
@@ -280,10 +300,25 @@ void CHtmlDialogEx::OnLoaded(bool ok) {
   } else if (m_pageKind == kVoteComments) {
     ::PostMessage(m_target, kMsgAppCentrePage, kAppCentreVoteCommentsLoaded, 0);
   }
+  // What waited runs in order; each run of the program's own expressions goes as one script
+  // (a page of items asked for while it loaded: one round trip to the page, not one each).
   std::deque<Operation> waiting = std::move(m_waiting);
   m_waiting.clear();
-  for (Operation& operation : waiting)
+  std::vector<Operation> together;
+  const auto flush = [&] {
+    if (together.size() == 1) Run(std::move(together.front()));
+    if (together.size() > 1) RunTogether(std::move(together));
+    together.clear();
+  };
+  for (Operation& operation : waiting) {
+    if (operation.expression && !operation.pageWorld) {
+      together.push_back(std::move(operation));
+      continue;
+    }
+    flush();
     Run(std::move(operation));
+  }
+  flush();
   ApplySkinStyle();
 }
 

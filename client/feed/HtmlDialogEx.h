@@ -26,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ExDialog.h"
 #include "FeedMessages.h"
@@ -121,9 +122,14 @@ class CHtmlDialogEx : public CExDialog {
   struct Operation {
     QString script;
     bool pageWorld = false;
+    // The script is one expression of the program's own (RunOwn): operations of this kind that
+    // waited for the load run together, as one script.
+    bool expression = false;
     std::function<void(const QVariant&)> done;
   };
   void Run(Operation operation);
+  // Runs the operations together as one script whose value is the list of their values.
+  void RunTogether(std::vector<Operation> operations);
   void RunOwn(const QString& body, const QStringList& args,
               std::function<void(const QVariant&)> done);
   void ElementOperation(const QString& body, const QStringList& args, Done done);

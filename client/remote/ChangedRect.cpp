@@ -26,13 +26,18 @@ ChangedRect FindChangedRect(const std::uint8_t* current, const std::uint8_t* pre
     ++first;
   if (first == height) return rect;
 
+  // A row whose bytes left of the column found so far are equal cannot move it: it is passed
+  // with one compare instead of one a pixel (likewise right of the last column below).
   int column = width;
-  for (int r = first; r < height; ++r)
+  for (int r = first; r < height; ++r) {
+    if (std::memcmp(row(current, r), row(previous, r), 3 * static_cast<std::size_t>(column)) == 0)
+      continue;
     for (int c = 0; c < column; ++c)
       if (pixelDiffers(r, c)) {
         column = c;
         break;
       }
+  }
 
   int last = height - 1;
   const std::size_t from = 3 * static_cast<std::size_t>(column);
@@ -41,12 +46,15 @@ ChangedRect FindChangedRect(const std::uint8_t* current, const std::uint8_t* pre
     --last;
 
   int right = column;
-  for (int r = first; r <= last; ++r)
+  for (int r = first; r <= last; ++r) {
+    const std::size_t after = 3 * static_cast<std::size_t>(right + 1);
+    if (std::memcmp(row(current, r) + after, row(previous, r) + after, used - after) == 0) continue;
     for (int c = width - 1; c > right; --c)
       if (pixelDiffers(r, c)) {
         right = c;
         break;
       }
+  }
 
   rect = {first, column, right - column + 1, last - first + 1};
   for (int i = 0; i < kMargin && rect.firstColumn > 0; ++i) {

@@ -127,8 +127,7 @@ void HelperFramePipeline::Capture() {
   EndByItself();
 }
 
-void HelperFramePipeline::TakeCapture(const std::vector<std::uint8_t>& bits,
-                                      std::uint16_t quality) {
+void HelperFramePipeline::TakeCapture(std::vector<std::uint8_t>& bits, std::uint16_t quality) {
   const int width = m_size.width;
   const int height = m_size.height;
   const bool havePrevious = !m_previous.empty();
@@ -142,7 +141,8 @@ void HelperFramePipeline::TakeCapture(const std::vector<std::uint8_t>& bits,
   }
   m_changed = false;
   if (!changed) return;
-  m_current = bits;
+  // The capture buffer is written whole at the next pass: it takes the old frame's memory.
+  m_current.swap(bits);
   ChangedRect rect{0, 0, width, height};
   if (havePrevious && m_previousQuality == quality) {
     rect = FindChangedRect(m_current.data(), m_previous.data(), width, height);

@@ -60,8 +60,9 @@ class HelperFramePipeline {
   void Capture();
   void Compress();
   void Send();
-  // One pass of the capture loop over the bits just read, under the capture lock.
-  void TakeCapture(const std::vector<std::uint8_t>& bits, std::uint16_t quality);
+  // One pass of the capture loop over the bits just read, under the capture lock; a changed
+  // frame takes the bits' memory (bits then holds anything, of the same size or none).
+  void TakeCapture(std::vector<std::uint8_t>& bits, std::uint16_t quality);
   void EndByItself();
   // Sets the flag under both locks and wakes every stage.
   void Wake(std::atomic<bool>& flag);

@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,15 +47,33 @@ bool IsBgrx(const xcb_setup_t* setup, const xcb_screen_t* screen) {
 void CopyBgrxBottomUp(const std::uint8_t* source, int width, int height, int sourceStride,
                       std::uint8_t* bits) {
   const int row = PaddedRow(width);
+  // Four pixels at a time where the host is little-endian: four 32-bit BGRX words become
+  // three words of BGR bytes.
+  const auto load = [](const std::uint8_t* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word & 0xFFFFFFu;
+  };
+  const auto store = [](std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); };
+  const int groups = std::endian::native == std::endian::little ? width / 4 : 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = source + static_cast<std::size_t>(y) * sourceStride;
     std::uint8_t* to = bits + static_cast<std::size_t>(height - 1 - y) * row;
-    for (int x = 0; x < width; ++x) {
-      to[3 * x] = from[4 * x];
-      to[3 * x + 1] = from[4 * x + 1];
-      to[3 * x + 2] = from[4 * x + 2];
+    for (int g = 0; g < groups; ++g, from += 16, to += 12) {
+      const std::uint32_t p0 = load(from);
+      const std::uint32_t p1 = load(from + 4);
+      const std::uint32_t p2 = load(from + 8);
+      const std::uint32_t p3 = load(from + 12);
+      store(to, p0 | p1 << 24);
+      store(to + 4, p1 >> 8 | p2 << 16);
+      store(to + 8, p2 >> 16 | p3 << 8);
     }
-    std::memset(to + 3 * width, 0, static_cast<std::size_t>(row - 3 * width));
+    for (int x = groups * 4; x < width; ++x, from += 4, to += 3) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+    std::memset(to, 0, static_cast<std::size_t>(row - 3 * width));
   }
 }
 

@@ -5,6 +5,7 @@ CREATE TABLE dongtai (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, sid INTEGER
 create index dongtai_sid on dongtai(sid);
 create index dongtai_issue_time on dongtai(issue_time);
 create index dongtai_contactid on dongtai(contactid);
+create index dongtai_source_sid on dongtai(source_sid);
 
 CREATE TABLE dongtai_at (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, sid INTEGER NOT NULL, type INTEGER NOT NULL, position INTEGER NULL, contactid INTEGER NOT NULL);
 create index dongtai_at_sid on dongtai_at(sid);
@@ -14,6 +15,7 @@ create index dongtai_attach_sid on dongtai_attach(sid);
 
 CREATE TABLE dongtai_comment (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, sid INTEGER NOT NULL, dongtai_sid INTEGER NOT NULL, contactid INTEGER NULL, type INTEGER NOT NULL, content TEXT NOT NULL, at_id TEXT NOT NULL, reply_id INTEGER NOT NULL, reply_comment_id INTEGER NOT NULL, comment_time INTEGER NOT NULL, state INTEGER NOT NULL);
 create index dongtai_comment_sid on dongtai_comment(sid);
+create index dongtai_comment_dongtai_sid on dongtai_comment(dongtai_sid);
 
 CREATE TABLE dongtai_message (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, dongtai_sid INTEGER NOT NULL, comment_sid INTEGER NOT NULL, fromid INTEGER NULL, type INTEGER NOT NULL, update_time INTEGER NOT NULL, state INTEGER NOT NULL, read_state INTEGER NOT NULL);
 create index dongtai_message_update_time on dongtai_message(update_time);

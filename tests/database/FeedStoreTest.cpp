@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "FeedStore.h"
 #include "LikePattern.h"
+#include "SchemaUpgrade.h"
 #include "SignedInAccount.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -73,6 +77,30 @@ TEST_F(FeedStoreTest, SaveFeedChangesOnlyTheStateOfAKnownPostAndUpdateFeedOnlyKn
   EXPECT_EQ(stored.issue_time, 300);
   EXPECT_EQ(stored.contactid, 1001);  // never rewritten
   EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 1);
+}
+
+// A list answer is stored in one commit; an item whose insert fails leaves the others stored.
+TEST_F(FeedStoreTest, SaveFeedCommitsAListOnceAndGoesOnAfterAFailedItem) {
+  SaveFeed({Item(1, 1001, 100)});
+  CSqlite& db = FeedDatabase();
+  ASSERT_EQ(db.Execute(u"CREATE TEMP TRIGGER refuse_sid_3 BEFORE INSERT ON dongtai "
+                       u"WHEN new.sid=3 BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs),
+            0);
+  int commits = 0;
+  sqlite3_commit_hook(
+      db.Handle(),
+      [](void* count) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &commits);
+  SaveFeed({Item(1, 1001, 100, {}, 1), Item(2, 1001, 200), Item(3, 1001, 300), Item(4, 1001, 400)});
+  sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(db.Execute(u"DROP TRIGGER refuse_sid_3"_qs), 0);
+  EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 3);
+  EXPECT_EQ(Count(u"select state from dongtai where sid=1"_qs), 1);
+  EXPECT_EQ(Count(u"select count(*) from dongtai where sid in (2, 4)"_qs), 2);
 }
 
 TEST_F(FeedStoreTest, PagesAreLiveNewestFirstAndTwentyLong) {
@@ -217,6 +245,46 @@ TEST_F(FeedStoreTest, NotificationsMergeByIdAndCountOnlyRealInserts) {
   std::int32_t newest = 0;
   GetFeedMessageMaxTime(newest);
   EXPECT_EQ(newest, 140);
+}
+
+// The reads that the list pages and the detail page make for every item they show find the
+// item's rows through an index on the item's column, not by a pass over the whole table or
+// over every confirmed comment (a page of 20 items over a store of thousands of comments made
+// 60 such passes).
+TEST_F(FeedStoreTest, EveryItemsCommentsLikesAndForwardsAreFoundThroughAnIndex) {
+  CSqlite db;
+  ASSERT_EQ(db.OpenOwnConnection(UserFolders::FeedDbPath()), 0);
+  const struct {
+    const char* sql;
+    const char* search;  // what the plan must search by
+  } cases[] = {
+      {"select * from dongtai_comment where state=0 and type=0 and dongtai_sid=? and sid>=0",
+       "(dongtai_sid=?)"},
+      {"select count(id) from dongtai_comment where state=0 and type=1 and dongtai_sid=?",
+       "(dongtai_sid=?)"},
+      {"select id from dongtai_comment where state=0 and type=1 and dongtai_sid=? and contactid=?",
+       "(dongtai_sid=?)"},
+      {"select sid,state,contactid from dongtai_comment where type=1 and dongtai_sid=?",
+       "(dongtai_sid=?)"},
+      {"DELETE from dongtai_comment where dongtai_sid=? and sid<>-1", "(dongtai_sid=?)"},
+      {"select count(id) from dongtai where source_sid=? and state=0", "(source_sid=?)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::vector<SqlValue> params(static_cast<std::size_t>(QLatin1String(c.sql).count(u'?')),
+                                       SqlValue(1));
+    ASSERT_EQ(db.ExecuteQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(c.sql), params),
+              0);
+    QStringList plan;
+    while (db.NextRow() == 0)
+      plan << db.GetText(QStringLiteral("detail"));
+    db.Finalize();
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan)
+      EXPECT_FALSE(step.startsWith(u"SCAN"_qs)) << step.toStdString();
+    EXPECT_TRUE(plan.join(u'\n').contains(QLatin1String(c.search)))
+        << plan.join(u'\n').toStdString();
+  }
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ TEST_F(SchemaUpgradeTest, CreatesWhatIsMissingOnceAndOnlyProbesAfterwards) {
         "table dongtai_message", "table dongtai_recentat", "index dongtai_sid",
         "index dongtai_issue_time", "index dongtai_contactid", "index dongtai_at_sid",
         "index dongtai_attach_sid", "index dongtai_comment_sid",
-        "index dongtai_message_update_time"}) {
+        "index dongtai_message_update_time", "index dongtai_source_sid",
+        "index dongtai_comment_dongtai_sid"}) {
     EXPECT_TRUE(feed.contains(QLatin1String(name))) << name;
   }
   EXPECT_TRUE(Objects(UserFolders::UserDbPath()).contains(QStringLiteral("table customgroup")));

@@ -277,6 +277,35 @@ TEST_F(HtmlDialogExTest, OperationsAskedBeforeTheLoadRunInOrderAfterIt) {
       WaitUntil([&] { return m_target.First(kMsgFeedQueryStart) != nullptr; }, kPageWaitMs));
 }
 
+// What waited for the load reaches the page at once: the page's own observer of its list sees
+// all the insertions in one change (before, one script ran for each, and the page was changed,
+// laid out and answered once for every item), and each operation still gives its own result.
+TEST_F(HtmlDialogExTest, OperationsAskedBeforeTheLoadReachThePageTogether) {
+  const QString path = Write(
+      u"together.html"_qs,
+      "<div id='main'></div><script>var changes = 0;"
+      "new MutationObserver(function() { ++changes; })"
+      ".observe(document.getElementById('main'), {childList: true});"
+      "function seen() { return changes; }</script>");
+  ASSERT_TRUE(m_host->Navigate(path));
+  std::vector<bool> found;
+  const auto note = [&](bool ok) { found.push_back(ok); };
+  for (int i = 0; i < 3; ++i)
+    m_host->InsertAdjacentHtml(u"main"_qs, u"<p id='r%1'>%1</p>"_qs.arg(i), note);
+  m_host->SetInnerHtml({}, u"missing"_qs, u"z"_qs, note);
+  for (int i = 3; i < 6; ++i)
+    m_host->InsertAdjacentHtml(u"main"_qs, u"<p id='r%1'>%1</p>"_qs.arg(i), note);
+  std::optional<int> changes;
+  m_host->CallScriptFunction(u"seen"_qs, {}, [&](bool ran, const QVariant& value) {
+    if (ran) changes = value.toInt();
+  });
+  ASSERT_TRUE(WaitUntil([&] { return changes.has_value(); }, kPageWaitMs));
+  EXPECT_EQ(found, (std::vector<bool>{true, true, true, false, true, true, true}));
+  EXPECT_EQ(*changes, 1);
+  EXPECT_EQ(Own(u"document.getElementById('main').innerText.replace(/\\s/g, '')"_qs).toString(),
+            u"012345"_qs);
+}
+
 TEST_F(HtmlDialogExTest, AHighlightWrapsEveryMatchAndNothingElse) {
   Load(Write(u"words.html"_qs, "<p>Alpha beta ALPHA</p><p>gamma <b>alphabet</b></p>"));
   std::optional<int> count;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "BandwidthMeter.h"
 #include "ChangedRect.h"
@@ -27,32 +28,39 @@ struct Frame {
   int width, height;
   std::vector<std::uint8_t> bits;
   Frame(int w, int h) : width(w), height(h), bits(FrameSize(w, h), 0) {}
-  // row counted from the bottom
-  void Set(int row, int column, std::uint8_t value) {
-    bits[RowBytes(width) * row + 3 * column + 1] = value;
+  // row counted from the bottom; byte 0, 1 or 2 of the pixel
+  void Set(int row, int column, std::uint8_t value, int byte = 1) {
+    bits[RowBytes(width) * row + 3 * column + byte] = value;
   }
 };
 
 TEST(RemoteChangedRect, BoundsEveryChangeWithAMarginInsideTheFrame) {
   const struct {
     const char* name;
-    std::vector<std::pair<int, int>> changes;  // row from the bottom, column
+    std::vector<std::tuple<int, int, int>> changes;  // row from the bottom, column, byte
     ChangedRect expected;
   } cases[] = {
       {"nothing", {}, {0, 0, 0, 0}},
-      {"bottom-left corner", {{0, 0}}, {0, 0, 6, 6}},
-      {"top-right corner", {{39, 49}}, {34, 44, 6, 6}},
-      {"one pixel inside", {{20, 20}}, {15, 15, 11, 11}},
-      {"two pixels span rows and columns", {{10, 30}, {25, 12}}, {5, 7, 29, 26}},
+      {"bottom-left corner", {{0, 0, 1}}, {0, 0, 6, 6}},
+      {"top-right corner", {{39, 49, 1}}, {34, 44, 6, 6}},
+      {"one pixel inside", {{20, 20, 1}}, {15, 15, 11, 11}},
+      {"two pixels span rows and columns", {{10, 30, 1}, {25, 12, 1}}, {5, 7, 29, 26}},
       // Padding bytes past the last pixel are not compared.
-      {"near the edge", {{2, 48}}, {0, 43, 7, 8}},
+      {"near the edge", {{2, 48, 1}}, {0, 43, 7, 8}},
+      // A higher row moves the left and the right column by one pixel, through the last byte
+      // of the pixel left of the column found so far and the first byte of the one right of
+      // the last column; rows between them change nothing.
+      {"one pixel further left and right in higher rows",
+       {{10, 20, 1}, {12, 20, 0}, {20, 19, 2}, {25, 21, 0}},
+       {5, 14, 13, 26}},
+      {"the leftmost change in the top row", {{5, 40, 1}, {39, 3, 1}, {15, 45, 1}}, {0, 0, 50, 40}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Frame previous(50, 40);
     Frame current = previous;
-    for (const auto& [row, column] : c.changes)
-      current.Set(row, column, 9);
+    for (const auto& [row, column, byte] : c.changes)
+      current.Set(row, column, 9, byte);
     EXPECT_EQ(FindChangedRect(current.bits.data(), previous.bits.data(), 50, 40), c.expected);
   }
 }

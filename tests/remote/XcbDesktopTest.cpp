@@ -101,6 +101,29 @@ TEST(ScreenLayout, BgrxRowsBecomePaddedBgrRowsBottomFirst) {
   EXPECT_EQ(bits, expected);
 }
 
+// Widths that fill whole groups of four pixels and widths with one to three pixels left over,
+// each row with its own padding, against the layout taken pixel by pixel.
+TEST(ScreenLayout, EveryWidthTakesEachPixelsThreeColoursAndZerosThePadding) {
+  for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 1921}) {
+    SCOPED_TRACE(width);
+    constexpr int kHeight = 3;
+    const int stride = width * 4 + 8;
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(stride) * kHeight);
+    for (std::size_t i = 0; i < source.size(); ++i)
+      source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    const std::size_t row = RemoteWire::RowBytes(width);
+    std::vector<std::uint8_t> expected(RemoteWire::FrameSize(width, kHeight), 0);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+          expected[row * (kHeight - 1 - y) + 3 * x + c] =
+              source[static_cast<std::size_t>(y) * stride + 4 * x + c];
+    std::vector<std::uint8_t> bits(expected.size(), 0xEE);
+    CopyBgrxBottomUp(source.data(), width, kHeight, stride, bits.data());
+    EXPECT_EQ(bits, expected);
+  }
+}
+
 // Records the absolute coordinates of the pointer events applied.
 class PointRecorder : public InputSink {
  public:
