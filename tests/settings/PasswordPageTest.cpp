@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "AccountEffects.h"
 #include "ByteOrder.h"
 #include "GeneratedSkin.h"
 #include "Md5.h"
@@ -18,6 +17,7 @@
 #include "ProfileEffects.h"
 #include "ProgramModule.h"
 #include "QueuedRequests.h"
+#include "RecordingAccount.h"
 #include "RecordingPrompts.h"
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
@@ -45,15 +45,6 @@ class OwnEffects : public ProfileEffects {
   std::int32_t OwnId() const override { return kOwnId; }
   bool OwnOffline() const override { return false; }
   void OwnProfileSaved() override {}
-};
-
-class SignedInAccount : public AccountEffects {
- public:
-  SignedInAccount() { SetProgram(this); }
-  ~SignedInAccount() override { SetProgram(nullptr); }
-  QString SignInAccount() const override { return kAccount; }
-  QString PasswordDigest() const override { return Md5HexOf(kCurrent); }
-  bool SignedIn() const override { return true; }
 };
 
 class PasswordPage : public StatementFixture {
@@ -99,7 +90,7 @@ class PasswordPage : public StatementFixture {
   GeneratedSkin m_skin;
   RecordingPrompts m_prompts;
   OwnEffects m_effects;
-  SignedInAccount m_account;
+  RecordingAccount m_account{kAccount, kCurrent};
   QPointer<CPersonalSetupDlg> m_frame;
 };
 

@@ -24,8 +24,10 @@
 // To the binding page: wparam 0 e-mail, 1 mobile, 2 SMS code (each with its text), 3 resend,
 // 6 a call's success (lparam the result kind), 9 the code dialog's handle (lparam), 10 the
 // e-mail the contact list reports as bound. To the code dialog: wparam an answer code (2002,
-// 2007, 2008-2010, with the server's text or none) or kResendAccepted.
+// 2007, 2008-2010, with the server's text or none), kResendAccepted or kCloseCodeDialog.
 inline constexpr Msg<QString> kMsgAccountBind{WM_USER + 2117};
+inline constexpr WPARAM kResendAccepted = 9111111;
+inline constexpr WPARAM kCloseCodeDialog = 9111112;
 // To the binding page: a refusal, wparam the answer's ret, the server's msg as the text.
 inline constexpr Msg<QString> kMsgAccountBindError{WM_USER + 2118};
 

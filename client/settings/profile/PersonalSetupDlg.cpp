@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include "AccountBindDlg.h"
 #include "Colorref.h"
 #include "CommandNumbers.h"
 #include "ContactRequests.h"
@@ -99,6 +100,7 @@ void CPersonalSetupDlg::CreatePages() {
     auto password = std::make_unique<CPersonalPasswordDlg>(this, m_edited);
     m_passwordPage = password.get();
     add(kPasswordPage, std::move(password));
+    add(kBindingPage, std::make_unique<CAccountBindDlg>(this, m_edited));
     auto friends = std::make_unique<CPersonalFriendValDlg>(this, m_edited);
     m_friendPage = friends.get();
     add(kFriendPage, std::move(friends));
