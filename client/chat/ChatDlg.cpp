@@ -1,6 +1,7 @@
 #include "ChatDlg.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "BoxedItems.h"
+#include "ChatAttention.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
@@ -26,6 +28,7 @@
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatInputBox.h"
+#include "ChatLocations.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
 #include "ChatParticipantMenus.h"
@@ -263,6 +266,12 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
                 m_history->HidePopup();
               }})),
+      m_attention(std::make_unique<ChatAttention>(*this, m_chat,
+                                                  [this](bool on) {
+                                                    ChatTabHost* host = ChatTabHost::Of(*this);
+                                                    if (host) host->FlashTab(this, on);
+                                                    return host != nullptr;
+                                                  })),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
@@ -299,7 +308,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kVoice)->m_bEnabled = enabled;
                 Element(kVoice)->Invalidate();
               },
-              [this] { FlashForMessage(1); }, [this] { return CallHost(); }})),
+              [this] { m_attention->FlashForMessage(1); }, [this] { return CallHost(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(
           *this, m_chat,
           ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
@@ -463,10 +472,6 @@ bool CChatDlg::SendWaitsForPictures() const {
 
 CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
-}
-
-bool CChatDlg::VisitorTypingShown() const {
-  return m_visitorTyping->Shown();
 }
 
 void CChatDlg::SendShake() {
@@ -1174,7 +1179,7 @@ void CChatDlg::ReplayPendingItems() {
       // Kept with the line break of a stored body, which is no part of the address.
       QString location = item.text;
       if (location.endsWith(QStringLiteral("\r\n"))) location.chop(2);
-      RequestLocationMap(location);
+      RequestLocationMap(location, GetSafeHwnd());
     } else if (item.kind == PendingChatItem::kStoredMessage) {
       AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
@@ -1288,7 +1293,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
-  ForgetMessageStamp();
+  m_attention->ForgetMessageStamp();
   hide();
   deleteLater();
 }
@@ -1331,6 +1336,19 @@ LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
 LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
   m_remoteAssist->OnVersionError();
   return 0;
+}
+
+void CChatDlg::changeEvent(QEvent* event) {
+  CTenSileDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_attention->Activated();
+}
+
+LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
+  if (!record || !m_history) return 0;
+  const bool fetched = wParam != 2;
+  m_messageView->AppendLocation(*record, fetched);
+  return fetched ? 0 : 1;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {

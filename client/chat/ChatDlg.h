@@ -51,6 +51,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatAttention;
 class ChatFileCards;
 class ChatFileResults;
 class ChatFontBar;
@@ -306,23 +307,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
-  // Activation, flashing, visitor typing and locations (ChatDlgActivation.cpp).
-  // The conversation's newest message stamp, when the main window keeps a newer one than
-  // the window reported last, goes to the server as read (215).
-  void ReportMessagesRead();
-  bool HasMessageStamp() const;
-  // The closing window drops the conversation's stamp from the main window's list.
-  void ForgetMessageStamp();
-  // Value 1 asks for attention while the window is not in front; another value stops a
-  // request this window made.
-  void FlashForMessage(int value);
-  bool FlashFlag() const { return m_flashFlag; }
-  // The visitor's current input in the strip above the view; blank text hides the strip.
-  void ShowVisitorInputing(const QString& text);
-  bool VisitorTypingShown() const;
-  // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
-  // the location line written when the fetch ends; any other text is ignored.
-  void RequestLocationMap(const QString& text);
+  // The read reports and calls for attention (ChatAttention) and the visitor's typing strip
+  // (ChatVisitorTyping).
+  ChatAttention& Attention() { return *m_attention; }
+  const ChatAttention& Attention() const { return *m_attention; }
+  ChatVisitorTyping& VisitorTyping() { return *m_visitorTyping; }
 
   // The history page: the newest stored messages above the view, more of them page by page.
   const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
@@ -515,9 +504,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The shakes sent and received, with the window's jump.
   std::unique_ptr<ChatShakes> m_shakes;
 
-  // Activation, flashing, visitor typing and locations.
-  std::uint64_t m_lastReportedStamp = 0;
-  bool m_flashFlag = false;
+  std::unique_ptr<ChatAttention> m_attention;
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 

@@ -4,11 +4,14 @@
 #include <QGuiApplication>
 
 #include "CaptureWindowCalls.h"
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
+#include "ChatLocations.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
+#include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
@@ -165,7 +168,7 @@ void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowVisitorInputing(summary);
+  if (CChatDlg* dialog = Window(window)) dialog->VisitorTyping().Show(summary);
 }
 
 void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windows) {
@@ -609,11 +612,11 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->FlashForMessage(1);
+  if (CChatDlg* dialog = Window(window)) dialog->Attention().FlashForMessage(1);
 }
 
 void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
-  if (CChatDlg* dialog = Window(window)) dialog->RequestLocationMap(text);
+  if (CChatDlg* dialog = Window(window)) ::RequestLocationMap(text, dialog->GetSafeHwnd());
 }
 
 bool ChatWindowsForMainWindow::IsForeground(HWND window) {
