@@ -34,6 +34,7 @@
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
+#include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
@@ -356,7 +357,19 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
               [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
-          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
+          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
+      m_presence(std::make_unique<ChatPresence>(
+          m_chat, *m_participants, *m_fileCards, *m_groupTransfers, *m_remoteAssist,
+          ChatPresence::WindowCalls{[this] { return SignedIn(); },
+                                    [this] { RefreshParticipants(); }, [this] { UpdateTitle(); },
+                                    [this](std::uint32_t userId) { StopTransfersWithUser(userId); },
+                                    [this](int id, bool enabled) {
+                                      CExControl* element = Element(id);
+                                      // Repainted only when it changes.
+                                      if (!element || element->m_bEnabled == enabled) return;
+                                      element->m_bEnabled = enabled;
+                                      element->Invalidate();
+                                    }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -418,8 +431,8 @@ bool CChatDlg::OnInitDialog() {
     m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
   ReplayPendingItems();
   m_fileCards->InsertPendingFileItems();
-  RememberPresences();
-  ApplyPeerTools();
+  m_presence->RememberPresences();
+  m_presence->ApplyPeerTools();
   SendDemoLine();
   return true;
 }

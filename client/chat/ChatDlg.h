@@ -71,6 +71,7 @@ class CUserList;
 class ChatMemberTree;
 class ChatParticipantMenus;
 class ChatParticipants;
+class ChatPresence;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -376,10 +377,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The transfer tree's transfers (ChatGroupTransfers).
   ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
-  // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
-  void OnContactPresenceChanged(std::int32_t contactId);
-  // The user went offline: the tools that need the peer online (shake, remote assistance) off.
-  void ClearPeerOnline();
+  // The window following its contacts' presence (ChatPresence).
+  ChatPresence& Presence() { return *m_presence; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -570,9 +569,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // receivers is written (saying that the work failed, when one is named), and when none may be
   // reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
-  // The presence of each participant as the window last saw it.
-  std::map<std::int32_t, int> m_knownPresence;
-  void RememberPresences();
-  // One-to-one windows: the shake and remote-assistance buttons follow the presences.
-  void ApplyPeerTools();
+  std::unique_ptr<ChatPresence> m_presence;
 };

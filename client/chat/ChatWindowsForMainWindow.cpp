@@ -9,6 +9,7 @@
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
+#include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
 #include "ChatVisitorTyping.h"
@@ -232,11 +233,11 @@ bool ChatWindowsForMainWindow::WasShown(HWND window) {
 }
 
 void ChatWindowsForMainWindow::ClearPeerOnline(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ClearPeerOnline();
+  if (CChatDlg* dialog = Window(window)) dialog->Presence().ClearPeerOnline();
 }
 
 void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t contactId) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnContactPresenceChanged(contactId);
+  if (CChatDlg* dialog = Window(window)) dialog->Presence().OnContactPresenceChanged(contactId);
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
@@ -256,7 +257,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
   // waiting for the window of a peer who left the computer is dropped, with its pop-up.
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (peerOffline) dialog->ClearPeerOnline();
+  if (peerOffline) dialog->Presence().ClearPeerOnline();
   if (computerOffline) {
     dialog->Conversation().State().pendingAssistType = -1;
     TipsCalls::Current().HideInvitation(dialog->Conversation().SessionKey(), {5, 6});
