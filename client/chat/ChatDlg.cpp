@@ -1,6 +1,7 @@
 #include "ChatDlg.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "AppPaths.h"
 #include "AvatarCache.h"
 #include "BoxedItems.h"
+#include "ChatAttention.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
@@ -26,11 +28,13 @@
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatInputBox.h"
+#include "ChatLocations.h"
 #include "ChatMemberTree.h"
 #include "ChatMessageView.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
+#include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
@@ -264,6 +268,12 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
                 m_history->HidePopup();
               }})),
+      m_attention(std::make_unique<ChatAttention>(*this, m_chat,
+                                                  [this](bool on) {
+                                                    ChatTabHost* host = ChatTabHost::Of(*this);
+                                                    if (host) host->FlashTab(this, on);
+                                                    return host != nullptr;
+                                                  })),
       m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
@@ -300,7 +310,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kVoice)->m_bEnabled = enabled;
                 Element(kVoice)->Invalidate();
               },
-              [this] { FlashForMessage(1); }, [this] { return CallHost(); }})),
+              [this] { m_attention->FlashForMessage(1); }, [this] { return CallHost(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(
           *this, m_chat,
           ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
@@ -348,7 +358,19 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
               [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
-          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })) {
+          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
+      m_presence(std::make_unique<ChatPresence>(
+          m_chat, *m_participants, *m_fileCards, *m_groupTransfers, *m_remoteAssist,
+          ChatPresence::WindowCalls{[this] { return SignedIn(); },
+                                    [this] { RefreshParticipants(); }, [this] { UpdateTitle(); },
+                                    [this](std::uint32_t userId) { StopTransfersWithUser(userId); },
+                                    [this](int id, bool enabled) {
+                                      CExControl* element = Element(id);
+                                      // Repainted only when it changes.
+                                      if (!element || element->m_bEnabled == enabled) return;
+                                      element->m_bEnabled = enabled;
+                                      element->Invalidate();
+                                    }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -410,8 +432,8 @@ bool CChatDlg::OnInitDialog() {
     m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
   ReplayPendingItems();
   m_fileCards->InsertPendingFileItems();
-  RememberPresences();
-  ApplyPeerTools();
+  m_presence->RememberPresences();
+  m_presence->ApplyPeerTools();
   SendDemoLine();
   return true;
 }
@@ -464,10 +486,6 @@ bool CChatDlg::SendWaitsForPictures() const {
 
 CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
-}
-
-bool CChatDlg::VisitorTypingShown() const {
-  return m_visitorTyping->Shown();
 }
 
 void CChatDlg::SendShake() {
@@ -1175,7 +1193,7 @@ void CChatDlg::ReplayPendingItems() {
       // Kept with the line break of a stored body, which is no part of the address.
       QString location = item.text;
       if (location.endsWith(QStringLiteral("\r\n"))) location.chop(2);
-      RequestLocationMap(location);
+      RequestLocationMap(location, GetSafeHwnd());
     } else if (item.kind == PendingChatItem::kStoredMessage) {
       AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
@@ -1289,7 +1307,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
-  ForgetMessageStamp();
+  m_attention->ForgetMessageStamp();
   hide();
   deleteLater();
 }
@@ -1332,6 +1350,19 @@ LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
 LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
   m_remoteAssist->OnVersionError();
   return 0;
+}
+
+void CChatDlg::changeEvent(QEvent* event) {
+  CTenSileDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_attention->Activated();
+}
+
+LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
+  if (!record || !m_history) return 0;
+  const bool fetched = wParam != 2;
+  m_messageView->AppendLocation(*record, fetched);
+  return fetched ? 0 : 1;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {

@@ -51,6 +51,7 @@ class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
+class ChatAttention;
 class ChatFileCards;
 class ChatFileResults;
 class ChatFontBar;
@@ -70,6 +71,7 @@ class CUserList;
 class ChatMemberTree;
 class ChatParticipantMenus;
 class ChatParticipants;
+class ChatPresence;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -306,23 +308,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
-  // Activation, flashing, visitor typing and locations (ChatDlgActivation.cpp).
-  // The conversation's newest message stamp, when the main window keeps a newer one than
-  // the window reported last, goes to the server as read (215).
-  void ReportMessagesRead();
-  bool HasMessageStamp() const;
-  // The closing window drops the conversation's stamp from the main window's list.
-  void ForgetMessageStamp();
-  // Value 1 asks for attention while the window is not in front; another value stops a
-  // request this window made.
-  void FlashForMessage(int value);
-  bool FlashFlag() const { return m_flashFlag; }
-  // The visitor's current input in the strip above the view; blank text hides the strip.
-  void ShowVisitorInputing(const QString& text);
-  bool VisitorTypingShown() const;
-  // A received location text ("coord1,coord2,zoom,address"): its map picture is fetched and
-  // the location line written when the fetch ends; any other text is ignored.
-  void RequestLocationMap(const QString& text);
+  // The read reports and calls for attention (ChatAttention) and the visitor's typing strip
+  // (ChatVisitorTyping).
+  ChatAttention& Attention() { return *m_attention; }
+  const ChatAttention& Attention() const { return *m_attention; }
+  ChatVisitorTyping& VisitorTyping() { return *m_visitorTyping; }
 
   // The history page: the newest stored messages above the view, more of them page by page.
   const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
@@ -387,10 +377,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The transfer tree's transfers (ChatGroupTransfers).
   ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
 
-  // Presence (ChatDlgPresence.cpp): a contact's presence changed in the contact cache.
-  void OnContactPresenceChanged(std::int32_t contactId);
-  // The user went offline: the tools that need the peer online (shake, remote assistance) off.
-  void ClearPeerOnline();
+  // The window following its contacts' presence (ChatPresence).
+  ChatPresence& Presence() { return *m_presence; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -520,9 +508,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The shakes sent and received, with the window's jump.
   std::unique_ptr<ChatShakes> m_shakes;
 
-  // Activation, flashing, visitor typing and locations.
-  std::uint64_t m_lastReportedStamp = 0;
-  bool m_flashFlag = false;
+  std::unique_ptr<ChatAttention> m_attention;
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 
@@ -588,9 +574,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // receivers is written (saying that the work failed, when one is named), and when none may be
   // reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
-  // The presence of each participant as the window last saw it.
-  std::map<std::int32_t, int> m_knownPresence;
-  void RememberPresences();
-  // One-to-one windows: the shake and remote-assistance buttons follow the presences.
-  void ApplyPeerTools();
+  std::unique_ptr<ChatPresence> m_presence;
 };

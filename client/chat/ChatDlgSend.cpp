@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "ChatAttention.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatInputBox.h"
@@ -85,7 +86,7 @@ bool CChatDlg::CheckSendRight(bool forFiles) {
 
 void CChatDlg::SendChatMessage() {
   if (!m_input || SendWaitsForPictures()) return;
-  ReportMessagesRead();
+  m_attention->ReportMessagesRead();
   if (LoginResultCode.load() == kSendingDisabled) {
     AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     return;

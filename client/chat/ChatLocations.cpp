@@ -24,9 +24,23 @@ QString LocationLine(const LocationText& location) {
   const QString host =
       ProfileIni::GetString(file, QStringLiteral("map"), QStringLiteral("GeocoderHost")).trimmed();
   if (host.isEmpty()) return line;
-  const int port = ProfileIni::GetInt(file, QStringLiteral("map"), QStringLiteral("GeocoderPort"), 80);
+  const int port =
+      ProfileIni::GetInt(file, QStringLiteral("map"), QStringLiteral("GeocoderPort"), 80);
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("coord"), location.coord2 + u',' + location.coord1);
   const QString uri = QStringLiteral("uri/v1/geocoder?") + query.toString(QUrl::FullyEncoded);
-  return line + WebUrl(host, static_cast<std::uint16_t>(port > 0 && port <= 65535 ? port : 80), uri);
+  return line +
+         WebUrl(host, static_cast<std::uint16_t>(port > 0 && port <= 65535 ? port : 80), uri);
+}
+
+void RequestLocationMap(const QString& text, HWND window) {
+  const std::optional<LocationText> location = ParseLocationText(text);
+  if (!location) return;
+  MapPictureRequest request;
+  request.tag = location->address;
+  request.coord1 = location->coord1;
+  request.coord2 = location->coord2;
+  request.zoom = location->zoom;
+  request.window = window;
+  RequestStaticMapPicture(request);
 }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "WinTypes.h"
+
 struct LocationText {
   QString coord1;
   QString coord2;
@@ -20,3 +22,6 @@ struct LocationText {
 // (a coordinate that is no number would go into the link).
 std::optional<LocationText> ParseLocationText(const QString& text);
 QString LocationLine(const LocationText& location);
+// Asks for the map picture of a received location text for the window, which is told when the
+// fetch ends (kMapPictureMessage); any other text is ignored.
+void RequestLocationMap(const QString& text, HWND window);

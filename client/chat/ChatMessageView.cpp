@@ -7,7 +7,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "AppPaths.h"
+#include "ChatLocations.h"
 #include "ChatTexts.h"
+#include "FontStyle.h"
+#include "GoogleMapInfo.h"
 #include "RichEditCtrlEx.h"
 #include "StoredBodyFormat.h"
 
@@ -127,4 +131,21 @@ void ChatMessageView::DisableNotRemindLinks() {
     selection.setPosition(selection.selectionEnd());
   m_view->setTextCursor(selection);
   bar->setValue(kept);
+}
+
+void ChatMessageView::AppendLocation(const MapPictureRequest& map, bool fetched) {
+  if (!m_view) return;
+  const LocationText location{map.coord1, map.coord2, map.zoom, map.tag};
+  // The font of a location line: no effects, height 200, black, "宋体".
+  const QString style =
+      MakeFontStyleString(false, false, false, false, 200, 0, QStringLiteral("宋体"));
+  StartParagraph();
+  QTextCursor end(m_view->document());
+  end.movePosition(QTextCursor::End);
+  m_view->setTextCursor(end);
+  m_view->InsertPicture(
+      fetched ? map.picturePath
+              : AppPaths::ProgramPath(QStringLiteral("skin/other/map_unavailable.png")));
+  AppendStoredBody(LocationLine(location), style);
+  ScrollToEnd();
 }

@@ -15,6 +15,7 @@
 #include "Colorref.h"
 
 class CRichEditCtrlEx;
+struct MapPictureRequest;
 
 class ChatMessageView {
  public:
@@ -35,6 +36,9 @@ class ChatMessageView {
   void DisableNotRemindLinks();
   // The new-message strip with the sender and the message, while the user has scrolled up.
   void ShowNewMessageTip(std::int32_t sender, const QString& text);
+  // The location line of a fetched map, under its picture; a map that could not be fetched
+  // (offline) shows the picture of no map in its place.
+  void AppendLocation(const MapPictureRequest& map, bool fetched);
   // A new paragraph at the end of the view, unless it is empty.
   void StartParagraph();
   // The view at its end.

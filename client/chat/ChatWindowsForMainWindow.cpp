@@ -4,11 +4,15 @@
 #include <QGuiApplication>
 
 #include "CaptureWindowCalls.h"
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatGroupTransfers.h"
+#include "ChatLocations.h"
+#include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
+#include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
 #include "ContactDirectory.h"
@@ -165,7 +169,7 @@ void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowVisitorInputing(summary);
+  if (CChatDlg* dialog = Window(window)) dialog->VisitorTyping().Show(summary);
 }
 
 void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windows) {
@@ -229,11 +233,11 @@ bool ChatWindowsForMainWindow::WasShown(HWND window) {
 }
 
 void ChatWindowsForMainWindow::ClearPeerOnline(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ClearPeerOnline();
+  if (CChatDlg* dialog = Window(window)) dialog->Presence().ClearPeerOnline();
 }
 
 void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t contactId) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnContactPresenceChanged(contactId);
+  if (CChatDlg* dialog = Window(window)) dialog->Presence().OnContactPresenceChanged(contactId);
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
@@ -253,7 +257,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
   // waiting for the window of a peer who left the computer is dropped, with its pop-up.
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (peerOffline) dialog->ClearPeerOnline();
+  if (peerOffline) dialog->Presence().ClearPeerOnline();
   if (computerOffline) {
     dialog->Conversation().State().pendingAssistType = -1;
     TipsCalls::Current().HideInvitation(dialog->Conversation().SessionKey(), {5, 6});
@@ -632,11 +636,11 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->FlashForMessage(1);
+  if (CChatDlg* dialog = Window(window)) dialog->Attention().FlashForMessage(1);
 }
 
 void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
-  if (CChatDlg* dialog = Window(window)) dialog->RequestLocationMap(text);
+  if (CChatDlg* dialog = Window(window)) ::RequestLocationMap(text, dialog->GetSafeHwnd());
 }
 
 bool ChatWindowsForMainWindow::IsForeground(HWND window) {

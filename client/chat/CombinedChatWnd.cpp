@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "RichEditCtrlEx.h"
 #include "RoundPicture.h"
@@ -251,7 +252,7 @@ void CCombinedChatWnd::UpdateTitle(CChatDlg* window) {
   m_flashing[static_cast<std::size_t>(index)] = false;
   setWindowIcon(window->windowIcon());
   setWindowTitle(QStringLiteral("%1等%2个会话").arg(window->Caption().title).arg(Count()));
-  window->ReportMessagesRead();
+  window->Attention().ReportMessagesRead();
   if (CRichEditCtrlEx* input = window->InputBox()) input->setFocus();
   update(0, 0, width(), kStripHeight);
 }

@@ -12,8 +12,10 @@
 #include <QTextDocument>
 
 #include "AppPaths.h"
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatLocations.h"
+#include "ChatVisitorTyping.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
 #include "FakeWindowAttention.h"
@@ -79,20 +81,20 @@ TEST_F(ChatActivationTest, TwoActivationsReportTheStampOnceAndANewerStampAgain) 
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(1, kBob, 0, 0x0000001200000034)}));
-  window->ReportMessagesRead();
+  window->Attention().ReportMessagesRead();
   EXPECT_TRUE(SentReadMarks().empty());
   m_people.stamps[{1, kBob, 0}] = 0x0000001200000035;
-  window->ReportMessagesRead();
+  window->Attention().ReportMessagesRead();
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(1, kBob, 0, 0x0000001200000035)}));
-  EXPECT_TRUE(window->HasMessageStamp());
+  EXPECT_TRUE(window->Attention().HasMessageStamp());
 }
 
 TEST_F(ChatActivationTest, ConversationsWithoutAStampReportNothingAndSessionsUseTheirOwnKey) {
   CChatDlg* carol = Open(kCarol);
   ASSERT_NE(carol, nullptr);
-  carol->ReportMessagesRead();
+  carol->Attention().ReportMessagesRead();
   EXPECT_TRUE(SentReadMarks().empty());
-  EXPECT_FALSE(carol->HasMessageStamp());
+  EXPECT_FALSE(carol->Attention().HasMessageStamp());
 
   m_people.stamps[{2, kBob, 9}] = 77;
   ChatDlgSetup setup;
@@ -103,40 +105,40 @@ TEST_F(ChatActivationTest, ConversationsWithoutAStampReportNothingAndSessionsUse
   setup.members = {kBob, 9, kBob, kCarol};
   CChatDlg* session = m_windows.Window(m_windows.CreateChatDlg(setup));
   ASSERT_NE(session, nullptr);
-  session->ReportMessagesRead();
+  session->Attention().ReportMessagesRead();
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(2, kBob, 9, 77)}));
 }
 
 TEST_F(ChatActivationTest, OnlyAWindowBehindOthersAsksForAttentionAndOnlyItsOwnRequestStops) {
   CChatDlg* hidden = Open(kCarol, true);
   ASSERT_NE(hidden, nullptr);
-  hidden->FlashForMessage(1);  // never shown: nothing
+  hidden->Attention().FlashForMessage(1);  // never shown: nothing
   EXPECT_TRUE(m_attention.calls.empty());
 
   CChatDlg* bob = Open(kBob);
   ASSERT_NE(bob, nullptr);
   ShowActive(bob);
-  bob->FlashForMessage(1);  // in front: nothing
+  bob->Attention().FlashForMessage(1);  // in front: nothing
   EXPECT_TRUE(m_attention.calls.empty());
 
   CChatDlg* dave = Open(kDave);
   ASSERT_NE(dave, nullptr);
   ShowActive(dave);
   ASSERT_FALSE(bob->isActiveWindow());
-  bob->FlashForMessage(0);  // no request of its own: nothing to stop
+  bob->Attention().FlashForMessage(0);  // no request of its own: nothing to stop
   EXPECT_TRUE(m_attention.calls.empty());
-  bob->FlashForMessage(1);
-  EXPECT_TRUE(bob->FlashFlag());
-  bob->FlashForMessage(2);
-  EXPECT_FALSE(bob->FlashFlag());
+  bob->Attention().FlashForMessage(1);
+  EXPECT_TRUE(bob->Attention().FlashFlag());
+  bob->Attention().FlashForMessage(2);
+  EXPECT_FALSE(bob->Attention().FlashFlag());
   using Call = FakeWindowAttention::Call;
   EXPECT_EQ(m_attention.calls, (std::vector<Call>{{bob, true}, {bob, false}}));
 
   // A message through the main window's call asks too; activating the window clears the mark.
   m_windows.FlashForMessage(bob->GetSafeHwnd());
-  EXPECT_TRUE(bob->FlashFlag());
+  EXPECT_TRUE(bob->Attention().FlashFlag());
   ShowActive(bob);
-  EXPECT_FALSE(bob->FlashFlag());
+  EXPECT_FALSE(bob->Attention().FlashFlag());
 
   // A tab of a container leaves it to the container: with gathering on, erin's window joins
   // bob's in one; a message for bob's hidden tab makes the tab flash and the container (not in
@@ -149,8 +151,8 @@ TEST_F(ChatActivationTest, OnlyAWindowBehindOthersAsksForAttentionAndOnlyItsOwnR
   ASSERT_NE(container, nullptr);
   ASSERT_EQ(container->TabWindow(0), bob);
   ShowActive(dave);
-  bob->FlashForMessage(1);
-  EXPECT_FALSE(bob->FlashFlag());
+  bob->Attention().FlashForMessage(1);
+  EXPECT_FALSE(bob->Attention().FlashFlag());
   EXPECT_TRUE(container->TabFlashing(0));
   ASSERT_EQ(m_attention.calls.size(), 4u);
   EXPECT_EQ(m_attention.calls.back(), (Call{container, true}));
@@ -164,12 +166,12 @@ TEST_F(ChatActivationTest, TheTypingStripTakesTheBottomOfTheViewUntilABlankNotic
   ShowActive(window);
   const QRect full = window->History()->geometry();
   m_windows.ShowVisitorTyping(window->GetSafeHwnd(), QStringLiteral("请问这个怎么卖"));
-  EXPECT_TRUE(window->VisitorTypingShown());
+  EXPECT_TRUE(window->VisitorTyping().Shown());
   EXPECT_EQ(window->History()->geometry(), full.adjusted(0, 0, 0, -52));
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-visitor-typing"));
-  window->ShowVisitorInputing(QStringLiteral("   "));
-  EXPECT_FALSE(window->VisitorTypingShown());
+  window->VisitorTyping().Show(QStringLiteral("   "));
+  EXPECT_FALSE(window->VisitorTyping().Shown());
   EXPECT_EQ(window->History()->geometry(), full);
 }
 
@@ -208,14 +210,14 @@ TEST_F(ChatActivationTest, ALocationShowsItsLineWithOrWithoutTheMapPicture) {
   QTextDocument* view = window->History()->document();
 
   // Three or five parts: nothing is asked for and nothing written.
-  window->RequestLocationMap(QStringLiteral("116.39,39.91,15"));
-  window->RequestLocationMap(QStringLiteral("116.39,39.91,15,a,b"));
+  RequestLocationMap(QStringLiteral("116.39,39.91,15"), window->GetSafeHwnd());
+  RequestLocationMap(QStringLiteral("116.39,39.91,15,a,b"), window->GetSafeHwnd());
   ProcessEvents();
   EXPECT_TRUE(view->isEmpty());
 
   // No map service configured: the fetch fails at once and the picture of no map stands
   // above the line: a header band apart from its body, and a mark in the middle.
-  window->RequestLocationMap(QStringLiteral("116.39,39.91,15,北京"));
+  RequestLocationMap(QStringLiteral("116.39,39.91,15,北京"), window->GetSafeHwnd());
   ASSERT_TRUE(WaitUntil([&] { return !view->isEmpty(); }));
   EXPECT_EQ(view->toPlainText(), QString(QChar::ObjectReplacementCharacter) +
                                      QStringLiteral("\n我在这里(北京)，点击查看："

@@ -7,6 +7,7 @@
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
 #include "ChatMemberTree.h"
+#include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
 #include "FileTransferItem.h"
 #include "contactviews/trees/UserList.h"
@@ -62,7 +63,7 @@ TEST_F(ChatPresenceTest, HiddenWindowEndsTheItemsOfAPartnerWhoWentOffline) {
     ASSERT_EQ(window->PendingFileItems().size(), 2u);
     const_cast<FileTransferItem&>(*window->PendingFileItems()[0]).state = c.state;
     // Still online: nothing changes.
-    window->OnContactPresenceChanged(kBob);
+    window->Presence().OnContactPresenceChanged(kBob);
     EXPECT_EQ(window->PendingFileItems()[0]->state, c.state);
     m_people.Person(kBob).m_nState = 0;
     m_people.OwnRecord().m_nState = c.userOnline ? 2 : 0;
@@ -82,10 +83,10 @@ TEST_F(ChatPresenceTest, UserSignedOutEndsTheItemsOfAHiddenWindowOnlyWhenSignedO
   CChatDlg* window = Open(kBob, true);
   ASSERT_NE(window, nullptr);
   window->AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice, false, false);
-  window->OnContactPresenceChanged(kAlice);
+  window->Presence().OnContactPresenceChanged(kAlice);
   EXPECT_EQ(window->PendingFileItems()[0]->state, kOffered);
   m_people.OwnRecord().m_nState = 0;
-  window->OnContactPresenceChanged(kAlice);
+  window->Presence().OnContactPresenceChanged(kAlice);
   EXPECT_EQ(window->PendingFileItems()[0]->state, kRefusedByUser);
 }
 
@@ -107,7 +108,7 @@ TEST_F(ChatPresenceTest, ShakeAndAssistanceButtonsFollowThePeer) {
     SCOPED_TRACE(testing::Message() << step.peer << step.own);
     m_people.Person(kBob).m_nState = step.peer;
     m_people.OwnRecord().m_nState = step.own;
-    window->OnContactPresenceChanged(step.own == 0 ? kAlice : kBob);
+    window->Presence().OnContactPresenceChanged(step.own == 0 ? kAlice : kBob);
     EXPECT_EQ(window->Element(kShake)->m_bEnabled, step.shake);
     EXPECT_EQ(window->Element(kRemoteAssist)->m_bEnabled, step.assist);
   }
@@ -133,7 +134,7 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     window->RemoteAssist().StartRemoteAssistSession();
     ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
     // While both are online the session stays and the button stays off.
-    window->OnContactPresenceChanged(kBob);
+    window->Presence().OnContactPresenceChanged(kBob);
     EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     if (c.peerLeaves)

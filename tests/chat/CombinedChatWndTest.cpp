@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatTabHost.h"
 #include "ChatWindowsForMainWindow.h"
@@ -209,9 +210,9 @@ TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
   ASSERT_TRUE(bob && carol);
   CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
   ShowActive(container, QPoint(100, 60));
-  bob->FlashForMessage(1);
+  bob->Attention().FlashForMessage(1);
   EXPECT_TRUE(container->TabFlashing(0));
-  carol->FlashForMessage(1);  // the selected tab never shows the flashing look
+  carol->Attention().FlashForMessage(1);  // the selected tab never shows the flashing look
   EXPECT_FALSE(container->TabFlashing(1));
   const QImage shot = Grab(container);
   SaveScreenshot(shot, QStringLiteral("CombinedChatWnd-flashing-tab"));

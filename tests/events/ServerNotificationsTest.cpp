@@ -16,6 +16,7 @@
 
 #include "ByteOrder.h"
 #include "CallRecorder.h"
+#include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindows.h"
@@ -35,8 +36,8 @@
 #include "KivDlg.h"
 #include "MainWindowEvents.h"
 #include "PendingNotices.h"
-#include "RecvThread.h"
 #include "RecentStatements.h"
+#include "RecvThread.h"
 #include "ServerNotificationHost.h"
 #include "ServerNotifications.h"
 #include "SettingsRoutines.h"
@@ -68,7 +69,9 @@ class RecordingNotificationHost final : public ServerNotificationHost {
   void RecordMessageStamp(const MessageStampEntry& stamp) override {
     store.RecordMessageStamp(stamp);
   }
-  void ShowNoticeText(const QString& text) override { calls.append(QStringLiteral("show ") + text); }
+  void ShowNoticeText(const QString& text) override {
+    calls.append(QStringLiteral("show ") + text);
+  }
   PendingNotices* Pending() override { return &pending; }
   void HideTrayTip() override { calls.append(QStringLiteral("hide tip")); }
   void OpenFriendVerifyList() override { calls.append(QStringLiteral("friend list")); }
@@ -135,18 +138,25 @@ TEST_F(ServerNotificationsTest, AStampIsStoredAndJoinsTheListByItsConversation) 
     std::vector<MessageStampEntry> after;
   };
   const Case cases[] = {
-      {"an empty list takes the stamp", {}, Stamp(1, 1002, 0, big, 50),
+      {"an empty list takes the stamp",
+       {},
+       Stamp(1, 1002, 0, big, 50),
        {Entry(1, 1002, 0, big, 50)}},
       {"without ids the first entry of the type takes sid and time",
-       {Entry(10, 0, 0, 5, 1), Entry(10, 0, 0, 6, 2)}, Stamp(10, 0, 0, 90, 70),
+       {Entry(10, 0, 0, 5, 1), Entry(10, 0, 0, 6, 2)},
+       Stamp(10, 0, 0, 90, 70),
        {Entry(10, 0, 0, 90, 70), Entry(10, 0, 0, 6, 2)}},
       {"a conversation's entry takes type and sid, keeping its time",
-       {Entry(17, 0, 0, 3, 1), Entry(1, 1002, 0, 4, 9)}, Stamp(12, 1002, 0, 91, 80),
+       {Entry(17, 0, 0, 3, 1), Entry(1, 1002, 0, 4, 9)},
+       Stamp(12, 1002, 0, 91, 80),
        {Entry(17, 0, 0, 3, 1), Entry(12, 1002, 0, 91, 9)}},
       {"another chat id of the same creator is a new conversation",
-       {Entry(2, 1002, 0, 4, 9)}, Stamp(2, 1002, 9, 92, 81),
+       {Entry(2, 1002, 0, 4, 9)},
+       Stamp(2, 1002, 9, 92, 81),
        {Entry(2, 1002, 0, 4, 9), Entry(2, 1002, 9, 92, 81)}},
-      {"without ids another type is appended", {Entry(10, 0, 0, 5, 1)}, Stamp(11, 0, 0, 93, 82),
+      {"without ids another type is appended",
+       {Entry(10, 0, 0, 5, 1)},
+       Stamp(11, 0, 0, 93, 82),
        {Entry(10, 0, 0, 5, 1), Entry(11, 0, 0, 93, 82)}},
   };
   for (const Case& test : cases) {
@@ -200,8 +210,8 @@ TEST_F(ServerNotificationsTest, AVisitorRowIsMadeOnceFromExactlyTwoNumbers) {
     std::int64_t type;  // -1: no row
   };
   const Case cases[] = {
-      {"1234,272", 1234, 2}, {"1235,294", 1235, 2}, {"1236,276", 1236, 3},
-      {"1237,289", 1237, 3}, {"1238,270", 1238, 1}, {"1239,274", 1239, 1},
+      {"1234,272", 1234, 2}, {"1235,294", 1235, 2},    {"1236,276", 1236, 3},
+      {"1237,289", 1237, 3}, {"1238,270", 1238, 1},    {"1239,274", 1239, 1},
       {"1240", 1240, -1},    {"1241,272,9", 1241, -1}, {"", 0, -1},
   };
   for (const Case& test : cases) {
@@ -313,7 +323,7 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   CChatDlg* window = chatWindows.Window(chatWindows.CreateChatDlg(setup));
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  window->ReportMessagesRead();
+  window->Attention().ReportMessagesRead();
   std::vector<std::uint16_t> commands;
   for (const PacketBytes& packet : SendQueue.TakeAll())
     commands.push_back(LoadU16BE(packet.data() + 2));
