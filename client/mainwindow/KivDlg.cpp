@@ -45,7 +45,6 @@
 #include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
-#include "LoginManageTexts.h"
 #include "LoginWeb.h"
 #include "MainCommandIds.h"
 #include "MainCommands.h"
@@ -95,7 +94,6 @@
 #include "StatementSupport.h"
 #include "SyncResults.h"
 #include "SystemMainWindowClock.h"
-#include "TerminalMainWindowCalls.h"
 #include "TerminalRecords.h"
 #include "TextHelpers.h"
 #include "TipsCalls.h"
@@ -105,7 +103,6 @@
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
-#include "WindowRelay.h"
 #include "WindowWatch.h"
 #include "WndTimerHost.h"
 #include "XcbIdleTimeSource.h"
@@ -117,18 +114,6 @@ CKivDlg* g_pMainWindow = nullptr;
 // The system command of the close box and Alt+F4.
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_CLOSE = 0xF060;
-
-// The connection's change of the signed-in terminals, handed to the user-interface thread.
-constexpr UINT kMsgLoginPlacesChanged = WM_USER + 101;
-
-class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
- public:
-  static LoginPlacesRelay& Instance() {
-    static LoginPlacesRelay relay;
-    return relay;
-  }
-  void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
-};
 
 // The pictures of the elements: the skin picture, the frame size (0: the picture's width
 // divided by the frames, and its height), the frames and the strip's offset in the picture.
@@ -241,7 +226,7 @@ ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(WM_QUIT_REQUEST, OnQuitRequest)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
-// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+// ===== Notices of sign-ins, pending notices, chat windows =====
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
 ON_MESSAGE(kMsgLoginPlacesChanged, OnLoginPlacesChanged)
@@ -288,7 +273,7 @@ CKivDlg::CKivDlg()
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   for (auto& [id, action] : MenuClickActions())
     RegisterClick(id, std::move(action));
-  LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
+  m_logins.Attach(GetSafeHwnd());
   // The wheel reaches the child under the pointer; the window sees it first.
   qApp->installEventFilter(this);
 }
@@ -300,7 +285,7 @@ CKivDlg::~CKivDlg() {
   m_connection.reset();
   m_windowMessages.StopAndWait();
   qApp->removeEventFilter(this);
-  LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
+  m_logins.Detach(GetSafeHwnd());
   // The search box outlives this class while the base tears the children down; a focus
   // change then must not call back into the half-destroyed window.
   if (m_pSearchEdit) {
@@ -963,50 +948,16 @@ LRESULT CKivDlg::OnActivateRequest(WPARAM wParam, LPARAM) {
   return m_desktop->OnActivateRequest(wParam);
 }
 
-// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+// ===== Notices of sign-ins, pending notices, chat windows =====
 
 CLastLoginDlg::Identity CKivDlg::SignedInIdentity() {
-  // The own picture as the main window's header shows it.
   return {OwnRecord().m_strName, SignInValues::SignInAccount(), m_desktop->OwnPresence().Avatar()};
 }
 
-void CKivDlg::CreateLastLoginNotice() {
-  if (m_lastLoginDlg) return;
-  m_lastLoginDlg = std::make_unique<CLastLoginDlg>(
-      this, CLastLoginDlg::Host{[this] { return SignedInIdentity(); },
-                                [] { SettingsCalls::Current().OpenPersonalSetupPage(4); }});
-  m_lastLoginDlg->CreateHidden();
-}
-
-bool CKivDlg::ShowLastLoginNotice() {
-  if (SignInValues::LastLoginInfo().address == 0) return false;
-  CreateLastLoginNotice();
-  m_lastLoginDlg->StartShow(0);
-  return true;
-}
-
 LRESULT CKivDlg::OnTerminalEvent(WPARAM, LPARAM lParam) {
-  const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam);
-  if (!event || event->flag == 1 || !m_lastLoginDlg) return 0;
-  m_lastLoginDlg->ShowTerminalNotice(*event);
-  m_lastLoginDlg->StartShow(1);
-  m_lastLoginDlg->update();
+  if (const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam))
+    m_logins.OnTerminalEvent(*event);
   return 0;
-}
-
-void CKivDlg::OpenLoginManager() {
-  if (m_loginManageDlg) {
-    m_loginManageDlg->showNormal();
-    m_loginManageDlg->raise();
-    m_loginManageDlg->activateWindow();
-    m_loginManageDlg->FillLogins();
-    return;
-  }
-  m_loginManageDlg = std::make_unique<CLoginManageDlg>([this] {
-    // The call comes from the window itself: it goes once the call has returned.
-    m_loginManageDlg.release()->deleteLater();
-  });
-  m_loginManageDlg->Create();
 }
 
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
@@ -1034,7 +985,7 @@ void CKivDlg::RegisterMainPanelClicks() {
   RegisterClick(MainElement::kWebLink, [this] { OpenWebLink(QString()); });
   RegisterClick(MainElement::kSkinChooser, [this] { OpenSkinChooser(); });
   RegisterClick(MainElement::kOwnAvatar, [] { SettingsCalls::Current().OpenPersonalSetup(); });
-  RegisterClick(MainElement::kLoginPlaces, [this] { OpenLoginManager(); });
+  RegisterClick(MainElement::kLoginPlaces, [this] { m_logins.OpenLoginManager(); });
   RegisterClick(MainElement::kGroupAdministration, [this] { OpenGroupAdministration(); });
   RegisterClick(MainElement::kSignatureEdit,
                 [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
@@ -1054,7 +1005,7 @@ void CKivDlg::BuildMainPanel() {
   SetUpMainPanelElements();
   m_nTipMaxWidth = 250;
   m_clrSearchBox = 0;
-  UpdateLoginPlaces();
+  m_logins.UpdateLoginPlaces();
   // The search box's chat, clear and send buttons show only while it is in use.
   for (int id : {MainElement::kSearchChat, MainElement::kSearchClear, MainElement::kSearchSendMenu})
     Element(id).SetVisible(false);
@@ -1115,19 +1066,8 @@ void CKivDlg::SetUpMainPanelElements() {
   m_avatarRing.m_pOwner = this;
 }
 
-void CKivDlg::UpdateLoginPlaces() {
-  const LoginPlacesIndicator places =
-      BuildLoginPlacesIndicator(LoginTerminals::Others(), SignInValues::ProductDisplayName());
-  CExControl& link = Element(MainElement::kLoginPlaces);
-  link.SetTipText(places.tip);
-  link.SetText(places.caption);
-  if (m_loginManageDlg) m_loginManageDlg->FillLogins();
-  link.SetVisible(places.count >= 2);
-  Element(MainElement::kLoginPlacesFrame).SetVisible(places.count >= 2);
-}
-
 LRESULT CKivDlg::OnLoginPlacesChanged(WPARAM, LPARAM) {
-  UpdateLoginPlaces();
+  m_logins.UpdateLoginPlaces();
   return 0;
 }
 
@@ -1474,7 +1414,7 @@ void CKivDlg::CreateContactPanels() {
   appCenter->Create();
   appCenter->hide();
   m_tabs->SetPane(PaneSlot::AppCenter, std::move(appCenter));
-  CreateLastLoginNotice();
+  m_logins.CreateLastLoginNotice();
   const int orgDisplayMode =
       ProfileIni::GetInt(UserSetupPath(), QStringLiteral("showtype"), QStringLiteral("type"), 1);
   struct PaneOfList {

@@ -32,10 +32,9 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "GroupCommands.h"
-#include "LastLoginDlg.h"
-#include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
+#include "MainWindowLogins.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
@@ -229,33 +228,26 @@ class CKivDlg : public CTenSileDialog {
 
   std::unique_ptr<CMainWindowDesktop> m_desktop = std::make_unique<CMainWindowDesktop>(*this);
 
-  // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+  // ===== Notices of sign-ins, pending notices, chat windows =====
  public:
   // The notices of conversations that received messages in the background, and the unread
   // session keys per contact.
   PendingNotices& Pending() { return m_pending; }
   // The open conversation windows.
   ChatWindows& OpenChatWindows() { return m_chatWindows; }
-  // Creates the last-login notice hidden (with the panels); later calls change nothing.
-  void CreateLastLoginNotice();
-  // Shows the notice of the last sign-in (creating it first) unless the account never signed
-  // in before; false then.
-  bool ShowLastLoginNotice();
-  CLastLoginDlg* LastLoginNotice() const { return m_lastLoginDlg.get(); }
-  // Opens the manager of simultaneous sign-ins, or restores, raises and refills the open one.
-  void OpenLoginManager();
-  // The open manager, or null.
-  CLoginManageDlg* LoginManager() const { return m_loginManageDlg.get(); }
+  // The last-login notice, the manager of simultaneous sign-ins and the login-places link.
+  CMainWindowLogins& Logins() { return m_logins; }
 
  private:
   LRESULT OnTerminalEvent(WPARAM wParam, LPARAM lParam);
+  // The own picture as the main window's header shows it, with the own name and account.
   CLastLoginDlg::Identity SignedInIdentity();
 
   PendingNotices m_pending;
   ChatWindows m_chatWindows;
   ChatTipsRelay m_chatTips{m_chatWindows};
-  std::unique_ptr<CLastLoginDlg> m_lastLoginDlg;
-  std::unique_ptr<CLoginManageDlg> m_loginManageDlg;
+  CMainWindowLogins m_logins{*this, [this](int id) -> CExControl& { return Element(id); },
+                             [this] { return SignedInIdentity(); }};
 
   // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
  public:
@@ -266,8 +258,6 @@ class CKivDlg : public CTenSileDialog {
   // Gives every element of the panel its kind, caption, tip and fixed look and puts it into
   // the element map. Once, from the initialisation.
   void BuildMainPanel();
-  // The "%d处登录" link and its companion, shown while the account is signed in elsewhere too.
-  void UpdateLoginPlaces();
   // Window openers: each opens its window, or raises the open one.
   void OpenSystemSetup(int page);
   void OpenFileTransferSettings();
