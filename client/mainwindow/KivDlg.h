@@ -45,6 +45,7 @@
 #include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
+class CDemoRecording;
 class COwnConnection;
 class CMainWindowTimers;
 class CTrayIcon;
@@ -141,11 +142,7 @@ class CKivDlg : public CTenSileDialog {
   std::map<int, CExControl> m_elements;
   CExControl m_avatarRing;
   bool m_bInitialised = false;
-  bool m_bRecordedWithContacts = false;
-  int m_nDemoWaitingItems = 0;           // the recent tab is recorded when this many wait (0 never)
   bool m_bMessageBoxShowPosted = false;  // MessageBoxChanged's turn is under way
-  bool m_bNamedChatOpened = false;       // PELQUARDO_DEMO_CHAT's conversation opened unrecorded
-  std::int32_t m_nDemoColleagueId = 0;   // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -335,14 +332,8 @@ class CKivDlg : public CTenSileDialog {
  public:
   // The tab row's selection and the content areas below it.
   MainWindowTabs& Tabs() { return *m_tabs; }
-  // The contact panes show the organisation that arrived after sign-in. With nobody at the
-  // screen (the window watch records the windows), the window is recorded once on its
-  // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
-  // once more on its recent tab when the message box holds them all; then, with
-  // PELQUARDO_DEMO_MANAGER, the message manager is recorded on the demo colleague's
-  // conversation; then the program ends. Not recording, only the conversation with the
-  // colleague PELQUARDO_DEMO_CHAT names opens, once, and the program goes on.
-  void ContactListsShown();
+  // The demo the contact panes start when they show the organisation after sign-in.
+  CDemoRecording& Demo() { return *m_demo; }
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
   // recent-conversation, visitor and customer-service panes shown with their timers running).
@@ -361,16 +352,11 @@ class CKivDlg : public CTenSileDialog {
  private:
   void RegisterTabClicks();
   void PlaceContentAreas();
-  // With nobody at the screen: the recent tab recorded once the awaited messages wait, and the
-  // program's end.
-  void RecordWaitingMessages();
-  // The demo's last step: the message manager on the colleague's conversation when the demo
-  // asks for it, then, once it has been recorded, the program's end.
-  void EndDemo();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<MainWindowTabs::Host> m_tabsHost;
   std::unique_ptr<MainWindowTabs> m_tabs;
+  std::unique_ptr<CDemoRecording> m_demo;
 
   // ===== Search box and input filter =====
  public:

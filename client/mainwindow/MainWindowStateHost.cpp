@@ -91,7 +91,8 @@ void MainWindowStateHost::HideLoginCountElements() {
 }
 
 void MainWindowStateHost::EnableLoginManagerRows(bool enable) {
-  if (CLoginManageDlg* manager = m_window.Logins().LoginManager()) manager->SetRowButtonsEnabled(enable);
+  if (CLoginManageDlg* manager = m_window.Logins().LoginManager())
+    manager->SetRowButtonsEnabled(enable);
 }
 
 void MainWindowStateHost::RefillLoginManager() {
