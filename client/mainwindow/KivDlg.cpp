@@ -33,6 +33,7 @@
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
+#include "DemoRecording.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
@@ -45,7 +46,6 @@
 #include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
-#include "LoginManageTexts.h"
 #include "LoginWeb.h"
 #include "MainCommandIds.h"
 #include "MainCommands.h"
@@ -95,7 +95,6 @@
 #include "StatementSupport.h"
 #include "SyncResults.h"
 #include "SystemMainWindowClock.h"
-#include "TerminalMainWindowCalls.h"
 #include "TerminalRecords.h"
 #include "TextHelpers.h"
 #include "TipsCalls.h"
@@ -105,7 +104,6 @@
 #include "UserFolders.h"
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
-#include "WindowRelay.h"
 #include "WindowWatch.h"
 #include "WndTimerHost.h"
 #include "XcbIdleTimeSource.h"
@@ -117,18 +115,6 @@ CKivDlg* g_pMainWindow = nullptr;
 // The system command of the close box and Alt+F4.
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_CLOSE = 0xF060;
-
-// The connection's change of the signed-in terminals, handed to the user-interface thread.
-constexpr UINT kMsgLoginPlacesChanged = WM_USER + 101;
-
-class LoginPlacesRelay final : public WindowRelay<TerminalMainWindowCalls> {
- public:
-  static LoginPlacesRelay& Instance() {
-    static LoginPlacesRelay relay;
-    return relay;
-  }
-  void UpdateLoginPlaces() override { Post(kMsgLoginPlacesChanged); }
-};
 
 // The pictures of the elements: the skin picture, the frame size (0: the picture's width
 // divided by the frames, and its height), the frames and the strip's offset in the picture.
@@ -241,7 +227,7 @@ ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(WM_QUIT_REQUEST, OnQuitRequest)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_ACTIVATE_REQUEST, OnActivateRequest)
-// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+// ===== Notices of sign-ins, pending notices, chat windows =====
 ON_MESSAGE(kMsgTerminalEvent, OnTerminalEvent)
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
 ON_MESSAGE(kMsgLoginPlacesChanged, OnLoginPlacesChanged)
@@ -273,6 +259,7 @@ CKivDlg::CKivDlg()
     m_elements[element.id].m_nID = element.id;
   m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
   m_tabs = std::make_unique<MainWindowTabs>(*m_tabsHost);
+  m_demo = std::make_unique<CDemoRecording>(*this, *m_tabs, [this] { EndDialog(IDOK); });
   m_paneCounters = [this] {
     PaneCounterState state;
     state.currentTab = m_tabs->CurrentTab();
@@ -288,7 +275,7 @@ CKivDlg::CKivDlg()
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   for (auto& [id, action] : MenuClickActions())
     RegisterClick(id, std::move(action));
-  LoginPlacesRelay::Instance().Attach(GetSafeHwnd());
+  m_logins.Attach(GetSafeHwnd());
   // The wheel reaches the child under the pointer; the window sees it first.
   qApp->installEventFilter(this);
 }
@@ -300,7 +287,7 @@ CKivDlg::~CKivDlg() {
   m_connection.reset();
   m_windowMessages.StopAndWait();
   qApp->removeEventFilter(this);
-  LoginPlacesRelay::Instance().Detach(GetSafeHwnd());
+  m_logins.Detach(GetSafeHwnd());
   // The search box outlives this class while the base tears the children down; a focus
   // change then must not call back into the half-destroyed window.
   if (m_pSearchEdit) {
@@ -608,87 +595,6 @@ void CKivDlg::enterEvent(QEnterEvent* event) {
   if (m_timers) m_timers->WakeDock();
 }
 
-void CKivDlg::ContactListsShown() {
-  if (!WindowWatch::Active()) {
-    // Not recording, the conversation with the colleague PELQUARDO_DEMO_CHAT names opens once
-    // and stays open (the idle measurement of the program with a conversation window).
-    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
-    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
-    if (m_bNamedChatOpened || !pane || colleague.isEmpty()) return;
-    m_bNamedChatOpened = true;
-    pane->OpenColleague(colleague);
-    return;
-  }
-  if (m_bRecordedWithContacts) return;
-  m_bRecordedWithContacts = true;
-  QTimer::singleShot(0, this, [this] {
-    m_tabs->SelectOrganisation();
-    MainWindowPane* pane = m_tabs->Pane(PaneSlot::Organisation);
-    if (pane) pane->OpenFirstDepartment();
-    WindowWatch::Capture(this);
-    // The other contact lists as they arrived, each on its own tab, then back to the first.
-    m_tabs->SelectFriends();
-    WindowWatch::Capture(this, QStringLiteral("friends"));
-    m_tabs->SelectPublicGroups();
-    WindowWatch::Capture(this, QStringLiteral("publicgroups"));
-    m_tabs->SelectContactGroups();
-    WindowWatch::Capture(this, QStringLiteral("contactgroups"));
-    m_tabs->SelectOrganisation();
-    // Then the conversation of the public group the demo names and the one with the colleague
-    // it names, each recorded when it shows, before the program ends.
-    const QString group = qEnvironmentVariable("PELQUARDO_DEMO_GROUP");
-    if (MainWindowPane* groups = m_tabs->Pane(PaneSlot::PublicGroups); groups && !group.isEmpty())
-      groups->OpenGroup(group);
-    const QString colleague = qEnvironmentVariable("PELQUARDO_DEMO_CHAT");
-    if (pane && !colleague.isEmpty()) {
-      m_nDemoColleagueId = pane->ColleagueId(colleague);
-      pane->OpenColleague(colleague);
-    }
-    // Two turns of the event loop later that window has been recorded. Then the demo ends,
-    // or, when messages are to wait for the user, the recent tab is recorded once they are all
-    // in the message box (the box tells the window of each change) and the demo ends then.
-    QTimer::singleShot(0, this, [this] {
-      QTimer::singleShot(0, this, [this] {
-        m_nDemoWaitingItems = qEnvironmentVariableIntValue("PELQUARDO_DEMO_WAITING");
-        if (m_nDemoWaitingItems <= 0) {
-          EndDemo();
-        } else {
-          // The messages may all be in the box already, with no change left to report.
-          RecordWaitingMessages();
-        }
-      });
-    });
-  });
-}
-
-void CKivDlg::RecordWaitingMessages() {
-  if (m_nDemoWaitingItems <= 0 ||
-      MessageBoxEntryCalls::Current().WaitingItemCount() < m_nDemoWaitingItems)
-    return;
-  m_nDemoWaitingItems = 0;
-  m_tabs->SelectTab(MainWindowTabs::kRecentTab);
-  WindowWatch::Capture(this);
-  // The tray pop-up that lists them, then the message box window with them, each recorded when
-  // it shows; the demo ends after that.
-  MessageBoxTipCalls& tip = MessageBoxTipCalls::Current();
-  tip.UpdateAndPlace(false);
-  // Recorded at once: the pop-up's own timer hides it at its next tick, the pointer being on
-  // neither the tray nor the pop-up, which may come before the recording of a shown window.
-  if (QWidget* window = tip.Window(); window && window->isVisible()) WindowWatch::Capture(window);
-  QTimer::singleShot(0, this, [this] {
-    QTimer::singleShot(0, this, [this] {
-      IncomingEventCalls::Current().OpenMessageBox(0);
-      QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { EndDemo(); }); });
-    });
-  });
-}
-
-void CKivDlg::EndDemo() {
-  if (m_nDemoColleagueId != 0 && qEnvironmentVariable("PELQUARDO_DEMO_MANAGER") == u"1")
-    HistoryCalls::Current().OpenHistoryFor(1, m_nDemoColleagueId, false);
-  WindowWatch::WhenRecorded([this] { EndDialog(IDOK); });
-}
-
 void CKivDlg::ShowMainWindow() {
   QRect place = geometry();
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -883,7 +789,7 @@ void CKivDlg::MessageBoxChanged() {
     m_bMessageBoxShowPosted = false;
     if (m_timers) m_timers->ShowMessageBoxEntries();
     // The button has just shown whether messages wait.
-    RecordWaitingMessages();
+    m_demo->RecordWaitingMessages();
   });
 }
 
@@ -963,50 +869,16 @@ LRESULT CKivDlg::OnActivateRequest(WPARAM wParam, LPARAM) {
   return m_desktop->OnActivateRequest(wParam);
 }
 
-// ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+// ===== Notices of sign-ins, pending notices, chat windows =====
 
 CLastLoginDlg::Identity CKivDlg::SignedInIdentity() {
-  // The own picture as the main window's header shows it.
   return {OwnRecord().m_strName, SignInValues::SignInAccount(), m_desktop->OwnPresence().Avatar()};
 }
 
-void CKivDlg::CreateLastLoginNotice() {
-  if (m_lastLoginDlg) return;
-  m_lastLoginDlg = std::make_unique<CLastLoginDlg>(
-      this, CLastLoginDlg::Host{[this] { return SignedInIdentity(); },
-                                [] { SettingsCalls::Current().OpenPersonalSetupPage(4); }});
-  m_lastLoginDlg->CreateHidden();
-}
-
-bool CKivDlg::ShowLastLoginNotice() {
-  if (SignInValues::LastLoginInfo().address == 0) return false;
-  CreateLastLoginNotice();
-  m_lastLoginDlg->StartShow(0);
-  return true;
-}
-
 LRESULT CKivDlg::OnTerminalEvent(WPARAM, LPARAM lParam) {
-  const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam);
-  if (!event || event->flag == 1 || !m_lastLoginDlg) return 0;
-  m_lastLoginDlg->ShowTerminalNotice(*event);
-  m_lastLoginDlg->StartShow(1);
-  m_lastLoginDlg->update();
+  if (const std::unique_ptr<TerminalNotice> event = kMsgTerminalEvent.Take(lParam))
+    m_logins.OnTerminalEvent(*event);
   return 0;
-}
-
-void CKivDlg::OpenLoginManager() {
-  if (m_loginManageDlg) {
-    m_loginManageDlg->showNormal();
-    m_loginManageDlg->raise();
-    m_loginManageDlg->activateWindow();
-    m_loginManageDlg->FillLogins();
-    return;
-  }
-  m_loginManageDlg = std::make_unique<CLoginManageDlg>([this] {
-    // The call comes from the window itself: it goes once the call has returned.
-    m_loginManageDlg.release()->deleteLater();
-  });
-  m_loginManageDlg->Create();
 }
 
 // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
@@ -1034,7 +906,7 @@ void CKivDlg::RegisterMainPanelClicks() {
   RegisterClick(MainElement::kWebLink, [this] { OpenWebLink(QString()); });
   RegisterClick(MainElement::kSkinChooser, [this] { OpenSkinChooser(); });
   RegisterClick(MainElement::kOwnAvatar, [] { SettingsCalls::Current().OpenPersonalSetup(); });
-  RegisterClick(MainElement::kLoginPlaces, [this] { OpenLoginManager(); });
+  RegisterClick(MainElement::kLoginPlaces, [this] { m_logins.OpenLoginManager(); });
   RegisterClick(MainElement::kGroupAdministration, [this] { OpenGroupAdministration(); });
   RegisterClick(MainElement::kSignatureEdit,
                 [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
@@ -1054,7 +926,7 @@ void CKivDlg::BuildMainPanel() {
   SetUpMainPanelElements();
   m_nTipMaxWidth = 250;
   m_clrSearchBox = 0;
-  UpdateLoginPlaces();
+  m_logins.UpdateLoginPlaces();
   // The search box's chat, clear and send buttons show only while it is in use.
   for (int id : {MainElement::kSearchChat, MainElement::kSearchClear, MainElement::kSearchSendMenu})
     Element(id).SetVisible(false);
@@ -1115,19 +987,8 @@ void CKivDlg::SetUpMainPanelElements() {
   m_avatarRing.m_pOwner = this;
 }
 
-void CKivDlg::UpdateLoginPlaces() {
-  const LoginPlacesIndicator places =
-      BuildLoginPlacesIndicator(LoginTerminals::Others(), SignInValues::ProductDisplayName());
-  CExControl& link = Element(MainElement::kLoginPlaces);
-  link.SetTipText(places.tip);
-  link.SetText(places.caption);
-  if (m_loginManageDlg) m_loginManageDlg->FillLogins();
-  link.SetVisible(places.count >= 2);
-  Element(MainElement::kLoginPlacesFrame).SetVisible(places.count >= 2);
-}
-
 LRESULT CKivDlg::OnLoginPlacesChanged(WPARAM, LPARAM) {
-  UpdateLoginPlaces();
+  m_logins.UpdateLoginPlaces();
   return 0;
 }
 
@@ -1474,7 +1335,7 @@ void CKivDlg::CreateContactPanels() {
   appCenter->Create();
   appCenter->hide();
   m_tabs->SetPane(PaneSlot::AppCenter, std::move(appCenter));
-  CreateLastLoginNotice();
+  m_logins.CreateLastLoginNotice();
   const int orgDisplayMode =
       ProfileIni::GetInt(UserSetupPath(), QStringLiteral("showtype"), QStringLiteral("type"), 1);
   struct PaneOfList {

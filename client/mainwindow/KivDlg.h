@@ -32,10 +32,9 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "GroupCommands.h"
-#include "LastLoginDlg.h"
-#include "LoginManageDlg.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
+#include "MainWindowLogins.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
@@ -46,6 +45,7 @@
 #include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
+class CDemoRecording;
 class COwnConnection;
 class CMainWindowTimers;
 class CTrayIcon;
@@ -142,11 +142,7 @@ class CKivDlg : public CTenSileDialog {
   std::map<int, CExControl> m_elements;
   CExControl m_avatarRing;
   bool m_bInitialised = false;
-  bool m_bRecordedWithContacts = false;
-  int m_nDemoWaitingItems = 0;           // the recent tab is recorded when this many wait (0 never)
   bool m_bMessageBoxShowPosted = false;  // MessageBoxChanged's turn is under way
-  bool m_bNamedChatOpened = false;       // PELQUARDO_DEMO_CHAT's conversation opened unrecorded
-  std::int32_t m_nDemoColleagueId = 0;   // the demo's colleague, whose history it records last
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
@@ -229,33 +225,26 @@ class CKivDlg : public CTenSileDialog {
 
   std::unique_ptr<CMainWindowDesktop> m_desktop = std::make_unique<CMainWindowDesktop>(*this);
 
-  // ===== Last-login notice, multi-login manager, pending notices, chat windows =====
+  // ===== Notices of sign-ins, pending notices, chat windows =====
  public:
   // The notices of conversations that received messages in the background, and the unread
   // session keys per contact.
   PendingNotices& Pending() { return m_pending; }
   // The open conversation windows.
   ChatWindows& OpenChatWindows() { return m_chatWindows; }
-  // Creates the last-login notice hidden (with the panels); later calls change nothing.
-  void CreateLastLoginNotice();
-  // Shows the notice of the last sign-in (creating it first) unless the account never signed
-  // in before; false then.
-  bool ShowLastLoginNotice();
-  CLastLoginDlg* LastLoginNotice() const { return m_lastLoginDlg.get(); }
-  // Opens the manager of simultaneous sign-ins, or restores, raises and refills the open one.
-  void OpenLoginManager();
-  // The open manager, or null.
-  CLoginManageDlg* LoginManager() const { return m_loginManageDlg.get(); }
+  // The last-login notice, the manager of simultaneous sign-ins and the login-places link.
+  CMainWindowLogins& Logins() { return m_logins; }
 
  private:
   LRESULT OnTerminalEvent(WPARAM wParam, LPARAM lParam);
+  // The own picture as the main window's header shows it, with the own name and account.
   CLastLoginDlg::Identity SignedInIdentity();
 
   PendingNotices m_pending;
   ChatWindows m_chatWindows;
   ChatTipsRelay m_chatTips{m_chatWindows};
-  std::unique_ptr<CLastLoginDlg> m_lastLoginDlg;
-  std::unique_ptr<CLoginManageDlg> m_loginManageDlg;
+  CMainWindowLogins m_logins{*this, [this](int id) -> CExControl& { return Element(id); },
+                             [this] { return SignedInIdentity(); }};
 
   // ===== Main panel: elements, clicks, window openers, login places; drawing and layout =====
  public:
@@ -266,8 +255,6 @@ class CKivDlg : public CTenSileDialog {
   // Gives every element of the panel its kind, caption, tip and fixed look and puts it into
   // the element map. Once, from the initialisation.
   void BuildMainPanel();
-  // The "%d处登录" link and its companion, shown while the account is signed in elsewhere too.
-  void UpdateLoginPlaces();
   // Window openers: each opens its window, or raises the open one.
   void OpenSystemSetup(int page);
   void OpenFileTransferSettings();
@@ -345,14 +332,8 @@ class CKivDlg : public CTenSileDialog {
  public:
   // The tab row's selection and the content areas below it.
   MainWindowTabs& Tabs() { return *m_tabs; }
-  // The contact panes show the organisation that arrived after sign-in. With nobody at the
-  // screen (the window watch records the windows), the window is recorded once on its
-  // organisation tab, and, when PELQUARDO_DEMO_WAITING names a number of waiting messages,
-  // once more on its recent tab when the message box holds them all; then, with
-  // PELQUARDO_DEMO_MANAGER, the message manager is recorded on the demo colleague's
-  // conversation; then the program ends. Not recording, only the conversation with the
-  // colleague PELQUARDO_DEMO_CHAT names opens, once, and the program goes on.
-  void ContactListsShown();
+  // The demo the contact panes start when they show the organisation after sign-in.
+  CDemoRecording& Demo() { return *m_demo; }
   // Creates the companion windows and the content areas once, during the initialisation: the
   // application centre, the last-login notice and the contact pane of every list type (the
   // recent-conversation, visitor and customer-service panes shown with their timers running).
@@ -371,16 +352,11 @@ class CKivDlg : public CTenSileDialog {
  private:
   void RegisterTabClicks();
   void PlaceContentAreas();
-  // With nobody at the screen: the recent tab recorded once the awaited messages wait, and the
-  // program's end.
-  void RecordWaitingMessages();
-  // The demo's last step: the message manager on the colleague's conversation when the demo
-  // asks for it, then, once it has been recorded, the program's end.
-  void EndDemo();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<MainWindowTabs::Host> m_tabsHost;
   std::unique_ptr<MainWindowTabs> m_tabs;
+  std::unique_ptr<CDemoRecording> m_demo;
 
   // ===== Search box and input filter =====
  public:

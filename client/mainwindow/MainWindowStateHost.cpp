@@ -91,11 +91,12 @@ void MainWindowStateHost::HideLoginCountElements() {
 }
 
 void MainWindowStateHost::EnableLoginManagerRows(bool enable) {
-  if (CLoginManageDlg* manager = m_window.LoginManager()) manager->SetRowButtonsEnabled(enable);
+  if (CLoginManageDlg* manager = m_window.Logins().LoginManager())
+    manager->SetRowButtonsEnabled(enable);
 }
 
 void MainWindowStateHost::RefillLoginManager() {
-  if (CLoginManageDlg* manager = m_window.LoginManager()) manager->FillLogins();
+  if (CLoginManageDlg* manager = m_window.Logins().LoginManager()) manager->FillLogins();
 }
 
 void MainWindowStateHost::HideLoginPlaceRow() {
@@ -120,7 +121,7 @@ void MainWindowStateHost::SendVisitorSessionList() {
 }
 
 void MainWindowStateHost::ShowLastLoginNoticeAfterRelogin() {
-  if (!LastLoginNoticeShown) m_window.ShowLastLoginNotice();
+  if (!LastLoginNoticeShown) m_window.Logins().ShowLastLoginNotice();
 }
 
 void MainWindowStateHost::RefreshPublicGroupItems() {
@@ -241,7 +242,7 @@ void MainWindowStateHost::CheckPersonalFolderSize() {
 }
 
 void MainWindowStateHost::ShowLastLoginNotice() {
-  m_window.ShowLastLoginNotice();
+  m_window.Logins().ShowLastLoginNotice();
 }
 
 void MainWindowStateHost::RunScreenCapture() {

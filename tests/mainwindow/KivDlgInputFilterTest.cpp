@@ -246,7 +246,7 @@ TEST_F(KivDlgInputFilterTest, ADoubleClickOnTheCaptionNeitherMaximisesNorReaches
   // The login places show; a double click takes their link only while they are listed. A
   // double click reaches an element that takes it as a press.
   LoginTerminals::ReplaceOthers(TwoOtherTerminals());
-  m_window.UpdateLoginPlaces();
+  m_window.Logins().UpdateLoginPlaces();
   Grab(&m_window);  // the drawing places the link beside the organisation name
   for (int id : {28, 29})
     m_window.Element(id).m_bDoubleClickPress = true;

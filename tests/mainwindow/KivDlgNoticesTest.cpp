@@ -50,10 +50,10 @@ class KivDlgNoticesTest : public ::testing::Test {
 TEST_F(KivDlgNoticesTest, APhoneSignInShowsTheNoticeUnlessQuiet) {
   // Before the notice exists a terminal event changes nothing.
   PostTerminalEvent(2, 0);
-  EXPECT_EQ(m_window.LastLoginNotice(), nullptr);
+  EXPECT_EQ(m_window.Logins().LastLoginNotice(), nullptr);
 
-  m_window.CreateLastLoginNotice();
-  CLastLoginDlg* notice = m_window.LastLoginNotice();
+  m_window.Logins().CreateLastLoginNotice();
+  CLastLoginDlg* notice = m_window.Logins().LastLoginNotice();
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->isVisible());
 
@@ -69,8 +69,8 @@ TEST_F(KivDlgNoticesTest, APhoneSignInShowsTheNoticeUnlessQuiet) {
 TEST_F(KivDlgNoticesTest, TheLastSignInIsShownOnlyWhenThereWasOne) {
   LastLoginRecord never;
   SignInValues::SetLastLoginInfo(never);
-  EXPECT_FALSE(m_window.ShowLastLoginNotice());
-  EXPECT_EQ(m_window.LastLoginNotice(), nullptr);
+  EXPECT_FALSE(m_window.Logins().ShowLastLoginNotice());
+  EXPECT_EQ(m_window.Logins().LastLoginNotice(), nullptr);
 
   LastLoginRecord before;
   before.address = 0x0A000001;
@@ -81,8 +81,8 @@ TEST_F(KivDlgNoticesTest, TheLastSignInIsShownOnlyWhenThereWasOne) {
   ASSERT_TRUE(m_window.Desktop().OwnPresence().UpdateOwnAvatar());
   const QImage own = m_window.Desktop().OwnPresence().Avatar();
   ASSERT_FALSE(own.isNull());
-  EXPECT_TRUE(m_window.ShowLastLoginNotice());
-  CLastLoginDlg* notice = m_window.LastLoginNotice();
+  EXPECT_TRUE(m_window.Logins().ShowLastLoginNotice());
+  CLastLoginDlg* notice = m_window.Logins().LastLoginNotice();
   ASSERT_NE(notice, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return notice->isVisible(); }));
   EXPECT_EQ(notice->Notice().CurrentMode(), LastLoginNotice::kLastLogin);
@@ -99,18 +99,18 @@ TEST_F(KivDlgNoticesTest, TheLastSignInIsShownOnlyWhenThereWasOne) {
 }
 
 TEST_F(KivDlgNoticesTest, TheLoginManagerExistsOnce) {
-  m_window.OpenLoginManager();
-  CLoginManageDlg* first = m_window.LoginManager();
+  m_window.Logins().OpenLoginManager();
+  CLoginManageDlg* first = m_window.Logins().LoginManager();
   ASSERT_NE(first, nullptr);
   first->showMinimized();
-  m_window.OpenLoginManager();
-  EXPECT_EQ(m_window.LoginManager(), first);
+  m_window.Logins().OpenLoginManager();
+  EXPECT_EQ(m_window.Logins().LoginManager(), first);
   EXPECT_FALSE(first->isMinimized());
 
   first->close();  // the system close
-  EXPECT_EQ(m_window.LoginManager(), nullptr);
-  m_window.OpenLoginManager();
-  EXPECT_NE(m_window.LoginManager(), nullptr);
+  EXPECT_EQ(m_window.Logins().LoginManager(), nullptr);
+  m_window.Logins().OpenLoginManager();
+  EXPECT_NE(m_window.Logins().LoginManager(), nullptr);
 }
 
 TEST_F(KivDlgNoticesTest, MutingAConversationReachesItsOpenWindow) {

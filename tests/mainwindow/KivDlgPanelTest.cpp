@@ -217,7 +217,7 @@ TEST_F(KivDlgPanelTest, TheLoginPlacesShowWhileTheAccountIsSignedInElsewhere) {
   for (LoginTerminalRecord& other : others)
     other.state = 0;
   LoginTerminals::ReplaceOthers(others);
-  m_window.UpdateLoginPlaces();
+  m_window.Logins().UpdateLoginPlaces();
   EXPECT_FALSE(m_window.Element(28).m_bVisible);
   EXPECT_FALSE(m_window.Element(29).m_bVisible);
   LoginTerminals::ReplaceOthers({});

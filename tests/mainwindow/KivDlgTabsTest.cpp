@@ -11,6 +11,7 @@
 #include "ChatWindows.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
+#include "DemoRecording.h"
 #include "FakeMainWindowPanes.h"
 #include "MainPanelFixture.h"
 #include "MainWindowLayout.h"
@@ -194,12 +195,12 @@ TEST_F(KivDlgTabsTest, APendingNoticeWakesTheFlashingOfTheShownPane) {
 // the name nothing opens.
 TEST_F(KivDlgTabsTest, TheNamedColleaguesConversationOpensOnceWhenNotRecording) {
   Open();
-  m_window.ContactListsShown();
+  m_window.Demo().ContactListsShown();
   EXPECT_TRUE(m_panes.Pane(0).openedColleagues.isEmpty());
   qputenv("PELQUARDO_DEMO_CHAT", "bob");
   const auto unset = qScopeGuard([] { qunsetenv("PELQUARDO_DEMO_CHAT"); });
-  m_window.ContactListsShown();
-  m_window.ContactListsShown();
+  m_window.Demo().ContactListsShown();
+  m_window.Demo().ContactListsShown();
   EXPECT_EQ(m_panes.Pane(0).openedColleagues, QStringList{"bob"});
 }
 

@@ -4,6 +4,7 @@
 
 #include "ChatWindowRefresh.h"
 #include "ContactModel.h"
+#include "DemoRecording.h"
 #include "KivDlg.h"
 #include "Log.h"
 #include "RecentGroupStore.h"
@@ -262,7 +263,7 @@ void ContactPanesForMainWindow::FocusRecentTree() {
 void ContactPanesForMainWindow::RefreshContactLists() {
   for (int listType : {6, 7, 0, 5})
     Refresh(listType);
-  if (CKivDlg* window = CKivDlg::Instance()) window->ContactListsShown();
+  if (CKivDlg* window = CKivDlg::Instance()) window->Demo().ContactListsShown();
 }
 
 void ContactPanesForMainWindow::PresenceChanged(const PresenceChange& change) {
