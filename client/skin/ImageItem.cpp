@@ -45,13 +45,21 @@ LoadedPicture LoadItemPicture(const QString& path, const PictureLimits& limits) 
   return picture;
 }
 
+// The threads that decode and drop large pictures. They are not Qt's global pool: the raster
+// paint engine splits large fills over that pool and the window thread waits for the pieces,
+// so a picture decoding there for a tenth of a second would hold every paint of the window.
+QThreadPool& PictureWorkers() {
+  static QThreadPool workers;
+  return workers;
+}
+
 // A picture of many megabytes goes back to the system page by page when it is dropped; that
 // happens on a worker, not on the thread the user waits for.
 void DropPicture(QImage picture) {
   constexpr qsizetype kLargePictureBytes = 8 * 1024 * 1024;
   if (picture.sizeInBytes() < kLargePictureBytes) return;
   auto held = std::make_shared<QImage>(std::move(picture));
-  QThreadPool::globalInstance()->start([held] { *held = QImage(); });
+  PictureWorkers().start([held] { *held = QImage(); });
 }
 
 }  // namespace
@@ -244,7 +252,7 @@ void CImageItem::DecodeInBackground(QSize drawn) {
   watcher->setFuture(promise->future());
   // The worker has copies of everything it reads; an item that goes first only stops
   // listening.
-  QThreadPool::globalInstance()->start([promise, path = m_path, limits = Limits(), drawn] {
+  PictureWorkers().start([promise, path = m_path, limits = Limits(), drawn] {
     promise->start();
     promise->addResult(LoadBoundedPicture(path, limits, drawn).firstFrame);
     promise->finish();

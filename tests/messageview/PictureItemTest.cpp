@@ -8,7 +8,11 @@
 
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 #include "GifFixture.h"
@@ -199,6 +203,68 @@ TEST(ImageItem, APhotoShownSmallIsDecodedAtItsShownSizeAndAHugeOneOnAWorker) {
     for (std::size_t i = 0; i < quarters.size(); ++i)
       EXPECT_TRUE(Near(drawn[i], quarters[i])) << i << " " << drawn[i].name().toStdString();
   }
+}
+
+// Every thread of Qt's global pool, held until the holder goes.
+class HeldGlobalPool {
+ public:
+  HeldGlobalPool() {
+    for (int i = 0; i < m_threads; ++i) {
+      QThreadPool::globalInstance()->start([this] {
+        std::unique_lock lock(m_mutex);
+        ++m_holding;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+      });
+    }
+  }
+  ~HeldGlobalPool() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_open = true;
+    }
+    m_changed.notify_all();
+    QThreadPool::globalInstance()->waitForDone();
+  }
+  HeldGlobalPool(const HeldGlobalPool&) = delete;
+  HeldGlobalPool& operator=(const HeldGlobalPool&) = delete;
+  // True once every thread of the pool is held (at most ten seconds).
+  bool AllHeld() {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10),
+                              [this] { return m_holding == m_threads; });
+  }
+
+ private:
+  const int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_holding = 0;
+  bool m_open = false;
+};
+
+// The raster paint engine splits large fills over Qt's global pool and the window thread waits
+// for the pieces; a picture decoded there would hold those paints. With every thread of the
+// global pool held, a huge picture is still decoded and the item asks to be drawn again.
+TEST(ImageItem, AHugePictureIsDecodedOffQtsGlobalPool) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+  ASSERT_TRUE(Quarters(QSize(2400, 1600)).save(path, "JPEG", 90));
+  CImageItem item;
+  int changes = 0;
+  item.onChanged = [&] { ++changes; };
+  ASSERT_TRUE(item.LoadFile(path));
+  const QSize shown = item.FitToWidth(240);
+  {
+    HeldGlobalPool held;
+    ASSERT_TRUE(held.AllHeld());
+    DrawnQuarters(item, shown.width(), shown.height());
+    EXPECT_TRUE(item.Decoding());
+    ASSERT_TRUE(WaitUntil([&] { return changes > 0; }, 30000))
+        << "the decode waited for Qt's global pool";
+  }
+  const std::vector<QColor> drawn = DrawnQuarters(item, shown.width(), shown.height());
+  EXPECT_TRUE(Near(drawn[0], Qt::red)) << drawn[0].name().toStdString();
 }
 
 class AnimatedItems : public MessageViewFixture {};
