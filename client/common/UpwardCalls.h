@@ -27,6 +27,9 @@ class UpwardCalls {
   // Registers an implementation owned by the caller, who registers null (the do-nothing
   // default again) before it is destroyed.
   static void Register(Calls* calls) { s_registered.store(calls); }
+  // Takes the implementation back when it is still the registered one; one registered after it
+  // by someone else stays registered.
+  static void Unregister(Calls* calls) { s_registered.compare_exchange_strong(calls, nullptr); }
   // An implementation is registered: the do-nothing default serves no call.
   static bool Registered() { return s_registered.load() != nullptr; }
 

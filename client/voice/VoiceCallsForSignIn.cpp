@@ -41,8 +41,8 @@ VoiceCallsForSignIn::~VoiceCallsForSignIn() {
   PjsuaCallManager::SetMadeHook({});
   PjsuaCallManager::Release();
   PjsuaCallManager::InstallMaker({});
-  VoiceEngineCalls::Register(nullptr);
-  CallPanelFactory::Register(nullptr);
+  VoiceEngineCalls::Unregister(this);
+  CallPanelFactory::Unregister(&m_panels);
 }
 
 bool VoiceCallsForSignIn::Ready() {

@@ -13,6 +13,8 @@
 #include "ScriptedVoiceLibrary.h"
 #include "TestSupport.h"
 #include "VoiceCallPanels.h"
+#include "VoiceCallsForSignIn.h"
+#include "VoiceEngineCalls.h"
 
 namespace {
 
@@ -79,3 +81,29 @@ TEST_F(VoicePieces, OpensOneDeviceSettingsWindow) {
 }
 
 }  // namespace
+
+// The sign-in's voice pieces register the conversation windows' call pieces and the main
+// window's engine tick; going, they take back only their own registrations, so pieces
+// registered after them (another sign-in's, a test's) stay.
+TEST(VoiceCallsForSignInTest, GoingLeavesALaterRegistrationInPlace) {
+  struct LaterPieces final : CallPanelFactory {};
+  struct LaterEngine final : VoiceEngineCalls {};
+  LaterPieces pieces;
+  LaterEngine engine;
+  {
+    VoiceCallsForSignIn voice;
+    EXPECT_NE(dynamic_cast<VoiceCallPanels*>(&CallPanelFactory::Current()), nullptr);
+    CallPanelFactory::Register(&pieces);
+    VoiceEngineCalls::Register(&engine);
+  }
+  EXPECT_EQ(&CallPanelFactory::Current(), &pieces);
+  EXPECT_EQ(&VoiceEngineCalls::Current(), &engine);
+  CallPanelFactory::Unregister(&pieces);
+  VoiceEngineCalls::Unregister(&engine);
+  EXPECT_FALSE(CallPanelFactory::Registered());
+  EXPECT_FALSE(VoiceEngineCalls::Registered());
+  // Alone, they leave nothing registered behind.
+  { VoiceCallsForSignIn voice; }
+  EXPECT_FALSE(CallPanelFactory::Registered());
+  EXPECT_FALSE(VoiceEngineCalls::Registered());
+}
