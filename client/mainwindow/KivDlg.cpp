@@ -27,7 +27,6 @@
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
-#include "ContactDragCursor.h"
 #include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -49,6 +48,7 @@
 #include "LoginWeb.h"
 #include "MainCommandIds.h"
 #include "MainCommands.h"
+#include "MainContactDrag.h"
 #include "MainInputFilter.h"
 #include "MainMenus.h"
 #include "MainPanelElements.h"
@@ -1459,12 +1459,12 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
     // The window holds the mouse while contacts are dragged, so it sees the pointer anywhere.
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-      if (ContactDragActive()) DropDraggedContacts();
+      if (m_contactDrag.Active()) m_contactDrag.Drop();
       break;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-      if (ContactDragActive()) {
-        FollowContactDrag();
+      if (m_contactDrag.Active()) {
+        m_contactDrag.Follow();
       } else if (InWeatherArea(frameGeometry(), msg.pt)) {
         OnWeatherAreaMove(msg.pt);
       }
@@ -1507,56 +1507,6 @@ void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
   BCMenu menu;
   FillSkinMenu(menu, AvatarMenuEntries());
   TrackSkinPopupMenu(screenPt.x(), screenPt.y(), this, &menu);
-}
-
-HWND CKivDlg::FindChatWindowUnderCursor() {
-  DesktopProbe& probe = Probe();
-  // The probe answers with the top-level window under the pointer, the chat window itself
-  // when the pointer is over any of its parts.
-  const HWND under = probe.WindowAt(probe.CursorPos());
-  if (under == HWND{}) return HWND{};
-  ChatDlgCalls& chats = ChatDlgCalls::Current();
-  for (const ChatWindowEntry& entry : m_chatWindows.Entries()) {
-    if (entry.kind != 0 || entry.window == HWND{}) continue;
-    const std::optional<ChatDlgFacts> facts = chats.DescribeChatDlg(entry.window);
-    if (!facts || !facts->initialised || facts->groupSid != 0) continue;
-    if (entry.window == under) return facts->isVisitor ? HWND{} : entry.window;
-  }
-  return HWND{};
-}
-
-bool CKivDlg::ContactDragActive() const {
-  for (PaneSlot slot : DragPanesOfTab(m_tabs->CurrentTab())) {
-    const MainWindowPane* pane = m_tabs->Pane(slot);
-    if (pane && pane->IsDragging()) return true;
-  }
-  return false;
-}
-
-void CKivDlg::EndContactDrag() {
-  for (PaneSlot slot : kDragPanes) {
-    if (MainWindowPane* pane = m_tabs->Pane(slot)) pane->EndDrag();
-  }
-  unsetCursor();
-}
-
-void CKivDlg::FollowContactDrag() {
-  if (mouseGrabber() != this) {
-    EndContactDrag();
-    return;
-  }
-  setCursor(ContactDragCursor(FindChatWindowUnderCursor() != HWND{}));
-}
-
-void CKivDlg::DropDraggedContacts() {
-  EndContactDrag();
-  const HWND chat = FindChatWindowUnderCursor();
-  if (mouseGrabber() == this) releaseMouse();
-  if (chat == HWND{}) return;
-  const std::vector<std::uint32_t> ids = GetSelectedIdsOfVisiblePane();
-  if (ids.empty()) return;
-  const std::vector<std::int32_t> members = ChatDlgCalls::Current().InviteMembers(chat, ids);
-  if (members.size() > 1) m_chatWindows.StartMultiChat(false, members);
 }
 
 void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {

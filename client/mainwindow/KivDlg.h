@@ -32,6 +32,7 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "GroupCommands.h"
+#include "MainContactDrag.h"
 #include "MainSearchBox.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
@@ -365,11 +366,8 @@ class CKivDlg : public CTenSileDialog {
   // The menu of a right click on the own avatar, at the screen point; returns after it closed
   // (the chosen command arrives as WM_COMMAND).
   void ShowAvatarMenu(const QPoint& screenPt);
-  // The live one-to-one or multi-person chat window under the pointer, or the null handle
-  // (also over a visitor's window; public-group windows are passed over).
-  HWND FindChatWindowUnderCursor();
-  // Contacts of the current tab's pane are being dragged.
-  bool ContactDragActive() const;
+  // Contacts dragged from the panes onto a conversation window.
+  CMainContactDrag& ContactDrag() { return m_contactDrag; }
   // The window-system hit code: the weather area takes clicks like the client area.
   int OnNcHitTest(const QPoint& screenPt) override;
 
@@ -384,10 +382,6 @@ class CKivDlg : public CTenSileDialog {
  private:
   // An element's rectangle in screen coordinates.
   QRect ScreenRectOf(int element);
-  // Drag of contacts onto a chat window: the pointer moved, the button went up.
-  void FollowContactDrag();
-  void DropDraggedContacts();
-  void EndContactDrag();
   // The pointer moved over the weather area.
   void OnWeatherAreaMove(const QPoint& screenPt);
   // The wheel over the content area goes to the list of the visible pane; true when it was
@@ -396,6 +390,8 @@ class CKivDlg : public CTenSileDialog {
   bool m_bForwardingWheel = false;
 
   QPointer<QWidget> m_signatureBox;
+  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return *m_tabs; },
+                                 [this]() -> DesktopProbe& { return Probe(); }, m_chatWindows};
   CMainSearchBox m_searchBox{{*this, [this](int id) -> CExControl& { return Element(id); },
                               [this] { return m_bInitialised; }, m_chatWindows,
                               [this] { return m_tabs->Pane(PaneSlot::Recent); },
