@@ -29,7 +29,7 @@ void MainWindowSignatureHost::SetSignatureBox(QWidget* box) {
 
 void MainWindowSignatureHost::RestoreFocus() {
   CKivDlg* window = CKivDlg::Instance();
-  if (!window || (window->SearchBox() && window->SearchBox()->hasFocus())) return;
+  if (!window || (window->Search().Box() && window->Search().Box()->hasFocus())) return;
   window->RestoreFocus();
 }
 
@@ -38,6 +38,7 @@ void MainWindowSignatureHost::ShowMessage(const QString& text) {
 }
 
 void MainWindowSignatureHost::OwnContactChanged() {
-  ContactPaneCalls::Current().RefreshContactEntry(static_cast<std::uint32_t>(m_store.OwnRecord().m_nId));
+  ContactPaneCalls::Current().RefreshContactEntry(
+      static_cast<std::uint32_t>(m_store.OwnRecord().m_nId));
   if (CKivDlg* window = CKivDlg::Instance()) window->update();
 }

@@ -27,7 +27,6 @@
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
-#include "ContactDragCursor.h"
 #include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -49,9 +48,11 @@
 #include "LoginWeb.h"
 #include "MainCommandIds.h"
 #include "MainCommands.h"
+#include "MainContactDrag.h"
 #include "MainInputFilter.h"
 #include "MainMenus.h"
 #include "MainPanelElements.h"
+#include "MainSearchBox.h"
 #include "MainTray.h"
 #include "MainWindowCommandHost.h"
 #include "MainWindowGeometry.h"
@@ -290,11 +291,7 @@ CKivDlg::~CKivDlg() {
   m_logins.Detach(GetSafeHwnd());
   // The search box outlives this class while the base tears the children down; a focus
   // change then must not call back into the half-destroyed window.
-  if (m_pSearchEdit) {
-    m_pSearchEdit->onSetFocus = nullptr;
-    m_pSearchEdit->onKillFocus = nullptr;
-    m_pSearchEdit->onChange = nullptr;
-  }
+  m_searchBox.Detach();
   if (MessageRoutes::OfWindow(GetSafeHwnd()) == &MainWindowRoutes())
     MainWindowRoutes().ServeWindow(HWND{});
   if (g_pMainWindow != this) return;
@@ -1088,7 +1085,7 @@ void CKivDlg::LayoutPanels() {
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
   m_avatarRing.MoveTo(m_layout.avatarFrame);
-  if (m_pSearchBox) m_pSearchBox->setGeometry(m_layout.searchBox);
+  if (m_searchBox.Box()) m_searchBox.Box()->setGeometry(m_layout.searchBox);
   LayoutTabRow(false);
   LayoutTopButtons(false);
   PlaceContentAreas();
@@ -1152,7 +1149,8 @@ void CKivDlg::DrawDialog(QPainter* dc) {
   const int w = width();
   Element(MainElement::kPaneCaption).m_bVisible = false;
   m_rcSignature = QRect(QPoint(84, 32), QPoint(w - 10, 65));
-  if (m_pSearchBox && Element(MainElement::kSearchChat).m_bVisible && !m_pSearchBox->isVisible()) {
+  if (m_searchBox.Box() && Element(MainElement::kSearchChat).m_bVisible &&
+      !m_searchBox.Box()->isVisible()) {
     QPushButton* focus = FocusButton();
     if (focus && focus->isVisible()) {
       focus->setFocus();
@@ -1197,10 +1195,10 @@ void CKivDlg::PickSearchBoxColor(const QImage& painted) {
   const QPoint sample(50, 135);
   if (!painted.rect().contains(sample)) return;
   m_clrSearchBox = RefFromColor(painted.pixelColor(sample));
-  if (!m_pSearchBox) return;
-  QPalette palette = m_pSearchBox->palette();
+  if (!m_searchBox.Box()) return;
+  QPalette palette = m_searchBox.Box()->palette();
   palette.setColor(QPalette::Base, ColorFromRef(m_clrSearchBox));
-  m_pSearchBox->setPalette(palette);
+  m_searchBox.Box()->setPalette(palette);
 }
 
 void CKivDlg::DrawOwnName(QPainter* dc) {
@@ -1224,7 +1222,7 @@ void CKivDlg::DrawOwnName(QPainter* dc) {
 }
 
 void CKivDlg::DrawSearchHint(QPainter* dc) {
-  if (m_pSearchBox && m_pSearchBox->isVisible()) return;
+  if (m_searchBox.Box() && m_searchBox.Box()->isVisible()) return;
   dc->setFont(SharedFont(4));
   dc->setPen(ColorFromRef(m_clrMainText));
   const QRect area(QPoint(35, 129), QPoint(width() - 2, 157));
@@ -1376,7 +1374,8 @@ void CKivDlg::CreateContactPanels() {
     feedView->Widget()->hide();
     m_tabs->SetPane(slot, std::move(feedView));
   }
-  CreateSearchBox();
+  m_searchBox.Create(
+      [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
 }
 
 void CKivDlg::RegisterTabClicks() {
@@ -1418,110 +1417,6 @@ LRESULT CKivDlg::OnFeedPageRequest(WPARAM, LPARAM lParam) {
 
 // ===== Search box and input filter =====
 
-void CKivDlg::CreateSearchBox() {
-  m_pSearchEdit = new CAutomatchRichEdit(this);
-  m_pSearchBox = m_pSearchEdit;
-  m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));
-  m_pSearchEdit->onSetFocus = [this] { OnSearchSetFocus(); };
-  m_pSearchEdit->onKillFocus = [this] { OnSearchKillFocus(); };
-  m_pSearchEdit->onChange = [this] { OnSearchChange(); };
-  // Pasted entries name people the program knows, or stay text.
-  m_pSearchEdit->isKnownContact = [](std::int32_t id) {
-    ContactInfo info;
-    return SearchSourceCalls::Current().FindContact(id, info);
-  };
-  m_pSearchEdit->hide();
-  RegisterClick(MainElement::kSearchChat, [this] { StartChatFromSearch(); });
-  RegisterClick(MainElement::kSearchClear, [this] { ClearSearchBox(); });
-  RegisterClick(MainElement::kSearchSendMenu, [this] { ShowSearchSendMenu(); });
-}
-
-void CKivDlg::OnSearchSetFocus() {
-  if (!m_bInitialised) return;
-  // The keys the box passes on go to the drop list, whichever list is registered now.
-  m_pSearchEdit->m_hCandidateWnd = QuickSearchListCalls::Current().ListHandle();
-  if (!m_bSearchMode && m_pSearchEdit->Text() == QString::fromUtf16(kSearchHint))
-    m_pSearchEdit->clear();
-  m_bSearchMode = true;
-  Element(MainElement::kSearchChat).SetVisible(true);
-  Element(MainElement::kSearchSendMenu).SetVisible(true);
-}
-
-void CKivDlg::OnSearchKillFocus() {
-  if (!m_pSearchEdit->Text().isEmpty()) return;
-  {
-    // The hint is no query: putting it back searches nothing.
-    const QSignalBlocker quiet(m_pSearchEdit);
-    m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));
-  }
-  m_bSearchMode = false;
-  Element(MainElement::kSearchChat).SetVisible(false);
-  Element(MainElement::kSearchSendMenu).SetVisible(false);
-  m_pSearchEdit->hide();
-  update(SearchStripRect(width()));
-}
-
-void CKivDlg::OnSearchChange() {
-  if (!m_bSearchMode) return;
-  const QString text = m_pSearchEdit->Text();
-  if (m_pSearchEdit->hasFocus() || !text.isEmpty()) {
-    Element(MainElement::kSearchChat).SetVisible(true);
-    Element(MainElement::kSearchSendMenu).SetVisible(true);
-  }
-  Element(MainElement::kSearchClear).SetVisible(!text.isEmpty());
-  QuickSearchListCalls& list = QuickSearchListCalls::Current();
-  const SearchSourceCalls& source = SearchSourceCalls::Current();
-  int start = 0;
-  int end = 0;
-  if (!m_search.Search(m_pSearchEdit->GetCurrentSegment(start, end).trimmed(), source)) {
-    if (!list.IsHidden()) list.HideList();
-    return;
-  }
-  list.FillResults(m_search.Rows(!AccountIsMailAddress.load(), source));
-  const QRect box = m_pSearchEdit->geometry();
-  const QPoint boxOnScreen = mapToGlobal(box.topLeft());
-  list.ShowAt(
-      QRect(boxOnScreen.x() - 29, boxOnScreen.y() + box.height() + 6, box.width() + 114, 124));
-}
-
-void CKivDlg::OpenChatForContact(std::int32_t id, bool open) {
-  ContactInfo info;
-  if (!SearchSourceCalls::Current().FindContact(id, info)) return;
-  m_pSearchEdit->InsertEntry(id, info.m_strName + QLatin1Char(';'));
-  QuickSearchListCalls& list = QuickSearchListCalls::Current();
-  if (!list.IsHidden()) list.HideList();
-  m_search.ForgetQuery();
-  if (open) m_chatWindows.OpenChatWindow(id, false);
-  SearchSourceCalls::Current().SelectInVisitorPanes(id);
-}
-
-void CKivDlg::StartChatFromSearch() {
-  const std::vector<std::int32_t> ids = m_pSearchEdit->GetMatchedIds();
-  if (!ids.empty()) m_chatWindows.OpenChatWindow(ids.back(), false);
-}
-
-void CKivDlg::ShowSearchSendMenu() {
-  const SearchSendMenuState state =
-      SearchSendMenuFor(m_pSearchEdit->GetMatchedIds(), SearchSourceCalls::Current());
-  BCMenu menu;
-  const auto flags = [](bool allowed) { return allowed ? 0u : MF_GRAYED; };
-  menu.InsertODMenu(-1, QStringLiteral("收发即时消息"), flags(state.message),
-                    MainCommand::kChatWithEntered, 15);
-  menu.InsertODMenu(-1, QStringLiteral("发送文件"), flags(state.file),
-                    MainCommand::kSendFileToEntered, 17);
-  menu.InsertODMenu(-1, QStringLiteral("广播消息"), flags(!state.persons.empty()),
-                    MainCommand::kBroadcastToEntered);
-  const QRect button = Element(MainElement::kSearchSendMenu).ClientRect();
-  const QPoint topRight = mapToGlobal(QPoint(button.x() + button.width(), button.y()));
-  TrackSkinPopupMenu(topRight.x(), topRight.y(), this, &menu);
-}
-
-void CKivDlg::ClearSearchBox() {
-  m_pSearchEdit->clear();
-  m_pSearchEdit->setFocus();
-  Element(MainElement::kSearchClear).SetVisible(false);
-}
-
 bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
   switch (msg.message) {
     case WM_RBUTTONDOWN:
@@ -1539,7 +1434,7 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      const bool inBox = m_pSearchEdit && m_pSearchEdit->hasFocus();
+      const bool inBox = m_searchBox.Box() && m_searchBox.Box()->hasFocus();
       // The search box passes Escape on to its drop list itself.
       if (inBox && msg.message == WM_KEYDOWN && msg.key == Qt::Key_Escape) return false;
       // The space bar types a space in the search box and in the signature's box.
@@ -1559,17 +1454,17 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
       return true;
     case WM_LBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
-      OnFaceClick(msg.pt);
+      m_searchBox.OnFaceClick(msg.pt);
       break;
     // The window holds the mouse while contacts are dragged, so it sees the pointer anywhere.
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-      if (ContactDragActive()) DropDraggedContacts();
+      if (m_contactDrag.Active()) m_contactDrag.Drop();
       break;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-      if (ContactDragActive()) {
-        FollowContactDrag();
+      if (m_contactDrag.Active()) {
+        m_contactDrag.Follow();
       } else if (InWeatherArea(frameGeometry(), msg.pt)) {
         OnWeatherAreaMove(msg.pt);
       }
@@ -1612,56 +1507,6 @@ void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
   BCMenu menu;
   FillSkinMenu(menu, AvatarMenuEntries());
   TrackSkinPopupMenu(screenPt.x(), screenPt.y(), this, &menu);
-}
-
-HWND CKivDlg::FindChatWindowUnderCursor() {
-  DesktopProbe& probe = Probe();
-  // The probe answers with the top-level window under the pointer, the chat window itself
-  // when the pointer is over any of its parts.
-  const HWND under = probe.WindowAt(probe.CursorPos());
-  if (under == HWND{}) return HWND{};
-  ChatDlgCalls& chats = ChatDlgCalls::Current();
-  for (const ChatWindowEntry& entry : m_chatWindows.Entries()) {
-    if (entry.kind != 0 || entry.window == HWND{}) continue;
-    const std::optional<ChatDlgFacts> facts = chats.DescribeChatDlg(entry.window);
-    if (!facts || !facts->initialised || facts->groupSid != 0) continue;
-    if (entry.window == under) return facts->isVisitor ? HWND{} : entry.window;
-  }
-  return HWND{};
-}
-
-bool CKivDlg::ContactDragActive() const {
-  for (PaneSlot slot : DragPanesOfTab(m_tabs->CurrentTab())) {
-    const MainWindowPane* pane = m_tabs->Pane(slot);
-    if (pane && pane->IsDragging()) return true;
-  }
-  return false;
-}
-
-void CKivDlg::EndContactDrag() {
-  for (PaneSlot slot : kDragPanes) {
-    if (MainWindowPane* pane = m_tabs->Pane(slot)) pane->EndDrag();
-  }
-  unsetCursor();
-}
-
-void CKivDlg::FollowContactDrag() {
-  if (mouseGrabber() != this) {
-    EndContactDrag();
-    return;
-  }
-  setCursor(ContactDragCursor(FindChatWindowUnderCursor() != HWND{}));
-}
-
-void CKivDlg::DropDraggedContacts() {
-  EndContactDrag();
-  const HWND chat = FindChatWindowUnderCursor();
-  if (mouseGrabber() == this) releaseMouse();
-  if (chat == HWND{}) return;
-  const std::vector<std::uint32_t> ids = GetSelectedIdsOfVisiblePane();
-  if (ids.empty()) return;
-  const std::vector<std::int32_t> members = ChatDlgCalls::Current().InviteMembers(chat, ids);
-  if (members.size() > 1) m_chatWindows.StartMultiChat(false, members);
 }
 
 void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
@@ -1714,27 +1559,6 @@ bool CKivDlg::RouteWheel(QWheelEvent* event) {
   QApplication::sendEvent(target, &forwarded);
   m_bForwardingWheel = false;
   return true;
-}
-
-void CKivDlg::OnFaceClick(const QPoint& screenPt) {
-  if (!m_pSearchEdit) return;
-  if (!SearchStripRect(width()).contains(mapFromGlobal(screenPt))) {
-    QuickSearchListCalls::Current().HideList();
-    m_search.ForgetQuery();
-    // The search box hands the focus to the recent conversations when they show; a hidden
-    // pane cannot take it, so then (as for any other click) the focus button gets it.
-    MainWindowPane* recent = m_tabs->Pane(PaneSlot::Recent);
-    if (m_pSearchEdit->hasFocus() && recent && recent->Widget()->isVisible()) {
-      recent->TakeFocus();
-    } else {
-      RestoreFocus();
-    }
-    return;
-  }
-  if (m_pSearchEdit->hasFocus() || !m_pSearchEdit->isHidden()) return;
-  m_pSearchEdit->show();
-  m_pSearchEdit->setFocus();
-  update(SearchStripRect(width()));
 }
 
 void CKivDlg::RegisterGroupAndSyncClicks(

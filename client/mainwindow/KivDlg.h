@@ -32,13 +32,14 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "GroupCommands.h"
+#include "MainContactDrag.h"
+#include "MainSearchBox.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
-#include "QuickSearchModel.h"
 #include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
 #include "UpwardCallsRelay.h"
@@ -53,7 +54,6 @@ class DesktopProbe;
 class IdleTimeSource;
 class InputActivityFilter;
 class BCMenu;
-class CAutomatchRichEdit;
 class CMainCommands;
 class LoginRestarter;
 class MainWindowCommandHost;
@@ -296,8 +296,6 @@ class CKivDlg : public CTenSileDialog {
   QRect SignatureArea() const { return m_rcSignature; }
   QRect WaitingVisitorArea() const { return m_rcWaitingVisitors; }
 
-  // The search box (control 1059); null until the panels exist.
-  QWidget* m_pSearchBox = nullptr;
   // What the counters under the tabs show, reported by the tab part; none while it is not set.
   std::function<PaneCounterState()> m_paneCounters;
 
@@ -360,36 +358,16 @@ class CKivDlg : public CTenSileDialog {
 
   // ===== Search box and input filter =====
  public:
-  // The hint the empty box shows.
-  static constexpr const char16_t* kSearchHint = u"搜索：访客、客服";
-  // The box got the focus: the hint goes, search mode on, the chat and send buttons show.
-  void OnSearchSetFocus();
-  // The box lost the focus: an empty box takes the hint back and hides.
-  void OnSearchKillFocus();
-  // The text changed: the typed word is searched (or narrowed) and the drop list filled.
-  void OnSearchChange();
-  // A person picked from the drop list becomes an entry of the box; open starts a chat.
-  void OpenChatForContact(std::int32_t id, bool open);
-  // A one-to-one chat with the last person entered (element 21, Enter in the list).
-  void StartChatFromSearch();
-  // The menu of element 23: message, file and broadcast to the people entered.
-  void ShowSearchSendMenu();
-  // Element 22: the box emptied, the focus in it.
-  void ClearSearchBox();
-  CAutomatchRichEdit* SearchBox() const { return m_pSearchEdit; }
+  // The search box under the own header and its drop list.
+  CMainSearchBox& Search() { return m_searchBox; }
   // The box in which the own signature is edited (a child that the incoming events make): the
   // space bar reaches it as it reaches the search box. Null: none.
   void SetSignatureBox(QWidget* box) { m_signatureBox = box; }
-  bool InSearchMode() const { return m_bSearchMode; }
-  const QuickSearchModel& QuickSearch() const { return m_search; }
   // The menu of a right click on the own avatar, at the screen point; returns after it closed
   // (the chosen command arrives as WM_COMMAND).
   void ShowAvatarMenu(const QPoint& screenPt);
-  // The live one-to-one or multi-person chat window under the pointer, or the null handle
-  // (also over a visitor's window; public-group windows are passed over).
-  HWND FindChatWindowUnderCursor();
-  // Contacts of the current tab's pane are being dragged.
-  bool ContactDragActive() const;
+  // Contacts dragged from the panes onto a conversation window.
+  CMainContactDrag& ContactDrag() { return m_contactDrag; }
   // The window-system hit code: the weather area takes clicks like the client area.
   int OnNcHitTest(const QPoint& screenPt) override;
 
@@ -402,16 +380,8 @@ class CKivDlg : public CTenSileDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CreateSearchBox();
-  // A click on the window's face: in the search strip it opens the box, elsewhere it closes
-  // the drop list.
-  void OnFaceClick(const QPoint& screenPt);
   // An element's rectangle in screen coordinates.
   QRect ScreenRectOf(int element);
-  // Drag of contacts onto a chat window: the pointer moved, the button went up.
-  void FollowContactDrag();
-  void DropDraggedContacts();
-  void EndContactDrag();
   // The pointer moved over the weather area.
   void OnWeatherAreaMove(const QPoint& screenPt);
   // The wheel over the content area goes to the list of the visible pane; true when it was
@@ -419,10 +389,13 @@ class CKivDlg : public CTenSileDialog {
   bool RouteWheel(QWheelEvent* event);
   bool m_bForwardingWheel = false;
 
-  CAutomatchRichEdit* m_pSearchEdit = nullptr;  // a child of the window
   QPointer<QWidget> m_signatureBox;
-  bool m_bSearchMode = false;
-  QuickSearchModel m_search;
+  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return *m_tabs; },
+                                 [this]() -> DesktopProbe& { return Probe(); }, m_chatWindows};
+  CMainSearchBox m_searchBox{{*this, [this](int id) -> CExControl& { return Element(id); },
+                              [this] { return m_bInitialised; }, m_chatWindows,
+                              [this] { return m_tabs->Pane(PaneSlot::Recent); },
+                              [this] { RestoreFocus(); }}};
 
   // ===== Group commands, contact deletion and synchronisation results, visitors =====
  public:

@@ -86,12 +86,12 @@ void MainWindowCommandHost::EndRemoteAssistanceRequests() {
 }
 
 std::vector<std::int32_t> MainWindowCommandHost::SearchBoxIds() {
-  const CAutomatchRichEdit* box = m_window.SearchBox();
+  const CAutomatchRichEdit* box = m_window.Search().Box();
   return box ? box->GetMatchedIds() : std::vector<std::int32_t>{};
 }
 
 void MainWindowCommandHost::StartChatFromSearch() {
-  if (m_window.SearchBox()) m_window.StartChatFromSearch();
+  if (m_window.Search().Box()) m_window.Search().StartChatFromSearch();
 }
 
 void MainWindowCommandHost::OpenChatWindow(std::int32_t contactId, bool chooseFiles) {

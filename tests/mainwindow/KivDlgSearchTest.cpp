@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "AutomatchRichEdit.h"
@@ -115,7 +115,7 @@ class KivDlgSearchTest : public MainPanelFixture {
     for (const ContactInfo& person : m_source.people)
       m_known.Add(person.m_nId);
   }
-  CAutomatchRichEdit& Box() { return *m_window.SearchBox(); }
+  CAutomatchRichEdit& Box() { return *m_window.Search().Box(); }
   // A click in the search strip, away from the buttons.
   void OpenBox() {
     const QPoint strip(60, 140);
@@ -142,10 +142,10 @@ class KivDlgSearchTest : public MainPanelFixture {
 
 TEST_F(KivDlgSearchTest, TheEmptyBoxIsHiddenBehindItsPaintedHint) {
   Open();
-  ASSERT_NE(m_window.SearchBox(), nullptr);
+  ASSERT_NE(m_window.Search().Box(), nullptr);
   EXPECT_FALSE(Box().isVisible());
-  EXPECT_EQ(Box().Text(), QString::fromUtf16(CKivDlg::kSearchHint));
-  EXPECT_FALSE(m_window.InSearchMode());
+  EXPECT_EQ(Box().Text(), QString::fromUtf16(CMainSearchBox::kSearchHint));
+  EXPECT_FALSE(m_window.Search().InSearchMode());
   // Its buttons wait for the box: a shown chat button would keep pulling the focus away.
   for (int id : {21, 22, 23})
     EXPECT_FALSE(m_window.Element(id).m_bVisible) << id;
@@ -157,7 +157,7 @@ TEST_F(KivDlgSearchTest, TypingNarrowsAndDropsTheListUnderTheBox) {
   OpenBox();
   ASSERT_TRUE(Box().isVisible());
   ASSERT_TRUE(Box().hasFocus());
-  EXPECT_TRUE(m_window.InSearchMode());
+  EXPECT_TRUE(m_window.Search().InSearchMode());
   EXPECT_TRUE(Box().Text().isEmpty());
   EXPECT_TRUE(m_window.Element(21).m_bVisible);
   EXPECT_TRUE(m_window.Element(23).m_bVisible);
@@ -183,15 +183,15 @@ TEST_F(KivDlgSearchTest, APickBecomesAnEntryAndOpensAChatWindow) {
   Open();
   OpenBox();
   TypeText(QStringLiteral("Zhang W"));
-  m_window.OpenChatForContact(1, true);
+  m_window.Search().OpenChatForContact(1, true);
   EXPECT_EQ(Box().Text(), QStringLiteral("Zhang Wei;"));
   EXPECT_EQ(Box().GetMatchedIds(), std::vector<std::int32_t>{1});
   EXPECT_TRUE(m_list.hidden);
-  EXPECT_TRUE(m_window.QuickSearch().PreviousText().isEmpty());
+  EXPECT_TRUE(m_window.Search().QuickSearch().PreviousText().isEmpty());
   EXPECT_EQ(OpenedChats(), std::vector<std::int32_t>{1});
   EXPECT_EQ(m_source.selectedInPanes, std::vector<std::int32_t>{1});
   // An unknown id changes nothing.
-  m_window.OpenChatForContact(77, true);
+  m_window.Search().OpenChatForContact(77, true);
   EXPECT_EQ(Box().Text(), QStringLiteral("Zhang Wei;"));
   SaveScreenshot(Grab(&m_window), QStringLiteral("mainwindow-search-entry"));
 }
@@ -202,9 +202,9 @@ TEST_F(KivDlgSearchTest, TheChatButtonOpensTheLastEntryOnly) {
   ClickElement(21);  // no entry: nothing
   EXPECT_TRUE(OpenedChats().empty());
   TypeText(QStringLiteral("Zhang"));
-  m_window.OpenChatForContact(1, false);
+  m_window.Search().OpenChatForContact(1, false);
   TypeText(QStringLiteral("Li N"));
-  m_window.OpenChatForContact(4, false);
+  m_window.Search().OpenChatForContact(4, false);
   EXPECT_EQ(Box().GetMatchedIds(), (std::vector<std::int32_t>{1, 4}));
   EXPECT_TRUE(OpenedChats().empty());
   ClickElement(21);
@@ -240,9 +240,9 @@ TEST_F(KivDlgSearchTest, TheSendMenuCommandsReachThePeopleEntered) {
   EXPECT_TRUE(broadcasts.created.empty());
 
   TypeText(QStringLiteral("Zhang"));
-  m_window.OpenChatForContact(1, false);
+  m_window.Search().OpenChatForContact(1, false);
   TypeText(QStringLiteral("Li N"));
-  m_window.OpenChatForContact(4, false);
+  m_window.Search().OpenChatForContact(4, false);
   run(MainCommand::kChatWithEntered);
   EXPECT_EQ(OpenedChats(), std::vector<std::int32_t>{4});
   EXPECT_FALSE(m_chats.calls.contains(QStringLiteral("files 1")));
@@ -256,7 +256,7 @@ TEST_F(KivDlgSearchTest, DeletingTheTypedWordClosesTheListAndKeepsTheEntry) {
   Open();
   OpenBox();
   TypeText(QStringLiteral("Zhang"));
-  m_window.OpenChatForContact(1, false);
+  m_window.Search().OpenChatForContact(1, false);
   TypeText(QStringLiteral("Li"));
   ASSERT_FALSE(m_list.hidden);
   PressKey(&m_window, Qt::Key_Backspace);
@@ -264,7 +264,7 @@ TEST_F(KivDlgSearchTest, DeletingTheTypedWordClosesTheListAndKeepsTheEntry) {
   EXPECT_TRUE(m_list.hidden);
   EXPECT_EQ(Box().GetMatchedIds(), std::vector<std::int32_t>{1});
   EXPECT_TRUE(m_window.Element(22).m_bVisible);
-  EXPECT_TRUE(m_window.QuickSearch().PreviousText().isEmpty());
+  EXPECT_TRUE(m_window.Search().QuickSearch().PreviousText().isEmpty());
 }
 
 TEST_F(KivDlgSearchTest, LeavingTheEmptyBoxPutsTheHintBack) {
@@ -280,8 +280,8 @@ TEST_F(KivDlgSearchTest, LeavingTheEmptyBoxPutsTheHintBack) {
   ProcessEvents();
   EXPECT_FALSE(Box().hasFocus());
   EXPECT_FALSE(Box().isVisible());
-  EXPECT_EQ(Box().Text(), QString::fromUtf16(CKivDlg::kSearchHint));
-  EXPECT_FALSE(m_window.InSearchMode());
+  EXPECT_EQ(Box().Text(), QString::fromUtf16(CMainSearchBox::kSearchHint));
+  EXPECT_FALSE(m_window.Search().InSearchMode());
   EXPECT_FALSE(m_window.Element(21).m_bVisible);
   EXPECT_FALSE(m_window.Element(23).m_bVisible);
   // The hint put back is no query.

@@ -64,8 +64,8 @@ std::unique_ptr<MainWindowPane> ContactPanesForMainWindow::CreatePane(const Cont
         [this] { return PublicGroups(); });
     // What the list reports goes to the main window's search box; the window owns the list.
     CQSUserListDlg::Picks picks{
-        [window](std::int32_t id, bool open) { window->OpenChatForContact(id, open); },
-        [window] { window->StartChatFromSearch(); }};
+        [window](std::int32_t id, bool open) { window->Search().OpenChatForContact(id, open); },
+        [window] { window->Search().StartChatFromSearch(); }};
     m_quickSearch = new CQSUserListDlg(window, std::move(picks));
     QuickSearchListCalls::Register(m_quickSearch);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window's search box asks of the drop list of its matches (the quick-search
 // list). The contact views build the list and register it (UpwardCalls.h); until then nothing
-// drops down. The list reports a pick back through CKivDlg::OpenChatForContact and, for Enter
-// while it is hidden, through CKivDlg::StartChatFromSearch. UI thread.
+// drops down. The list reports a pick back through CMainSearchBox::OpenChatForContact and, for
+// Enter while it is hidden, through CMainSearchBox::StartChatFromSearch. UI thread.
 #include <QRect>
 #include <QString>
 #include <cstdint>
