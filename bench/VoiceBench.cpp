@@ -13,9 +13,15 @@
 // - the meeting mixer: the voice server's thread (run in this process) with 10 engines in one
 //   meeting, each sending its tone, in ms a second per member over 5 s, beside a plain PCMU
 //   encode of the same audio (one second of 160-sample frames per member); no aim.
-// The delay from a packet received to the player is not measured here: it is set by the
-// engine's jitter buffer, its depth (SipEngineOptions, two frames by default) times 20 ms plus
-// the wait for the next 20 ms tick, 40-60 ms at two frames and 20-40 ms at one.
+// - the delay from a packet received to the player: an engine sends silence with a burst of
+//   tone every 300 ms through the server's relay, and the time from the burst's first packet
+//   sent (the relay on loopback adds well under a millisecond) until the receiver hands its
+//   first tone frame on, median of 20 bursts: to the engine's player at jitter-buffer depths
+//   1, 2 and 3, and to baresip's recording of what it decoded (its sndfile filter, watched
+//   with inotify), which sits before its audio buffer and player, so baresip's figure is less
+//   than its own delay to the player; aim: the engine at one frame, as deep as baresip's
+//   least (jitter_buffer_delay 1-3), no more than baresip's, within 1 ms for the phase of the
+//   receiver's 20 ms clock against the sender's.
 // Exit 1 when an aim is missed, 2 when the run failed.
 //
 // Measured (Release, 15 cores shared at load 27-34, two runs): set-up 27.2-27.7 ms against
@@ -23,31 +29,41 @@
 // ms a second against baresip's 18-20 (the kernel counts in 10 ms ticks: about 2 ms a second);
 // the mixer 2.4 ms a second per member, about 200 times the plain encode (0.011 ms): the
 // mixer's time goes to receiving, decoding and sending each member's packets, not to the
-// arithmetic.
+// arithmetic. The delay (4 cores, load 21-27): baresip 20.2 ms to its decoded recording, the
+// engine 20.4, 39.9 and 60.1 ms to the player at depths 1, 2 and 3: a frame of depth is 20 ms,
+// and the caller's packets reach the callee just after its clock's tick.
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <dirent.h>
+#include <poll.h>
 #include <re.h>
 #include <rem.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "AudioBackend.h"
 #include "BaresipPeer.h"
 #include "FileAudioBackend.h"
 #include "RawSession.h"
@@ -185,6 +201,179 @@ struct Engine {
   std::unique_ptr<SipVoiceEngine> engine;
 };
 
+// The audio of the delay's sender and receivers: the capture gives silence, or the tone for
+// kBurstFrames frames once armed, and notes when it gave the burst's first frame; the playback
+// notes when it was handed the first loud frame after the arming.
+constexpr int kBursts = 20;
+constexpr int kBurstFrames = 5;
+constexpr auto kBurstGap = std::chrono::milliseconds(300);
+constexpr int kLoud = 1000;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+bool Loud(std::span<const std::int16_t> samples) {
+  return std::any_of(samples.begin(), samples.end(),
+                     [](std::int16_t sample) { return std::abs(int(sample)) > kLoud; });
+}
+
+struct Burst {
+  std::mutex lock;
+  std::condition_variable heard;
+  int framesLeft = 0;
+  std::int64_t sentNs = 0;
+  std::int64_t playedNs = 0;
+  bool listening = false;
+
+  // Arms the next burst; the time from its first frame sent to its first frame played, nothing
+  // when it was not played within the wait.
+  std::optional<double> Run() {
+    std::unique_lock guard(lock);
+    sentNs = playedNs = 0;
+    framesLeft = kBurstFrames;
+    listening = true;
+    const bool played = heard.wait_for(guard, kWait, [this] { return playedNs != 0; });
+    listening = false;
+    if (!played || sentNs == 0) return std::nullopt;
+    return double(playedNs - sentNs) / 1e6;
+  }
+};
+
+class BurstCapture final : public AudioCapture {
+ public:
+  explicit BurstCapture(Burst& burst) : m_burst(burst) {}
+  bool ReadFrame(std::span<std::int16_t, kVoiceFrameSamples> frame) override {
+    std::lock_guard guard(m_burst.lock);
+    if (m_burst.framesLeft == 0) return false;
+    if (m_burst.framesLeft-- == kBurstFrames) m_burst.sentNs = NowNs();
+    for (std::size_t i = 0; i < frame.size(); ++i, ++m_phase)
+      frame[i] =
+          std::int16_t(8000.0 * std::sin(2.0 * M_PI * 1000.0 * double(m_phase) / kVoiceSampleRate));
+    return true;
+  }
+
+ private:
+  Burst& m_burst;
+  std::uint64_t m_phase = 0;
+};
+
+class BurstPlayback final : public AudioPlayback {
+ public:
+  explicit BurstPlayback(Burst& burst) : m_burst(burst) {}
+  void WriteFrame(std::span<const std::int16_t> samples) override {
+    if (!Loud(samples)) return;
+    std::lock_guard guard(m_burst.lock);
+    if (!m_burst.listening || m_burst.playedNs != 0) return;
+    m_burst.playedNs = NowNs();
+    m_burst.heard.notify_all();
+  }
+
+ private:
+  Burst& m_burst;
+};
+
+// The sender's audio sends the bursts and plays nothing; the receiver's sends silence and
+// plays them.
+class BurstAudio final : public AudioBackend {
+ public:
+  BurstAudio(Burst& burst, bool sender) : m_burst(burst), m_sender(sender) {}
+  std::vector<AudioDeviceInfo> Devices() override { return {{"burst", 1, 1}}; }
+  std::unique_ptr<AudioCapture> OpenCapture(int) override {
+    return m_sender ? std::make_unique<BurstCapture>(m_burst) : nullptr;
+  }
+  std::unique_ptr<AudioPlayback> OpenPlayback(int) override {
+    return m_sender ? nullptr : std::make_unique<BurstPlayback>(m_burst);
+  }
+
+ private:
+  Burst& m_burst;
+  bool m_sender;
+};
+
+// An engine over the burst audio, registered as the user.
+struct BurstEngine {
+  BurstEngine(Burst& burst, bool sender, std::size_t depth) {
+    SipEngineOptions options{"127.0.0.1", 0, 3600};
+    options.jitterDepth = depth;
+    engine = std::make_unique<SipVoiceEngine>(std::make_unique<BurstAudio>(burst, sender), options);
+  }
+  bool Start(const std::string& user, const std::string& server) {
+    VoiceAccount account;
+    account.user = user;
+    account.credential = Credential();
+    account.server = server;
+    engine->SetAccount(account);
+    if (engine->Init() != 0 || engine->RegisterUser() != 0) return false;
+    const auto deadline = Clock::now() + kWait;
+    while (engine->regState.load() == 0 && Clock::now() < deadline) {
+      const std::uint64_t seen = engine->ChangeCount();
+      if (engine->regState.load() != 0) break;
+      engine->WaitForChange(seen, std::chrono::milliseconds(100));
+    }
+    return engine->regState.load() == 1;
+  }
+  std::unique_ptr<SipVoiceEngine> engine;
+};
+
+// Runs the bursts; their delays, empty when one was not heard.
+std::vector<double> RunBursts(Burst& burst) {
+  std::vector<double> delays;
+  for (int i = 0; i < kBursts; ++i) {
+    std::this_thread::sleep_for(kBurstGap);
+    const std::optional<double> delay = burst.Run();
+    if (!delay) return {};
+    delays.push_back(*delay);
+  }
+  return delays;
+}
+
+// What baresip decodes, as its recording in the folder grows: the bursts' delays to it, empty
+// when one was not recorded. The sender's bursts run on their own thread meanwhile.
+std::vector<double> RunBurstsIntoRecording(Burst& burst, const QString& folder) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0) return {};
+  const bool watching =
+      inotify_add_watch(watch, folder.toLocal8Bit().constData(), IN_MODIFY | IN_CREATE) >= 0;
+  // The recording's loud frames are timed as they are written, and handed to the burst.
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    QFile file;
+    qint64 offset = 44;
+    char events[4096];
+    while (watching && !stop.load()) {
+      pollfd wait{watch, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      while (::read(watch, events, sizeof events) > 0) {
+      }
+      const std::int64_t now = NowNs();
+      if (!file.isOpen()) {
+        const QStringList decoded = QDir(folder).entryList({"*-dec.wav"}, QDir::Files);
+        if (decoded.isEmpty()) continue;
+        file.setFileName(QDir(folder).filePath(decoded.front()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+      }
+      if (file.size() <= offset || !file.seek(offset)) continue;
+      const QByteArray bytes = file.read((file.size() - offset) & ~qint64(1));
+      offset += bytes.size();
+      const std::span samples(reinterpret_cast<const std::int16_t*>(bytes.constData()),
+                              std::size_t(bytes.size() / 2));
+      if (!Loud(samples)) continue;
+      std::lock_guard guard(burst.lock);
+      if (burst.listening && burst.playedNs == 0) {
+        burst.playedNs = now;
+        burst.heard.notify_all();
+      }
+    }
+  });
+  std::vector<double> delays = watching ? RunBursts(burst) : std::vector<double>{};
+  stop.store(true);
+  reader.join();
+  ::close(watch);
+  return delays;
+}
+
 void Print(const char* what, const std::vector<double>& times) {
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
@@ -243,6 +432,36 @@ int main(int argc, char** argv) {
   caller.control.Command("hangup", "");
   caller.control.WaitFor("CALL_CLOSED");
   caller.Stop();
+
+  // The delay from a packet received to the player: alice's bursts to baresip (erin), then to
+  // an engine (bob) at each depth.
+  std::vector<double> baresipDelay;
+  std::vector<std::vector<double>> engineDelay;
+  {
+    Burst burst;
+    BurstEngine sender(burst, true, 1);
+    if (!sender.Start(User(alice), server)) return Fail("the burst sender did not register");
+    // Baresip's recordings of the calls before go: the call's own is the one to watch.
+    QDir recordings(callee.out);
+    for (const QString& file : recordings.entryList(QDir::Files))
+      recordings.remove(file);
+    if (sender.engine->MakeCall("0" + User(erin), 1) < 0) return Fail("the call to baresip");
+    baresipDelay = RunBurstsIntoRecording(burst, callee.out);
+    if (baresipDelay.empty()) return Fail("baresip did not record the bursts");
+    std::list<VoiceCall> calls;
+    sender.engine->GetCallList(calls);
+    for (VoiceCall& call : calls)
+      sender.engine->HangUp(call.id);
+    for (std::size_t depth = 1; depth <= 3; ++depth) {
+      BurstEngine receiver(burst, false, depth);
+      if (!receiver.Start(User(bob), server)) return Fail("the burst receiver did not register");
+      int call = sender.engine->MakeCall("0" + User(bob), 1);
+      if (call < 0) return Fail("the call to the burst receiver");
+      engineDelay.push_back(RunBursts(burst));
+      if (engineDelay.back().empty()) return Fail("a burst was not heard");
+      sender.engine->HangUp(call);
+    }
+  }
   callee.Stop();
 
   // Two engines: alice calls bob.
@@ -324,6 +543,16 @@ int main(int argc, char** argv) {
       "meeting of %d: the mixer's processor time %.3f ms a second per member; a plain "
       "PCMU encode of a member's second %.3f ms (%.1f times) (checksum %u)\n",
       kMembers, mixerPerMember, encodePerSecond, mixerPerMember / encodePerSecond, checksum);
+  Print("baresip, a packet received to its decoded recording (before its player):", baresipDelay);
+  for (std::size_t depth = 1; depth <= engineDelay.size(); ++depth)
+    Print(
+        ("engine at depth " + std::to_string(depth) + ", a packet received to the player:").c_str(),
+        engineDelay[depth - 1]);
+  const double delayAim = Median(baresipDelay);
+  std::printf(
+      "the engine's delay at depth 1 %.1f ms against baresip's %.1f ms (aim no more, within "
+      "1 ms)\n",
+      Median(engineDelay.front()), delayAim);
   const double setUpRatio = Median(engineSetUp) / Median(baresipSetUp);
   const double baresipCost = baresipCall - baresipIdle;
   const double engineCost = engineCall - engineIdle;
@@ -332,7 +561,7 @@ int main(int argc, char** argv) {
       "under 300); a call's processor time %.2f against baresip's %.2f ms a second (aim "
       "no more)\n",
       setUpRatio, Median(registerToMedia), engineCost, baresipCost);
-  const bool missed =
-      setUpRatio > 2.0 || Median(registerToMedia) >= 300.0 || engineCost > baresipCost;
+  const bool missed = setUpRatio > 2.0 || Median(registerToMedia) >= 300.0 ||
+                      engineCost > baresipCost || Median(engineDelay.front()) > delayAim + 1.0;
   return missed ? 1 : 0;
 }
