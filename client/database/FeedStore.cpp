@@ -258,10 +258,11 @@ void SaveFeed(const std::vector<FeedItem>& items) {
   std::lock_guard lock(FeedDatabaseMutex());
   SqlTransaction transaction(FeedDatabase());
   for (const FeedItem& item : items) {
-    if (RowExists(u"select sid from dongtai where sid=?;"_qs, {item.sid})) {
-      RunFeedRecord(u"update dongtai set state=? where sid=?"_qs, item, kItemColumns);
+    // A stored sid takes the state; one that no row has is inserted. A failed update is
+    // logged and inserts nothing.
+    if (!RunFeedRecord(u"update dongtai set state=? where sid=?"_qs, item, kItemColumns) ||
+        FeedDatabase().ChangedRows() > 0)
       continue;
-    }
     RunFeedRecord(
         u"insert into dongtai(id,sid,domain,source_type,source_contactid,source_sid,contactid,"
         u"content,at_id,recv_type,recv_department,position,position_text,state,issue_time,"

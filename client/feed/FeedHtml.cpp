@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "AppPaths.h"
 #include "ContactDirectory.h"
 #include "FeedLinks.h"
@@ -23,7 +25,13 @@ QString PictureGridClass(std::size_t n) {
 QString ReplaceEmoticons(QString html, const FeedPageContext& context) {
   const qsizetype count = std::min(context.emoticonCodes.size(), context.emoticonFiles.size());
   for (qsizetype i = 0; i < count; ++i) {
-    const QString code = HtmlText(context.emoticonCodes[i]);
+    // The code as the escaped HTML holds it; most codes have nothing to escape.
+    const QString& raw = context.emoticonCodes[i];
+    const bool plain = std::none_of(raw.begin(), raw.end(), [](QChar c) {
+      return c == u'&' || c == u'"' || c == u' ' || c == u'<' || c == u'>' || c == u'\r' ||
+             c == u'\n';
+    });
+    const QString code = plain ? raw : HtmlText(raw);
     if (code.isEmpty() || !html.contains(code) || !QFileInfo(context.emoticonFiles[i]).isFile())
       continue;
     html.replace(

@@ -1,13 +1,17 @@
 #include "RemoteAssistSubDlg.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "AppPaths.h"
+#include "SkinFiles.h"
 #include "ViewerKeys.h"
 #include "ViewerLink.h"
 
@@ -20,12 +24,45 @@ namespace {
 constexpr int kRunning = 3;
 constexpr std::uint8_t kEscapeKey = 0x1B;
 
-QToolButton* ToolButton(QWidget* bar, const QString& text, int x, int width,
-                        std::function<void()> click) {
+// The tool bar's face: the skin's picture, or the band colour where the skin has none.
+class ToolBarFace final : public QWidget {
+ public:
+  explicit ToolBarFace(QWidget* parent)
+      : QWidget(parent), m_face(AppPaths::ProgramPath(QStringLiteral("skin/remote_toolkit.png"))) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (m_face.isNull())
+      painter.fillRect(rect(), QColor(86, 153, 196));
+    else
+      painter.drawImage(rect(), m_face);
+  }
+
+ private:
+  const QImage m_face;
+};
+
+// A tool-bar button at x, with its four looks (normal, hot, pressed, disabled) side by side
+// in the row of the skin's button strip that starts at top, when the skin has the strip; else
+// its text shows.
+QToolButton* ToolButton(QWidget* bar, const QString& text, int x, int width, int top,
+                        const QImage& strip, std::function<void()> click) {
   auto* button = new QToolButton(bar);
   button->setText(text);
   button->setGeometry(x, 5, width, 27);
   button->setFocusPolicy(Qt::NoFocus);
+  if (strip.width() >= 4 * width && strip.height() >= top + 27) {
+    QIcon looks;
+    looks.addPixmap(QPixmap::fromImage(strip.copy(0, top, width, 27)), QIcon::Normal);
+    looks.addPixmap(QPixmap::fromImage(strip.copy(width, top, width, 27)), QIcon::Active);
+    looks.addPixmap(QPixmap::fromImage(strip.copy(3 * width, top, width, 27)), QIcon::Disabled);
+    button->setIcon(looks);
+    button->setIconSize(QSize(width, 27));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+  }
   QObject::connect(button, &QToolButton::clicked, bar, [run = std::move(click)] { run(); });
   return button;
 }
@@ -42,7 +79,8 @@ RemoteAssistSubDlg::RemoteAssistSubDlg(QWidget* parent, const ScreenBuffer& scre
     : QAbstractScrollArea(parent),
       m_screen(screen),
       m_host(std::move(host)),
-      m_toolBar(new QWidget(this)) {
+      m_toolBar(new ToolBarFace(this)),
+      m_waiting(AppPaths::ProgramPath(QStringLiteral("skin/remote_assist_connecting.gif"))) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
   viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
   viewport()->setMouseTracking(true);
@@ -50,23 +88,25 @@ RemoteAssistSubDlg::RemoteAssistSubDlg(QWidget* parent, const ScreenBuffer& scre
   setFrameShape(QFrame::NoFrame);
   horizontalScrollBar()->setSingleStep(kLineStep);
   verticalScrollBar()->setSingleStep(kLineStep);
-  m_toolBar->setAutoFillBackground(true);
-  QPalette look = m_toolBar->palette();
-  look.setColor(QPalette::Window, QColor(86, 153, 196));
-  m_toolBar->setPalette(look);
   m_toolBar->resize(kToolBarWidth, kToolBarHeight);
-  m_lockButton = ToolButton(m_toolBar, QStringLiteral("锁"), 8, 27, [this] {
+  const QImage strip = LoadImageFromPack(QStringLiteral("remote_assist_toolkit_btn.png"),
+                                         g_strSkinIndexPath, g_strSkinDataPath);
+  m_lockButton = ToolButton(m_toolBar, QStringLiteral("锁"), 8, 27, 0, strip, [this] {
     m_locked = !m_locked;
     UpdateToolTips();
     if (m_host.lockChanged) m_host.lockChanged(m_locked);
   });
-  m_fullButton = ToolButton(m_toolBar, QStringLiteral("全"), 43, 27, [this] {
+  m_fullButton = ToolButton(m_toolBar, QStringLiteral("全"), 43, 27, 27, strip, [this] {
     if (m_host.fullScreen) m_host.fullScreen(!m_fullScreen);
   });
-  m_modeButton = ToolButton(m_toolBar, QString(), 78, 27, [this] { SwitchMode(); });
-  m_hangUpButton = ToolButton(m_toolBar, QStringLiteral("挂断"), 113, 57, [this] {
+  m_modeButton = ToolButton(m_toolBar, QString(), 78, 27, 54, strip, [this] { SwitchMode(); });
+  m_hangUpButton = ToolButton(m_toolBar, QStringLiteral("挂断"), 113, 57, 81, strip, [this] {
     if (m_host.hangUp) m_host.hangUp();
   });
+  // The waiting animation repaints its own place while it runs (only while nothing is shown).
+  m_waiting.setCacheMode(QMovie::CacheAll);
+  QObject::connect(&m_waiting, &QMovie::frameChanged, this,
+                   [this](int) { viewport()->update(WaitingRect()); });
   m_modeButton->setEnabled(false);
   UpdateToolTips();
   m_toolBar->hide();
@@ -157,6 +197,7 @@ void RemoteAssistSubDlg::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect area = viewport()->rect();
   if (Showing()) {
+    if (m_waiting.state() == QMovie::Running) m_waiting.stop();
     painter.fillRect(area, Qt::black);
     const QPoint at =
         Offset() - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -164,6 +205,13 @@ void RemoteAssistSubDlg::paintEvent(QPaintEvent*) {
     return;
   }
   painter.fillRect(area, Qt::white);
+  if (m_waiting.isValid()) {
+    if (m_waiting.state() != QMovie::Running) m_waiting.start();
+    const QImage frame = m_waiting.currentImage();
+    painter.drawImage(WaitingRect().topLeft() + QPoint((kWaitingWidth - frame.width()) / 2,
+                                                       (kWaitingHeight - frame.height()) / 2),
+                      frame);
+  }
   const int top = (area.height() - 223) / 2 + 210;
   painter.setPen(QColor(43, 43, 41));
   painter.drawText(QRect(0, top, area.width(), 13), Qt::AlignCenter | Qt::TextSingleLine,
@@ -302,6 +350,12 @@ void RemoteAssistSubDlg::ClosePrompt() {
 
 QRect RemoteAssistSubDlg::ToolBarRect() const {
   return QRect((width() - kToolBarWidth) / 2, 0, kToolBarWidth, kToolBarHeight);
+}
+
+QRect RemoteAssistSubDlg::WaitingRect() const {
+  const QSize area = viewport()->size();
+  return QRect((area.width() - kWaitingWidth) / 2, (area.height() - 223) / 2, kWaitingWidth,
+               kWaitingHeight);
 }
 
 void RemoteAssistSubDlg::PlaceToolBar() {

@@ -1,16 +1,19 @@
 #pragma once
 // The surface of the remote-desktop window: the helped side's screen from the screen buffer at
 // 1:1, centred while it is smaller than the surface and scrolled while it is larger, and
-// "正在等待对方回应..." until the session runs and a first frame was drawn. The pointer and
+// "正在等待对方回应..." under the skin's waiting animation until the session runs and a first
+// frame was drawn. The pointer and
 // the keys become the session's input events while it runs (the input method is off here),
 // the heartbeat goes every second, and the floating tool bar at the top locks itself, toggles
-// full screen, switches between fluent and high-definition mode and hangs up. When the rate
+// full screen, switches between fluent and high-definition mode and hangs up; it wears the
+// skin's face and button pictures, or plain texts where the skin has none. When the rate
 // falls low in high definition the user is asked to switch to fluent mode. UI thread; the
 // buffer is filled by the session's decoder, which tells the surface through FrameDrawn.
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPointer>
 #include <QTimer>
 
@@ -30,6 +33,9 @@ class RemoteAssistSubDlg : public QAbstractScrollArea {
   static constexpr int kToolBarWidth = 178;
   static constexpr int kToolBarHeight = 36;
   static constexpr int kLineStep = 60;
+  // The waiting animation's place: centred across, (height - 223) / 2 from the top.
+  static constexpr int kWaitingWidth = 250;
+  static constexpr int kWaitingHeight = 200;
 
   // What the tool bar asks of the remote-desktop window.
   struct Host {
@@ -71,6 +77,9 @@ class RemoteAssistSubDlg : public QAbstractScrollArea {
   bool FullScreen() const { return m_fullScreen; }
   QMessageBox* Prompt() const { return m_prompt; }
   bool HeartbeatRunning() const { return m_heartbeat.isActive(); }
+  QRect WaitingRect() const;
+  // Whether the skin's waiting animation runs (it does while the surface waits).
+  bool WaitingAnimated() const { return m_waiting.state() == QMovie::Running; }
 
   static const QString kWaitingText;  // "正在等待对方回应..."
 
@@ -113,5 +122,6 @@ class RemoteAssistSubDlg : public QAbstractScrollArea {
   QToolButton* m_fullButton;
   QToolButton* m_modeButton;
   QToolButton* m_hangUpButton;
+  QMovie m_waiting;  // the skin's remote_assist_connecting.gif
   QPointer<QMessageBox> m_prompt;
 };

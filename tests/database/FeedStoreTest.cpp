@@ -79,8 +79,9 @@ TEST_F(FeedStoreTest, SaveFeedChangesOnlyTheStateOfAKnownPostAndUpdateFeedOnlyKn
   EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 1);
 }
 
-// A list answer is stored in one commit; an item whose insert fails leaves the others stored.
-TEST_F(FeedStoreTest, SaveFeedCommitsAListOnceAndGoesOnAfterAFailedItem) {
+// A list answer is stored in one commit; an item whose insert fails leaves the others stored;
+// a known item is written with one statement.
+TEST_F(FeedStoreTest, SaveFeedCommitsAListOnceGoesOnAfterAFailedItemAndWritesAKnownOneAtOnce) {
   SaveFeed({Item(1, 1001, 100)});
   CSqlite& db = FeedDatabase();
   ASSERT_EQ(db.Execute(u"CREATE TEMP TRIGGER refuse_sid_3 BEFORE INSERT ON dongtai "
@@ -97,10 +98,23 @@ TEST_F(FeedStoreTest, SaveFeedCommitsAListOnceAndGoesOnAfterAFailedItem) {
   SaveFeed({Item(1, 1001, 100, {}, 1), Item(2, 1001, 200), Item(3, 1001, 300), Item(4, 1001, 400)});
   sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
   EXPECT_EQ(commits, 1);
+  EXPECT_EQ(Count(u"select count(*) from dongtai where sid in (2, 4)"_qs), 2);
+  // A known item again costs one statement: its state is written, nothing else is asked.
+  int statements = 0;
+  sqlite3_trace_v2(
+      db.Handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* count, void*, void*) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &statements);
+  SaveFeed({Item(2, 1001, 200, {}, 1), Item(4, 1001, 400, {}, 1)});
+  sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
+  EXPECT_EQ(statements, 4);  // begin, two updates, commit
+  EXPECT_EQ(Count(u"select count(*) from dongtai where state=1"_qs), 3);
   EXPECT_EQ(db.Execute(u"DROP TRIGGER refuse_sid_3"_qs), 0);
   EXPECT_EQ(Count(u"select count(*) from dongtai"_qs), 3);
   EXPECT_EQ(Count(u"select state from dongtai where sid=1"_qs), 1);
-  EXPECT_EQ(Count(u"select count(*) from dongtai where sid in (2, 4)"_qs), 2);
 }
 
 TEST_F(FeedStoreTest, PagesAreLiveNewestFirstAndTwentyLong) {

@@ -321,10 +321,11 @@ TEST_F(FeedPagesTest, EmoticonsWithAPictureBecomePicturesAfterTheTextWasEscaped)
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("GIF89a");
   file.close();
-  m_context.emoticonCodes = {u"<3"_s, u"/:)"_s};
-  m_context.emoticonFiles = {picture, UserFolderPath() + u"/missing.gif"_s};
-  EXPECT_EQ(ReplaceEmoticons(HtmlText(u"a<3 b/:)"_s), m_context),
-            u"a<img src=\"%1\">&nbsp;b/:)"_s.arg(LocalFileUrl(picture)));
+  m_context.emoticonCodes = {u"<3"_s, u"/:)"_s, u"/::D"_s, u"a &b"_s};
+  m_context.emoticonFiles = {picture, UserFolderPath() + u"/missing.gif"_s, picture, picture};
+  EXPECT_EQ(ReplaceEmoticons(HtmlText(u"a<3 b/:) c/::D d a &b"_s), m_context),
+            u"a%1&nbsp;b/:)&nbsp;c%1&nbsp;d&nbsp;%1"_s.arg(
+                u"<img src=\"%1\">"_s.arg(LocalFileUrl(picture))));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "GeneratedSkin.h"
 #include "RemoteAssistSubDlg.h"
 #include "RemoteWire.h"
 #include "ScreenBuffer.h"
@@ -132,6 +133,37 @@ TEST_F(ViewerSurface, WaitsWithItsTextUntilTheSessionRunsThenShowsTheScreenCentr
   EXPECT_EQ(shown.pixelColor(101, 101), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(100 + 50, 100 + 40), QColor(Qt::blue));
   EXPECT_EQ(shown.pixelColor(100 + 61, 100 + 40), QColor(Qt::red));
+}
+
+// With the skin's pictures the waiting surface shows its animation (two screens in the skin's
+// accent) above the text; the text stays where it was.
+TEST_F(ViewerSurface, WaitsUnderTheSkinsAnimation) {
+  const GeneratedSkin skin;
+  link.state = 1;
+  link.firstDrawn = false;
+  Open(QSize(200, 100), QSize(400, 300), false);
+  const QImage waiting = Grab(surface.get());
+  SaveScreenshot(waiting, QStringLiteral("ViewerSurface-waiting-skinned"));
+  EXPECT_TRUE(surface->WaitingAnimated());
+  const QRect place = surface->WaitingRect();
+  EXPECT_EQ(place, QRect(75, 38, 250, 200));
+  int accent = 0;
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x) {
+      const QColor c = waiting.pixelColor(x, y);
+      if (c.blue() > c.red() + 60) ++accent;
+    }
+  EXPECT_GT(accent, 500);
+  const int band = (300 - 223) / 2 + 210;
+  EXPECT_TRUE(HasInk(waiting, QRect(0, band, 400, 13), QColor(43, 43, 41)));
+
+  // Once the screen shows, the animation stops.
+  link.state = 3;
+  link.firstDrawn = true;
+  surface->viewport()->update();
+  ProcessEvents();
+  EXPECT_EQ(Grab(surface.get()).pixelColor(150, 150), QColor(Qt::red));
+  EXPECT_FALSE(surface->WaitingAnimated());
 }
 
 TEST_F(ViewerSurface, SendsButtonsAndTheWheelWithinTheScreenAndLetsGoOutsideIt) {

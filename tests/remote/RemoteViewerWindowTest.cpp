@@ -18,6 +18,7 @@
 
 #include "AssistRelay.h"
 #include "ChatDlgMessages.h"
+#include "GeneratedSkin.h"
 #include "HelperSession.h"
 #include "LoopbackParts.h"
 #include "RemoteAssistDlg.h"
@@ -158,6 +159,36 @@ TEST_F(ViewerWindow, TheToolBarComesAtTheTopEdgeAndGoesOnceThePointerStaysAway) 
         return !Surface()->ToolBarShown();
       },
       2500));
+}
+
+// The window made with the skin's pictures: its tool bar wears the skin's face and buttons.
+class SkinnedViewerWindow : public ViewerWindow {
+ protected:
+  const GeneratedSkin m_skin;
+};
+
+TEST_F(SkinnedViewerWindow, TheToolBarWearsTheSkinsFaceAndButtons) {
+  const QPoint top = Surface()->mapToGlobal(QPoint(Surface()->width() / 2, 0));
+  m_window->FollowPointer(top + QPoint(0, 5));
+  ASSERT_TRUE(Surface()->ToolBarShown());
+  const QImage shown = Grab(m_window.get());
+  SaveScreenshot(shown, QStringLiteral("ViewerWindow-tool-bar-skinned"));
+  const QRect bar(Surface()->mapTo(m_window.get(), Surface()->ToolBarRect().topLeft()),
+                  Surface()->ToolBarRect().size());
+  // The face: white inside its frame, not the plain band colour.
+  EXPECT_EQ(shown.pixelColor(bar.topLeft() + QPoint(4, 2)), QColor(Qt::white));
+  const QList<QToolButton*> buttons = Surface()->findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), 4);
+  for (QToolButton* button : buttons) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  }
+  // Lock: a dark disc; hang up: red.
+  const QColor lock = shown.pixelColor(bar.topLeft() + QPoint(8 + 13, 5 + 6));
+  EXPECT_LT(lock.lightness(), 160) << lock.name().toStdString();
+  const QColor hangUp = shown.pixelColor(bar.topLeft() + QPoint(113 + 8, 5 + 13));
+  EXPECT_GT(hangUp.red(), hangUp.blue() + 60) << hangUp.name().toStdString();
 }
 
 TEST_F(ViewerWindow, FullScreenHidesTheTitleButtonsAndEscapeOnTheSurfaceLeavesIt) {

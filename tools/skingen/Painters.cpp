@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -1008,4 +1009,48 @@ void PaintMapUnavailable(QPainter& p, const SkinImage& image, const Palette& pal
   p.setPen(Palette::Line());
   p.setBrush(Qt::NoBrush);
   p.drawRect(whole.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void PaintAssistScene(QPainter& p, const SkinImage& image, const Palette& pal, int frame) {
+  // Two screens with dots running between them, toward the side that is asked (a request:
+  // the peer's screen on the right; an invitation: this user's own on the left), or a pointer
+  // moving over the screen that is controlled.
+  const QString name = image.path.section(u'/', -1);
+  const bool toOwn = name.startsWith(u"invite");
+  const bool pointerRight = name.startsWith(u"controler");
+  const bool pointerLeft = name.startsWith(u"controlled");
+  const double w = image.width;
+  const double h = image.height;
+  const double screen = std::min(w * 0.3, h * 0.45);
+  const QRectF left(w * 0.03, (h - screen) / 2, screen, screen);
+  const QRectF right(w * 0.97 - screen, (h - screen) / 2, screen, screen);
+  const int frames = std::max(1, image.animationFrames);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  DrawGlyph(p, Glyph::Monitor, left, pal.accent, std::max(2.0, screen / 16));
+  DrawGlyph(p, Glyph::Monitor, right, pal.accent, std::max(2.0, screen / 16));
+  if (pointerLeft || pointerRight) {
+    const QRectF on = pointerRight ? right : left;
+    const double t = static_cast<double>(frame) / frames;
+    const QPointF tip(on.left() + on.width() * (0.3 + 0.4 * t), on.top() + on.height() * 0.35);
+    const double s = screen * 0.22;
+    QPolygonF arrow;
+    arrow << tip << tip + QPointF(0, s) << tip + QPointF(s * 0.3, s * 0.75)
+          << tip + QPointF(s * 0.7, s * 0.7);
+    p.setPen(QPen(Palette::Ink(), 1));
+    p.setBrush(kWhite);
+    p.drawPolygon(arrow);
+  }
+  const double from = left.right() + screen * 0.1;
+  const double to = right.left() - screen * 0.1;
+  const int dots = 3;
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < dots; ++i) {
+    const double phase =
+        std::fmod(static_cast<double>(i) / dots + static_cast<double>(frame) / frames, 1.0);
+    const double x = toOwn ? to - phase * (to - from) : from + phase * (to - from);
+    p.setBrush(pal.Light(0.2 + 0.6 * std::abs(0.5 - phase)));
+    p.drawEllipse(QPointF(x, h / 2), screen * 0.06, screen * 0.06);
+  }
+  p.restore();
 }

@@ -105,3 +105,7 @@ void PaintHistoryBand(QPainter& p, const SkinImage& image, const Palette& palett
 // The place of a location's map that could not be fetched: a frame with a header band holding
 // a map pin, and a large pin crossed through in the middle: no map.
 void PaintMapUnavailable(QPainter& p, const SkinImage& image, const Palette& palette, int frame);
+// Remote assistance's animations: two screens with dots running from this user's to the
+// peer's ("request_…", "remote_assist_connecting.gif") or back ("invite_…"), and a pointer
+// moving over the peer's screen ("controler_…") or over this user's ("controlled_…").
+void PaintAssistScene(QPainter& p, const SkinImage& image, const Palette& pal, int frame);

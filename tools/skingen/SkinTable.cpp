@@ -525,6 +525,21 @@ std::vector<SkinImage> BuildTable() {
       Cells("other/newmailtip_ico.png", loose, 32, 32, 32, 32, {{0, 0, Envelope, 1, L::TrayBadge}}),
       Cells("kiv_ico.png", loose, 48, 48, 144, 48,
             {{0, 0, Phone, 1, L::TrayBadge}, {2, 0, Monitor, 1, L::TrayBadge}}),
+      // Remote assistance: the conversation panel's animations of each state (154 x 142), the
+      // remote-desktop surface's waiting animation (shown in 250 x 200), its floating tool bar
+      // (178 x 36) and the tool bar's buttons: lock, full screen and mode (27 x 27, rows 0, 27
+      // and 54), hang up (57 x 27 at y 81), four states each.
+      Drawn("request_remote_assist.gif", loose, 154, 142, PaintAssistScene, 8),
+      Drawn("invite_remote_assist.gif", loose, 154, 142, PaintAssistScene, 8),
+      Drawn("controler_remote_assisting.gif", loose, 154, 142, PaintAssistScene, 8),
+      Drawn("controlled_remote_assisting.gif", loose, 154, 142, PaintAssistScene, 8),
+      Drawn("remote_assist_connecting.gif", loose, 250, 200, PaintAssistScene, 8),
+      Drawn("remote_toolkit.png", loose, 178, 36, PaintToolbarBand),
+      Cells("remote_assist_toolkit_btn.png", pack, 27, 27, 228, 108,
+            {{0, 0, Lock, 4, L::Disc},
+             {0, 1, Maximise, 4, L::Disc},
+             {0, 2, Monitor, 4, L::Disc},
+             {0, 0, Phone, 4, L::Badge, Tone::Danger, false, 57, 27, 81}}),
       Drawn("historytext.png", loose, 200, 22, PaintHistoryBand),
       Drawn("historymore.png", loose, 120, 22, PaintHistoryBand),
       Drawn("historyall.png", loose, 140, 22, PaintHistoryBand),
