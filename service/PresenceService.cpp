@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountBinding.h"
 #include "BodyBytes.h"
 #include "BodyTexts.h"
 #include "ByteOrder.h"
@@ -208,6 +209,12 @@ void PresenceService::SendContactList(ServiceHub& hub, std::uint32_t userId, std
     }
     ++count;
   }
+  // After the rows: the asking user's bound login e-mail and mobile number.
+  const auto account = AccountOf(directory, userId);
+  const AccountBinding::Bound bound =
+      account ? AccountBinding::BoundOf(directory.Database(), *account) : AccountBinding::Bound{};
+  CountedText(list, bound.email);
+  CountedText(list, bound.mobile);
   SendCountedList(hub, CMDG_CONTACT_LIST, count, list);
 
   SqlStatement departments(

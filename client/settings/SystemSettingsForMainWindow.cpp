@@ -1,6 +1,8 @@
 #include "SystemSettingsForMainWindow.h"
 
+#include "AccountBindDlg.h"
 #include "CleanFolderDlg.h"
+#include "ConnectionMessages.h"
 #include "ContactDirectory.h"
 #include "ContactInfo.h"
 #include "NoWarningDlg.h"
@@ -18,6 +20,17 @@ constexpr std::int32_t kSendingDisabled = 4;
 SystemSettingsForMainWindow::SystemSettingsForMainWindow(const CContactStore* store) {
   SetupPrompts::SetContactStore(store);
   SettingsCalls::Register(this);
+  m_routes.On(kMsgOwnLoginNames, [this](WPARAM, std::unique_ptr<OwnLoginNames> names) {
+    m_loginNames = std::move(*names);
+    ShowLoginNames();
+  });
+}
+
+void SystemSettingsForMainWindow::ShowLoginNames() {
+  if (!m_ownProfile) return;
+  if (auto* page =
+          dynamic_cast<CAccountBindDlg*>(m_ownProfile->Page(CPersonalSetupDlg::kBindingPage)))
+    page->ShowBoundNames(m_loginNames.email, m_loginNames.mobile);
 }
 
 SystemSettingsForMainWindow::~SystemSettingsForMainWindow() {
@@ -84,6 +97,7 @@ void SystemSettingsForMainWindow::OpenPersonalSetupPage(int page) {
     m_ownProfile = new CPersonalSetupDlg(*m_profileEffects, m_profileEffects->OwnId(),
                                          CPersonalSetupDlg::Mode::kOwn);
     m_ownProfile->Create();
+    ShowLoginNames();
   }
   if (page != 0) m_ownProfile->ShowPage(page);
   m_ownProfile->showNormal();

@@ -4,14 +4,18 @@
 // opened at the asked page or, when open, restored and switched to it; the folder cleaner; the
 // hot-key warning of the start-up registration; the personal profile: one own frame, opened
 // at the asked page or raised, and a new read-only frame for every other contact's details
-// (every frame still open goes with this object). The program makes one per sign-in, with the
-// organisation the rules' contact picker shows. UI thread.
+// (every frame still open goes with this object). The login e-mail and mobile number that the
+// contact list reports as bound to the account are kept and shown on the own profile's binding
+// page. The program makes one per sign-in, with the organisation the rules' contact picker
+// shows. UI thread.
 
 #include <QPointer>
 
 #include <vector>
 
+#include "ContactRecords.h"
 #include "MainWindowSetupEffects.h"
+#include "MessageRoutes.h"
 #include "PersonalSetupDlg.h"
 #include "ProfileEffects.h"
 #include "SettingsCalls.h"
@@ -55,4 +59,8 @@ class SystemSettingsForMainWindow final : public SettingsCalls {
   ProfileEffects* m_profileEffects = &m_mainWindowProfile;
   QPointer<CPersonalSetupDlg> m_ownProfile;
   std::vector<QPointer<CPersonalSetupDlg>> m_details;
+  OwnLoginNames m_loginNames;
+  MessageRouteSet m_routes;
+
+  void ShowLoginNames();
 };

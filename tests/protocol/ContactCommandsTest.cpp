@@ -83,6 +83,7 @@ class ContactCommands : public ::testing::Test {
     SendQueue.Clear();
     OwnUserId = 1001;
     window().AcceptRecord(kMsgContactRows);
+    window().AcceptRecord(kMsgOwnLoginNames);
     window().AcceptRecord(kMsgOrganisationRows);
     window().AcceptRecord(kMsgPresenceList);
     window().AcceptRecord(kMsgPresenceChanged);
@@ -228,6 +229,44 @@ TEST_F(ContactCommands, ContactListPostsAllRowsOrNothing) {
   claimed[0] = claimed[1] = claimed[2] = claimed[3] = 0xFF;
   Run(Message(CMDG_CONTACT_LIST, claimed));
   EXPECT_TRUE(window().Messages().empty());
+}
+
+TEST_F(ContactCommands, TheContactListsEndCarriesTheBoundLoginNames) {
+  Bytes list = U32s({1});
+  Append(list, ContactRow(1002, "bob@x", "bob"));
+  const auto counted = [](const std::string& text) {
+    Bytes bytes = U32s({static_cast<std::uint32_t>(text.size())});
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    Bytes end;
+    std::optional<std::pair<QString, QString>> names;
+  };
+  Bytes both = counted("ann@mail.cn");
+  Append(both, counted("13812345678"));
+  Bytes cut = counted("ann@mail.cn");
+  Append(cut, U32s({11}));
+  const Case cases[] = {
+      {"both", both, std::make_pair(QStringLiteral("ann@mail.cn"), QStringLiteral("13812345678"))},
+      {"none bound", U32s({0, 0}), std::make_pair(QString(), QString())},
+      {"a list without them", {}, std::nullopt},
+      {"cut off", cut, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    window().Clear();
+    Bytes body = list;
+    Append(body, c.end);
+    Run(Message(CMDG_CONTACT_LIST, body));
+    EXPECT_TRUE(window().Find(kMsgContactRows)) << c.name;  // the rows come whatever follows
+    const auto names = window().Find(kMsgOwnLoginNames);
+    ASSERT_EQ(names.has_value(), c.names.has_value()) << c.name;
+    if (names) {
+      const auto& posted = std::any_cast<const OwnLoginNames&>(names->payload);
+      EXPECT_EQ(std::make_pair(posted.email, posted.mobile), *c.names) << c.name;
+    }
+  }
 }
 
 TEST_F(ContactCommands, OrganisationRowsArriveAsOneBatch) {

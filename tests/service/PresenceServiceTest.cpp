@@ -44,14 +44,16 @@ std::vector<std::uint32_t> BodyU32s(const InboundPacket& message) {
   return values;
 }
 
-// Reads the rows of answer 10 (or 125 with parent and type).
+// Reads the rows of answer 10 (or 125 with parent and type); answer 10 ends with the asking
+// user's bound login e-mail and mobile number.
 struct Row {
   std::uint32_t id, parent, type;
   std::string account, nickname, name, signature, email, mobile, tel;
   std::uint32_t avatar = 0;
   std::uint16_t sex = 0;
 };
-std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType) {
+std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType,
+                      std::pair<std::string, std::string>* loginNames = nullptr) {
   const std::uint8_t* p = message.Body();
   const std::uint8_t* end = p + message.BodySize();
   auto u32 = [&] {
@@ -81,6 +83,11 @@ std::vector<Row> Rows(const InboundPacket& message, bool withParentAndType) {
     row.mobile = text();
     row.tel = text();
     p += 4;  // update time
+  }
+  if (!withParentAndType) {
+    std::string email = text();
+    std::string mobile = text();
+    if (loginNames) *loginNames = {std::move(email), std::move(mobile)};
   }
   EXPECT_EQ(p, end);
   return rows;
@@ -161,8 +168,10 @@ TEST_F(FamiliesTest, ContactListIdsAndOrganisationRows) {
   alice.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
   auto list = alice.Receive(CMDG_CONTACT_LIST);
   ASSERT_TRUE(list);
-  const auto people = Rows(*list, false);
+  std::pair<std::string, std::string> loginNames{"-", "-"};
+  const auto people = Rows(*list, false, &loginNames);
   ASSERT_EQ(people.size(), 10u);
+  EXPECT_EQ(loginNames, (std::pair<std::string, std::string>{}));  // nothing bound
   EXPECT_EQ(people[0].id, 1001u);
   EXPECT_EQ(people[0].account, kAlice);
   EXPECT_EQ(people[9].name, "李静");

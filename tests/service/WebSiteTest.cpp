@@ -420,6 +420,12 @@ TEST_F(AccountBindingTest, EmailBindsAfterItsMailAndUnbinds) {
   EXPECT_EQ(Ret("bindEmail", {{"email", "a@mail.cn"}}), 0);
   EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 2009);  // not bound before the mail
   EXPECT_EQ(Hook("bind confirm alice@demo.pelquardo"), "ok a@mail.cn");
+  // The next contact list ends with the bound e-mail and the (empty) bound mobile number.
+  alice.Send(CMDG_CONTACT_LIST_REQUEST, U32s({0}));
+  const auto list = alice.Receive(CMDG_CONTACT_LIST);
+  ASSERT_TRUE(list);
+  const std::string body(reinterpret_cast<const char*>(list->Body()), list->BodySize());
+  EXPECT_TRUE(body.ends_with(std::string("\0\0\0\x09" "a@mail.cn\0\0\0\0", 17)));
   EXPECT_EQ(Ret("bindEmail", {{"email", "A@mail.cn"}}), 2000);
   EXPECT_EQ(Ret("unbindEmail", {{"email", "b@mail.cn"}}), 2009);
   EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 0);

@@ -13,7 +13,9 @@
 #include "AccountBindCalls.h"
 #include "AccountBindDlg.h"
 #include "AccountBindTipDlg.h"
+#include "ConnectionMessages.h"
 #include "GeneratedSkin.h"
+#include "MessageRoutes.h"
 #include "PersonalSetupDlg.h"
 #include "ProfileEffects.h"
 #include "ProgramModule.h"
@@ -21,6 +23,7 @@
 #include "RecordingPrompts.h"
 #include "SkinTestSupport.h"
 #include "StatementFixture.h"
+#include "SystemSettingsForMainWindow.h"
 
 namespace {
 
@@ -414,4 +417,26 @@ TEST_F(BindingPage, UnbindingAsksFirstAndTheSignInNameLeavesTheAccount) {
     EXPECT_EQ(Page().ElementAt(CAccountBindDlg::kEmailButton).m_strText, u"绑定"_qs) << c.name;
     EXPECT_EQ(m_account.left, c.left) << c.name;
   }
+}
+
+TEST_F(BindingPage, TheNamesTheContactListReportsReachTheOwnProfilesPage) {
+  SystemSettingsForMainWindow settings;
+  settings.SetProfileEffects(&m_effects);
+  const auto report = [](const QString& email, const QString& mobile) {
+    PostedPayload payload(std::make_unique<OwnLoginNames>(OwnLoginNames{email, mobile}));
+    MainWindowRoutes().Deliver(kMsgOwnLoginNames.id, 0, reinterpret_cast<LPARAM>(&payload));
+  };
+  // Reported before the frame opens: shown when it does.
+  report(u"ann@mail.cn"_qs, QString());
+  settings.OpenPersonalSetupPage(CPersonalSetupDlg::kBindingPage);
+  ASSERT_NE(settings.OwnProfile(), nullptr);
+  auto& page =
+      dynamic_cast<CAccountBindDlg&>(*settings.OwnProfile()->Page(CAccountBindDlg::kNumber));
+  EXPECT_TRUE(page.EmailBound());
+  EXPECT_FALSE(page.MobileBound());
+  EXPECT_EQ(page.ElementAt(CAccountBindDlg::kEmailValue).m_strText, u"ann@mail.cn"_qs);
+  // A later list with the mobile number bound too.
+  report(u"ann@mail.cn"_qs, u"13812345678"_qs);
+  EXPECT_TRUE(page.MobileBound());
+  EXPECT_EQ(page.ElementAt(CAccountBindDlg::kMobileValue).m_strText, u"13812345678"_qs);
 }

@@ -22,9 +22,10 @@ namespace {
 
 // The rows of a whole answer: nothing when it is too short for its count or a row is cut off.
 std::unique_ptr<ContactUpdateRows> ReadContactRows(const InboundPacket& message,
-                                                   bool withParentAndType) {
+                                                   bool withParentAndType,
+                                                   std::size_t* rowsEnd = nullptr) {
   if (message.MessageLength() < 20) return nullptr;
-  return ::ReadContactRows(message.Body(), message.BodySize(), withParentAndType);
+  return ::ReadContactRows(message.Body(), message.BodySize(), withParentAndType, rowsEnd);
 }
 
 // The organisation tree read part by part (process thread): its rows are posted in batches
@@ -96,11 +97,16 @@ std::vector<std::uint32_t> ReadIds(const InboundPacket& message, std::size_t fro
 namespace CommandHandlers {
 
 void OnContactList(const InboundPacket& message, int /*origin*/) {
-  std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, false);
+  std::size_t rowsEnd = 0;
+  std::unique_ptr<ContactUpdateRows> rows = ReadContactRows(message, false, &rowsEnd);
   if (!rows) return;
   const auto count = static_cast<LPARAM>(rows->size());
   PostToWindow(GetMainWindowHandle(), kMsgContactRows, 0, std::move(rows));
   PostToWindow(GetMainWindowHandle(), kMsgContactListDone, 0, count);
+  if (auto names = ReadOwnLoginNames(message.Body(), message.BodySize(), rowsEnd)) {
+    PostToWindow(GetMainWindowHandle(), kMsgOwnLoginNames, 0,
+                 std::make_unique<OwnLoginNames>(std::move(*names)));
+  }
 }
 
 void OnOrganisationRows(const InboundPacket& message, int /*origin*/) {

@@ -31,6 +31,13 @@ struct ContactUpdateRecord {
 // kMsgContactRows: the rows of one contact-list answer.
 using ContactUpdateRows = std::vector<ContactUpdateRecord>;
 
+// kMsgOwnLoginNames: the login e-mail and mobile number bound to the signed-in account, as the
+// end of the contact list (answer 10) carries them; empty when none is bound.
+struct OwnLoginNames {
+  QString email;
+  QString mobile;
+};
+
 // kMsgPresenceChanged: one contact's presence (0 offline, 1 away, 2 online).
 struct PresenceRecord {
   std::uint32_t contactId = 0;

@@ -67,7 +67,7 @@ bool ReadContactRow(const std::uint8_t*& cursor, std::size_t& remaining, bool wi
 }
 
 std::unique_ptr<ContactUpdateRows> ReadContactRows(const std::uint8_t* body, std::size_t size,
-                                                   bool withParentAndType) {
+                                                   bool withParentAndType, std::size_t* rowsEnd) {
   const std::uint8_t* cursor = body;
   std::size_t remaining = size;
   std::uint32_t count = 0;
@@ -84,5 +84,19 @@ std::unique_ptr<ContactUpdateRows> ReadContactRows(const std::uint8_t* body, std
     }
     rows->push_back(std::move(row));
   }
+  if (rowsEnd) *rowsEnd = size - remaining;
   return rows;
+}
+
+std::optional<OwnLoginNames> ReadOwnLoginNames(const std::uint8_t* body, std::size_t size,
+                                               std::size_t at) {
+  if (at > size) return std::nullopt;
+  const std::uint8_t* cursor = body + at;
+  std::size_t remaining = size - at;
+  OwnLoginNames names;
+  if (!ReadCountedText(cursor, remaining, names.email) ||
+      !ReadCountedText(cursor, remaining, names.mobile)) {
+    return std::nullopt;
+  }
+  return names;
 }

@@ -26,6 +26,14 @@ bool ReadContactRow(const std::uint8_t*& cursor, std::size_t& remaining, bool wi
                     ContactUpdateRecord& row);
 
 // The rows of a whole answer body; nothing when the body holds no count or any row is cut off
-// or unreadable. Bytes after the N rows are not looked at.
+// or unreadable. Bytes after the N rows are not looked at; rowsEnd (when given) gets where
+// they begin.
 std::unique_ptr<ContactUpdateRows> ReadContactRows(const std::uint8_t* body, std::size_t size,
-                                                   bool withParentAndType);
+                                                   bool withParentAndType,
+                                                   std::size_t* rowsEnd = nullptr);
+
+// The bound login names after the rows of a contact list (answer 10) that begin at at: two
+// counted UTF-8 texts, e-mail then mobile number. Nothing when they did not arrive whole (a
+// list without them, or cut off).
+std::optional<OwnLoginNames> ReadOwnLoginNames(const std::uint8_t* body, std::size_t size,
+                                               std::size_t at);

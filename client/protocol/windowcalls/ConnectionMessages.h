@@ -105,6 +105,7 @@ inline constexpr UINT kMsgContactListDone = WM_USER + 2010;  // 3034: 0, lparam 
 inline constexpr Msg<ContactUpdateRows> kMsgContactRows{WM_USER + 2011};  // 3035: 0
 inline constexpr UINT kMsgPresenceListDone = WM_USER + 2012;              // 3036: 0, 0
 inline constexpr Msg<ContactUpdateRecord> kMsgContactUpdate{WM_USER + 2013};  // 3037: 0
+inline constexpr Msg<OwnLoginNames> kMsgOwnLoginNames{WM_USER + 2086};        // 3110: 0
 // 3038: the organisation rows of one answer 125 (departments, then persons): wParam kTreeWhole
 // with all of them, or, for an answer read as its parts come, its rows in turn (kTreeFirstRows,
 // kTreeMoreRows..., kTreeLastRows), or kTreeCut (no rows) when the answer whose rows came so far

@@ -88,6 +88,17 @@ void CAccountBindDlg::ShowRow(bool email, bool bound, const QString& value) {
   update();
 }
 
+void CAccountBindDlg::ShowBoundNames(const QString& email, const QString& mobile) {
+  if (!email.isEmpty()) {
+    m_boundEmail = email;
+    ShowRow(true, true, email);
+  }
+  if (!mobile.isEmpty()) {
+    m_boundMobile = mobile;
+    ShowRow(false, true, mobile);
+  }
+}
+
 void CAccountBindDlg::OnElementClick(int id) {
   if (id == kEmailButton || id == kMobileButton) OnRowButton(id == kEmailButton);
 }
@@ -146,8 +157,7 @@ LRESULT CAccountBindDlg::OnBindMessage(WPARAM wParam, LPARAM lParam) {
       } else if (wParam == 2) {
         Send(BindCall::kCheckCode, {{}, m_boundMobile, *text});
       } else {
-        m_boundEmail = *text;
-        ShowRow(true, true, m_boundEmail);
+        ShowBoundNames(*text, QString());
       }
       break;
     }

@@ -41,6 +41,8 @@ class CAccountBindDlg : public CProfilePageDlg {
   // Login methods with a name longer than one character: the account, the bound e-mail and
   // the bound mobile number.
   int CountLoginMethods() const;
+  // The names the contact list reports as bound: each one given marks its row bound.
+  void ShowBoundNames(const QString& email, const QString& mobile);
   // Tests: where the forms go (default: the web call answering to this page).
   void SetSender(Sender sender) { m_send = std::move(sender); }
 
