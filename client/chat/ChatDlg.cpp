@@ -21,6 +21,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "ChatFileResults.h"
 #include "ChatFontBar.h"
 #include "ChatGroupTransfers.h"
@@ -345,7 +346,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                               return button ? button->ClientRect() : QRect();
                                             }})),
       m_groupTransfers(std::make_unique<ChatGroupTransfers>(
-          *this, m_chat, *m_fileResults, [this] { CheckRightPanelAfterTree(); })),
+          *this, m_chat, *m_fileResults, [this] { m_filePage->AfterTreeRemoval(); })),
       m_fileCards(std::make_unique<ChatFileCards>(
           *this, m_chat,
           ChatFileCards::WindowCalls{
@@ -355,22 +356,28 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                 return true;
               },
-              [this] { ShowFilePage(); }, [this] { CheckRightPanelAfterRemoval(); },
+              [this] { m_filePage->Show(); }, [this] { m_filePage->AfterListRemoval(); },
               [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
+      m_filePage(std::make_unique<ChatFilePage>(
+          *this, m_chat, *m_fileCards, *m_groupTransfers,
+          ChatFilePage::WindowCalls{[this] { return m_rightTab; },
+                                    [this](int tab) { m_rightTab = tab; },
+                                    [this] { LayoutControls(); }, [this] { ToggleRightPanel(); }})),
       m_presence(std::make_unique<ChatPresence>(
           m_chat, *m_participants, *m_fileCards, *m_groupTransfers, *m_remoteAssist,
-          ChatPresence::WindowCalls{[this] { return SignedIn(); },
-                                    [this] { RefreshParticipants(); }, [this] { UpdateTitle(); },
-                                    [this](std::uint32_t userId) { StopTransfersWithUser(userId); },
-                                    [this](int id, bool enabled) {
-                                      CExControl* element = Element(id);
-                                      // Repainted only when it changes.
-                                      if (!element || element->m_bEnabled == enabled) return;
-                                      element->m_bEnabled = enabled;
-                                      element->Invalidate();
-                                    }})) {
+          ChatPresence::WindowCalls{
+              [this] { return SignedIn(); }, [this] { RefreshParticipants(); },
+              [this] { UpdateTitle(); },
+              [this](std::uint32_t userId) { m_filePage->StopTransfersWithUser(userId); },
+              [this](int id, bool enabled) {
+                CExControl* element = Element(id);
+                // Repainted only when it changes.
+                if (!element || element->m_bEnabled == enabled) return;
+                element->m_bEnabled = enabled;
+                element->Invalidate();
+              }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -651,7 +658,7 @@ void CChatDlg::InitControls() {
   if (m_chat.Kind() == ChatKind::Visitor) {
     m_quickReplies->Create(this, GetSafeHwnd());
   }
-  InitFileLists();
+  m_filePage->Make(m_input);
   setAcceptDrops(true);
 }
 
@@ -745,8 +752,8 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBar->Shown();
   in.noticeStrip = m_tipBand->Open();
-  in.fileItems = m_fileList ? m_fileList->GetCount() : 0;
-  in.transferItems = m_transferTree ? m_transferTree->GetCount() : 0;
+  in.fileItems = m_filePage->FileItems();
+  in.transferItems = m_filePage->TransferItems();
   return in;
 }
 
@@ -1249,7 +1256,7 @@ void CChatDlg::LeaveSession() {
   // kept in the log is left only after the user confirms, with the call or meeting it ends
   // named in the question; otherwise the window's close asks about the call and leaves.
   ChatPromptDialogs prompts(this);
-  if (HasActiveTransfers()) {
+  if (m_filePage->HasActiveTransfers()) {
     if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
                     QStringLiteral("提示"), 3) == 2)
       return;
@@ -1289,17 +1296,18 @@ void CChatDlg::CloseChatWindow(bool force) {
     ChatPromptDialogs prompts(this);
     if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
   }
-  const bool running = HasActiveTransfers();
-  if (!force && running && m_chat.State().askOnTransfers && !ConfirmStoppingTransfers()) return;
+  const bool running = m_filePage->HasActiveTransfers();
+  if (!force && running && m_chat.State().askOnTransfers && !m_filePage->ConfirmStoppingTransfers())
+    return;
   ChatTabHost* host = ChatTabHost::Of(*this);
   // The user closing a tab hands over to its container, which closes it by force.
   if (host && !force) return host->CloseTabOf(this);
   // From here on nothing stops the close: the peers learn that the transfers end, and a call
   // or meeting ends through the server before its panel goes.
   m_closing = true;
-  if (running) StopTransfers(1);
+  if (running) m_filePage->StopTransfers(1);
   if (m_chat.State().leaveOnClose) SendLeaveSession();
-  StopTransfers(2);
+  m_filePage->StopTransfers(2);
   m_voiceCall->EndOnClose();
   m_voiceCall->CloseVoicePanel();
   m_remoteAssist->EndOnClose();
@@ -1363,6 +1371,14 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
   const bool fetched = wParam != 2;
   m_messageView->AppendLocation(*record, fetched);
   return fetched ? 0 : 1;
+}
+
+LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<FileCardWord> word = kMsgFileButton.Take(lParam);
+  const COwnerDrawTree* list = m_filePage->FileList();
+  if (list && wParam == reinterpret_cast<WPARAM>(list) && word)
+    m_fileCards->RunFileButton(word->code);
+  return 0;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {

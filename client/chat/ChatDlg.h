@@ -53,6 +53,7 @@ class CNoSharkDlg;
 class CSplitterDrag;
 class ChatAttention;
 class ChatFileCards;
+class ChatFilePage;
 class ChatFileResults;
 class ChatFontBar;
 class ChatGroupTransfers;
@@ -174,12 +175,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void CloseFilesTab();
   void CloseHistoryTab();
   void CloseVoiceTab();
-  // Whether a transfer of the window's lists runs; mode 1 cancels the running ones and tells
-  // the peers, mode 2 empties both lists.
-  bool HasActiveTransfers() const;
-  void StopTransfers(int mode);
-  // Asks whether closing may stop the running file transfers; true when the user agrees.
-  bool ConfirmStoppingTransfers();
   // The wheel scrolls the list under the cursor, not the one with the focus; false when no
   // list of the window lies there.
   bool RouteWheel(const QWheelEvent& event) override;
@@ -350,27 +345,19 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   static std::uint32_t TakeFileId(std::int64_t batchStart, int index);
   static std::int64_t FileIdBatchStart(int offset = 0);
 
-  // The lists (ChatDlgFileList.cpp): the file list of one-to-one and visitor windows and the
-  // transfer tree of multi-person and group windows, on the file page of the right panel.
-  CFileControl* FileList() const { return m_fileList; }
+  // The file page of the right panel: the file list of one-to-one and visitor windows and the
+  // transfer tree of multi-person and group windows (ChatFilePage).
+  ChatFilePage& FilePage() { return *m_filePage; }
+  const ChatFilePage& FilePage() const { return *m_filePage; }
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
-  CTransferTree* TransferTree() const { return m_transferTree; }
-  const std::vector<std::unique_ptr<FileTransferItem>>& PendingFileItems() const;
   int RightTab() const { return m_rightTab; }
-  bool FileTabMarked() const { return m_fileTabMark; }
-  // An offer of the peer (the main window's offer handlers).
-  void AddIncomingFileItem(std::uint32_t fileId, const QString& path, std::int64_t size,
-                           std::uint32_t senderId, std::uint32_t receiverId, bool offline,
-                           bool folder);
-  // The input box was given copied files (message 3085): they are read off the clipboard.
-  LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
-  // The transfers of both lists with the person (every one for the user himself) stop.
-  void StopTransfersWithUser(std::uint32_t userId);
+  // The input box was given copied files (message 3085): they are read off the clipboard.
+  LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // The file list's cards and their transfers (ChatFileCards).
   ChatFileCards& FileCards() { return *m_fileCards; }
 
@@ -518,12 +505,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
 
   // Files and folders.
-  void InitFileLists();
-  void LayoutFileLists();
-  void ShowFilePage();
-  // After the file list or the transfer tree lost an item: the page that shows what is left.
-  void CheckRightPanelAfterRemoval();
-  void CheckRightPanelAfterTree();
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
@@ -543,10 +524,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  CFileControl* m_fileList = nullptr;
-  CTransferTree* m_transferTree = nullptr;
   int m_rightTab = 1;
-  bool m_fileTabMark = false;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
@@ -574,5 +552,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // receivers is written (saying that the work failed, when one is named), and when none may be
   // reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
+  std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;
 };

@@ -2,13 +2,13 @@
 // drop, paste and chooser paths, the file ids, and for each kind of send what goes into the
 // lists, which requests go to the service and which upload jobs start.
 
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -20,6 +20,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
+#include "ChatFilePage.h"
 #include "ChatFileResults.h"
 #include "ChatFont.h"
 #include "ChatGroupTransfers.h"
@@ -97,8 +98,8 @@ std::unique_ptr<FileTransferItem> OutgoingItem(std::uint32_t own, std::uint32_t 
 }
 
 // Hands the file to the offline-file server for the receivers.
-void StartOfflineUpload(std::uint32_t own, std::uint32_t id, std::int64_t size,
-                        const QString& path, std::vector<std::uint32_t> receivers) {
+void StartOfflineUpload(std::uint32_t own, std::uint32_t id, std::int64_t size, const QString& path,
+                        std::vector<std::uint32_t> receivers) {
   auto job = std::make_shared<SessionRecord>();
   job->ownId = own;
   job->fileId = id;
@@ -251,17 +252,19 @@ void CChatDlg::SendDroppedPaths(const QStringList& paths) {
       continue;
     }
     const std::uint32_t id = TakeFileId(start, i);
-    group ? SendMultiFile(info.size(), id, files[i], false) : SendSingleFile(info.size(), id, files[i]);
+    group ? SendMultiFile(info.size(), id, files[i], false)
+          : SendSingleFile(info.size(), id, files[i]);
     sent = true;
   }
   for (const QString& folder : folders) {
     const std::uint32_t id = TakeFileId(static_cast<std::int64_t>(FileIdCounter::Value()), 1);
     if (SendFolder(id, folder, true)) sent = true;
   }
-  if (sent) ShowFilePage();
+  if (sent) m_filePage->Show();
 }
 
-void CChatDlg::SendFileList(const std::vector<QString>& files, const std::vector<QString>& folders) {
+void CChatDlg::SendFileList(const std::vector<QString>& files,
+                            const std::vector<QString>& folders) {
   bool any = false;
   if (!SendRightAllows(*this, any)) return;
   const std::int64_t start = FileIdBatchStart(1);
@@ -301,7 +304,7 @@ void CChatDlg::ShowSendFileMenu() {
   }
   const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 3));
   // The file list owns the menu, so the choice comes back here and is not posted too.
-  switch (TrackSkinPopupMenuAt(at.x(), at.y(), m_fileList, &menu)) {
+  switch (TrackSkinPopupMenuAt(at.x(), at.y(), m_filePage->FileList(), &menu)) {
     case 40015:
       ChooseAndSendFiles();
       break;
@@ -362,7 +365,7 @@ void CChatDlg::ChooseFilesAndSend(bool offline) {
       SendSingleFile(size, id, chosen[i]);
     }
   }
-  if (!chosen.isEmpty()) ShowFilePage();
+  if (!chosen.isEmpty()) m_filePage->Show();
   if (m_input) m_input->setFocus();
 }
 
@@ -392,8 +395,9 @@ bool CChatDlg::SendFile(std::uint32_t fileId, const QString& path, bool showRefu
     AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
     return false;
   }
-  group ? SendMultiFile(info.size(), fileId, path, false) : SendSingleFile(info.size(), fileId, path);
-  ShowFilePage();
+  group ? SendMultiFile(info.size(), fileId, path, false)
+        : SendSingleFile(info.size(), fileId, path);
+  m_filePage->Show();
   return true;
 }
 
@@ -405,15 +409,17 @@ bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool show
     for (const ContactInfo& c : m_participants->Records())
       if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) online = true;
     if (!online) {
-      if (showRefusals) AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
+      if (showRefusals)
+        AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
       return false;
     }
   } else {
     const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
     if (peer.m_nState == 0) {
       if (showRefusals) {
-        AppendNotice(peer.m_nPhoneState != 0 ? QStringLiteral("对方用手机登录，不能接收文件夹！\r\n")
-                                             : QStringLiteral("对方不在线，不能发送文件夹！\r\n"));
+        AppendNotice(peer.m_nPhoneState != 0
+                         ? QStringLiteral("对方用手机登录，不能接收文件夹！\r\n")
+                         : QStringLiteral("对方不在线，不能发送文件夹！\r\n"));
       }
       return false;
     }
@@ -433,7 +439,7 @@ bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool show
     return false;
   }
   group ? SendMultiFolder(size, folderId, folder) : SendSingleFolder(size, folderId, folder);
-  ShowFilePage();
+  m_filePage->Show();
   return true;
 }
 
@@ -441,10 +447,12 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
   const std::uint32_t own = OwnId();
   const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
   const std::int32_t visitorType = m_chat.VisitorType();
-  const bool appVisitor = m_chat.Kind() == ChatKind::Visitor && (visitorType == 3 || visitorType == 4);
+  const bool appVisitor =
+      m_chat.Kind() == ChatKind::Visitor && (visitorType == 3 || visitorType == 4);
   if (IsSessionReady()) {
     const ContactInfo peer = Contact(peerId);
-    if ((peer.m_nState == 1 || peer.m_nState == 2) && peer.m_nPhoneState == 2 && m_chat.State().created)
+    if ((peer.m_nState == 1 || peer.m_nState == 2) && peer.m_nPhoneState == 2 &&
+        m_chat.State().created)
       ShowNoShakeTip(QStringLiteral("对方手机电脑同时在线，可选择发送离线文件给手机。"));
     if (peer.m_nState == 0 || appVisitor) {
       SendSingleOfflineFile(size, fileId, path);
@@ -464,7 +472,8 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
 
 void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
   if (!IsSessionReady()) {
-    ChatPromptDialogs(this).Ask(QStringLiteral("离线文件传输服务器不存在！"), QStringLiteral("提示"), 0);
+    ChatPromptDialogs(this).Ask(QStringLiteral("离线文件传输服务器不存在！"),
+                                QStringLiteral("提示"), 0);
     return;
   }
   const std::uint32_t own = OwnId();
@@ -487,9 +496,9 @@ HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, con
   root.size = size;
   root.path = path;
   root.isFolder = folder ? 1 : 0;
-  const QString offlineGroup = !folder && IsSessionReady() ? QStringLiteral("发送离线文件")
-                                                           : QStringLiteral("未发送");
-  return m_transferTree->AddFile(root, FileCaption(path, size), offlineGroup);
+  const QString offlineGroup =
+      !folder && IsSessionReady() ? QStringLiteral("发送离线文件") : QStringLiteral("未发送");
+  return m_filePage->TransferTree()->AddFile(root, FileCaption(path, size), offlineGroup);
 }
 
 std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddTreeReceivers(
@@ -503,9 +512,10 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddT
     if (!allowed.contains(member.m_nId)) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
     const bool isOnline = member.m_nState != 0 && !allOffline;
-    m_transferTree->AddReceiver(m_transferTree->Group(root, isOnline ? TransferGroup::kWaiting
-                                                                     : TransferGroup::kOffline),
-                                member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
+    m_filePage->TransferTree()->AddReceiver(
+        m_filePage->TransferTree()->Group(
+            root, isOnline ? TransferGroup::kWaiting : TransferGroup::kOffline),
+        member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
     (isOnline ? receivers.first : receivers.second).push_back(id);
   }
   return receivers;
@@ -513,7 +523,7 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddT
 
 void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path,
                              bool offline) {
-  if (!m_transferTree) return;
+  if (!m_filePage->TransferTree()) return;
   const std::uint32_t own = OwnId();
   const bool serverKnown = IsSessionReady();
   const HTREEITEM root = AddTransferFile(fileId, size, path, false);
@@ -522,8 +532,9 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   for (std::uint32_t id : online)
     GetFileTransferList().Add(InConversation(NewFileTask(own, id, fileId, size, path), m_chat));
   if (!serverKnown) {
-    TellOfflineMembers(own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
-                       QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
+    TellOfflineMembers(
+        own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+        QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
     SendFileNotice(online, m_groupTransfers->MemberListWithOwn(), path, fileId,
@@ -563,15 +574,17 @@ void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const
 }
 
 void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
-  if (!m_transferTree) return;
+  if (!m_filePage->TransferTree()) return;
   const std::uint32_t own = OwnId();
   const HTREEITEM root = AddTransferFile(folderId, size, path, true);
   const QString caption = FileCaption(path, size);
   auto [online, offlineIds] = AddTreeReceivers(root, false);
   for (std::uint32_t id : online)
-    GetFolderTransferList().Add(InConversation(NewFolderTask(own, id, folderId, size, path), m_chat));
-  TellOfflineMembers(own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
-                     QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption));
+    GetFolderTransferList().Add(
+        InConversation(NewFolderTask(own, id, folderId, size, path), m_chat));
+  TellOfflineMembers(
+      own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+      QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption));
   std::int32_t rowId = 0;
   if (!online.empty()) {
     SendFolderNotice(path, static_cast<std::uint64_t>(size), folderId,

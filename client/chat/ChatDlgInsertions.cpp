@@ -9,6 +9,7 @@
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatFilePage.h"
 #include "ChatInputBox.h"
 #include "ChatLogStatements.h"
 #include "ChatPromptDialogs.h"
@@ -68,12 +69,12 @@ void CChatDlg::OnTempSessionRefused() {
   AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
                     kNoticeColour, kNoticeHeight);
   // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
-  if (m_fileList) {
-    for (const HTREEITEM item : m_fileList->ItemsInOrder()) {
-      const FileTransferItem* record = m_fileList->Record(item);
-      if (record && record->outgoing) m_fileList->DeleteItem(item);
+  if (m_filePage->FileList()) {
+    for (const HTREEITEM item : m_filePage->FileList()->ItemsInOrder()) {
+      const FileTransferItem* record = m_filePage->FileList()->Record(item);
+      if (record && record->outgoing) m_filePage->FileList()->DeleteItem(item);
     }
-    CheckRightPanelAfterRemoval();
+    m_filePage->AfterListRemoval();
   }
   m_voiceCall->CloseVoicePanel();
 }

@@ -14,6 +14,7 @@
 #include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFilePage.h"
 #include "ChatHistoryTab.h"
 #include "ChatPromptDialogs.h"
 #include "ChatQuickReplyPage.h"
@@ -66,7 +67,7 @@ void CChatDlg::ShowRightPages() {
   for (QWidget* page : {m_voiceCall->Page(), m_remoteAssist->Page()})
     if (page) page->setGeometry(m_placed.sidePane);
   ShowFirstTabPage(shown && m_rightTab == Tabs::kFirst);
-  LayoutFileLists();
+  m_filePage->Layout(m_placed.fileList, m_placed.transferTree);
   m_historyTab->ShowOnPage(shown && m_rightTab == Tabs::kHistory);
   if (QWidget* voice = m_voiceCall->Page()) voice->setVisible(shown && m_rightTab == Tabs::kVoice);
   m_quickReplies->Show(shown && m_rightTab == Tabs::kQuickReplies, m_placed.sidePane);
@@ -97,7 +98,7 @@ void CChatDlg::LayoutTabStrip() {
   Tabs::Facts facts;
   facts.kind = m_chat.Kind();
   facts.panelShown = m_chat.State().rightPanelShown;
-  facts.fileTab = m_fileTabMark;
+  facts.fileTab = m_filePage->Marked();
   facts.historyPane = m_historyTab->Shown();
   facts.voicePanel = m_voiceCall->Page() != nullptr;
   const Tabs::Shown shown = Tabs::ShownTabs(facts);
@@ -193,14 +194,7 @@ void CChatDlg::HistoryMessageStored() {
 }
 
 void CChatDlg::CloseFilesTab() {
-  if (HasActiveTransfers()) {
-    if (!ConfirmStoppingTransfers()) return;
-    StopTransfers(1);
-  }
-  StopTransfers(2);
-  m_rightTab = Tabs::kFirst;
-  m_fileTabMark = false;
-  LayoutControls();
+  m_filePage->Close();
 }
 
 void CChatDlg::CloseHistoryTab() {
@@ -243,10 +237,12 @@ bool CChatDlg::RouteWheel(const QWheelEvent& event) {
     target = m_input;
   } else if (under(m_memberList)) {
     target = m_memberList;
-  } else if (m_fileList && m_fileList->GetCount() > 0 && under(m_fileList)) {
-    target = m_fileList;
-  } else if (m_transferTree && m_transferTree->GetCount() > 0 && under(m_transferTree)) {
-    target = m_transferTree;
+  } else if (m_filePage->FileList() && m_filePage->FileList()->GetCount() > 0 &&
+             under(m_filePage->FileList())) {
+    target = m_filePage->FileList();
+  } else if (m_filePage->TransferTree() && m_filePage->TransferTree()->GetCount() > 0 &&
+             under(m_filePage->TransferTree())) {
+    target = m_filePage->TransferTree();
   }
   if (!target) return false;
   // A scrolled list takes the wheel on its viewport.

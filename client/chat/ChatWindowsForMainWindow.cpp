@@ -7,6 +7,7 @@
 #include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatPresence.h"
@@ -434,7 +435,8 @@ void ChatWindowsForMainWindow::AddIncomingFileItem(HWND window, std::uint32_t fi
                                                    std::uint32_t senderId, std::uint32_t receiverId,
                                                    bool offline, bool folder) {
   if (CChatDlg* dialog = Window(window))
-    dialog->AddIncomingFileItem(fileId, path, size, senderId, receiverId, offline, folder);
+    dialog->FileCards().AddIncomingFileItem(fileId, path, size, senderId, receiverId, offline,
+                                            folder);
 }
 
 void ChatWindowsForMainWindow::AcceptIncoming(HWND window, std::uint32_t fileId, bool folder) {
@@ -498,9 +500,9 @@ void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t f
 
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
   CChatDlg* dialog = Window(window);
-  if (!dialog || !dialog->TransferTree()) return;
-  const HTREEITEM root = dialog->TransferTree()->FindRoot(fileId);
-  if (root != HTREEITEM{}) dialog->TransferTree()->DeleteItem(root);
+  if (!dialog || !dialog->FilePage().TransferTree()) return;
+  const HTREEITEM root = dialog->FilePage().TransferTree()->FindRoot(fileId);
+  if (root != HTREEITEM{}) dialog->FilePage().TransferTree()->DeleteItem(root);
 }
 
 void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {

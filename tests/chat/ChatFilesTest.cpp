@@ -24,6 +24,7 @@
 #include "ChatDlgCalls.h"
 #include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
+#include "ChatFilePage.h"
 #include "ChatGroupTransfers.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
@@ -163,8 +164,8 @@ class ChatFilesTest : public ::testing::Test {
   }
   static std::vector<FileTransferItem*> Records(CChatDlg* window) {
     std::vector<FileTransferItem*> records;
-    for (HTREEITEM item : window->FileList()->ItemsInOrder())
-      records.push_back(window->FileList()->Record(item));
+    for (HTREEITEM item : window->FilePage().FileList()->ItemsInOrder())
+      records.push_back(window->FilePage().FileList()->Record(item));
     return records;
   }
   // The texts of a file's six groups and of the receivers under each.
@@ -199,7 +200,7 @@ class ChatFilesTest : public ::testing::Test {
   }
   // The transfer tree's menu of the item as the window shows it: one drawn row per item.
   static void ShootTransferMenu(CChatDlg* window, HTREEITEM item, const QString& name) {
-    window->TransferTree()->SelectItem(item);
+    window->FilePage().TransferTree()->SelectItem(item);
     const std::vector<TransferMenuItem> items = window->GroupTransfers().TransferMenuOfSelection();
     const std::unique_ptr<BCMenu> menu = window->GroupTransfers().MakeTransferMenu();
     ASSERT_NE(menu, nullptr);
@@ -263,9 +264,9 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   EXPECT_EQ(records[2]->isFolder, 1);
   EXPECT_EQ(records[2]->size, 1500);
   EXPECT_EQ(window->RightTab(), 2);
-  EXPECT_TRUE(window->FileTabMarked());
-  EXPECT_TRUE(window->FileList()->isVisible() || !window->isVisible());
-  Shoot(window->FileList(), QStringLiteral("chat_files_offered"));
+  EXPECT_TRUE(window->FilePage().Marked());
+  EXPECT_TRUE(window->FilePage().FileList()->isVisible() || !window->isVisible());
+  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_offered"));
 
   // A second drop in the same second follows on.
   window->OnDropFiles({a});
@@ -280,7 +281,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   records = Records(window);
   EXPECT_EQ(records[0]->state, FileItemState::kRunning);
   EXPECT_EQ(records[0]->bytesDone, 1024);
-  Shoot(window->FileList(), QStringLiteral("chat_files_running"));
+  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_running"));
   for (std::uint32_t id = first; id < first + 3; ++id)
     window->FileCards().UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
   for (int i = 0; i < 3; ++i) {
@@ -296,7 +297,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
       window->History()->toPlainText().contains(QStringLiteral("成功发送文件a.txt（2.00KB）。")));
   EXPECT_TRUE(
       window->History()->toPlainText().contains(QStringLiteral("成功发送文件夹docs（1.46KB）。")));
-  Shoot(window->FileList(), QStringLiteral("chat_files_done"));
+  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_done"));
 }
 
 TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
@@ -322,8 +323,8 @@ TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++id;
-    window->AddIncomingFileItem(id, m_dir.path() + QStringLiteral("/x.txt"), 10, kBob, kAlice,
-                                false, false);
+    window->FileCards().AddIncomingFileItem(id, m_dir.path() + QStringLiteral("/x.txt"), 10, kBob,
+                                            kAlice, false, false);
     FileTransferItem* record = Records(window).back();
     record->state = c.before;
     window->FileCards().PostFileItemState(id, c.reported, c.sender, kAlice, QString());
@@ -351,7 +352,7 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   ASSERT_TRUE(window->SendFile(42, path, true));
   const std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{33});
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   ASSERT_NE(tree, nullptr);
   const HTREEITEM root = tree->FindRoot(42);
   ASSERT_NE(root, HTREEITEM{});
@@ -415,7 +416,7 @@ TEST_F(ChatFilesTest, WithoutTheServerAnOfflineMemberIsToldAndTheSixthGroupReads
   ASSERT_GE(commands.size(), 2u);
   EXPECT_EQ(commands.front(), 74);
   EXPECT_EQ(commands.back(), 33);
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const std::vector<QStringList> groups = TreeTexts(tree, tree->FindRoot(43));
   EXPECT_EQ(groups[5], (QStringList{QStringLiteral("未发送\n(1)"), QStringLiteral("erin")}));
   EXPECT_EQ(GetOfflineUploadList().Size(), 0u);
@@ -433,7 +434,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
   ASSERT_TRUE(window->SendFile(44, path, true));
   TakeSent();
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(44);
   window->GroupTransfers().SetFileItemResult(44, 2, kDave);  // dave is receiving
   tree->SelectItem(root);
@@ -465,7 +466,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   ASSERT_TRUE(window->OnCommand(TransferCommand::kCloseRoot));
   EXPECT_EQ(tree->GetCount(), 0);
   EXPECT_EQ(window->RightTab(), 1);
-  EXPECT_FALSE(window->FileTabMarked());
+  EXPECT_FALSE(window->FilePage().Marked());
 }
 
 TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
@@ -477,9 +478,9 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
   for (std::uint32_t id : {7u, 8u}) {
     AddReceivingTask(id);
-    window->AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
+    window->FileCards().AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
   }
-  CFileControl* list = window->FileList();
+  CFileControl* list = window->FilePage().FileList();
   ASSERT_TRUE(list->isVisible());
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 2u);
@@ -534,8 +535,8 @@ TEST_F(ChatFilesTest, OnlyAWordFromTheWindowsFileListActs) {
   ShowActive(window);
   AddReceivingTask(9);
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
-  window->AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
-  CFileControl* list = window->FileList();
+  window->FileCards().AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
+  CFileControl* list = window->FilePage().FileList();
   const HTREEITEM item = list->ItemsInOrder().front();
   list->SelectItem(item);
   const auto send = [&](const void* from, PostedPayload payload) {
@@ -562,9 +563,9 @@ TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefus
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   AddReceivingTask(9);
-  window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob, kAlice,
-                              false, false);
-  CFileControl* list = window->FileList();
+  window->FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob,
+                                          kAlice, false, false);
+  CFileControl* list = window->FilePage().FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
   // A folder stands where the first choice would go: the file cannot be opened for writing.
@@ -593,15 +594,15 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   CChatDlg* window = m_windows.Window(handle);
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(window->Conversation().State().created);
-  window->AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob, kAlice, true,
-                              false);
-  ASSERT_EQ(window->PendingFileItems().size(), 1u);
+  window->FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob,
+                                          kAlice, true, false);
+  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 1u);
   window->FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
   // The notice waits with the item.
   EXPECT_EQ(window->FileCards().QueuedNoticeCount(), 1);
   m_windows.ShowAndActivate(handle);
-  EXPECT_TRUE(window->PendingFileItems().empty());
-  ASSERT_EQ(window->FileList()->GetCount(), 1);
+  EXPECT_TRUE(window->FileCards().PendingFileItems().empty());
+  ASSERT_EQ(window->FilePage().FileList()->GetCount(), 1);
   EXPECT_EQ(window->RightTab(), 2);
 }
 
@@ -709,7 +710,7 @@ TEST_F(ChatFilesTest, FilesGoOnlyToTheMembersTheServiceAllows) {
   RestrictionState::ReplaceSet(RestrictionState::kFilePersons, {kDave});
   window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 10)});
   EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("您被禁止发送文件给dave")));
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   ASSERT_EQ(tree->Roots().size(), 1u);
   const std::vector<QStringList> groups = TreeTexts(tree, tree->Roots().front());
   EXPECT_EQ(groups[0], (QStringList{QStringLiteral("等待接收\n(1)"), QStringLiteral("bob")}));
@@ -733,7 +734,7 @@ TEST_F(ChatFilesTest, MembersWhoLeaveAPublicGroupGoFromItsFiles) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("a.txt"), 4096), true));
   ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("b.txt"), 4096), true));
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   ASSERT_NE(tree, nullptr);
   const auto receivers = [tree] {
     std::set<std::uint32_t> ids;
@@ -765,7 +766,7 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   ASSERT_TRUE(window->SendFile(50, MakeFile(QStringLiteral("a.txt"), 4096), true));
   ASSERT_TRUE(window->SendFile(51, MakeFile(QStringLiteral("b.txt"), 4096), true));
   TakeSent();
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const HTREEITEM first = tree->FindRoot(50);
   // Going offline changes the picture only.
   window->GroupTransfers().UpdateReceiverPresence(kBob, true);
@@ -809,7 +810,7 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   ASSERT_EQ(m_engine.uploads.size(), started + 1);
   EXPECT_EQ(m_engine.uploads.back(), job);
   // The user going offline stops what runs and moves it under "取消传输".
-  window->StopTransfersWithUser(kAlice);
+  window->FilePage().StopTransfersWithUser(kAlice);
   const HTREEITEM second = tree->FindRoot(51);
   EXPECT_EQ(tree->ChildCount(tree->Group(second, 0)), 0);
   EXPECT_TRUE(job->cancel.IsSet());
@@ -830,9 +831,9 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   const QString first = m_dir.path() + QStringLiteral("/report.bin.5-61.part");
   ASSERT_TRUE(WriteFileBytes(first, "12345"));
   ASSERT_EQ(OfflinePartialPath(*task), first);
-  window->AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
+  window->FileCards().AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
   window->FileCards().ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
-  CFileControl* list = window->FileList();
+  CFileControl* list = window->FilePage().FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
   const FileTransferItem& item = *list->Record(items[0]);
@@ -879,7 +880,7 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
   CChatDlg* window = OpenMulti({kBob, kDave, kErin});
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("plan.doc"), 3000), true));
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(60);
   tree->SelectItem(root);
   ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelRoot));
@@ -939,7 +940,7 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
   ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("notes.txt"), 2048), true));
   TakeSent();
   ASSERT_EQ(GetOfflineUploadList().Find(kAlice, 61), nullptr);
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(61);
   const auto switched = [](const std::vector<Sent>& sent) {
     std::vector<std::uint32_t> receivers;
@@ -1011,8 +1012,8 @@ TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne)
   task->folderId = 60;
   task->direction = 0;
   GetFolderTransferList().Add(task);
-  window->AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob, kAlice, false,
-                              true);
+  window->FileCards().AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob,
+                                          kAlice, false, true);
   window->FileCards().AcceptIncomingFolder(60);
   ASSERT_EQ(m_engine.folders.size(), 1u);
   EXPECT_EQ(m_engine.folders[0]->folderPath, m_dir.path() + QStringLiteral("/docs(2)"));
@@ -1026,7 +1027,7 @@ TEST_F(ChatFilesTest, AWaitingOfferTurnsIntoAnOfflineFile) {
   ShowActive(window);
   window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 2048)});
   TakeSent();
-  CFileControl* list = window->FileList();
+  CFileControl* list = window->FilePage().FileList();
   const HTREEITEM item = list->ItemsInOrder().front();
   ClickWord(list, item, FileButton::kSendOffline);
   const std::vector<Sent> sent = TakeSent();

@@ -19,6 +19,8 @@
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
@@ -104,8 +106,9 @@ class ChatRightTabsTest : public ::testing::Test {
   }
   // An offer of bob's, waiting for alice's answer.
   static void OfferFile(CChatDlg* window, std::uint32_t fileId) {
-    window->AddIncomingFileItem(fileId, QStringLiteral("/home/bob/report %1.pdf").arg(fileId),
-                                40960, kBob, kAlice, false, false);
+    window->FileCards().AddIncomingFileItem(fileId,
+                                            QStringLiteral("/home/bob/report %1.pdf").arg(fileId),
+                                            40960, kBob, kAlice, false, false);
   }
   // A click on the element's point, as the user makes it.
   static void Click(CChatDlg* window, int id, QPoint offset = QPoint(-1, -1)) {
@@ -136,7 +139,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->Element(kTabParticipants)->GetText(), QStringLiteral("参与人"));
   EXPECT_EQ(window->Element(kTabFiles)->GetText(), QStringLiteral("文件收发"));
   EXPECT_TRUE(window->Element(kCloseFilesTab)->m_bVisible);
-  EXPECT_TRUE(window->FileList()->isVisible());
+  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->UserCard()->isVisible());
 
   // The first tab shows the card again; the file tab's close mark goes with its choice.
@@ -144,7 +147,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->RightTab(), 1);
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_TRUE(window->UserCard()->isVisible());
-  EXPECT_FALSE(window->FileList()->isVisible());
+  EXPECT_FALSE(window->FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
 
@@ -157,13 +160,13 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabFiles);
-  EXPECT_TRUE(window->FileList()->isVisible());
+  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabHistory);
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
-  EXPECT_FALSE(window->FileList()->isVisible());
+  EXPECT_FALSE(window->FilePage().FileList()->isVisible());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-files-history"));
 
   // The history tab's close mark closes the pane: its tab goes, the first page is chosen.
@@ -265,7 +268,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     window->ToggleRightPanel();
     EXPECT_EQ(window->Placed().rightLen, 0);
     EXPECT_TRUE(ShownTabs(window).empty());
-    EXPECT_FALSE(window->FileList()->isVisible());
+    EXPECT_FALSE(window->FilePage().FileList()->isVisible());
     EXPECT_FALSE(window->UserCard()->isVisible());
     if (pane) {
       EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
@@ -276,7 +279,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     EXPECT_EQ(window->RightTab(), 2);
     EXPECT_EQ(CheckedTabs(window), (std::vector<int>{2}));
     EXPECT_EQ(ShownTabs(window), pane ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
-    EXPECT_TRUE(window->FileList()->isVisible());
+    EXPECT_TRUE(window->FilePage().FileList()->isVisible());
     window->CloseChatWindow(true);
     ProcessEvents();
   }
@@ -344,14 +347,14 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   OfferFile(window, 74);
   OfferFile(window, 75);
   SendQueue.Clear();
-  ASSERT_TRUE(window->HasActiveTransfers());
+  ASSERT_TRUE(window->FilePage().HasActiveTransfers());
   // Refused: the offers, the tab and its page stay, nothing is sent.
   m_prompts.answer = false;
   Click(window, kCloseFilesTab);
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？")});
-  EXPECT_EQ(window->FileList()->GetCount(), 2);
+  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 2);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
-  EXPECT_TRUE(window->FileList()->isVisible());
+  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
   EXPECT_TRUE(TakeQueuedRequests().empty());
   // Confirmed: bob is told that both offers end, the lists empty and the tab goes.
   m_prompts.answer = true;
@@ -365,19 +368,21 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
     cancelled.push_back(LoadU32BE(r.body.data() + 8));
   }
   EXPECT_EQ(cancelled, (std::vector<std::uint32_t>{74, 75}));
-  EXPECT_EQ(window->FileList()->GetCount(), 0);
-  EXPECT_FALSE(window->FileTabMarked());
+  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 0);
+  EXPECT_FALSE(window->FilePage().Marked());
   EXPECT_EQ(window->RightTab(), 1);
   EXPECT_TRUE(ShownTabs(window).empty());
   EXPECT_TRUE(window->UserCard()->isVisible());
   // Nothing in transfer: the tab closes without a question.
   OfferFile(window, 76);
-  window->FileList()->Record(window->FileList()->ItemsInOrder().front())->state =
-      FileItemState::kDone;
+  window->FilePage()
+      .FileList()
+      ->Record(window->FilePage().FileList()->ItemsInOrder().front())
+      ->state = FileItemState::kDone;
   m_prompts.shown.clear();
   Click(window, kCloseFilesTab);
   EXPECT_TRUE(m_prompts.shown.isEmpty());
-  EXPECT_EQ(window->FileList()->GetCount(), 0);
+  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 0);
 }
 
 TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
@@ -485,7 +490,7 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   window->InputBox()->setPlainText(text);
   window->InputBox()->setFocus();
   ProcessEvents();
-  QScrollBar* files = window->FileList()->verticalScrollBar();
+  QScrollBar* files = window->FilePage().FileList()->verticalScrollBar();
   QScrollBar* input = window->InputBox()->verticalScrollBar();
   ASSERT_GT(files->maximum(), 0);
   ASSERT_GT(input->maximum(), 0);
@@ -493,7 +498,8 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   input->setValue(input->maximum() / 2);
   const int inputAt = input->value();
   // The wheel arrives at the focused input, the cursor over the file list.
-  const QPoint over = window->FileList()->mapToGlobal(window->FileList()->rect().center());
+  const QPoint over =
+      window->FilePage().FileList()->mapToGlobal(window->FilePage().FileList()->rect().center());
   QWheelEvent wheel(window->InputBox()->viewport()->mapFromGlobal(over), over, QPoint(),
                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(window->InputBox()->viewport(), &wheel);
@@ -501,10 +507,11 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   EXPECT_EQ(input->value(), inputAt);
   // Over the input, the input scrolls.
   const QPoint overInput = window->InputBox()->mapToGlobal(window->InputBox()->rect().center());
-  QWheelEvent back(window->FileList()->viewport()->mapFromGlobal(overInput), overInput, QPoint(),
-                   QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent back(window->FilePage().FileList()->viewport()->mapFromGlobal(overInput), overInput,
+                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
   const int filesAt = files->value();
-  QApplication::sendEvent(window->FileList()->viewport(), &back);
+  QApplication::sendEvent(window->FilePage().FileList()->viewport(), &back);
   EXPECT_GT(input->value(), inputAt);
   EXPECT_EQ(files->value(), filesAt);
 }

@@ -16,7 +16,9 @@
 
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
+#include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
+#include "ChatFilePage.h"
 #include "ChatMenus.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
@@ -520,8 +522,9 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   file.write("plan");
   file.close();
   ASSERT_TRUE(window->SendFile(31, path, true));
-  window->AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob, kAlice, false, false);
-  ASSERT_EQ(window->FileList()->GetCount(), 2);
+  window->FileCards().AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob, kAlice,
+                                          false, false);
+  ASSERT_EQ(window->FilePage().FileList()->GetCount(), 2);
   window->VoiceCall().StartVoiceSession(true);
   ASSERT_NE(window->VoiceCall().Panel(), nullptr);
   ASSERT_FALSE(window->Element(kVoice)->m_bEnabled);
@@ -530,9 +533,9 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   m_windows.OnTempSessionRefused(window->GetSafeHwnd());
   EXPECT_TRUE(ViewText(window).endsWith(
       QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
-  const std::vector<HTREEITEM> left = window->FileList()->ItemsInOrder();
+  const std::vector<HTREEITEM> left = window->FilePage().FileList()->ItemsInOrder();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(window->FileList()->Record(left[0])->fileId, 32u);
+  EXPECT_EQ(window->FilePage().FileList()->Record(left[0])->fileId, 32u);
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
   EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);

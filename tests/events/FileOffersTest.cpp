@@ -12,6 +12,8 @@
 #include <chrono>
 
 #include "ChatDlg.h"
+#include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
@@ -50,7 +52,10 @@ class RecordingFileCalls final : public ChatFileCalls {
 
   void AddIncomingFileItem(HWND w, std::uint32_t id, const QString& path, std::int64_t size,
                            std::uint32_t s, std::uint32_t r, bool offline, bool folder) override {
-    calls << QStringLiteral("add %1 %2%3").arg(id).arg(offline ? "offline " : "").arg(folder ? "folder" : "file");
+    calls << QStringLiteral("add %1 %2%3")
+                 .arg(id)
+                 .arg(offline ? "offline " : "")
+                 .arg(folder ? "folder" : "file");
     m_windows.AddIncomingFileItem(w, id, path, size, s, r, offline, folder);
   }
   void AcceptIncoming(HWND w, std::uint32_t id, bool folder) override {
@@ -77,7 +82,11 @@ class RecordingFileCalls final : public ChatFileCalls {
   }
   void UpdateFileProgress(HWND w, std::uint32_t id, std::uint32_t receiver, int percent,
                           std::int64_t bytes, bool all) override {
-    calls << QStringLiteral("sent progress %1 %2 %3%4").arg(id).arg(receiver).arg(percent).arg(all ? " all" : "");
+    calls << QStringLiteral("sent progress %1 %2 %3%4")
+                 .arg(id)
+                 .arg(receiver)
+                 .arg(percent)
+                 .arg(all ? " all" : "");
     m_windows.UpdateFileProgress(w, id, receiver, percent, bytes, all);
   }
   void FailOfflineReceivers(HWND w, std::uint32_t id) override {
@@ -137,8 +146,8 @@ class FileOffersTest : public PresenterFixture {
   // The newest item the hidden window of the peer keeps.
   const FileTransferItem* PendingItem(std::int32_t peer) {
     CChatDlg* window = WindowOf(peer);
-    if (!window || window->PendingFileItems().empty()) return nullptr;
-    return window->PendingFileItems().back().get();
+    if (!window || window->FileCards().PendingFileItems().empty()) return nullptr;
+    return window->FileCards().PendingFileItems().back().get();
   }
   // The states of the message-box items of the file id.
   std::vector<int> BoxStates(std::int32_t fileId) {
@@ -223,8 +232,8 @@ TEST_F(FileOffersTest, AnOfferTakesAFreeNameInsideTheReceiveFolder) {
     ++peer;
     ++id;
     if (c.folder) {
-      m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
-          static_cast<std::uint32_t>(peer), kOwn, id, 100, c.offered, 0}));
+      m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(
+          FolderOfferRecord{static_cast<std::uint32_t>(peer), kOwn, id, 100, c.offered, 0}));
       const auto task = GetFolderTransferList().Find(0, peer, id, kOwn);
       ASSERT_TRUE(task);
       EXPECT_EQ(task->folderPath, Folder() + c.target);
@@ -389,10 +398,9 @@ TEST_F(FileOffersTest, ProgressAndFailureAfterACancellationChangeNothing) {
   EXPECT_EQ(state, FileItemState::kCancelledByPeer);
   m_files.calls.clear();
   m_offers.OnTransferProgress(progress(60, 600), false);
-  m_offers.OnTransferFailed(
-      std::make_unique<TransferFailure>(
-          TransferFailure{0, kOwn, static_cast<std::uint32_t>(kBob), 70, "broken", 0}),
-      false);
+  m_offers.OnTransferFailed(std::make_unique<TransferFailure>(TransferFailure{
+                                0, kOwn, static_cast<std::uint32_t>(kBob), 70, "broken", 0}),
+                            false);
   EXPECT_EQ(item->bytesDone, 300);
   EXPECT_EQ(item->state, state);
   EXPECT_TRUE(m_files.calls.isEmpty());
@@ -426,8 +434,8 @@ TEST_F(FileOffersTest, AnOfferNoWindowCanShowIsRefusedToItsSender) {
 TEST_F(FileOffersTest, APublicGroupNoticeReachesOnlyMembers) {
   m_host.groups.insert(501);
   const auto notice = [](std::uint32_t group, std::uint32_t id) {
-    return std::make_unique<FileNoticeRecord>(FileNoticeRecord{
-        static_cast<std::uint32_t>(kBob), 0, group, id, 10, "g.txt", {}});
+    return std::make_unique<FileNoticeRecord>(
+        FileNoticeRecord{static_cast<std::uint32_t>(kBob), 0, group, id, 10, "g.txt", {}});
   };
   m_offers.OnIncomingOffer(notice(777, 1));
   EXPECT_FALSE(GetFileTransferList().Find(0, kBob, 1, kOwn));
@@ -559,9 +567,9 @@ TEST_F(FileOffersTest, UploadAndDownloadFailuresMarkTheItemByTheirCode) {
       m_offline.OnIncomingOfflineFile(Offer(kBob, id, QStringLiteral("d.txt")), kNow);
     }
     m_files.calls.clear();
-    auto failure = std::make_unique<TransferFailure>(TransferFailure{
-        c.upload ? 1 : 0, kOwn, c.upload ? 0u : static_cast<std::uint32_t>(kBob), id, "cut",
-        c.code});
+    auto failure = std::make_unique<TransferFailure>(
+        TransferFailure{c.upload ? 1 : 0, kOwn, c.upload ? 0u : static_cast<std::uint32_t>(kBob),
+                        id, "cut", c.code});
     if (c.upload) {
       m_offline.OnOfflineUploadFailed(std::move(failure), false);
     } else {
@@ -578,10 +586,12 @@ TEST_F(FileOffersTest, TheHandlersTakeTheirMessagesAndFreeEveryRecord) {
   m_routes.Deliver(kMsgFileOffer, 0, reinterpret_cast<LPARAM>(&offer));
   EXPECT_FALSE(offer);
   EXPECT_TRUE(GetFileTransferList().Find(0, kBob, 3, kOwn));
-  PostedPayload stray(std::make_unique<TransferProgress>(TransferProgress{0, kOwn, 5, 404, 50, 1, {}}));
+  PostedPayload stray(
+      std::make_unique<TransferProgress>(TransferProgress{0, kOwn, 5, 404, 50, 1, {}}));
   m_routes.Deliver(kMsgTransferProgress, 0, reinterpret_cast<LPARAM>(&stray));
   EXPECT_FALSE(stray);
-  PostedPayload ownDevice(std::make_unique<TransferFailure>(TransferFailure{1, kOwn, kOwn, 7, "x", 0}));
+  PostedPayload ownDevice(
+      std::make_unique<TransferFailure>(TransferFailure{1, kOwn, kOwn, 7, "x", 0}));
   m_routes.Deliver(kMsgTransferFailed, 0, reinterpret_cast<LPARAM>(&ownDevice));
   EXPECT_FALSE(ownDevice);
   PostedPayload offline(Offer(kBob, 4, QStringLiteral("o.txt")));
@@ -675,17 +685,17 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
   const HWND handle = ShownWindowOf(kBob);
   CChatDlg* window = m_chat.Window(handle);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->FileList());
+  ASSERT_TRUE(window->FilePage().FileList());
   const QImage before = Grab(window);
   m_offers.OnIncomingOffer(Offer(kBob, 11, QStringLiteral("季度计划.txt"), 123456));
   m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
       static_cast<std::uint32_t>(kBob), kOwn, 12, 4u << 20, QStringLiteral("设计稿"), 0}));
   // Two offered cards, the offer's notice in the view, nothing boxed or tipped.
-  const auto items = window->FileList()->ItemsInOrder();
+  const auto items = window->FilePage().FileList()->ItemsInOrder();
   ASSERT_EQ(items.size(), 2u);
   QStringList names;
   for (HTREEITEM item : items) {
-    const FileTransferItem* record = window->FileList()->Record(item);
+    const FileTransferItem* record = window->FilePage().FileList()->Record(item);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->state, FileItemState::kOffered);
     names << record->fileName;
@@ -710,8 +720,8 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
 
 // Dismissing the conversation in the message box while its window was never shown refuses the
 // offers that window holds: its incoming-file tip hidden, each sender told once, each transfer
-// marked ended, each item refused, so that showing the window later offers nothing to accept. A window on screen keeps
-// its offers for the user to answer there.
+// marked ended, each item refused, so that showing the window later offers nothing to accept. A
+// window on screen keeps its offers for the user to answer there.
 TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds) {
   struct TipKeys final : TrayIconMainWindowCalls {
     TipKeys() { Register(this); }
@@ -737,8 +747,8 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   CChatDlg* window = WindowOf(kBob);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(tips.hidden, QStringList{m_host.windows.FindSingleChatWindow(kBob)->key});
-  ASSERT_EQ(window->PendingFileItems().size(), 2u);
-  for (const auto& item : window->PendingFileItems()) {
+  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 2u);
+  for (const auto& item : window->FileCards().PendingFileItems()) {
     EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
     EXPECT_EQ(item->live, 0);
   }
@@ -755,7 +765,10 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   EXPECT_FALSE(GetFileTransferList().Find(0, kCarol, 73, kOwn)->cancel.IsSet());
   const CChatDlg* carolWindow = m_chat.Window(shown);
   ASSERT_NE(carolWindow, nullptr);
-  ASSERT_EQ(carolWindow->FileList()->ItemsInOrder().size(), 1u);
-  EXPECT_EQ(carolWindow->FileList()->Record(carolWindow->FileList()->ItemsInOrder()[0])->state,
+  ASSERT_EQ(carolWindow->FilePage().FileList()->ItemsInOrder().size(), 1u);
+  EXPECT_EQ(carolWindow->FilePage()
+                .FileList()
+                ->Record(carolWindow->FilePage().FileList()->ItemsInOrder()[0])
+                ->state,
             FileItemState::kOffered);
 }

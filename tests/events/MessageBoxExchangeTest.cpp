@@ -23,26 +23,28 @@
 #include "BodyBytes.h"
 #include "ByteOrder.h"
 #include "ChatDlg.h"
+#include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
+#include "ContactModelCalls.h"
 #include "DatabaseUpdateRecord.h"
 #include "FileControl.h"
 #include "FileOffers.h"
-#include "GroupRequests.h"
-#include "ContactModelCalls.h"
 #include "GroupCheckRecords.h"
+#include "GroupRequests.h"
 #include "GroupVerifyCommands.h"
 #include "IncomingExchange.h"
-#include "MessageRoutes.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxWindowHolder.h"
+#include "MessageRoutes.h"
 #include "MsgBoxListEx.h"
 #include "MsgChatListDlg.h"
 #include "MultiChatRecords.h"
 #include "NoticeListHolder.h"
+#include "QueuedRequests.h"
 #include "RawSession.h"
 #include "ReadMarks.h"
-#include "QueuedRequests.h"
 #include "ReceivedMessage.h"
 #include "RecentStatements.h"
 #include "RecordingEngine.h"
@@ -315,10 +317,10 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
   GetFileTransferList().Clear();
   RecordingEngine engine;
   RecordingTips tips;
-  CFileOffers offers(m_host, m_incoming, m_events->FileOffers(),
-                     {[] { return std::int64_t{1700000000}; },
-                      [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); },
-                      nullptr});
+  CFileOffers offers(
+      m_host, m_incoming, m_events->FileOffers(),
+      {[] { return std::int64_t{1700000000}; },
+       [this](std::int32_t sender) { return m_events->ReceiveFolderForSender(sender); }, nullptr});
   m_main->window().Accept(kMsgFileOffer, [this](RecordedMessage&, WPARAM wParam, LPARAM lParam) {
     MessageRoutes::OfWindow(m_routed.GetSafeHwnd())->Deliver(kMsgFileOffer, wParam, lParam);
   });
@@ -377,11 +379,12 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
     // The window's item of the offer (waiting in the hidden window, on its file list once
     // shown): refused by "忽略全部", still offered when opened.
     const FileTransferItem* item = nullptr;
-    for (const auto& pending : chat->PendingFileItems())
+    for (const auto& pending : chat->FileCards().PendingFileItems())
       if (pending->fileId == fileId) item = pending.get();
-    if (chat->FileList())
-      for (HTREEITEM shown : chat->FileList()->ItemsInOrder())
-        if (chat->FileList()->Record(shown)->fileId == fileId) item = chat->FileList()->Record(shown);
+    if (chat->FilePage().FileList())
+      for (HTREEITEM shown : chat->FilePage().FileList()->ItemsInOrder())
+        if (chat->FilePage().FileList()->Record(shown)->fileId == fileId)
+          item = chat->FilePage().FileList()->Record(shown);
     ASSERT_NE(item, nullptr);
     if (open) {
       EXPECT_EQ(item->state, FileItemState::kOffered);
@@ -438,8 +441,7 @@ TEST_F(MessageBoxExchange, TheCatchUpOfAReloginRaisesNothingForWhatWasSeenOrSent
     if (db.Open(UserFolders::MainDbPath()) == 0) ApplyMessageIdRecord(db, *id);
   });
   // Quiet copies are recorded like the others.
-  m_main->window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& record, WPARAM,
-                                                   LPARAM lParam) {
+  m_main->window().Accept(kMsgGroupPacketQuiet, [](RecordedMessage& record, WPARAM, LPARAM lParam) {
     if (const std::unique_ptr<PacketCopy> copy = kMsgGroupPacketQuiet.Take(lParam))
       record.bytes = copy->bytes;
   });
@@ -524,8 +526,8 @@ TEST_F(MessageBoxExchange, AnInvitationSentWhileAliceWasAwayReachesHerAtTheNextS
   EXPECT_EQ(records.front().opid, static_cast<std::int32_t>(kCarol));
   EXPECT_EQ(m_groupWindows.Records().UnreadCount(), 1);
   ASSERT_EQ(m_host.pending.Notices().size(), 1u);
-  EXPECT_TRUE(m_host.pending.Notices().front().text1.endsWith(
-      QStringLiteral("邀请您加入群 Platform team")))
+  EXPECT_TRUE(
+      m_host.pending.Notices().front().text1.endsWith(QStringLiteral("邀请您加入群 Platform team")))
       << m_host.pending.Notices().front().text1.toStdString();
 }
 
@@ -535,7 +537,11 @@ TEST_F(MessageBoxExchange, RefusingBobsRequestInTheNoticeListTellsTheServiceAndB
   RawSession bob(m_service->LoginPort(), "bob@demo.pelquardo");
   ASSERT_TRUE(bob.SignedIn());
   BodyBytes request;
-  request.U32(9).U32(kAlice).U32(0).Bytes(AsBytes(Fitted(QStringLiteral("我是鲍勃").toUtf8(), 193))).Zeros(3);
+  request.U32(9)
+      .U32(kAlice)
+      .U32(0)
+      .Bytes(AsBytes(Fitted(QStringLiteral("我是鲍勃").toUtf8(), 193)))
+      .Zeros(3);
   bob.Send(CMDG_FRIEND_REQUEST, request.Get());
   ASSERT_TRUE(bob.Receive(CMDG_FRIEND_REQUEST_ANSWER));
   ASSERT_TRUE(Route(kMsgFriendPacket, CMDG_FRIEND_REQUEST_NOTICE));
@@ -550,9 +556,10 @@ TEST_F(MessageBoxExchange, RefusingBobsRequestInTheNoticeListTellsTheServiceAndB
   window->OnCommand(CMsgChatListDlg::kRefuse);
   EXPECT_EQ(window->List().Model().Count(), 0);
   EXPECT_TRUE(m_groupWindows.Records().Records().empty());
-  EXPECT_EQ(SignedInAccount::QueryInt(SessionPaths::UserFolder() + QStringLiteral("/friend_request.db"),
-                                      QStringLiteral("select count(*) from friend_request"), {}),
-            0);
+  EXPECT_EQ(
+      SignedInAccount::QueryInt(SessionPaths::UserFolder() + QStringLiteral("/friend_request.db"),
+                                QStringLiteral("select count(*) from friend_request"), {}),
+      0);
   // The service took answer 2 (refused) and tells bob so.
   const auto notice = bob.Receive(CMDG_FRIEND_REPLY_NOTICE, 10000);
   ASSERT_TRUE(notice);
@@ -635,8 +642,7 @@ TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAnd
   ASSERT_TRUE(carol.Receive(CMDG_CHAT, 10000));
   ASSERT_TRUE(RouteReceived());
   // Carol brings erin in and takes her out again.
-  carol.Send(CMDG_MULTICHAT_INVITE,
-             BigEndian({kCarol, 9, 3, kCarol, kAlice, kBob, 1, kErin}));
+  carol.Send(CMDG_MULTICHAT_INVITE, BigEndian({kCarol, 9, 3, kCarol, kAlice, kBob, 1, kErin}));
   ASSERT_TRUE(bob.Receive(CMDG_MULTICHAT_INVITE, 10000));
   ASSERT_TRUE(RouteRecord(kMsgMultiChatJoined));
   carol.Send(CMDG_MULTICHAT_LEAVE, BigEndian({kCarol, 9, 1, kErin}));
@@ -655,8 +661,8 @@ TEST_F(MessageBoxExchange, ConversationsAndGroupsWithJoinsAndLeavesReachAliceAnd
   CChatDlg* window = m_chat.Window(entry->window);
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->Conversation().State().created);
-  EXPECT_EQ(Count(QStringLiteral("select count(*) from multilog where create_id=1003 and chat_id=9")),
-            1);
+  EXPECT_EQ(
+      Count(QStringLiteral("select count(*) from multilog where create_id=1003 and chat_id=9")), 1);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from multilogatt a join multilog m on "
                                  "a.multilog_id=m.id where m.create_id=1003 and m.chat_id=9")),
             2);

@@ -30,6 +30,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
+#include "ChatFilePage.h"
 #include "ChatRemoteAssist.h"
 #include "Clock.h"
 #include "CompressThread.h"
@@ -631,7 +632,7 @@ void ScriptedClient::PrintLines() {
 }
 
 void ScriptedClient::PrintFiles() {
-  CFileControl* list = m_window->FileList();
+  CFileControl* list = m_window->FilePage().FileList();
   for (HTREEITEM item : list ? list->ItemsInOrder() : std::vector<HTREEITEM>{}) {
     const FileTransferItem* r = list->Record(item);
     if (!r) continue;
@@ -644,7 +645,7 @@ void ScriptedClient::PrintFiles() {
 }
 
 bool ScriptedClient::PressFileButton(std::uint32_t fileId, int code) {
-  CFileControl* list = m_window->FileList();
+  CFileControl* list = m_window->FilePage().FileList();
   if (!list) return false;
   for (HTREEITEM item : list->ItemsInOrder()) {
     const FileTransferItem* r = list->Record(item);
