@@ -8,11 +8,12 @@
 #include "BroadcastWindowCalls.h"
 #include "ContactDirectory.h"
 #include "ContactStatements.h"
-#include "GroupCommands.h"
+#include "GroupWindowCalls.h"
 #include "Log.h"
 #include "MessageBoxEntryCalls.h"
 #include "PendingNotices.h"
 #include "PostQueue.h"
+#include "PublicGroupInfo.h"
 
 namespace {
 
@@ -98,11 +99,10 @@ const ChatWindowEntry* ChatWindows::FindSingleChatWindow(std::int32_t peerId) co
 
 const ChatWindowEntry* ChatWindows::FindGroupChatWindow(std::int32_t creatorId,
                                                         std::int32_t chatId) const {
-  return FindWindow({Family::Group, creatorId, chatId},
-                    [creatorId, chatId](const ChatDlgFacts& facts) {
-                      return facts.multiPerson && facts.creatorId == creatorId &&
-                             facts.chatId == chatId;
-                    });
+  return FindWindow(
+      {Family::Group, creatorId, chatId}, [creatorId, chatId](const ChatDlgFacts& facts) {
+        return facts.multiPerson && facts.creatorId == creatorId && facts.chatId == chatId;
+      });
 }
 
 const ChatWindowEntry* ChatWindows::FindPublicGroupWindow(std::uint32_t sid) const {
@@ -176,6 +176,23 @@ HWND ChatWindows::OpenNewGroupWindow(const ChatDlgSetup& setup, bool chooseFiles
   return window;
 }
 
+void ChatWindows::OpenPublicGroupWindow(const PublicGroupInfo& group, bool chooseFiles) {
+  ChatDlgCalls& chat = ChatDlgCalls::Current();
+  if (const ChatWindowEntry* open = FindPublicGroupWindow(group.sid)) {
+    const HWND window = open->window;
+    RemoveUnreadSessionKey(open->key, true, true, true, false);
+    chat.ShowAndActivate(window);
+    chat.BringToForeground(window);
+    if (chooseFiles) chat.ChooseAndSendFiles(window);
+    return;
+  }
+  const HWND window = GroupWindowCalls::Current().CreateGroupChatDlg(group);
+  if (window == HWND{}) return;
+  chat.BringToForeground(window);
+  Register(0, window);
+  if (chooseFiles) chat.ChooseAndSendFiles(window);
+}
+
 HWND ChatWindows::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
                                 const std::vector<std::int32_t>& members, bool chooseFiles) {
   // A public group's window is made from the group's stored record (its owner,
@@ -186,7 +203,7 @@ HWND ChatWindows::OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
       LogError(__FILE__, __LINE__, u"no stored public group %d to open\r\n", chatId);
       return HWND{};
     }
-    GroupCommands::OpenGroupChatWindow(group, chooseFiles, *this);
+    OpenPublicGroupWindow(group, chooseFiles);
     const ChatWindowEntry* open = FindPublicGroupWindow(group.sid);
     return open ? open->window : HWND{};
   }

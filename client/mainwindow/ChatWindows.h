@@ -25,6 +25,8 @@
 #include "TrayIconMainWindowCalls.h"
 #include "WinTypes.h"
 
+struct PublicGroupInfo;
+
 class PendingNotices;
 
 // The text a multi-person conversation with too many members is refused with, posted to the
@@ -57,6 +59,9 @@ class ChatWindows {
   // chooseFiles the window's file chooser opens at once. The window, or the null handle.
   HWND OpenGroupChat(std::int32_t creatorId, std::int32_t chatId,
                      const std::vector<std::int32_t>& members, bool chooseFiles);
+  // Opens the chat window of the public group, or brings its open window forward; with
+  // chooseFiles its file chooser opens.
+  void OpenPublicGroupWindow(const PublicGroupInfo& group, bool chooseFiles);
   // A double click on a contact: activates the conversations that hold the contact's first
   // unread key (or its open window), else opens a new window. True when exactly one unread
   // conversation of the contact was waiting.

@@ -103,25 +103,7 @@ void GroupCommands::OpenPublicGroupBySid(std::uint32_t sid, std::int32_t ownId,
   PublicGroupInfo group;
   if (!GetPublicGroupBySid(static_cast<std::int32_t>(sid), group) || group.is_del != 1) return;
   if (ContainsOwnId(group, ownId))
-    OpenGroupChatWindow(group, false, windows);
+    windows.OpenPublicGroupWindow(group, false);
   else
     m_showText(QString::fromUtf16(kLeftTheGroup));
-}
-
-void GroupCommands::OpenGroupChatWindow(const PublicGroupInfo& group, bool chooseFiles,
-                                        ChatWindows& windows) {
-  ChatDlgCalls& chat = ChatDlgCalls::Current();
-  if (const ChatWindowEntry* open = windows.FindPublicGroupWindow(group.sid)) {
-    const HWND window = open->window;
-    windows.RemoveUnreadSessionKey(open->key, true, true, true, false);
-    chat.ShowAndActivate(window);
-    chat.BringToForeground(window);
-    if (chooseFiles) chat.ChooseAndSendFiles(window);
-    return;
-  }
-  const HWND window = GroupWindowCalls::Current().CreateGroupChatDlg(group);
-  if (window == HWND{}) return;
-  chat.BringToForeground(window);
-  windows.Register(0, window);
-  if (chooseFiles) chat.ChooseAndSendFiles(window);
 }

@@ -71,10 +71,6 @@ class GroupCommands {
   // Opens the chat of the public group with this server id when the group is in force and the
   // user is a member; a group the user left is told.
   void OpenPublicGroupBySid(std::uint32_t sid, std::int32_t ownId, ChatWindows& windows);
-  // Opens the chat window of the group, or brings its open window forward; with chooseFiles
-  // its file chooser opens.
-  static void OpenGroupChatWindow(const PublicGroupInfo& group, bool chooseFiles,
-                                  ChatWindows& windows);
 
  private:
   ShowText m_showText;

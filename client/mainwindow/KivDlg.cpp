@@ -893,22 +893,22 @@ void CKivDlg::RegisterMainPanelClicks() {
   RegisterClick(MainElement::kHide, [this] { hide(); });
   RegisterClick(MainElement::kClose, [this] { OnCloseRequest(); });
   RegisterClick(MainElement::kHelpChat, [] { IncomingEventCalls::Current().OpenHelpChat(); });
-  RegisterClick(MainElement::kSystemSetup, [this] { OpenSystemSetup(1); });
-  RegisterClick(MainElement::kMessageManager, [this] { OpenMessageManager(); });
-  RegisterClick(MainElement::kFind, [this] { OpenFindDialog(); });
+  RegisterClick(MainElement::kSystemSetup, [this] { m_openers.OpenSystemSetup(1); });
+  RegisterClick(MainElement::kMessageManager, [this] { m_openers.OpenMessageManager(); });
+  RegisterClick(MainElement::kFind, [this] { m_openers.OpenFindDialog(); });
   RegisterClick(MainElement::kMailClient, [] {
     if (!g_strMailClientPath.isEmpty()) RunMailClient(DetachedLauncher());
   });
   RegisterClick(MainElement::kMessageBox, [] { IncomingEventCalls::Current().OpenMessageBox(0); });
   RegisterClick(MainElement::kWebLink, [this] { OpenWebLink(QString()); });
-  RegisterClick(MainElement::kSkinChooser, [this] { OpenSkinChooser(); });
+  RegisterClick(MainElement::kSkinChooser, [this] { m_openers.OpenSkinChooser(); });
   RegisterClick(MainElement::kOwnAvatar, [] { SettingsCalls::Current().OpenPersonalSetup(); });
   RegisterClick(MainElement::kLoginPlaces, [this] { m_logins.OpenLoginManager(); });
-  RegisterClick(MainElement::kGroupAdministration, [this] { OpenGroupAdministration(); });
+  RegisterClick(MainElement::kGroupAdministration, [this] { m_openers.OpenGroupAdministration(); });
   RegisterClick(MainElement::kSignatureEdit,
                 [] { IncomingEventCalls::Current().BeginSignatureEdit(); });
-  RegisterClick(MainElement::kNewConversation, [this] { StartNewConversation(); });
-  RegisterClick(MainElement::kFeedPublish, [this] { OpenFeedPublish(); });
+  RegisterClick(MainElement::kNewConversation, [this] { m_openers.StartNewConversation(); });
+  RegisterClick(MainElement::kFeedPublish, [this] { m_openers.OpenFeedPublish(); });
 }
 
 void CKivDlg::BuildMainPanel() {
@@ -987,70 +987,6 @@ void CKivDlg::SetUpMainPanelElements() {
 LRESULT CKivDlg::OnLoginPlacesChanged(WPARAM, LPARAM) {
   m_logins.UpdateLoginPlaces();
   return 0;
-}
-
-void CKivDlg::OpenSystemSetup(int page) {
-  SettingsCalls::Current().OpenSystemSetupPage(page);
-}
-
-void CKivDlg::OpenFileTransferSettings() {
-  OpenSystemSetup(1);
-  SettingsCalls::Current().SelectSystemSetupPage(6);
-}
-
-void CKivDlg::OpenMessageManager() {
-  // Its creation may run the event loop: a second call meanwhile returns at once.
-  if (m_bOpeningMessageManager) return;
-  m_bOpeningMessageManager = true;
-  HistoryCalls::Current().OpenMessageManager();
-  m_bOpeningMessageManager = false;
-}
-
-void CKivDlg::OpenFindDialog() {
-  ContactPaneCalls::Current().OpenFindDialog();
-}
-
-void CKivDlg::OpenSkinChooser() {
-  // Below the skin button, its right part under the button.
-  QRect button;
-  Element(MainElement::kSkinChooser).GetRect(button);
-  const QPoint topLeft(button.x() + button.width() - 310, button.y() + button.height());
-  m_popupWindow = TipsCalls::Current().OpenSkinChooser(topLeft);
-}
-
-bool CKivDlg::PopupInFront() const {
-  return m_popupWindow && m_popupWindow->isActiveWindow();
-}
-
-void CKivDlg::OpenGroupAdministration() {
-  ContactModelCalls::Current().OpenGroupAdministration();
-}
-
-void CKivDlg::OpenFeedPublish() {
-  FeedCalls::Current().OpenFeedPublish();
-}
-
-void CKivDlg::OpenWebLink(const QString& address) {
-  if (address.isEmpty()) {
-    const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
-    if (connection)
-      CLoginWeb::OpenWebMail(CCommunicate::GetMainAccount(), connection->GetPasswordHash());
-    return;
-  }
-  if (!OpenWebUrl(address)) LogInfo(u"link not opened: %s\r\n", address);
-}
-
-void CKivDlg::StartNewConversation() {
-  const std::int32_t ownId = OwnRecord().m_nId;
-  const std::optional<std::vector<std::int32_t>> picked =
-      ContactViewWindowCalls::Current().PickContacts(ownId);
-  if (!picked) return;
-  const std::vector<std::int32_t> partners = PickedPartners(*picked, ownId);
-  if (partners.size() == 1) {
-    m_chatWindows.OpenChatWindow(partners.front(), false);
-  } else if (partners.size() >= 2) {
-    m_chatWindows.StartMultiChat(false, partners);
-  }
 }
 
 // ----- Layout -----

@@ -33,10 +33,12 @@
 #include "ExControl.h"
 #include "GroupCommands.h"
 #include "MainContactDrag.h"
+#include "MainPanelElements.h"
 #include "MainSearchBox.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
+#include "MainWindowOpeners.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
@@ -255,19 +257,10 @@ class CKivDlg : public CTenSileDialog {
   // Gives every element of the panel its kind, caption, tip and fixed look and puts it into
   // the element map. Once, from the initialisation.
   void BuildMainPanel();
-  // Window openers: each opens its window, or raises the open one.
-  void OpenSystemSetup(int page);
-  void OpenFileTransferSettings();
-  void OpenMessageManager();
-  void OpenFindDialog();
-  void OpenSkinChooser();
-  void OpenGroupAdministration();
-  void OpenFeedPublish();
-  // Opens a web link (http, https or mailto only) in the browser; an empty address opens the
-  // account's web mailbox signed in.
-  void OpenWebLink(const QString& address);
-  // Picks contacts and opens a conversation with the one picked, or a conversation of several.
-  void StartNewConversation();
+  // The windows the buttons and menus open.
+  CMainWindowOpeners& Openers() { return m_openers; }
+  // The new-mail tip opens the account's web mailbox through the window.
+  void OpenWebLink(const QString& address) { m_openers.OpenWebLink(address); }
   // Places the elements, the search box and the content areas for the client size, and keeps
   // the size in setup.ini.
   void LayoutPanels();
@@ -278,8 +271,6 @@ class CKivDlg : public CTenSileDialog {
   void ShowFeedTab(bool shown);
   // The places of the last layout (the tab part applies the content areas).
   const MainLayout& Layout() const { return m_layout; }
-  // The window opened in front of the main window (the skin chooser) has the focus.
-  bool PopupInFront() const;
   // The background colour of the search box, picked from the painted background (0 until the
   // first paint).
   COLORREF SearchBoxColor() const { return m_clrSearchBox; }
@@ -320,12 +311,17 @@ class CKivDlg : public CTenSileDialog {
 
   std::map<int, std::function<void()>> m_clickActions;
   QFont m_nameFont;  // the own name: 18 px "宋体" 600
-  bool m_bOpeningMessageManager = false;
   COLORREF m_clrSearchBox = 0;
   QRect m_rcSignature;
   QRect m_rcWaitingVisitors;
   MainLayout m_layout;
-  QPointer<QWidget> m_popupWindow;
+  CMainWindowOpeners m_openers{[this] {
+                                 // Below the skin button, on the screen.
+                                 QRect button;
+                                 Element(MainElement::kSkinChooser).GetRect(button);
+                                 return button;
+                               },
+                               [this] { return OwnRecord().m_nId; }, m_chatWindows};
   // ===== Tabs and content areas =====
  public:
   // The tab row's selection and the content areas below it.

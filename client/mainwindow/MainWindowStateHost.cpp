@@ -196,7 +196,7 @@ void MainWindowStateHost::SetTopmost(bool topmost) {
 }
 
 bool MainWindowStateHost::PopupInFront() {
-  return m_window.PopupInFront();
+  return m_window.Openers().PopupInFront();
 }
 
 CWnd* MainWindowStateHost::TrayOwner() {

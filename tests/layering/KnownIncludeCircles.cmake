@@ -17,7 +17,6 @@ set(KNOWN
     "client/events/boxwindow:MsgBoxListDelegate,MsgBoxListEx"
     "client/events/tray:MsgBoxList,MsgBoxTipDelegate"
     "client/history:MsgDB,MsgDBLists,MsgDBNames"
-    "client/mainwindow:ChatWindows,GroupCommands"
     "client/mainwindow:FriendVerifyDispatch,KivDlg,MainWindowCommandHost,MainWindowDesktop,MainWindowStateHost,MainWindowTimers,OwnConnection,UpwardCallsRelay"
     "client/messageview:EditImageDlg,ImageDlg,ImageListDlg,ImageManageDlg,ImagePicker"
     "client/messageview:GraffitiEdit,GraffitiEditPicture"

@@ -109,7 +109,7 @@ TEST_F(KivDlgPanelTest, ClicksOpenTheirWindows) {
 
 TEST_F(KivDlgPanelTest, TheFileTransferSettingsAreTheSystemSettingsOnTheirTransferPage) {
   Open();
-  m_window.OpenFileTransferSettings();
+  m_window.Openers().OpenFileTransferSettings();
   EXPECT_EQ(CallRecorder::Lines(),
             QStringList({"the settings will open page 1 of the system settings",
                          "the settings will show page 6 of the open system settings"}));
@@ -128,15 +128,15 @@ TEST_F(KivDlgPanelTest, TheSkinChooserKeepsTheDockedWindowOpenWhileItHasTheFocus
     std::unique_ptr<QWidget> chooser;
   } tips;
   Open();
-  EXPECT_FALSE(m_window.PopupInFront());
+  EXPECT_FALSE(m_window.Openers().PopupInFront());
   ClickElement(20);
   ASSERT_TRUE(tips.chooser);
   ShowActive(tips.chooser.get(), tips.chooser->pos());
-  EXPECT_TRUE(m_window.PopupInFront());
+  EXPECT_TRUE(m_window.Openers().PopupInFront());
   ShowActive(&m_window);
-  EXPECT_FALSE(m_window.PopupInFront());
+  EXPECT_FALSE(m_window.Openers().PopupInFront());
   tips.chooser.reset();
-  EXPECT_FALSE(m_window.PopupInFront());
+  EXPECT_FALSE(m_window.Openers().PopupInFront());
 }
 
 TEST_F(KivDlgPanelTest, TheSkinChooserOpensBelowItsButton) {
@@ -184,7 +184,7 @@ TEST_F(KivDlgPanelTest, ASecondMessageManagerRequestWhileTheFirstOpensReturnsAtO
     explicit ReenteringHistory(CKivDlg& window) : m_window(window) { Register(this); }
     ~ReenteringHistory() override { Register(nullptr); }
     void OpenMessageManager() override {
-      if (++opened < 3) m_window.OpenMessageManager();
+      if (++opened < 3) m_window.Openers().OpenMessageManager();
     }
     int opened = 0;
 
@@ -192,9 +192,9 @@ TEST_F(KivDlgPanelTest, ASecondMessageManagerRequestWhileTheFirstOpensReturnsAtO
     CKivDlg& m_window;
   } history(m_window);
   Open();
-  m_window.OpenMessageManager();
+  m_window.Openers().OpenMessageManager();
   EXPECT_EQ(history.opened, 1);
-  m_window.OpenMessageManager();
+  m_window.Openers().OpenMessageManager();
   EXPECT_EQ(history.opened, 2);
 }
 
@@ -263,11 +263,11 @@ TEST_F(KivDlgPanelTest, ANewConversationOpensForOneOtherOrSeveral) {
 TEST_F(KivDlgPanelTest, LinksOpenOnlyWebAndMailAddressesAndNeverABrowserForWebMail) {
   RecordingOpener opener;
   Open();
-  m_window.OpenWebLink(QStringLiteral("https://example.org/a?b=1"));
-  m_window.OpenWebLink(QStringLiteral("mailto:bob@example.org"));
-  m_window.OpenWebLink(QStringLiteral("file:///etc/passwd"));
-  m_window.OpenWebLink(QStringLiteral("javascript:alert(1)"));
-  m_window.OpenWebLink(QString());
+  m_window.Openers().OpenWebLink(QStringLiteral("https://example.org/a?b=1"));
+  m_window.Openers().OpenWebLink(QStringLiteral("mailto:bob@example.org"));
+  m_window.Openers().OpenWebLink(QStringLiteral("file:///etc/passwd"));
+  m_window.Openers().OpenWebLink(QStringLiteral("javascript:alert(1)"));
+  m_window.Openers().OpenWebLink(QString());
   EXPECT_EQ(opener.opened, QStringList({"https://example.org/a?b=1", "mailto:bob@example.org"}));
 }
 
