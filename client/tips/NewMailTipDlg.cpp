@@ -83,7 +83,6 @@ bool CNewMailTipDlg::OnInitDialog() {
   }
   LoadSkin();
   LayOutEvent();
-  m_timers.SetTimer(kTickTimer, 100);
   return true;
 }
 
@@ -108,6 +107,10 @@ void CNewMailTipDlg::LoadSkin() {
 
 void CNewMailTipDlg::QueueEvent(int kind, const QString& text) {
   m_queue.Queue(kind, text);
+  // The tick runs only while an event waits or holds the tip.
+  if (m_ticking) return;
+  m_ticking = true;
+  m_timers.SetTimer(kTickTimer, kTickMs);
 }
 
 void CNewMailTipDlg::OnTimer(UINT_PTR id) {
@@ -131,6 +134,10 @@ void CNewMailTipDlg::OnTimer(UINT_PTR id) {
     case NewMailQueue::Step::None:
       break;
   }
+  if (!m_queue.Showing() && m_queue.Waiting() == 0) {
+    m_timers.KillTimer(kTickTimer);
+    m_ticking = false;
+  }
 }
 
 void CNewMailTipDlg::Show() {
@@ -142,7 +149,7 @@ void CNewMailTipDlg::Show() {
   QString body = fields.mid(1, 3).join(QString());
   if (m_queue.Current().kind == 8 && fields.size() >= 5) body += u'\n' + fields[4].mid(3);
   SendDesktopNotification(QStringLiteral("您的帐户：") + fields.value(0), body,
-                          NewMailQueue::kTicksShown * 100);
+                          NewMailQueue::kTicksShown * kTickMs);
 }
 
 void CNewMailTipDlg::LayOutEvent() {

@@ -23,7 +23,9 @@ class CNewMailTipDlg final : public CExDialog {
  public:
   static constexpr int kWidth = 310;
   static constexpr int kHeight = 130;
+  // The queue's tick, which runs only while an event waits or holds the tip.
   static constexpr UINT_PTR kTickTimer = 1;
+  static constexpr UINT kTickMs = 100;
   enum Element { kClose = 1, kSubjectLabel = 3, kSubject = 4, kFourthLine = 6, kViewAll = 7 };
 
   // openMail opens the web mail (the main window's web sign-on); timers: the tip's own
@@ -57,6 +59,7 @@ class CNewMailTipDlg final : public CExDialog {
   std::unique_ptr<TimerHost> m_ownTimers;
   TimerHost& m_timers;
   NewMailQueue m_queue;
+  bool m_ticking = false;  // kTickTimer runs
   const QImage* m_background = nullptr;
   QImage m_icon;
   std::array<CExControl, kViewAll + 1> m_elements;

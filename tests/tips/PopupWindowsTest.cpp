@@ -147,6 +147,36 @@ TEST_F(PopupWindowsTest, SwitchedOffTheMailEventsDrainWithoutShowing) {
   EXPECT_FALSE(tip.isVisible());
 }
 
+// The tip's tick runs only while a mail event waits or holds the tip: made, or with the last
+// event's ten seconds over, the tip wakes the program no more.
+TEST_F(PopupWindowsTest, TheMailTipTicksOnlyWhileAnEventWaitsOrShows) {
+  UserSetup::Instance().popNewMail = 1;
+  CNewMailTipDlg tip({}, &m_clock);
+  m_clock.onTimer = [&](UINT_PTR id) { tip.OnTimer(id); };
+  tip.Create();
+  EXPECT_FALSE(m_clock.Armed(CNewMailTipDlg::kTickTimer));
+  tip.QueueEvent(8, kOneMail);
+  EXPECT_EQ(m_clock.Period(CNewMailTipDlg::kTickTimer), 100u);
+  m_clock.Advance(100);
+  ASSERT_TRUE(tip.isVisible());
+  // A second event queued while the first shows keeps the tick where it was.
+  m_clock.Advance(50);
+  tip.QueueEvent(9, QStringLiteral("li@x.cn\r您有\r3\r封新邮件"));
+  m_clock.Advance(9950);  // the hundredth tick of the first event, at 10100 ms
+  EXPECT_FALSE(tip.isVisible());
+  EXPECT_TRUE(m_clock.Armed(CNewMailTipDlg::kTickTimer));
+  m_clock.Advance(100);
+  ASSERT_TRUE(tip.isVisible());
+  EXPECT_EQ(tip.Queue().Current().kind, 9);
+  m_clock.Advance(10000);  // the hundredth tick of the second event, at 20200 ms
+  EXPECT_FALSE(tip.isVisible());
+  EXPECT_FALSE(m_clock.Armed(CNewMailTipDlg::kTickTimer));
+  // A later event starts it again.
+  tip.QueueEvent(8, kOneMail);
+  m_clock.Advance(100);
+  EXPECT_TRUE(tip.isVisible());
+}
+
 TEST_F(PopupWindowsTest, TheTimedTipClosesAfterTenSecondsAndSoundsAsTheSettingsSay) {
   struct Case {
     int voiceOn;
