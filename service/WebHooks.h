@@ -6,6 +6,10 @@
 //                                                   the credential (hex MD5 of the password) is
 //                                                   checked against the directory and only the
 //                                                   sign-in code derived from it is kept
+//   webmail new-mail <account> <1|2> <text-hex>     a new-mail notice (293) to the account's
+//                                                   sessions: one mail (1) or several (2), the
+//                                                   text at most kMostNewMailBytes; answers
+//                                                   "ok" and the number of sessions reached
 
 #include "RequestFamily.h"
 
@@ -22,6 +26,9 @@ class WebHooks : public RequestFamily {
   // Stores a published file (also used by the visitor simulator for visitors' pictures).
   static void Publish(Directory& directory, const std::string& path, const std::string& contentType,
                       const std::vector<std::uint8_t>& body);
+
+  // A notice goes in one packet.
+  static constexpr std::size_t kMostNewMailBytes = 1024;
 
  private:
   Directory& m_directory;
