@@ -1,8 +1,11 @@
 #include "WebHooks.h"
 
 #include "AccountBinding.h"
+#include "BodyBytes.h"
+#include "CommandNumbers.h"
 #include "Directory.h"
 #include "HexText.h"
+#include "PersonQueries.h"
 #include "SqlStatement.h"
 #include "WebSite.h"
 
@@ -20,7 +23,7 @@ void WebHooks::Publish(Directory& directory, const std::string& path,
   insert.Step();
 }
 
-std::optional<std::string> WebHooks::OnHook(ServiceHub& /*hub*/,
+std::optional<std::string> WebHooks::OnHook(ServiceHub& hub,
                                             const std::vector<std::string>& words) {
   if (words.size() == 5 && words[0] == "web" && words[1] == "publish") {
     if (!words[2].starts_with('/')) return "error path must begin with /";
@@ -46,6 +49,17 @@ std::optional<std::string> WebHooks::OnHook(ServiceHub& /*hub*/,
     const auto account = m_directory.FindAccount(words[2]);
     if (!account) return "error no such account";
     return AccountBinding::OnHook(m_directory.Database(), words[1], account->account);
+  }
+  if (words.size() == 5 && words[0] == "webmail" && words[1] == "new-mail") {
+    constexpr const char* kUsage = "error usage: webmail new-mail <account> <1|2> <text-hex>";
+    const auto userId = PersonIdOf(m_directory, words[2]);
+    if (!userId) return "error no such account";
+    if (words[3] != "1" && words[3] != "2") return kUsage;
+    const auto text = ParseHex(words[4]);
+    if (!text || text->size() > kMostNewMailBytes) return "error bad hex or text too long";
+    BodyBytes body;
+    body.U32(words[3] == "1" ? 1 : 2).U32(static_cast<std::uint32_t>(text->size())).Bytes(*text);
+    return "ok " + std::to_string(hub.SendTo(*userId, CMDG_NEW_MAIL, body.Get()));
   }
   return std::nullopt;
 }

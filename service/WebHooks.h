@@ -10,6 +10,10 @@
 //                                                   followed: its waiting e-mail is bound
 //   bind code <account>                             "ok <code>": the SMS code last sent
 //   bind expire <account>                           the SMS code last sent has expired
+//   webmail new-mail <account> <1|2> <text-hex>     a new-mail notice (293) to the account's
+//                                                   sessions: one mail (1) or several (2), the
+//                                                   text at most kMostNewMailBytes; answers
+//                                                   "ok" and the number of sessions reached
 
 #include "RequestFamily.h"
 
@@ -26,6 +30,9 @@ class WebHooks : public RequestFamily {
   // Stores a published file (also used by the visitor simulator for visitors' pictures).
   static void Publish(Directory& directory, const std::string& path, const std::string& contentType,
                       const std::vector<std::uint8_t>& body);
+
+  // A notice goes in one packet.
+  static constexpr std::size_t kMostNewMailBytes = 1024;
 
  private:
   Directory& m_directory;

@@ -1,5 +1,6 @@
 #include "MailNotices.h"
 
+#include "ConnectionMessages.h"
 #include "IncomingMessages.h"
 #include "MainWindowMessages.h"
 #include "TipMessage.h"

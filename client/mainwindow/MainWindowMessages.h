@@ -22,8 +22,6 @@ inline constexpr Msg<QString> kMsgSkinChosen{WM_USER + 2040};  // 3064
 // The broadcast window's notice that the restrictions refused recipients: the refusal text.
 inline constexpr Msg<QString> kMsgSendRefusedNotice{WM_USER + 2068};  // 3092
 inline constexpr UINT kMsgUnreadCount = WM_USER + 2101;               // 3125
-inline constexpr UINT kMsgNewMail = WM_USER + 2102;                   // 3126
-inline constexpr UINT kMsgNewMail2 = WM_USER + 2103;                  // 3127
 // The feed's pages and list queries (the answers and keys are declared by the feed).
 inline constexpr UINT kMsgFeedClick = WM_USER + 2120;         // 3144
 inline constexpr UINT kMsgFeedPersonalPage = WM_USER + 2121;  // 3145

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "ConnectionMessages.h"
 #include "MailNotices.h"
 #include "MainWindowMessages.h"
 #include "RecordingSoundPlayer.h"

@@ -11,6 +11,7 @@
 #include "ChatFileCards.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
+#include "ConnectionMessages.h"
 #include "ContactStore.h"
 #include "FileControl.h"
 #include "GeneratedSkin.h"

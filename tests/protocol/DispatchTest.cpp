@@ -192,3 +192,47 @@ TEST_F(Dispatch, ASystemNoticeRecordsItsMessageNumber) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->value, (std::int64_t{1} << 32) + 2);
 }
+
+// A new-mail notice reaches the main window as 3126 (one mail) or 3127 (several) with its text;
+// a notice of another form, one whose text is longer than what arrived, and one too short for
+// its two numbers are dropped.
+TEST_F(Dispatch, ANewMailNoticeReachesTheMainWindowOnlyWhenWhole) {
+  for (const UINT id : {kMsgNewMail, kMsgNewMail2}) {
+    main.window().Accept(id, [id](RecordedMessage& record, WPARAM, LPARAM lParam) {
+      if (const auto text = Msg<QString>{id}.Take(lParam)) record.text = *text;
+    });
+  }
+  const std::string text = "alice@demo\r您有\r1\r封新邮件\r主题：周报\r发件人bob";
+  const auto notice = [&](std::uint32_t form, std::uint32_t length, std::size_t cut) {
+    std::vector<std::uint8_t> body = U32s({form, length});
+    body.insert(body.end(), text.begin(), text.end());
+    body.resize(body.size() - cut);
+    return body;
+  };
+  const auto size = static_cast<std::uint32_t>(text.size());
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> body;
+    UINT posted;  // 0: nothing
+  };
+  const Case cases[] = {
+      {"one mail", notice(1, size, 0), kMsgNewMail},
+      {"several", notice(2, size, 0), kMsgNewMail2},
+      {"another form", notice(3, size, 0), 0},
+      {"text cut short", notice(1, size, 1), 0},
+      {"no numbers", {0, 0, 0, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main.window().Clear();
+    Run(Single(CMDG_NEW_MAIL, c.body));
+    const std::vector<RecordedMessage> posted = main.window().Messages();
+    if (c.posted == 0) {
+      EXPECT_TRUE(posted.empty());
+      continue;
+    }
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, c.posted);
+    EXPECT_EQ(posted[0].text, QString::fromStdString(text));
+  }
+}

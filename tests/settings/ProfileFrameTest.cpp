@@ -321,8 +321,8 @@ TEST_F(ProfileFrame, AnotherContactsFrameIsReadOnly) {
   SaveScreenshot(Grab(&frame), u"profile-other-base"_qs);
   frame.ShowPage(CPersonalSetupDlg::kContactPage);
   CPersonalContactDlg& contact = PageOf<CPersonalContactDlg>(frame);
-  EXPECT_TRUE(contact.AddressBox()->isVisible());
-  EXPECT_EQ(contact.AddressBox()->toPlainText(), u"Bob street 9"_qs);
+  EXPECT_TRUE(contact.ElementAt(CPersonalContactDlg::kAddressText).m_bVisible);
+  EXPECT_EQ(ShownText(contact.ElementAt(CPersonalContactDlg::kAddressText)), u"Bob street 9"_qs);
   EXPECT_TRUE(contact.EmailBox()->isReadOnly());
   SaveScreenshot(Grab(&frame), u"profile-other-contact"_qs);
   frame.ShowPage(CPersonalSetupDlg::kDetailPage);
@@ -335,6 +335,78 @@ TEST_F(ProfileFrame, AnotherContactsFrameIsReadOnly) {
   ASSERT_TRUE(Closed());
   EXPECT_TRUE(TakeQueuedPackets().empty());
   EXPECT_EQ(QueryText(u"SELECT name FROM contact WHERE id=43"_qs), u"Bob Wu"_qs);
+}
+
+// The boxes of a page that the user could type into or choose from, as shown now.
+std::vector<QWidget*> ShownInputs(QWidget& page) {
+  std::vector<QWidget*> shown;
+  for (QWidget* child : page.findChildren<QWidget*>()) {
+    const bool input = qobject_cast<QLineEdit*>(child) || qobject_cast<QPlainTextEdit*>(child) ||
+                       qobject_cast<QComboBox*>(child);
+    if (input && child->isVisible()) shown.push_back(child);
+  }
+  return shown;
+}
+
+// Another contact's pages show no box at all: every value stands as a plain text on its
+// label's row, drawn in the value colour (the nickname in bold beside the avatar); the own
+// frame keeps its boxes and shows none of these texts.
+TEST_F(ProfileFrame, AnotherContactsValuesStandAsPlainTexts) {
+  // A signature too long for one row runs on over the next rows.
+  const QString signature =
+      u"每天进步一点点，认真对待每一件事情，努力把工作做到最好，也照顾好家人和自己的身体健康"_qs;
+  Exec(u"UPDATE contact SET description=? WHERE id=?"_qs, {signature, kColleague});
+  CPersonalSetupDlg& frame = Open(kColleague, CPersonalSetupDlg::Mode::kOther);
+  struct Value {
+    int page;
+    int element;
+    QString text;
+  };
+  const Value values[] = {
+      {CPersonalSetupDlg::kBasePage, CPersonalBaseDlg::kNicknameText, u"Bobby"_qs},
+      {CPersonalSetupDlg::kBasePage, CPersonalBaseDlg::kAccountText, u"bob@x.cn"_qs},
+      {CPersonalSetupDlg::kBasePage, CPersonalBaseDlg::kFullNameText, u"Bob Wu"_qs},
+      {CPersonalSetupDlg::kBasePage, CPersonalBaseDlg::kSexText, u"男"_qs},
+      {CPersonalSetupDlg::kBasePage, CPersonalBaseDlg::kSignatureText, signature},
+      {CPersonalSetupDlg::kContactPage, CPersonalContactDlg::kEmailText, u"bob@x.cn"_qs},
+      {CPersonalSetupDlg::kContactPage, CPersonalContactDlg::kMobileText, u"13900001111"_qs},
+      {CPersonalSetupDlg::kContactPage, CPersonalContactDlg::kTelText, QString()},
+      {CPersonalSetupDlg::kContactPage, CPersonalContactDlg::kAddressText, u"Bob street 9"_qs},
+      {CPersonalSetupDlg::kDetailPage, CPersonalDetialDlg::kCountryText, QString()},
+  };
+  for (const int number : {CPersonalSetupDlg::kBasePage, CPersonalSetupDlg::kContactPage,
+                           CPersonalSetupDlg::kDetailPage}) {
+    SCOPED_TRACE(number);
+    frame.ShowPage(number);
+    CProfilePageDlg& page = *frame.Page(number);
+    ASSERT_TRUE(page.isVisible());
+    EXPECT_TRUE(ShownInputs(page).empty());
+    const QImage shown = Grab(&page);
+    SaveScreenshot(Grab(&frame), u"profile-other-values-%1"_qs.arg(number));
+    for (const Value& value : values) {
+      if (value.page != number) continue;
+      SCOPED_TRACE(value.element);
+      const CExControl& element = page.ElementAt(value.element);
+      EXPECT_TRUE(element.m_bVisible);
+      EXPECT_EQ(ShownText(element), value.text);
+      EXPECT_EQ(HasInk(shown, element.ClientRect(), QColor(57, 57, 57)), !value.text.isEmpty());
+    }
+  }
+  CPersonalBaseDlg& base = PageOf<CPersonalBaseDlg>(frame);
+  EXPECT_FALSE(base.ElementAt(CPersonalBaseDlg::kNicknameLabel).m_bVisible);
+  EXPECT_GE(base.ElementAt(CPersonalBaseDlg::kSignatureText).m_items.size(), 2u);
+
+  ShowActive(&frame);
+  PressKey(&frame, Qt::Key_Escape);
+  ASSERT_TRUE(Closed());
+  CPersonalSetupDlg& own = Open(kOwnId, CPersonalSetupDlg::Mode::kOwn);
+  CPersonalBaseDlg& ownBase = PageOf<CPersonalBaseDlg>(own);
+  ASSERT_TRUE(ownBase.isVisible());
+  EXPECT_FALSE(ShownInputs(ownBase).empty());
+  EXPECT_TRUE(ownBase.FullNameBox()->isVisible());
+  for (int id : {CPersonalBaseDlg::kNicknameText, CPersonalBaseDlg::kAccountText,
+                 CPersonalBaseDlg::kSignatureText})
+    EXPECT_FALSE(ownBase.ElementAt(id).m_bVisible) << id;
 }
 
 // A visitor has no contact row: the frame shows the name, sex, remark and region it is given,

@@ -222,6 +222,9 @@ inline constexpr CommandNumber CMDG_VISITOR_OFFLINE_FILE = 288;      // C→S
 inline constexpr CommandNumber CMDG_APP_VISITOR_OFFLINE_FILE = 289;  // S→C
 inline constexpr CommandNumber CMDG_APP_VISITOR_SEND_RESULT = 290;   // S→C
 inline constexpr CommandNumber CMDG_VISITOR_TYPING = 292;
+// New mail in the account's web mailbox: {u32 form (1 one mail, 2 several), u32 length, the
+// notice's UTF-8 text}.
+inline constexpr CommandNumber CMDG_NEW_MAIL = 293;  // S→C
 inline constexpr CommandNumber CMDG_WEB_VISITOR_OFFLINE_FILE = 294;     // S→C
 inline constexpr CommandNumber CMDG_WECHAT_VISITOR_OFFLINE_FILE = 295;  // S→C
 
@@ -419,6 +422,7 @@ inline constexpr CommandNumber kServerToClientCommands[] = {
     CMDG_APP_VISITOR_OFFLINE_FILE,
     CMDG_APP_VISITOR_SEND_RESULT,
     CMDG_VISITOR_TYPING,
+    CMDG_NEW_MAIL,
     CMDG_WEB_VISITOR_OFFLINE_FILE,
     CMDG_WECHAT_VISITOR_OFFLINE_FILE,
     CMDG_QR_CODE,

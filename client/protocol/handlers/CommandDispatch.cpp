@@ -64,6 +64,24 @@ void SetLoginResult(const InboundPacket& /*message*/, int /*origin*/) {
   LoginResultCode = Code;
 }
 
+// A new-mail notice to the main window (3126 one mail, 3127 several) with its text; a form
+// other than 1 or 2, or a text longer than what arrived, is dropped (logged).
+void OnNewMail(const InboundPacket& message, int /*origin*/) {
+  const std::size_t size = message.BodySize();
+  const std::uint8_t* body = message.Body();
+  const std::uint32_t form = size >= 8 ? LoadU32BE(body) : 0;
+  const std::uint32_t length = size >= 8 ? LoadU32BE(body + 4) : 0;
+  if (size < 8 || (form != 1 && form != 2) || length > size - 8) {
+    LogError(__FILE__, __LINE__, u"new-mail notice dropped (%u bytes)\r\n",
+             static_cast<std::uint32_t>(size));
+    return;
+  }
+  auto text = std::make_unique<QString>(
+      QString::fromUtf8(reinterpret_cast<const char*>(body + 8), static_cast<qsizetype>(length)));
+  PostToWindow(GetMainWindowHandle(), form == 1 ? kMsgNewMail : kMsgNewMail2, 0,
+               PostedPayload(std::move(text)));
+}
+
 void OnSystemNoticeRoutine(const InboundPacket& message, int /*origin*/) {
   OnSystemNotice(message);
 }
@@ -191,6 +209,7 @@ constexpr auto kRoutes = std::to_array<CommandRoute>({
     {CMDG_APP_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
     {CMDG_APP_VISITOR_SEND_RESULT, OnVisitorPacket},
     {CMDG_VISITOR_TYPING, OnVisitorTyping},
+    {CMDG_NEW_MAIL, OnNewMail},
     {CMDG_WEB_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
     {CMDG_WECHAT_VISITOR_OFFLINE_FILE, OnOfflineFileEvent},
 });

@@ -64,6 +64,10 @@ inline constexpr Msg<PacketCopy> kMsgVisitorPacket{WM_USER + 2146};  // 3170: co
 inline constexpr UINT kMsgQuickRepliesChanged = WM_USER + 2148;  // 3172: 0, 0: reload replies
 // To the application-centre panel: wparam a code (7 the vote right), lparam a number.
 inline constexpr UINT kMsgVoteEvent = WM_USER + 2115;  // 3139
+// A new-mail notice (CMDG_NEW_MAIL) to the main window: one mail (3126) or several (3127), 0,
+// the notice's text (QString), its fields separated by carriage returns.
+inline constexpr UINT kMsgNewMail = WM_USER + 2102;   // 3126
+inline constexpr UINT kMsgNewMail2 = WM_USER + 2103;  // 3127
 // To the quick-reply panel: wparam 2, lparam the result of a refused new reply.
 inline constexpr UINT kMsgQuickReplyAddFailed = WM_USER + 2151;  // 3175
 // Visitors (VisitorRecords.h).

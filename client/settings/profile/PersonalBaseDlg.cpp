@@ -39,8 +39,20 @@ void CPersonalBaseDlg::CreateElements() {
       {kRemarkText, CExControl::kLabel, u"", QRect(80, 102, 309, 15), kValue},
       {kRegionLabel, CExControl::kLabel, u"地区：", QRect(5, 222, 70, 15), kLabel},
       {kRegionText, CExControl::kLabel, u"", QRect(80, 222, 309, 60), kValue},
+      {kNicknameText, CExControl::kLabel, u"", QRect(164, 14, 225, 24), kValue},
+      {kAccountText, CExControl::kLabel, u"", QRect(80, 102, 309, 15), kValue},
+      {kFullNameText, CExControl::kLabel, u"", QRect(80, 142, 309, 15), kValue},
+      {kSexText, CExControl::kLabel, u"", QRect(80, 182, 309, 15), kValue},
+      {kSignatureText, CExControl::kLabel, u"", QRect(80, 222, 309, 132), kValue},
   });
-  for (int id : {kRemarkLabel, kRemarkText, kRegionLabel, kRegionText})
+  // The nickname stands in bold as an item of the element's alternate font.
+  ElementAt(kNicknameText).SetAltFont(16, 600, false, QStringLiteral("宋体"));
+  CExControl& signature = ElementAt(kSignatureText);
+  signature.m_bMultiLine = true;
+  signature.m_bWrapText = true;
+  signature.m_nLineHeight = 22;
+  for (int id : {kRemarkLabel, kRemarkText, kRegionLabel, kRegionText, kNicknameText, kAccountText,
+                 kFullNameText, kSexText, kSignatureText})
     ElementAt(id).SetVisible(false);
   m_account = AddEdit(QRect(80, 100, 309, 20), 256);
   m_account->setReadOnly(true);
@@ -127,10 +139,47 @@ void CPersonalBaseDlg::SetViewMode() {
   m_sex->setEnabled(false);
   ElementAt(kChangeAvatar).SetVisible(false);
   ElementAt(kFullNameLabel).m_strText = QStringLiteral("姓名：");
+  ShowValueTexts();
   update();
 }
 
+void CPersonalBaseDlg::ShowValueTexts() {
+  for (QWidget* box : {static_cast<QWidget*>(m_account), static_cast<QWidget*>(m_nickname),
+                       static_cast<QWidget*>(m_fullName), static_cast<QWidget*>(m_sex),
+                       static_cast<QWidget*>(m_signature)})
+    box->hide();
+  ElementAt(kNicknameLabel).SetVisible(false);
+  CExControl& nickname = ElementAt(kNicknameText);
+  nickname.ClearItems();
+  nickname.AddItem(m_nickname->text(), kValue, 2);
+  ElementAt(kSexText).m_strText = m_sex->currentIndex() == 0 ? QString() : m_sex->currentText();
+  nickname.SetVisible(true);
+  ElementAt(kSexText).SetVisible(true);
+  if (m_visitor) {
+    // A visitor has no account, full name or signature; its sex row stays between the remark
+    // and the region.
+    for (int id : {kAccountText, kFullNameText, kSignatureText})
+      ElementAt(id).SetVisible(false);
+    ElementAt(kSexLabel).MoveTo(QRect(5, 180, 70, 15));
+    ElementAt(kSexText).MoveTo(QRect(80, 180, 309, 15));
+    return;
+  }
+  ElementAt(kAccountText).m_strText = m_account->text();
+  ElementAt(kFullNameText).m_strText = m_fullName->text();
+  ElementAt(kSignatureText).m_strText = m_signature->toPlainText();
+  for (const auto& [label, text] : {std::pair{kAccountLabel, kAccountText},
+                                    {kFullNameLabel, kFullNameText},
+                                    {kSexLabel, kSexText},
+                                    {kSignatureLabel, kSignatureText}}) {
+    const QRect value = ElementAt(text).ClientRect();
+    const QRect place = ElementAt(label).ClientRect();
+    ElementAt(label).MoveTo(QRect(place.x(), value.y(), place.width(), place.height()));
+    ElementAt(text).SetVisible(true);
+  }
+}
+
 void CPersonalBaseDlg::SetVisitorMode(const VisitorTexts& texts) {
+  m_visitor = true;
   for (QWidget* box : {static_cast<QWidget*>(m_account), static_cast<QWidget*>(m_signature),
                        static_cast<QWidget*>(m_fullName)})
     box->hide();
@@ -140,6 +189,7 @@ void CPersonalBaseDlg::SetVisitorMode(const VisitorTexts& texts) {
   ElementAt(kRegionText).m_strText = texts.region;
   for (int id : {kRemarkLabel, kRemarkText, kRegionLabel, kRegionText})
     ElementAt(id).SetVisible(true);
+  if (ViewMode()) ShowValueTexts();
   update();
 }
 

@@ -4,8 +4,10 @@
 // ("更改", through the avatar chooser), the sex, the full name and the signature can be
 // changed; the signature loses its line breaks and tabs when it is kept. Until the user ever
 // chose an avatar ([Head] nselect 0) and while the chooser has not returned in this frame, a
-// chosen sex brings that sex's default avatar (男 2, 女 1, none 0). For another contact all of
-// it is read-only, and a visitor's page shows the name, avatar and sex only.
+// chosen sex brings that sex's default avatar (男 2, 女 1, none 0). For another contact the
+// page is a read-only view: the values stand as plain texts beside their labels (the nickname
+// in bold beside the avatar, the signature wrapped), no box shown; a visitor's page shows the
+// name, avatar and sex only, with the remark and region.
 
 #include <QImage>
 
@@ -31,8 +33,13 @@ class CPersonalBaseDlg : public CProfilePageDlg {
     kAvatarLabel = 19,
     kRemarkLabel = 20,
     kRegionLabel = 21,
+    kNicknameText = 201,  // the read-only view's values
     kRemarkText = 202,
     kRegionText = 203,
+    kAccountText = 204,
+    kFullNameText = 205,
+    kSexText = 206,
+    kSignatureText = 207,
   };
   // What a visitor's page shows besides the name and sex.
   struct VisitorTexts {
@@ -74,9 +81,12 @@ class CPersonalBaseDlg : public CProfilePageDlg {
 
  private:
   void ShowAvatar(int avatar, const QString& picturePath);
+  // The read-only view's rows: the boxes hidden, the values as texts on the label rows.
+  void ShowValueTexts();
   void OnSexChosen(int index);
 
   bool m_otherContact;
+  bool m_visitor = false;
   QLineEdit* m_account = nullptr;  // children of the page
   QLineEdit* m_nickname = nullptr;
   QComboBox* m_sex = nullptr;

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr COLORREF kLabel = RGB(137, 137, 137);
+constexpr COLORREF kValue = RGB(57, 57, 57);
 
 // Replaces the box's text by what a number may hold, the caret at the end.
 void FilterNumberBox(QLineEdit* box, bool allowDash) {
@@ -28,7 +29,17 @@ void CPersonalContactDlg::CreateElements() {
       {kMobileLabel, CExControl::kLabel, u"移动电话：", QRect(5, 82, 70, 15), kLabel},
       {kTelLabel, CExControl::kLabel, u"办公电话：", QRect(5, 122, 70, 15), kLabel},
       {kAddressLabel, CExControl::kLabel, u"联系地址：", QRect(5, 162, 70, 15), kLabel},
+      {kEmailText, CExControl::kLabel, u"", QRect(80, 42, 341, 15), kValue},
+      {kMobileText, CExControl::kLabel, u"", QRect(80, 82, 341, 15), kValue},
+      {kTelText, CExControl::kLabel, u"", QRect(80, 122, 341, 15), kValue},
+      {kAddressText, CExControl::kLabel, u"", QRect(80, 162, 341, 120), kValue},
   });
+  CExControl& address = ElementAt(kAddressText);
+  address.m_bMultiLine = true;
+  address.m_bWrapText = true;
+  address.m_nLineHeight = 22;
+  for (int id : {kEmailText, kMobileText, kTelText, kAddressText})
+    ElementAt(id).SetVisible(false);
   m_email = AddEdit(QRect(80, 40, 280, 20), 256);
   m_mobile = AddEdit(QRect(80, 80, 280, 20), 64);
   m_tel = AddEdit(QRect(80, 120, 280, 20), 64);
@@ -70,9 +81,16 @@ bool CPersonalContactDlg::SaveSettings() {
 
 void CPersonalContactDlg::SetViewMode() {
   CProfilePageDlg::SetViewMode();
-  for (QLineEdit* box : {m_email, m_mobile, m_tel})
+  for (QLineEdit* box : {m_email, m_mobile, m_tel}) {
     box->setReadOnly(true);
-  m_address->show();
-  ElementAt(kAddressLabel).SetVisible(true);
+    box->hide();
+  }
+  m_address->hide();
+  ElementAt(kEmailText).m_strText = m_email->text();
+  ElementAt(kMobileText).m_strText = m_mobile->text();
+  ElementAt(kTelText).m_strText = m_tel->text();
+  ElementAt(kAddressText).m_strText = m_address->toPlainText();
+  for (int id : {kAddressLabel, kEmailText, kMobileText, kTelText, kAddressText})
+    ElementAt(id).SetVisible(true);
   update();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Page 2 of the personal profile ("联系方式"): the e-mail address, mobile number and office
 // telephone of the own profile, editable, the number boxes keeping only what a number holds;
-// for another contact also the postal address, all read-only. Its check refuses the first
+// for another contact also the postal address, as a read-only view: the values as plain texts
+// beside their labels (the address wrapped), no box shown. Its check refuses the first
 // malformed value and gives its box the focus.
 
 #include "ProfilePageDlg.h"
@@ -11,7 +12,16 @@ class QPlainTextEdit;
 
 class CPersonalContactDlg : public CProfilePageDlg {
  public:
-  enum Element : int { kEmailLabel = 1, kMobileLabel, kTelLabel, kAddressLabel };
+  enum Element : int {
+    kEmailLabel = 1,
+    kMobileLabel,
+    kTelLabel,
+    kAddressLabel,
+    kEmailText = 301,  // the read-only view's values
+    kMobileText,
+    kTelText,
+    kAddressText,
+  };
   static constexpr int kNumber = 2;
 
   CPersonalContactDlg(QWidget* frame, ProfileRecord& record);

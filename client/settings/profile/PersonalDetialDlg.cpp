@@ -8,6 +8,7 @@
 namespace {
 
 constexpr COLORREF kLabel = RGB(137, 137, 137);
+constexpr COLORREF kValue = RGB(57, 57, 57);
 const QString kNoChoice = QStringLiteral("请选择");
 
 std::vector<RegionEntry> ReadOrLog(const QString& path, const QString& attribute) {
@@ -32,7 +33,12 @@ void CPersonalDetialDlg::CreateElements() {
       {kCountryLabel, CExControl::kLabel, u"国家：", QRect(5, 42, 60, 15), kLabel},
       {kProvinceLabel, CExControl::kLabel, u"省份：", QRect(5, 82, 60, 15), kLabel},
       {kCityLabel, CExControl::kLabel, u"城市：", QRect(5, 122, 60, 15), kLabel},
+      {kCountryText, CExControl::kLabel, u"", QRect(80, 42, 341, 15), kValue},
+      {kProvinceText, CExControl::kLabel, u"", QRect(80, 82, 341, 15), kValue},
+      {kCityText, CExControl::kLabel, u"", QRect(80, 122, 341, 15), kValue},
   });
+  for (int id : {kCountryText, kProvinceText, kCityText})
+    ElementAt(id).SetVisible(false);
   const auto list = [this](int y) {
     auto* box = new QComboBox(this);
     box->setEditable(true);
@@ -84,6 +90,13 @@ bool CPersonalDetialDlg::SaveSettings() {
 
 void CPersonalDetialDlg::SetViewMode() {
   CProfilePageDlg::SetViewMode();
-  for (QComboBox* list : {m_country, m_province, m_city})
+  const std::pair<QComboBox*, int> rows[] = {
+      {m_country, kCountryText}, {m_province, kProvinceText}, {m_city, kCityText}};
+  for (const auto& [list, text] : rows) {
     list->setEnabled(false);
+    list->hide();
+    ElementAt(text).m_strText = Chosen(list);
+    ElementAt(text).SetVisible(true);
+  }
+  update();
 }

@@ -13,7 +13,14 @@ class QComboBox;
 
 class CPersonalDetialDlg : public CProfilePageDlg {
  public:
-  enum Element : int { kCountryLabel = 1, kProvinceLabel, kCityLabel };
+  enum Element : int {
+    kCountryLabel = 1,
+    kProvinceLabel,
+    kCityLabel,
+    kCountryText = 301,  // the read-only view's values
+    kProvinceText,
+    kCityText,
+  };
   static constexpr int kNumber = 3;
 
   CPersonalDetialDlg(QWidget* frame, ProfileRecord& record);

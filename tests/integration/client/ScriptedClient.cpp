@@ -54,6 +54,7 @@
 #include "MainWindowTabs.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxExLayout.h"
+#include "NewMailTipDlg.h"
 #include "OwnPresence.h"
 #include "PersonalBaseDlg.h"
 #include "PersonalSetupDlg.h"
@@ -478,6 +479,17 @@ void ScriptedClient::Run(const QByteArray& line) {
           (bubble->isVisible() ? "shown" : "hidden") + ' ' + text.toUtf8().toPercentEncoding());
     }
     Say("done bubbles");
+  } else if (command == "newmail") {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      const auto* tip = dynamic_cast<CNewMailTipDlg*>(window);
+      if (!tip) continue;
+      const MailEvent& shown = tip->Queue().Current();
+      Say("newmail " + QByteArray(tip->isVisible() ? "shown" : "hidden") + ' ' +
+          QByteArray::number(shown.kind) + ' ' +
+          QByteArray::number(static_cast<qulonglong>(tip->Queue().Waiting())) + ' ' +
+          shown.text.toUtf8().toPercentEncoding());
+    }
+    Say("done newmail");
   } else if (command == "stamp") {
     const std::int64_t stamp =
         ContactModelCalls::Current().FindMessageStamp(1, m_window->Conversation().PeerId(), 0);

@@ -52,6 +52,10 @@
 //                      (the page text of a system or OA message, else the title, a line feed
 //                      and the notice; percent-encoded); then
 //                      "done bubbles"
+//   newmail            "newmail <shown|hidden> <kind> <waiting> <text>": the new-mail tip, the
+//                      kind and text of its event on show (0 and none before the first; the
+//                      text percent-encoded) and the number of events queued behind it; then
+//                      "done newmail"
 //   stamp              "stamp <n>": the newest message stamp the main window keeps for the
 //                      current conversation (0 for none); then "done stamp"
 //   files              "file <id> <state> <bytes done> <size> <path> <status>" for each item of
