@@ -15,6 +15,19 @@
 //   feed_data_bench [runs]      (default 5; the median and the extremes are printed)
 //
 // The program exits 1 when an aim is missed.
+//
+// Measured (Release, offscreen, pinned to four of 15 shared cores, load 17-23, three runs of 5):
+// the home page 31-35 ms beside the plain read's 9.3-9.8 ms: 3.3-3.6 times, the aim missed;
+// one item's HTML 0.14-0.16 ms (the largest 0.25-0.38 ms). The page's own work is the bound:
+// of the 31-35 ms, the items' details 10-11 ms (the plain read's rows and the counts), the
+// texts with their mentions and emoticons about 5 ms, the fragments 11 ms (the 1,200 picture
+// files looked at, 1,400 file addresses written, the time texts). The merge 4.7-8.3 ms beside
+// the plain read's 1.6-3.1 ms (2.5-3.0 times; 1.2-1.5 times the plain write), the same answer
+// again 5.7-8.2 ms (2.2-3.0 times; the run at 3.4 and 3.0 was a noisy one of the machine).
+// Before: the home page 118 ms (6.6 times: every item's comments and likes were found by a
+// pass over every comment, its forwards over every item, and every emoticon code of the set
+// was escaped again for every item), the merge 183 ms (58 times: a commit for every
+// statement), the same answer again 129 ms (a look-up before every state written).
 
 #include <QApplication>
 #include <QDir>

@@ -19,6 +19,18 @@
 //   feed_page_bench [runs]      (default 5 processes of each kind; medians and extremes)
 //
 // The program exits 1 when an aim is missed or a page did not show its items.
+//
+// Measured (Release, offscreen, pinned to four of 15 shared cores, load 15-21, four runs of 3 to
+// 5 processes; the figures scatter widely on the shared machine): the first view from the
+// process's start 361-455 ms beside the bare view's 234-302 ms (1.34-1.66 times), a later view
+// 217-354 ms beside 148-181 ms (1.47-1.96 times), the 100 queued operations 96-158 ms after the
+// load, the same 100 asked for on a loaded page 200-251 ms: every aim missed. The bound is the
+// host's way of showing a page: its empty page loads first (the host is made in 0.3 ms; its
+// page, with the control's click bridge and file guard, loads in 108-175 ms, about what the
+// bare view takes for the whole filled page), and the items go in after the load (the 50
+// insertions take another 100-160 ms in the page); the bare view parses the same items in one
+// load. Before the operations that waited for the load ran as one script, each went as a script
+// of its own: 172 ms for the 100 queued, 1.8 and 2.0 times the bare view.
 
 #include <QApplication>
 #include <QDir>
@@ -153,13 +165,15 @@ struct ShownHost {
   std::unique_ptr<CHtmlDialogEx> host;
   int applied = 0;
   int found = 0;
-  double loadedMs = -1;  // from the host made to its page loaded
+  double madeMs = -1;    // from the start to the host made (its browser control with it)
+  double loadedMs = -1;  // from the start to its page loaded
 };
 
 bool ShowPage(ShownHost& shown, const std::vector<QString>& items) {
   QElapsedTimer timer;
   timer.start();
   shown.host = std::make_unique<CHtmlDialogEx>(nullptr, HWND{});
+  shown.madeMs = Ms(timer);
   shown.applied = 0;
   shown.found = 0;
   shown.loadedMs = -1;
@@ -223,7 +237,7 @@ int RunHost(const QString& dataFolder, int runs, const QElapsedTimer& sinceMain)
       std::printf("failed: a later page did not show its items\n");
       return 1;
     }
-    std::printf("later %.2f\nloaded %.2f\n", Ms(timer), later.loadedMs);
+    std::printf("later %.2f\nmade %.2f\nloaded %.2f\n", Ms(timer), later.madeMs, later.loadedMs);
   }
   CHtmlDialogEx& host = *later.host;
   for (int run = 0; run < runs; ++run) {
@@ -353,7 +367,8 @@ int main(int argc, char** argv) {
   Row("  the bare view", Values(bares, "first"));
   Row("a later view in the same process: the host", Values(hosts, "later"));
   Row("  the bare view", Values(bares, "later"));
-  Row("  of the host's: its empty page loaded", Values(hosts, "loaded"));
+  Row("    of the host's: the host made", Values(hosts, "made"));
+  Row("    of the host's: made, its empty page loaded", Values(hosts, "loaded"));
   Row("100 operations queued, from the load's end", Values(hosts, "queued"));
   Row("100 operations asked for on a loaded page", Values(hosts, "asked"));
   const bool firstMet = hostExec <= kViewAim * bareExec;

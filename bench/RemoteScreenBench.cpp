@@ -19,6 +19,17 @@
 //   remote_screen_bench [runs] [seconds]   (default 200 frames, 5 seconds of moving)
 //
 // The program exits 1 when the aim is missed or a session shows nothing.
+//
+// Measured (Release, pinned to four of 15 shared cores, load 20-23, three runs of 200 frames
+// and 5 s): capture and compare 4.0-4.4 ms a frame (the capture 3.1-3.5 ms, of it the pixel
+// layout 1.4-1.8 ms and the rest the X server's copy into shared memory; the compare 0.2 ms;
+// the rectangle 0.7-0.8 ms; 2.7-2.9 ms of the capturing thread's processor); an unchanged
+// screen 3.2-4.2 ms a pass. To the viewer 111-124 frames a second from the X11 screen beside
+// 174-194 from the headless pipeline (0.64 times), 11-12 ms of the bench's processor a frame
+// (both sides' JPEG coding, the viewer's decoding) and 2.8 ms of the X server's. Before, the
+// layout was taken byte by byte (2.9 ms), the rectangle search compared every pixel left of the
+// columns found so far on every row (2.0 ms) and a changed frame was copied (0.8 ms): 6.7-7.1 ms
+// a frame, and 64 frames a second to the viewer from the X11 screen.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,13 +2,18 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "ChatDlgMessages.h"
 #include "RemoteAssistSubDlg.h"
+#include "SkinFiles.h"
 #include "ViewerSession.h"
 #include "Wnd.h"
 
@@ -19,11 +24,41 @@ namespace {
 constexpr int kTitleButton = 40;
 const QColor kBand(86, 153, 196);
 
-QToolButton* TitleButton(QWidget* window, const QString& text, std::function<void()> click) {
+// The frame picture over the window as nine parts: the corners as they are, the edges and the
+// middle stretched.
+void DrawNineParts(QPainter& painter, const QRect& to, const QImage& from, int corner) {
+  const int cw = std::min({corner, from.width() / 2, to.width() / 2});
+  const int ch = std::min({corner, from.height() / 2, to.height() / 2});
+  const int xs[] = {0, cw, from.width() - cw, from.width()};
+  const int ys[] = {0, ch, from.height() - ch, from.height()};
+  const int xd[] = {to.left(), to.left() + cw, to.right() + 1 - cw, to.right() + 1};
+  const int yd[] = {to.top(), to.top() + ch, to.bottom() + 1 - ch, to.bottom() + 1};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      painter.drawImage(QRect(xd[c], yd[r], xd[c + 1] - xd[c], yd[r + 1] - yd[r]), from,
+                        QRect(xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r]));
+}
+
+// A title button: its looks (normal, hot) side by side at (left, top) of the skin's caption
+// buttons when the skin has them, else its text.
+QToolButton* TitleButton(QWidget* window, const QString& text, const QImage& looks, int left,
+                         int top, std::function<void()> click) {
   auto* button = new QToolButton(window);
   button->setText(text);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
+  if (looks.width() >= left + 2 * kTitleButton && looks.height() >= top + kTitleButton) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(looks.copy(left, top, kTitleButton, kTitleButton)),
+                   QIcon::Normal);
+    icon.addPixmap(
+        QPixmap::fromImage(looks.copy(left + kTitleButton, top, kTitleButton, kTitleButton)),
+        QIcon::Active);
+    button->setIcon(icon);
+    button->setIconSize(QSize(kTitleButton, kTitleButton));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+  }
   QObject::connect(button, &QToolButton::clicked, window, [run = std::move(click)] { run(); });
   return button;
 }
@@ -34,6 +69,10 @@ RemoteAssistDlg::RemoteAssistDlg(HWND chat, RemoteEndpoint relay)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       m_chat(chat),
       m_relay(relay),
+      m_form(LoadImageFromPack(QStringLiteral("kiv_msgbox_form.gif"), g_strSkinIndexPath,
+                               g_strSkinDataPath)),
+      m_captionButtons(LoadImageFromPack(QStringLiteral("V4_4_Btn_1.png"), g_strSkinIndexPath,
+                                         g_strSkinDataPath)),
       m_surface(new RemoteAssistSubDlg(
           this, m_screen,
           {[this](bool locked) {
@@ -45,9 +84,12 @@ RemoteAssistDlg::RemoteAssistDlg(HWND chat, RemoteEndpoint relay)
              }
            },
            [this](bool on) { SetFullScreenMode(on); }, [this] { UserEnded(); }, nullptr})),
-      m_minimize(TitleButton(this, QStringLiteral("—"), [this] { showMinimized(); })),
-      m_maximize(TitleButton(this, QStringLiteral("□"), [this] { ToggleMaximized(); })),
-      m_close(TitleButton(this, QStringLiteral("×"), [this] { AskClose(); })) {
+      m_minimize(TitleButton(this, QStringLiteral("—"), m_captionButtons, 0, 0,
+                             [this] { showMinimized(); })),
+      m_maximize(TitleButton(this, QStringLiteral("□"), m_captionButtons, 3 * kTitleButton,
+                             kTitleButton, [this] { ToggleMaximized(); })),
+      m_close(TitleButton(this, QStringLiteral("×"), m_captionButtons, 0, 2 * kTitleButton,
+                          [this] { AskClose(); })) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setWindowTitle(QStringLiteral("远程协助"));
   setMinimumSize(700, 520);
@@ -185,7 +227,10 @@ void RemoteAssistDlg::resizeEvent(QResizeEvent* event) {
 
 void RemoteAssistDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), kBand);
+  if (m_form.isNull())
+    painter.fillRect(rect(), kBand);
+  else
+    DrawNineParts(painter, rect(), m_form, 80);
   painter.setPen(Qt::white);
   QFont font(QStringLiteral("宋体"));
   font.setPixelSize(12);

@@ -1,12 +1,14 @@
 #pragma once
 // The remote-desktop window of the viewer: a 40-pixel title band ("远程桌面", minimize,
-// maximize and close) above the surface that shows and drives the peer's desktop, with a
-// full-screen mode and a tool bar that shows itself when the pointer reaches the middle of the
-// surface's top edge. It holds the viewer's session and its screen buffer, and tells its
-// conversation window of a break (WM_USER+100), an incompatible peer (WM_USER+101) and an end
-// the user asked for here (the hang-up button, or a confirmed close). UI thread.
+// maximize and close, in the skin's frame and caption buttons) above the surface that shows and
+// drives the peer's desktop, with a full-screen mode and a tool bar that shows itself when the
+// pointer reaches the middle of the surface's top edge. It holds the viewer's session and its
+// screen buffer, and tells its conversation window of a break (WM_USER+100), an incompatible peer
+// (WM_USER+101) and an end the user asked for here (the hang-up button, or a confirmed close). UI
+// thread.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -65,6 +67,10 @@ class RemoteAssistDlg final : public QWidget, public RemoteAssistViewer {
 
   const HWND m_chat;
   const RemoteEndpoint m_relay;
+  // The skin's frame (kiv_msgbox_form.gif) and caption buttons (V4_4_Btn_1.png); null where the
+  // skin has none: the band colour and the buttons' texts show instead.
+  const QImage m_form;
+  const QImage m_captionButtons;
   ScreenBuffer m_screen;
   RemoteAssistSubDlg* m_surface;
   std::unique_ptr<ViewerSession> m_session;

@@ -24,6 +24,7 @@
 #include "RemoteAssistDlg.h"
 #include "RemoteAssistSubDlg.h"
 #include "RemoteSockets.h"
+#include "SkinFiles.h"
 #include "SkinTestSupport.h"
 #include "TestSupport.h"
 #include "ViewerSession.h"
@@ -161,13 +162,14 @@ TEST_F(ViewerWindow, TheToolBarComesAtTheTopEdgeAndGoesOnceThePointerStaysAway) 
       2500));
 }
 
-// The window made with the skin's pictures: its tool bar wears the skin's face and buttons.
+// The window made with the skin's pictures: its frame, its caption buttons and its tool bar's
+// face and buttons are the skin's.
 class SkinnedViewerWindow : public ViewerWindow {
  protected:
   const GeneratedSkin m_skin;
 };
 
-TEST_F(SkinnedViewerWindow, TheToolBarWearsTheSkinsFaceAndButtons) {
+TEST_F(SkinnedViewerWindow, TheFrameTitleButtonsAndToolBarWearTheSkinsPictures) {
   const QPoint top = Surface()->mapToGlobal(QPoint(Surface()->width() / 2, 0));
   m_window->FollowPointer(top + QPoint(0, 5));
   ASSERT_TRUE(Surface()->ToolBarShown());
@@ -183,6 +185,15 @@ TEST_F(SkinnedViewerWindow, TheToolBarWearsTheSkinsFaceAndButtons) {
     SCOPED_TRACE(button->text().toStdString());
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  }
+  // The title band is the skin's frame, its buttons the skin's caption buttons.
+  const QImage form = LoadImageFromPack(QStringLiteral("kiv_msgbox_form.gif"), g_strSkinIndexPath,
+                                        g_strSkinDataPath);
+  ASSERT_FALSE(form.isNull());
+  EXPECT_EQ(shown.pixelColor(300, 20), form.pixelColor(form.width() / 2, 20));
+  for (QToolButton* button : m_window->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_FALSE(button->icon().isNull());
   }
   // Lock: a dark disc; hang up: red.
   const QColor lock = shown.pixelColor(bar.topLeft() + QPoint(8 + 13, 5 + 6));
