@@ -193,6 +193,11 @@ void RemoteAssistSubDlg::resizeEvent(QResizeEvent* event) {
   PlaceToolBar();
 }
 
+void RemoteAssistSubDlg::hideEvent(QHideEvent* event) {
+  m_waiting.stop();
+  QAbstractScrollArea::hideEvent(event);
+}
+
 void RemoteAssistSubDlg::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect area = viewport()->rect();

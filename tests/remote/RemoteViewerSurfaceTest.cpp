@@ -156,6 +156,12 @@ TEST_F(ViewerSurface, WaitsUnderTheSkinsAnimation) {
   EXPECT_GT(accent, 500);
   const int band = (300 - 223) / 2 + 210;
   EXPECT_TRUE(HasInk(waiting, QRect(0, band, 400, 13), QColor(43, 43, 41)));
+  // Hidden, it stops; shown and painted again, it runs again.
+  surface->hide();
+  EXPECT_FALSE(surface->WaitingAnimated());
+  surface->show();
+  (void)Grab(surface.get());
+  EXPECT_TRUE(surface->WaitingAnimated());
 
   // Once the screen shows, the animation stops.
   link.state = 3;
