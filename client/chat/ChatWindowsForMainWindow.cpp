@@ -371,11 +371,11 @@ void ChatWindowsForMainWindow::AcceptInvitation(HWND window, int kind) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
   if (kind == 1) {
-    dialog->AcceptVoiceInvitation();
+    dialog->VoiceCall().AcceptVoiceInvitation();
   } else if (kind == 2) {
-    dialog->JoinVoiceMeeting();
+    dialog->VoiceCall().JoinVoiceMeeting();
   } else if (kind == 5 || kind == 6) {
-    dialog->AcceptRemoteAssist();
+    dialog->RemoteAssist().AcceptRemoteAssist();
   }
 }
 
