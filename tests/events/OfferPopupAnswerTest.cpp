@@ -9,6 +9,7 @@
 
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
+#include "ChatFilePage.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
@@ -70,7 +71,7 @@ class OfferPopupAnswerTest : public ::testing::Test {
     task->direction = 0;
     GetFileTransferList().Add(task);
     const QString path = m_dir.path() + QStringLiteral("/plan%1.txt").arg(fileId);
-    m_window->AddIncomingFileItem(fileId, path, 4096, kBob, kAlice, false, false);
+    m_window->FileCards().AddIncomingFileItem(fileId, path, 4096, kBob, kAlice, false, false);
     MsgBoxEntry fresh;
     fresh.type = 1;
     fresh.peerId = kBob;
@@ -90,8 +91,8 @@ class OfferPopupAnswerTest : public ::testing::Test {
     return offer;
   }
   FileTransferItem* Card(std::uint32_t fileId) const {
-    for (HTREEITEM item : m_window->FileList()->ItemsInOrder()) {
-      FileTransferItem* record = m_window->FileList()->Record(item);
+    for (HTREEITEM item : m_window->FilePage().FileList()->ItemsInOrder()) {
+      FileTransferItem* record = m_window->FilePage().FileList()->Record(item);
       if (record->fileId == fileId) return record;
     }
     return nullptr;
@@ -176,9 +177,9 @@ TEST_F(OfferPopupAnswerTest, ThePopupGoesWhenTheWindowAnswersItsOfferFirst) {
     Offer(++fileId);
     ASSERT_TRUE(tip.isVisible());
     const auto select = [&](std::uint32_t id) {
-      for (HTREEITEM item : m_window->FileList()->ItemsInOrder())
-        if (m_window->FileList()->Record(item)->fileId == id)
-          m_window->FileList()->SelectItem(item);
+      for (HTREEITEM item : m_window->FilePage().FileList()->ItemsInOrder())
+        if (m_window->FilePage().FileList()->Record(item)->fileId == id)
+          m_window->FilePage().FileList()->SelectItem(item);
     };
     // Another offer answered in the window leaves the pop-up.
     select(other);
