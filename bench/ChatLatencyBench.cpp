@@ -35,6 +35,15 @@
 // 10.6-13.1 ms (six runs). One run was blocked about 50 ms besides: under strace the UI thread's writes stalled after it
 // copied the five pictures (about 21 MB) into sendpic, one 1 KB write of the chat log taking
 // 373 ms, the kernel holding back a writer with many unwritten pages.
+// Traced again (strace with stacks of the UI thread's futex waits): the UI thread waited on a
+// semaphore inside QPainter::drawImage and the Fusion style's fills, the raster paint engine
+// having split the fill over Qt's global thread pool, whose threads were all decoding the five
+// photos; and the copies into sendpic ran on the UI thread. With the photos decoded on threads
+// of their own and the copies made by the picture copier's thread (Release, pinned to 4
+// processors, 15 shared cores at load 14-29, 100 messages a run): before, longest UI gap
+// 276.1-381.6 ms (two runs), the UI thread running 2.9-3.1 ms of it and blocked the rest; with
+// the copier alone 173.7 ms (one run); with both, 11.7-27.8 ms (two runs), of which it ran
+// 2.9-5.6 ms and waited for a processor 2.8-19.5 ms.
 //
 //   chat_latency_bench [messages]      (default 500)
 

@@ -71,6 +71,24 @@
 // did not move. In the conversation window each of its two message views runs a 100 ms timer
 // that asks the X server for the pointer (20 wake-ups a second and their replies); what makes
 // the rest of its wake-ups is not traced yet.
+//
+// Traced by counting the timer events the window thread handles, per receiving class (a
+// debugger's breakpoint on the dispatch of QEvent::Timer): the new-mail tip, made hidden at the
+// start, ticked every 100 ms with nothing queued; in a conversation window the message view's
+// new-message strip ticked every 100 ms and 1 s and its item tool bar every 600 ms, both hidden.
+// Before (Release, pinned to 4 processors, 15 shared cores at load 22-26, one run of 20 s a
+// scene): main window 1.5 ms/s and 30.4 wake-ups a second (the window's thread 21.0, the X event
+// reader 9.3); a conversation window 2.0-3.5 ms/s and 35.2-38.3 (23.9-25.4 and 11.2-12.8);
+// docked 1.5 ms/s and 25.3-32.3. With those timers running only while their windows show (two
+// runs of 20 s a scene, load 22-26): main window 0.5 ms/s and 23.9-24.1 (13.7-13.8 and
+// 10.0-10.3); a conversation window 1.0-1.5 ms/s and 31.4-31.8 (18.3-18.4 and 12.9-13.5);
+// docked 0.5-1.0 ms/s and 22.4-25.2 (12.7-14.4 and 9.6-10.7). The processor aim is met; the
+// wake-ups are not. The timers left are the main window's two of 500 ms (the tray's health with
+// its flashing, and the message-box pop-up while notices wait: the demo account signs in with
+// messages waiting, so both run), its one-second login-time rule, a 500 ms timer without a
+// parent object and the notes window's one-second reminder check; the rest of the window
+// thread's wake-ups follow the X event reader, which wakes for the replies and events of what
+// those ticks draw.
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -59,8 +59,6 @@ bool CRichContentTip::OnInitDialog() {
   hide();
   resize(28, 28);
   SetRoundRegion(2, this, true);
-  PopupTimers::Start(*this, kHideTimer, 100);
-  PopupTimers::Start(*this, kAvatarTimer, 1000);
   m_bInitialised = true;
   return true;
 }
@@ -101,6 +99,9 @@ void CRichContentTip::SetTipText(const QString& text) {
 
 void CRichContentTip::ShowAt(int width, int y, int x, QWidget* after) {
   m_bShown = true;
+  // The strip's timers run only while it shows.
+  for (const auto& [id, periodMs] : {std::pair{kHideTimer, 100u}, std::pair{kAvatarTimer, 1000u}})
+    if (!PopupTimers::IsRunning(*this, id)) PopupTimers::Start(*this, id, periodMs);
   setGeometry(x, y, width, kHeight);
   if (after && after->parentWidget() == parentWidget()) {
     stackUnder(after);
@@ -114,6 +115,12 @@ void CRichContentTip::ShowAt(int width, int y, int x, QWidget* after) {
 void CRichContentTip::HideStrip() {
   hide();
   m_bShown = false;
+  StopTimers();
+}
+
+void CRichContentTip::StopTimers() {
+  PopupTimers::Stop(*this, kHideTimer);
+  PopupTimers::Stop(*this, kAvatarTimer);
 }
 
 void CRichContentTip::DrawDialog(QPainter* dc) {
@@ -161,7 +168,10 @@ bool CRichContentTip::PreTranslateMessage(const InputMessage& msg) {
 
 void CRichContentTip::OnTimer(UINT_PTR id) {
   if (id == kHideTimer) {
-    if (!m_bShown && isVisible()) hide();
+    if (!m_bShown) {
+      hide();
+      StopTimers();
+    }
     return;
   }
   if (id == kAvatarTimer) {

@@ -3,7 +3,8 @@
 // when a message arrives, it shows the sender's avatar and "name:summary". A click scrolls
 // the view to its end and hides the strip; the view hides it too when it reaches its end. A
 // child of the view's parent, shown without taking the focus; made once, hidden, and kept.
-// While shown it follows the sender's avatar (once a second). UI thread.
+// While shown it follows the sender's avatar (once a second); hidden, it runs no timer. UI
+// thread.
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -20,6 +21,7 @@ class CRichContentTip : public CExDialog {
   static constexpr int kHeight = 26;
   static constexpr int kAvatarId = 1;
   static constexpr int kAvatarSide = 18;
+  // Both run only while the strip shows.
   static constexpr UINT_PTR kAvatarTimer = 2;  // 1000 ms: the sender's avatar
   static constexpr UINT_PTR kHideTimer = 3;    // 100 ms: hides once the shown flag is clear
 
@@ -63,6 +65,7 @@ class CRichContentTip : public CExDialog {
  private:
   // Loads the sender's avatar at 18 x 18 and remembers its index and the time.
   void LoadAvatar(std::int32_t avatarIndex, bool reload);
+  void StopTimers();
 
   QPointer<QAbstractScrollArea> m_view;
   CExControl m_avatar;

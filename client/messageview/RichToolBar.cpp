@@ -65,7 +65,6 @@ bool CRichToolBar::OnInitDialog() {
   SetRoundRegion(2, this, true);
   for (int id = kAddEmoticon; id <= kGraffiti; ++id)
     m_buttons[id].MoveTo(QRect(kButtons[id].x, kButtonTop, kButtonSide, kButtonSide));
-  PopupTimers::Start(*this, kAwayTimer, kAwayTimerMs);
   m_bInitialised = true;
   return true;
 }
@@ -98,6 +97,9 @@ void CRichToolBar::resizeEvent(QResizeEvent* event) {
 void CRichToolBar::ShowAt(int x, int y) {
   m_bShown = true;
   m_nAwayTicks = 0;
+  // The bar watches the pointer only while it shows.
+  if (!PopupTimers::IsRunning(*this, kAwayTimer))
+    PopupTimers::Start(*this, kAwayTimer, kAwayTimerMs);
   move(x, y);
   show();
   raise();
@@ -107,6 +109,7 @@ void CRichToolBar::ShowAt(int x, int y) {
 void CRichToolBar::HideBar() {
   hide();
   m_bShown = false;
+  PopupTimers::Stop(*this, kAwayTimer);
 }
 
 void CRichToolBar::EnableButton(int id, bool enabled) {
@@ -132,7 +135,10 @@ void CRichToolBar::OnTimer(UINT_PTR id) {
     CExDialog::OnTimer(id);
     return;
   }
-  if (!m_bShown) return;
+  if (!m_bShown) {
+    PopupTimers::Stop(*this, kAwayTimer);
+    return;
+  }
   if (PointerOverBarOrOwner()) return;
   if (++m_nAwayTicks > 0) HideBar();
 }

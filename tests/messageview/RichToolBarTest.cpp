@@ -47,7 +47,6 @@ class RichToolBarTest : public MessageViewFixture {
 
 TEST_F(RichToolBarTest, EachButtonPostsItsCommandAndHidesTheBar) {
   EXPECT_EQ(m_bar->size(), QSize(107, 29));
-  EXPECT_EQ(PopupTimers::Period(*m_bar, CRichToolBar::kAwayTimer), 600u);
   const struct {
     int id;
     QString tip;
@@ -88,6 +87,23 @@ TEST_F(RichToolBarTest, HidesAtTheFirstTickWithThePointerElsewhere) {
     EXPECT_EQ(m_bar->isVisible(), c.stays);
     EXPECT_EQ(m_bar->IsShown(), c.stays);
   }
+}
+
+// The bar watches the pointer every 600 ms while it shows, and not at all while it is hidden.
+TEST_F(RichToolBarTest, ItsTimerRunsOnlyWhileItShows) {
+  CRichToolBar made(&m_view);
+  made.CreateHidden();
+  EXPECT_FALSE(PopupTimers::IsRunning(made, CRichToolBar::kAwayTimer));
+  EXPECT_EQ(PopupTimers::Period(*m_bar, CRichToolBar::kAwayTimer), 600u);
+  m_bar->HideBar();
+  EXPECT_FALSE(PopupTimers::IsRunning(*m_bar, CRichToolBar::kAwayTimer));
+  // Hidden by its tick with the pointer away, it stops watching too.
+  m_bar->ShowAt(150, 60);
+  QCursor::setPos(m_view.mapToGlobal(QPoint(-40, -40)));
+  ProcessEvents();
+  m_bar->OnTimer(CRichToolBar::kAwayTimer);
+  ASSERT_FALSE(m_bar->IsShown());
+  EXPECT_FALSE(PopupTimers::IsRunning(*m_bar, CRichToolBar::kAwayTimer));
 }
 
 TEST_F(RichToolBarTest, GreyedButtonsLookGreyAndDoNothing) {

@@ -151,6 +151,27 @@ TEST_F(StripsTest, AClickScrollsTheViewToItsEndAndHidesTheStrip) {
   EXPECT_FALSE(strip.m_bShown);
 }
 
+// The strip's timers run while it shows and stop when it hides, by a click or by the view.
+TEST_F(StripsTest, TheNewMessageStripRunsItsTimersOnlyWhileItShows) {
+  m_view->EnsureNewMessageStrip();
+  CRichContentTip& strip = *m_view->m_newMessageStrip;
+  const auto running = [&] {
+    return std::pair{PopupTimers::Period(strip, CRichContentTip::kHideTimer),
+                     PopupTimers::Period(strip, CRichContentTip::kAvatarTimer)};
+  };
+  EXPECT_EQ(running(), (std::pair{0u, 0u}));
+  ShowNewMessage(kBob, QStringLiteral("你好"));
+  EXPECT_EQ(running(), (std::pair{100u, 1000u}));
+  strip.HideStrip();
+  EXPECT_EQ(running(), (std::pair{0u, 0u}));
+  ShowNewMessage(kBob, QStringLiteral("再见"));
+  PressMouse(&strip, QPoint(12, 12));
+  ReleaseMouse(&strip, QPoint(12, 12));
+  ProcessEvents();
+  ASSERT_FALSE(strip.m_bShown);
+  EXPECT_EQ(running(), (std::pair{0u, 0u}));
+}
+
 TEST_F(StripsTest, ANewerAvatarShowsWithinOneTick) {
   CRichContentTip& strip = ShowNewMessage(kBob, QStringLiteral("你好"));
   ASSERT_EQ(AvatarColour(strip), kRed);
