@@ -369,6 +369,11 @@ TEST_F(BindingPage, RefusalsWithoutTheCodeDialogAreToldByThePage) {
     Refuse(c.ret, c.msg);
     EXPECT_EQ(m_prompts.told, c.told) << c.ret;
   }
+  // A refusal without a text shows nothing.
+  m_prompts.told.clear();
+  ::PostMessage(PageWindow(), kMsgAccountBindError.id, 4, 0);
+  ProcessEvents();
+  EXPECT_TRUE(m_prompts.told.isEmpty());
   // Not signed in: nothing is sent.
   m_account.signedIn = false;
   m_prompts.told.clear();
