@@ -20,6 +20,7 @@
 #include "AppPaths.h"
 #include "BCMenu.h"
 #include "CallRecorder.h"
+#include "ChangedAccountNotice.h"
 #include "ConnectionValues.h"
 #include "ContactModelCalls.h"
 #include "FakeHotKeyBackend.h"
@@ -371,6 +372,49 @@ TEST_F(KivDlgCommandsTest, ChangingTheAccountAsksAndRestartsTheProgramWithoutASh
   RunCommand(MainCommand::kMoreAccounts);
   ASSERT_EQ(m_started.size(), 2u);
   EXPECT_EQ(m_started[1].second, QStringList{"changeuser"});
+  EXPECT_EQ(m_exit->codes.size(), 1u);
+}
+
+TEST_F(KivDlgCommandsTest, AnUnboundSignInNameTakesTheClientOfflineAndOffersToSignInAgain) {
+  const QString notice = QStringLiteral("登录帐号信息改变，请重新登录！");
+  // Clicks "重新登录" of the notice once it is shown; any other way out is its close button.
+  const auto answerNotice = [](bool relogin) {
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, relogin] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<CMsgBoxDlg*>(widget);
+        if (!box || !box->isVisible()) continue;
+        poll->stop();
+        poll->deleteLater();
+        const CExControl& button = relogin ? box->m_btnRelogin : box->m_btnClose;
+        EXPECT_TRUE(button.m_bVisible);
+        const QPoint at = button.ClientRect().center();
+        PressMouse(box, at);
+        ReleaseMouse(box, at);
+        return;
+      }
+    });
+    poll->start(10);
+  };
+  answerNotice(false);
+  SignOffChangedAccount(m_window, 2);
+  EXPECT_EQ(m_window.m_nAccountChanged, 2);
+  EXPECT_EQ(ContactModelCalls::Current().OwnRecord().m_nState, 0);
+  EXPECT_TRUE(m_started.empty());
+  EXPECT_TRUE(m_exit->codes.empty());
+  // Going online is refused from now on.
+  {
+    BoxAnswers answers({Qt::Key_Return});
+    RunCommand(MainCommand::kOnline);
+    EXPECT_EQ(answers.texts, QStringList{notice});
+  }
+
+  answerNotice(true);
+  SignOffChangedAccount(m_window, 1);
+  EXPECT_EQ(m_window.m_nAccountChanged, 1);
+  ASSERT_EQ(m_started.size(), 1u);
+  EXPECT_EQ(m_started[0].first, QCoreApplication::applicationFilePath());
+  EXPECT_EQ(m_started[0].second, QStringList{"changeuser"});
   EXPECT_EQ(m_exit->codes.size(), 1u);
 }
 

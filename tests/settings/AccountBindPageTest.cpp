@@ -202,6 +202,45 @@ TEST_F(BindTipDialog, TheCodeModeFollowsThePagesAnswers) {
 
 namespace {
 
+// The code dialog with its countdown's ticks driven by the test.
+class TickedTipDlg : public CAccountBindTipDlg {
+ public:
+  using CAccountBindTipDlg::CAccountBindTipDlg;
+  void Tick() { OnTimer(kCountdownTimer); }
+};
+
+}  // namespace
+
+TEST_F(BindTipDialog, TheResendIsUsableOnTheTickAfterTheCountdownReachedZero) {
+  TickedTipDlg dialog(nullptr, CAccountBindTipDlg::kCodeMode, m_owner.GetSafeHwnd());
+  dialog.Create();
+  ShowActive(&dialog);
+  Posts();
+  CExControl& resend = dialog.ElementAt(CAccountBindTipDlg::kResend);
+  const QPoint button = resend.ClientRect().center();
+  // 60 at the start and again at the first tick, then down to 0.
+  dialog.Tick();
+  EXPECT_EQ(resend.GetText(), u"再次发送(60)"_qs);
+  for (int tick = 2; tick <= 61; ++tick)
+    dialog.Tick();
+  EXPECT_EQ(resend.GetText(), u"再次发送(0)"_qs);
+  EXPECT_FALSE(resend.m_bEnabled);
+  PressMouse(&dialog, button);
+  ReleaseMouse(&dialog, button);
+  EXPECT_TRUE(Posts().empty());
+  dialog.Tick();
+  EXPECT_TRUE(resend.m_bEnabled);
+  EXPECT_EQ(resend.GetText(), u"再次发送"_qs);
+  EXPECT_FALSE(dialog.HasTimer(CAccountBindTipDlg::kCountdownTimer));
+  PressMouse(&dialog, button);
+  ReleaseMouse(&dialog, button);
+  const auto posts = Posts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].wParam, 3u);
+}
+
+namespace {
+
 class OwnEffects : public ProfileEffects {
  public:
   std::int32_t OwnId() const override { return kOwnId; }
@@ -369,6 +408,11 @@ TEST_F(BindingPage, RefusalsWithoutTheCodeDialogAreToldByThePage) {
     Refuse(c.ret, c.msg);
     EXPECT_EQ(m_prompts.told, c.told) << c.ret;
   }
+  // A refusal without a text shows nothing.
+  m_prompts.told.clear();
+  ::PostMessage(PageWindow(), kMsgAccountBindError.id, 4, 0);
+  ProcessEvents();
+  EXPECT_TRUE(m_prompts.told.isEmpty());
   // Not signed in: nothing is sent.
   m_account.signedIn = false;
   m_prompts.told.clear();

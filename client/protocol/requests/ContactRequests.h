@@ -40,6 +40,7 @@ void RequestCmd63();
 void RequestMailDomains(std::uint32_t since);
 void RequestLoginTerminals();
 void SendLoginManageRequest(std::uint32_t loginId);
-// 278: the digests (32 hex digits) and the protected form of the new password.
+// 278: the digests (32 hex digits) and the transport form of the new password
+// (ScrambleNewPassword, which refuses a form wider than the field).
 void ChangePassword(const QString& newDigest, const QString& oldDigest,
                     const QByteArray& protectedPassword);

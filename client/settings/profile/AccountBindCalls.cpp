@@ -36,8 +36,12 @@ void OnBindCallDone(CWebCall* webCall) {
       },
       {},
       [page](std::int32_t ret, const QString& msg) {
-        PostMessage(page, kMsgAccountBindError, static_cast<WPARAM>(ret),
-                    std::make_unique<QString>(msg));
+        // An answer without a text is posted without one: the page then shows nothing.
+        if (msg.isEmpty())
+          PostMessage(page, kMsgAccountBindError.id, static_cast<WPARAM>(ret), 0);
+        else
+          PostMessage(page, kMsgAccountBindError, static_cast<WPARAM>(ret),
+                      std::make_unique<QString>(msg));
       });
 }
 

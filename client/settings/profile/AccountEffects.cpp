@@ -1,10 +1,8 @@
 #include "AccountEffects.h"
 
+#include "ChangedAccountNotice.h"
 #include "Communicate.h"
 #include "KivDlg.h"
-#include "MainWindowDesktop.h"
-#include "MsgBoxDlg.h"
-#include "OwnPresence.h"
 #include "SignInValues.h"
 
 namespace {
@@ -22,21 +20,7 @@ class ConnectionAccountEffects final : public AccountEffects {
   }
   QString EnteredAccount() const override { return SignInValues::EnteredAccount(); }
   void LeaveChangedAccount(int mark) override {
-    CKivDlg* main = CKivDlg::Instance();
-    if (!main) return;
-    main->m_nAccountChanged = mark;
-    main->Desktop().OwnPresence().SetStatusOffline();
-    main->Desktop().OwnPresence().UpdateOwnAvatar();
-    CMsgBoxDlg box(main, QStringLiteral("登录帐号信息改变，请重新登录！"),
-                   QStringLiteral("下线通知"), 0, true);
-    box.m_nLayout = 2;
-    box.m_nIcon = 0;
-    box.m_nOfflineNotice = 1;
-    box.m_bRelogin = true;
-    if (box.DoModal() == 1 && box.m_bReloginChosen) {
-      main->RestartProgram(QStringLiteral("changeuser"));
-      main->QuitApplication();
-    }
+    if (CKivDlg* main = CKivDlg::Instance()) SignOffChangedAccount(*main, mark);
   }
 };
 
