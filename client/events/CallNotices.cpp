@@ -172,7 +172,7 @@ void CCallNotices::OnRemoteAssistNotice(const RemoteAssistRecord& record) {
     QString text;
     if (!muted) {
       TipsCalls::Current().ShowInvitation(request ? kTipAssistRequest : kTipAssistInvitation,
-                                          sender, window->key, state.callStamp);
+                                          sender, window->key, state.callStamp, now);
       text = QStringLiteral("%1 %2").arg(ClockText(), line);
     }
     m_store.AddNoticeToMessageBox(text, sender, {}, now, 1, contact.m_nAvatar, {});
@@ -310,7 +310,7 @@ void CCallNotices::OnVoiceInvitation(const VoiceSignalRecord& record) {
   }
   LogSingleNotice(sender, m_box.OwnUserId(), line, now);
   if (!ChatWindows::IsShown(handle)) {
-    if (!muted) TipsCalls::Current().ShowInvitation(kTipVoice, sender, window->key, stamp);
+    if (!muted) TipsCalls::Current().ShowInvitation(kTipVoice, sender, window->key, stamp, now);
     m_store.AddNoticeToMessageBox(
         QStringLiteral("对方向您发送语音邀请，请打开会话窗口进行操作。\r\n"), sender, {}, now, 1,
         contact.m_nAvatar, {});
@@ -426,7 +426,7 @@ void CCallNotices::OnMeetingInvitation(const VoiceSignalRecord& record) {
   const QString text = QStringLiteral("%1创建了语音会议室").arg(FormatUserDisplayName(contact));
   LogGroupNotice(creator, chatId, inviter, text, now);
   if (!ChatWindows::IsShown(handle)) {
-    if (!muted) TipsCalls::Current().ShowInvitation(kTipMeeting, inviter, window->key, 0);
+    if (!muted) TipsCalls::Current().ShowInvitation(kTipMeeting, inviter, window->key, 0, now);
     m_store.AddNoticeToMessageBox(text + QStringLiteral("，请打开会话窗口进行操作。\r\n"), inviter,
                                   members, now, 2, contact.m_nAvatar, {});
   } else if (!hasPanel) {

@@ -28,6 +28,7 @@ struct IncomingTipOffer {
   FileTipTarget target;
   std::int32_t inviterId = 0;  // kinds 1, 2, 5, 6
   std::uint64_t callStamp = 0;
+  std::int64_t inviteTime = 0;  // the time of the invitation's notice in the message box
 };
 
 class CRcvFileTipDlg final : public CExDialog {

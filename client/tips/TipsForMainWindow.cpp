@@ -142,12 +142,13 @@ void TipsForMainWindow::ShowFileOffer(const QString& sessionKey, const FileTipTa
 }
 
 void TipsForMainWindow::ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
-                                       std::uint64_t callStamp) {
+                                       std::uint64_t callStamp, std::int64_t time) {
   IncomingTipOffer shown;
   shown.kind = kind;
   shown.sessionKey = sessionKey;
   shown.inviterId = senderId;
   shown.callStamp = callStamp;
+  shown.inviteTime = time;
   shown.senderText = SenderText(senderId, false);
   m_offerTip->ShowOffer(shown);
   m_offerTip->PlaceAtWorkArea();
@@ -200,7 +201,15 @@ void TipsForMainWindow::Answer(int link, const IncomingTipOffer& offer) {
     notice.fileId = static_cast<std::int32_t>(file.fileId);
     IncomingEventCalls::Current().RemoveOfferNotice(notice, QDateTime::currentSecsSinceEpoch());
     if (!shownInWindow) TrayIconMainWindowCalls::Current().RemoveUnreadSessionKey(offer.sessionKey);
-  } else if (offer.kind == 1 || offer.kind == 2) {
+    return;
+  }
+  // An invitation's notice is the grey line of the voice invitation from the inviter at its time.
+  OfferNoticeKey notice;
+  notice.fileOffer = false;
+  notice.senderId = offer.inviterId;
+  notice.time = offer.inviteTime;
+  IncomingEventCalls::Current().RemoveOfferNotice(notice, QDateTime::currentSecsSinceEpoch());
+  if (offer.kind == 1 || offer.kind == 2) {
     ChatDlgCalls::Current().SendVoiceCancel(window);
   } else if (offer.kind == 5 || offer.kind == 6) {
     ChatDlgCalls::Current().SendRemoteAssistCancel(window);

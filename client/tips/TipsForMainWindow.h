@@ -33,7 +33,7 @@ class TipsForMainWindow final : public TipsCalls {
   void ShowFileOffer(const QString& sessionKey, const FileTipTarget& target,
                      const FileTipOffer& offer) override;
   void ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
-                      std::uint64_t callStamp) override;
+                      std::uint64_t callStamp, std::int64_t time) override;
   void HideInvitation(const QString& sessionKey, std::vector<int> kinds) override;
   void HideFileOffer(std::uint32_t fileId, std::uint32_t senderId) override;
   void ShowAppTip(int kind, const QString& text) override;

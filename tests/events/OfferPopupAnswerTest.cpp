@@ -193,6 +193,27 @@ TEST_F(OfferPopupAnswerTest, ThePopupGoesWhenTheWindowAnswersItsOfferFirst) {
   }
 }
 
+// "拒绝" on a voice invitation takes its grey notice, the inviter's at the invitation's time,
+// out of the message box; a notice of another time stays.
+TEST_F(OfferPopupAnswerTest, ARefusedInvitationTakesItsNoticeOutOfTheBox) {
+  const QString line = QStringLiteral("对方向您发送语音邀请，请打开会话窗口进行操作。\r\n");
+  CMessageBoxStore& store = m_events.Events().Store();
+  for (const std::int64_t time : {1700000000, 1700000100})
+    store.AddNoticeToMessageBox(line, kBob, {}, time, 1, 0, {});
+  const auto kept = [&] {
+    std::vector<std::int64_t> times;
+    for (const MsgBoxItem& item : store.Items())
+      if (item.senderId == kBob) times.push_back(item.time);
+    return times;
+  };
+  ASSERT_EQ(kept(), (std::vector<std::int64_t>{1700000000, 1700000100}));
+  m_tips.ShowInvitation(1, kBob, m_entry->key, 77, 1700000100);
+  ASSERT_TRUE(m_tips.OfferTip().isVisible());
+  Click(CRcvFileTipDlg::kRefuse);
+  EXPECT_EQ(kept(), std::vector<std::int64_t>{1700000000});
+  EXPECT_FALSE(m_tips.OfferTip().isVisible());
+}
+
 // The program's route of a new-mail notice (3126 one mail, 3127 several) ends at the new-mail
 // tip, which shows the notice's account line at the corner.
 TEST_F(OfferPopupAnswerTest, ANewMailNoticeShowsTheNewMailTip) {

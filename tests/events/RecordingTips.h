@@ -25,9 +25,10 @@ class RecordingTips final : public TipsCalls {
                      const FileTipOffer& offer) override {
     fileOffers.push_back({key, target, offer});
   }
-  void ShowInvitation(int kind, std::int32_t senderId, const QString& key,
-                      std::uint64_t stamp) override {
-    invitations.push_back(QStringLiteral("%1 %2 %3 %4").arg(kind).arg(senderId).arg(key).arg(stamp));
+  void ShowInvitation(int kind, std::int32_t senderId, const QString& key, std::uint64_t stamp,
+                      std::int64_t /*time*/) override {
+    invitations.push_back(
+        QStringLiteral("%1 %2 %3 %4").arg(kind).arg(senderId).arg(key).arg(stamp));
   }
   void HideInvitation(const QString& key, std::vector<int> kinds) override {
     hidden.push_back(QStringLiteral("%1 %2").arg(key).arg(kinds.size()));

@@ -108,7 +108,7 @@ TEST_F(TipsForMainWindowTest, TheOfferPopupHidesOnlyForItsKeyAndKinds) {
   m_tips.HideInvitation(QString(), {1, 2});
   EXPECT_TRUE(tip.isVisible());
 
-  m_tips.ShowInvitation(5, 1002, QStringLiteral("k2"), 9);
+  m_tips.ShowInvitation(5, 1002, QStringLiteral("k2"), 9, 1700000000);
   EXPECT_EQ(tip.Offer().kind, 5);
   EXPECT_EQ(tip.Offer().callStamp, 9u);
   struct Case {
@@ -125,7 +125,7 @@ TEST_F(TipsForMainWindowTest, TheOfferPopupHidesOnlyForItsKeyAndKinds) {
     m_tips.HideInvitation(c.key, c.kinds);
     EXPECT_EQ(!tip.isVisible(), c.hidden);
   }
-  m_tips.ShowInvitation(1, 1002, QStringLiteral("k3"), 0);
+  m_tips.ShowInvitation(1, 1002, QStringLiteral("k3"), 0, 1700000000);
   m_tips.HideInvitation(QString(), {1});  // any key
   EXPECT_FALSE(tip.isVisible());
 }

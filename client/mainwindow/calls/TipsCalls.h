@@ -81,9 +81,10 @@ class TipsCalls : public UpwardCalls<TipsCalls> {
                          offer.path);
   }
   // An invitation of the sender (kind 1 a voice call, 2 a voice meeting, 5 a request for
-  // remote assistance, 6 an offer of it), keeping the call stamp.
+  // remote assistance, 6 an offer of it), keeping the call stamp and the invitation's time (that
+  // of its notice in the message box, which a refusal takes away).
   virtual void ShowInvitation(int kind, std::int32_t senderId, const QString& sessionKey,
-                              std::uint64_t /*callStamp*/) {
+                              std::uint64_t /*callStamp*/, std::int64_t /*time*/) {
     RecordTip(
         QStringLiteral("show invitation %1 of %2 for %3").arg(kind).arg(senderId).arg(sessionKey));
   }
