@@ -94,6 +94,12 @@
 //                      "done feedcomment"
 //   feedrows           "row likes <n>" and "row comment <text>" for each live comment of the
 //                      newest stored item (percent-encoded); then "done feedrows"
+//   feedpublish <text> the text and two pictures of its own published through the publish
+//                      window: "done feedpublish"
+//   feedpictures       "pictures <n>": the received pictures the home page shows, loaded
+//   feeddetail         the detail window opened on the newest stored item: "done feeddetail"
+//   feeddetaillike     "like <the detail page's like link>" ("-" without the window's page)
+//   feedrelated        the related tab opened: "related <its page text>"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -117,6 +123,7 @@
 #include <set>
 
 class CChatDlg;
+class CDongTaiShowDlg;
 class ChatFileDialogs;
 class CKivDlg;
 class CPersonalSetupDlg;
@@ -150,6 +157,12 @@ class ScriptedClient : public QObject {
   void SayFeedHome();
   // The likes and comments of the newest stored feed item.
   void SayFeedRows();
+  // Says "<word> <the script's result over the view's page>" ("-" without a page), then
+  // "done <command>".
+  void SayFeedPage(CDongTaiShowDlg* view, const QString& script, const QByteArray& word,
+                   const QByteArray& command);
+  // Publishes the text with two pictures through the publish window.
+  bool PublishFeed(const QString& text);
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
