@@ -31,6 +31,7 @@ struct HomeView {
   QString caption;
   bool shown = false;
   QString text;
+  bool badge = false;  // the application centre's button is marked
 };
 
 class FeedTwoClients : public ::testing::Test {
@@ -67,6 +68,7 @@ class FeedTwoClients : public ::testing::Test {
       home.caption = Decoded(words.value(0));
       home.shown = words.value(1) == "1";
       home.text = Decoded(words.value(2));
+      home.badge = words.value(3) == "1";
     }
     return home;
   }
@@ -100,7 +102,10 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
   // The service's new-post push reaches bob as an unread mark on his home tab.
   EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
       << qPrintable(Home(*m_bob).caption);
-  // Opening the feed tab clears the mark and lists the post, its blanks kept.
+  // The application centre's button is marked with it.
+  EXPECT_TRUE(Home(*m_bob).badge);
+  EXPECT_FALSE(Home(*m_alice).badge);
+  // Opening the feed tab clears the marks and lists the post, its blanks kept.
   ASSERT_TRUE(Do(*m_bob, "feedtab"));
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -110,6 +115,11 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
       kAnswerMs))
       << qPrintable(Home(*m_bob).text);
   EXPECT_EQ(Home(*m_bob).caption, u"首页");
+  // The mention is also a notice on his related tab: the button stays marked until that tab
+  // is opened too.
+  EXPECT_TRUE(Home(*m_bob).badge);
+  ASSERT_TRUE(m_bob->Ask("feedrelated", "related", kAnswerMs).has_value());
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_bob).badge; }, kAnswerMs));
   // The poster's own tab has no mark.
   EXPECT_EQ(Home(*m_alice).caption, u"首页");
 

@@ -265,17 +265,19 @@ void ScriptedClient::ReadCommands() {
 
 void ScriptedClient::SayFeedHome() {
   const QString caption = m_main.Element(MainElement::kFeedHome).GetText();
+  const QByteArray badge =
+      m_main.Element(MainElement::kAppCenterTab).m_nFrameOffset > 0 ? " 1" : " 0";
   CDongTaiShowDlg* home = m_period.Feed().View(0);
   IBrowserControl* browser = home ? home->PageHost().Browser() : nullptr;
   if (!browser || !home->PageHost().HasDocument()) {
-    Say("feed " + Encoded(caption) + " -");
+    Say("feed " + Encoded(caption) + " 0 -" + badge);
     Say("done feedhome");
     return;
   }
   browser->RunOwnScript(QStringLiteral("document.body.innerText"),
-                        [this, caption, shown = home->isVisible()](const QVariant& text) {
+                        [this, caption, badge, shown = home->isVisible()](const QVariant& text) {
                           Say("feed " + Encoded(caption) + ' ' + (shown ? "1 " : "0 ") +
-                              Encoded(text.toString().replace(QChar(0xa0), u' ')));
+                              Encoded(text.toString().replace(QChar(0xa0), u' ')) + badge);
                           Say("done feedhome");
                         });
 }

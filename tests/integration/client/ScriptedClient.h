@@ -86,9 +86,9 @@
 //                      the current tab): "done feedtab"
 //   feeddelete         the delete of the newest stored feed item queued, whoever posted it:
 //                      "done feeddelete"
-//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text>" (texts
-//                      percent-encoded; "-" in place of the last two before the page loaded);
-//                      then "done feedhome"
+//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text> <application
+//                      centre's button marked 1|0>" (texts percent-encoded; "0 -" in place of
+//                      the shown flag and text before the page loaded); then "done feedhome"
 //   feedlike           the newest stored feed item liked as its page likes it: "done feedlike"
 //   feedcomment <text> the text commented on the newest stored item as its page comments:
 //                      "done feedcomment"
