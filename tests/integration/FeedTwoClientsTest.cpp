@@ -180,8 +180,12 @@ TEST_F(FeedTwoClients, APostWithTwoPicturesFromThePublishWindowIsLikedAndShownOn
       },
       kAnswerMs))
       << qPrintable(Said(*m_bob, "feeddetaillike", "like"));
-  // Alice's tab asks again: her detail page counts bob's like, and her related page says so.
+  // Alice's tab asks again: her own post carries its delete link, her detail page counts
+  // bob's like, and her related page says so.
   ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Said(*m_alice, "feeddeletes", "deletes") == u"1"; }, kAnswerMs))
+      << qPrintable(Said(*m_alice, "feeddeletes", "deletes"));
   EXPECT_TRUE(WaitUntil([&] { return Rows(*m_alice).contains(u"likes 1"); }, kAnswerMs));
   ASSERT_TRUE(Do(*m_alice, "feeddetail"));
   EXPECT_TRUE(WaitUntil(

@@ -531,6 +531,10 @@ void ScriptedClient::Run(const QByteArray& line) {
                                "i.src.includes('/recvpic/') && i.complete && i.naturalWidth > "
                                "0).length.toString()"),
                 "pictures", command);
+  } else if (command == "feeddeletes") {
+    SayFeedPage(m_period.Feed().View(0),
+                QStringLiteral("document.querySelectorAll('a#delete').length.toString()"),
+                "deletes", command);
   } else if (command == "feeddetail") {
     // The detail window of the newest stored item, as a click on its text opens it.
     std::vector<FeedItem> items;

@@ -97,6 +97,7 @@
 //   feedpublish <text> the text and two pictures of its own published through the publish
 //                      window: "done feedpublish"
 //   feedpictures       "pictures <n>": the received pictures the home page shows, loaded
+//   feeddeletes        "deletes <n>": the delete links of the home page (the user's own items)
 //   feeddetail         the detail window opened on the newest stored item: "done feeddetail"
 //   feeddetaillike     "like <the detail page's like link>" ("-" without the window's page)
 //   feedrelated        the related tab opened: "related <its page text>"
