@@ -273,7 +273,10 @@ void CColPublishDlg::AddPictures() {
     return;
   }
   const QStringList files = m_host.choosePictures(this);
-  if (files.isEmpty()) return;
+  if (!files.isEmpty()) AddPictureFiles(files);
+}
+
+void CColPublishDlg::AddPictureFiles(const QStringList& files) {
   QString problem;
   for (const QString& file : files) {
     const QFileInfo info(file);
@@ -441,7 +444,7 @@ void CColPublishDlg::Publish() {
     post.pictures.push_back(
         {picture.id, static_cast<std::int32_t>(picture.size), picture.height, picture.width});
     m_host.upload(
-        {{}, picture.id, copy, static_cast<std::uint32_t>(m_host.ownId), kFeedPictureKind});
+        {{}, picture.id, copy, static_cast<std::uint32_t>(m_host.ownId()), kFeedPictureKind});
   }
   if (!m_host.storeOwnFeed(post)) return;
   if (!mentions.empty()) SaveRecentAt(mentions);

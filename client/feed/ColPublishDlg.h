@@ -70,7 +70,8 @@ class CColPublishDlg final : public CExDialog {
     std::function<std::vector<std::int32_t>()> recentAt;
     std::function<void(std::vector<std::int32_t>)> setRecentAt;
     std::function<std::int64_t()> now;  // seconds since 1970
-    std::int32_t ownId = 0;
+    // The signed-in user's contact id, read when the pictures are queued.
+    std::function<std::int32_t()> ownId;
   };
 
   // One chosen picture.
@@ -105,8 +106,10 @@ class CColPublishDlg final : public CExDialog {
   // Hides the window; a pending publish no longer keeps the publish button disabled.
   void HideWindow();
 
-  // The operations of the elements.
+  // The operations of the elements. AddPictures asks the user for files and adds them as
+  // AddPictureFiles does, stopping at the first problem with its message.
   void AddPictures();
+  void AddPictureFiles(const QStringList& files);
   void ShowPreviousPictures();
   void ShowNextPictures();
   void RemovePicture(int slot);

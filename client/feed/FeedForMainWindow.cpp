@@ -162,7 +162,7 @@ FeedNavigation::Host FeedForMainWindow::NavigationHost() {
   };
   host.ownLikeSid = [this](std::int32_t itemSid) {
     std::int32_t likeSid = -1;
-    GetOwnLikeSid(likeSid, itemSid, m_context.ownId);
+    GetOwnLikeSid(likeSid, itemSid, ContactModelCalls::Current().OwnRecord().m_nId);
     return likeSid;
   };
   host.siblingFiles = [](std::uint32_t fileId) {
@@ -233,7 +233,7 @@ void FeedForMainWindow::OpenFeedPublish() {
         detail->SetRecentAt(std::move(ids));
     };
     host.now = Now;
-    host.ownId = m_context.ownId;
+    host.ownId = [] { return ContactModelCalls::Current().OwnRecord().m_nId; };
     m_publish = std::make_unique<CColPublishDlg>(std::move(host));
     m_publish->Create();
   }

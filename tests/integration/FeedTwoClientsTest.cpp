@@ -31,6 +31,7 @@ struct HomeView {
   QString caption;
   bool shown = false;
   QString text;
+  bool badge = false;  // the application centre's button is marked
 };
 
 class FeedTwoClients : public ::testing::Test {
@@ -67,6 +68,7 @@ class FeedTwoClients : public ::testing::Test {
       home.caption = Decoded(words.value(0));
       home.shown = words.value(1) == "1";
       home.text = Decoded(words.value(2));
+      home.badge = words.value(3) == "1";
     }
     return home;
   }
@@ -81,6 +83,13 @@ class FeedTwoClients : public ::testing::Test {
     return rows;
   }
 
+  // The answer of a command that says "<word> <percent-encoded text>".
+  static QString Said(ClientProcess& client, const QByteArray& command, const QByteArray& word) {
+    const auto answer = client.Ask(command, word, kAnswerMs);
+    if (!answer || answer->isEmpty()) return QString();
+    return Decoded(answer->front().value(0));
+  }
+
   QTemporaryDir m_root;
   std::unique_ptr<StandinProcess> m_service;
   std::unique_ptr<ClientProcess> m_bob;
@@ -93,7 +102,10 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
   // The service's new-post push reaches bob as an unread mark on his home tab.
   EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
       << qPrintable(Home(*m_bob).caption);
-  // Opening the feed tab clears the mark and lists the post, its blanks kept.
+  // The application centre's button is marked with it.
+  EXPECT_TRUE(Home(*m_bob).badge);
+  EXPECT_FALSE(Home(*m_alice).badge);
+  // Opening the feed tab clears the marks and lists the post, its blanks kept.
   ASSERT_TRUE(Do(*m_bob, "feedtab"));
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -103,6 +115,11 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
       kAnswerMs))
       << qPrintable(Home(*m_bob).text);
   EXPECT_EQ(Home(*m_bob).caption, u"首页");
+  // The mention is also a notice on his related tab: the button stays marked until that tab
+  // is opened too.
+  EXPECT_TRUE(Home(*m_bob).badge);
+  ASSERT_TRUE(m_bob->Ask("feedrelated", "related", kAnswerMs).has_value());
+  EXPECT_TRUE(WaitUntil([&] { return !Home(*m_bob).badge; }, kAnswerMs));
   // The poster's own tab has no mark.
   EXPECT_EQ(Home(*m_alice).caption, u"首页");
 
@@ -132,6 +149,56 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
   ASSERT_TRUE(Do(*m_bob, "feedtab"));
   EXPECT_TRUE(WaitUntil([&] { return !Home(*m_bob).text.contains(u"新年好"); }, kAnswerMs))
       << qPrintable(Home(*m_bob).text);
+}
+
+TEST_F(FeedTwoClients, APostWithTwoPicturesFromThePublishWindowIsLikedAndShownOnBothSides) {
+  // Alice writes in her publish window, naming bob, and adds two pictures of her own.
+  const QString text = QStringLiteral("@Bob Brewer 看看 这两张 图");
+  ASSERT_TRUE(Do(*m_alice, "feedpublish " + text.toUtf8().toPercentEncoding()));
+  EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
+      << qPrintable(Home(*m_bob).caption);
+  // Bob's feed tab lists the post (the mention cut out of its text) and, once they are
+  // downloaded from the attachment server, both pictures.
+  ASSERT_TRUE(Do(*m_bob, "feedtab"));
+  EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).text.contains(u"看看 这两张 图"); }, kAnswerMs))
+      << qPrintable(Home(*m_bob).text);
+  EXPECT_TRUE(
+      WaitUntil([&] { return Said(*m_bob, "feedpictures", "pictures") == u"2"; }, kAnswerMs))
+      << qPrintable(Said(*m_bob, "feedpictures", "pictures"));
+
+  // Bob opens the post and likes it: his detail page's link turns to withdrawing his like.
+  ASSERT_TRUE(Do(*m_bob, "feeddetail"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Said(*m_bob, "feeddetaillike", "like").contains(u"id=\"zan\""); }, kAnswerMs))
+      << qPrintable(Said(*m_bob, "feeddetaillike", "like"));
+  ASSERT_TRUE(Do(*m_bob, "feedlike"));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QString like = Said(*m_bob, "feeddetaillike", "like");
+        return like.contains(u"zan_hui") && like.contains(u"z_01-hui.gif") &&
+               like.endsWith(u">1</a>");
+      },
+      kAnswerMs))
+      << qPrintable(Said(*m_bob, "feeddetaillike", "like"));
+  // Alice's tab asks again: her own post carries its delete link, her detail page counts
+  // bob's like, and her related page says so.
+  ASSERT_TRUE(Do(*m_alice, "feedtab"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Said(*m_alice, "feeddeletes", "deletes") == u"1"; }, kAnswerMs))
+      << qPrintable(Said(*m_alice, "feeddeletes", "deletes"));
+  EXPECT_TRUE(WaitUntil([&] { return Rows(*m_alice).contains(u"likes 1"); }, kAnswerMs));
+  ASSERT_TRUE(Do(*m_alice, "feeddetail"));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QString like = Said(*m_alice, "feeddetaillike", "like");
+        return like.contains(u"id=\"zan\"") && like.endsWith(u">1</a>");
+      },
+      kAnswerMs))
+      << qPrintable(Said(*m_alice, "feeddetaillike", "like"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Said(*m_alice, "feedrelated", "related").contains(u"赞了我的动态"); },
+                kAnswerMs))
+      << qPrintable(Said(*m_alice, "feedrelated", "related"));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class ColPublishDlgTest : public ::testing::Test {
     host.recentAt = [this] { return m_recent; };
     host.setRecentAt = [this](std::vector<std::int32_t> ids) { m_recent = std::move(ids); };
     host.now = [] { return std::int64_t{1'781'870'400}; };
-    host.ownId = kOwnId;
+    host.ownId = [] { return kOwnId; };
     m_window = std::make_unique<CColPublishDlg>(std::move(host));
     m_window->Create();
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,8 +20,10 @@
 #include "DongTaiShowDlg.h"
 #include "ExDialog.h"
 #include "FeedCalls.h"
+#include "FeedLinks.h"
 #include "FeedMessages.h"
 #include "FeedPageState.h"
+#include "FeedPictureWindows.h"
 #include "FeedStore.h"
 #include "FeedTestPeople.h"
 #include "GeneratedSkin.h"
@@ -287,6 +291,41 @@ TEST_F(FeedWindowsTest, ThePersonalPageListsAColleagueAsksBeforeDeletingAndSearc
       EXPECT_EQ(m_pages[0].count, 20);
     }
   }
+}
+
+TEST_F(FeedWindowsTest, AReceivedPictureTakesItsPlaceInTheHomeList) {
+  SaveFeed({Item(41, u"两张图"_s, 1'781'860'000)});
+  SaveFeedAttachments({{0, 41, 501, 10, 80, 120}, {0, 41, 502, 10, 80, 120}});
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> queued;
+  m_context.queueDownload = [&](std::uint32_t owner, std::uint32_t file) {
+    queued.emplace_back(owner, file);
+  };
+  CDongTaiShowDlg home(nullptr, CDongTaiShowDlg::kHome, m_target.GetSafeHwnd(), m_context,
+                       [] { return 0; });
+  home.resize(300, 420);
+  ShowActive(&home);
+  home.ShowHomeFeed();
+  const auto shown = [&] {
+    std::optional<QVariant> result;
+    home.PageHost().Browser()->RunOwnScript(
+        u"[...document.querySelectorAll('img')].filter(i => i.src.includes('/recvpic/') && "
+        "i.complete && i.naturalWidth > 0).length"_s,
+        [&](const QVariant& value) { result = value; });
+    return WaitUntil([&] { return result.has_value(); }, kPageWaitMs) ? result->toInt() : -1;
+  };
+  ASSERT_TRUE(
+      WaitUntil([&] { return home.PageHost().HasDocument() && queued.size() == 2; }, kPageWaitMs));
+  EXPECT_EQ(shown(), 0);
+  // Both downloads end: the transfer tells every feed window.
+  for (const auto& [owner, file] : queued) {
+    const QString path = ReceivedPicturePath(owner, file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    NotifyFeedPictureWindows(path);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return shown() == 2; }, kPageWaitMs)) << shown();
 }
 
 }  // namespace

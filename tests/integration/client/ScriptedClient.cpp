@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +35,8 @@
 #include "ChatFilePage.h"
 #include "ChatRemoteAssist.h"
 #include "Clock.h"
+#include "ColMainDlg.h"
+#include "ColPublishDlg.h"
 #include "CompressThread.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -289,19 +293,57 @@ void ScriptedClient::ReadCommands() {
 
 void ScriptedClient::SayFeedHome() {
   const QString caption = m_main.Element(MainElement::kFeedHome).GetText();
+  const QByteArray badge =
+      m_main.Element(MainElement::kAppCenterTab).m_nFrameOffset > 0 ? " 1" : " 0";
   CDongTaiShowDlg* home = m_period.Feed().View(0);
   IBrowserControl* browser = home ? home->PageHost().Browser() : nullptr;
   if (!browser || !home->PageHost().HasDocument()) {
-    Say("feed " + Encoded(caption) + " -");
+    Say("feed " + Encoded(caption) + " 0 -" + badge);
     Say("done feedhome");
     return;
   }
   browser->RunOwnScript(QStringLiteral("document.body.innerText"),
-                        [this, caption, shown = home->isVisible()](const QVariant& text) {
+                        [this, caption, badge, shown = home->isVisible()](const QVariant& text) {
                           Say("feed " + Encoded(caption) + ' ' + (shown ? "1 " : "0 ") +
-                              Encoded(text.toString().replace(QChar(0xa0), u' ')));
+                              Encoded(text.toString().replace(QChar(0xa0), u' ')) + badge);
                           Say("done feedhome");
                         });
+}
+
+void ScriptedClient::SayFeedPage(CDongTaiShowDlg* view, const QString& script,
+                                 const QByteArray& word, const QByteArray& command) {
+  IBrowserControl* browser = view ? view->PageHost().Browser() : nullptr;
+  if (!browser || !view->PageHost().HasDocument()) {
+    Say(word + " -");
+    Say("done " + command);
+    return;
+  }
+  browser->RunOwnScript(script, [this, word, command](const QVariant& value) {
+    Say(word + ' ' + Encoded(value.toString().replace(QChar(0xa0), u' ')));
+    Say("done " + command);
+  });
+}
+
+bool ScriptedClient::PublishFeed(const QString& text) {
+  // Two pictures of the user's own, chosen as the open-file dialog would give them.
+  const QString folder = UserFolders::UserFolder() + QStringLiteral("/chosen");
+  QStringList files;
+  for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = folder + QStringLiteral("/%1.png").arg(files.size() + 1);
+    if (!QDir().mkpath(folder) || !picture.save(path, "PNG")) return false;
+    files << path;
+  }
+  FeedCalls::Current().OpenFeedPublish();
+  CColPublishDlg* window = m_period.Feed().PublishWindow();
+  if (!window) return false;
+  window->Input().setFocus();
+  window->Input().ReplaceSelWithinLimit(text);
+  window->AddPictureFiles(files);
+  if (window->Pictures().size() != 2) return false;
+  window->OnControlClick(CColPublishDlg::kPublish);
+  return window->Publishing();
 }
 
 void ScriptedClient::SayFeedRows() {
@@ -564,6 +606,39 @@ void ScriptedClient::Run(const QByteArray& line) {
     }
   } else if (command == "feedrows") {
     SayFeedRows();
+  } else if (command == "feedpublish") {
+    Say(PublishFeed(Decoded(argument)) ? "done feedpublish" : "failed feedpublish");
+  } else if (command == "feedpictures") {
+    SayFeedPage(m_period.Feed().View(0),
+                QStringLiteral("[...document.querySelectorAll('img')].filter(i => "
+                               "i.src.includes('/recvpic/') && i.complete && i.naturalWidth > "
+                               "0).length.toString()"),
+                "pictures", command);
+  } else if (command == "feeddeletes") {
+    SayFeedPage(m_period.Feed().View(0),
+                QStringLiteral("document.querySelectorAll('a#delete').length.toString()"),
+                "deletes", command);
+  } else if (command == "feeddetail") {
+    // The detail window of the newest stored item, as a click on its text opens it.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    if (items.empty()) {
+      Say("failed feeddetail");
+    } else {
+      PostToWindow(m_main.GetSafeHwnd(), Msg<QString>{kMsgFeedItem}, 0,
+                   std::make_unique<QString>(QString::number(items.front().sid)));
+      Say("done feeddetail");
+    }
+  } else if (command == "feeddetaillike") {
+    CColMainDlg* detail = m_period.Feed().ExistingFeedWindow(CColMainDlg::kDetailMode);
+    SayFeedPage(detail && detail->isVisible() ? &detail->View() : nullptr,
+                QStringLiteral("(document.getElementById('zan_hui') || "
+                               "document.getElementById('zan') || {outerHTML: ''}).outerHTML"),
+                "like", command);
+  } else if (command == "feedrelated") {
+    m_main.Tabs().SelectFeedRelated();
+    SayFeedPage(m_period.Feed().View(1), QStringLiteral("document.body.innerText"), "related",
+                command);
   } else if (command == "broadcasts") {
     PrintBroadcasts();
   } else if (command == "reply") {

@@ -98,14 +98,21 @@
 //                      the current tab): "done feedtab"
 //   feeddelete         the delete of the newest stored feed item queued, whoever posted it:
 //                      "done feeddelete"
-//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text>" (texts
-//                      percent-encoded; "-" in place of the last two before the page loaded);
-//                      then "done feedhome"
+//   feedhome           "feed <home tab caption> <home view shown 1|0> <page text> <application
+//                      centre's button marked 1|0>" (texts percent-encoded; "0 -" in place of
+//                      the shown flag and text before the page loaded); then "done feedhome"
 //   feedlike           the newest stored feed item liked as its page likes it: "done feedlike"
 //   feedcomment <text> the text commented on the newest stored item as its page comments:
 //                      "done feedcomment"
 //   feedrows           "row likes <n>" and "row comment <text>" for each live comment of the
 //                      newest stored item (percent-encoded); then "done feedrows"
+//   feedpublish <text> the text and two pictures of its own published through the publish
+//                      window: "done feedpublish"
+//   feedpictures       "pictures <n>": the received pictures the home page shows, loaded
+//   feeddeletes        "deletes <n>": the delete links of the home page (the user's own items)
+//   feeddetail         the detail window opened on the newest stored item: "done feeddetail"
+//   feeddetaillike     "like <the detail page's like link>" ("-" without the window's page)
+//   feedrelated        the related tab opened: "related <its page text>"
 //   quit               the main window ends
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
@@ -130,6 +137,7 @@
 #include <vector>
 
 class CChatDlg;
+class CDongTaiShowDlg;
 class ChatFileDialogs;
 class PanePrompts;
 class CKivDlg;
@@ -169,6 +177,12 @@ class ScriptedClient : public QObject {
   void SayFeedHome();
   // The likes and comments of the newest stored feed item.
   void SayFeedRows();
+  // Says "<word> <the script's result over the view's page>" ("-" without a page), then
+  // "done <command>".
+  void SayFeedPage(CDongTaiShowDlg* view, const QString& script, const QByteArray& word,
+                   const QByteArray& command);
+  // Publishes the text with two pictures through the publish window.
+  bool PublishFeed(const QString& text);
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
