@@ -37,6 +37,7 @@
 #include "ChatPictures.h"
 #include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
+#include "ChatPublicGroup.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
@@ -376,7 +377,13 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 if (!element || element->m_bEnabled == enabled) return;
                 element->m_bEnabled = enabled;
                 element->Invalidate();
-              }})) {
+              }})),
+      m_publicGroup(std::make_unique<ChatPublicGroup>(
+          *this, m_chat, *m_participants, *m_groupTransfers,
+          ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
+                                       [this] { ShowAndActivate(); },
+                                       [this] { return Element(kGroupSettings); },
+                                       [this] { CloseChatWindow(true); }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -432,7 +439,7 @@ bool CChatDlg::OnInitDialog() {
   UpdateTitle();
   m_chat.State().created = true;
   ApplyMultiChatRights();
-  SetGroupAdminButton();
+  m_publicGroup->SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
     m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
@@ -1077,7 +1084,7 @@ bool CChatDlg::OnControlClick(int id) {
       ChooseFontColor();
       break;
     case kGroupSettings:
-      OnGroupSettingsButton();
+      m_publicGroup->OnGroupSettingsButton();
       break;
     case kAddFriend:
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));

@@ -73,6 +73,7 @@ class ChatMemberTree;
 class ChatParticipantMenus;
 class ChatParticipants;
 class ChatPresence;
+class ChatPublicGroup;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -252,30 +253,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The multi-person tools and the input follow whether the user left the conversation.
   void ApplyMultiChatRights();
 
-  // Public groups (ChatDlgGroup.cpp) -------------------------------------------------------
-  // The group record (by its server id) refreshes owner, administrators and members.
-  void RefreshGroupInfo(const PublicGroupInfo& info);
-  // A non-empty name becomes the group's; the participants and title are rebuilt, and a window
-  // the user had left comes back.
-  void OnGroupRenamed(const QString& name);
-  // Members joined: the ids not in the member list yet are added.
-  void OnGroupMembersChanged(const std::vector<std::int32_t>& ids);
-  void OnMemberRemoved(std::int32_t id);
-  void OnOwnerTransferred(std::int32_t id);
-  void OnAdminRevoked(std::int32_t id);
-  void OnAdminGranted(std::int32_t id);
-  // The group-settings button, enabled for the owner and the administrators.
-  void SetGroupAdminButton();
-  // The group-settings button (element 27) for the owner and the administrators: its main
-  // part adds members to the group, its right-most 15 pixels open the group menu; a member's
-  // click does nothing.
-  void OnGroupSettingsButton();
-  // The group was dismissed or left: the window closes without asking.
-  void CloseForGroupGone();
-  // The user's level in the public group: 1 owner, 2 administrator, 3 member.
-  int OwnGroupLevel() const;
-  // Asks the public-group pane to invite people into the group; false without the pane.
-  bool InviteToGroup();
+  // A public group's window keeping up with its group (ChatPublicGroup).
+  ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
+  const ChatPublicGroup& PublicGroup() const { return *m_publicGroup; }
 
   // Menu commands (ChatDlgCommands.cpp) ----------------------------------------------------
   // A command id of the window's menus; false for an id that is not the window's.
@@ -437,9 +417,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
   void RemoveSelectedParticipant();
-  bool RunGroupMemberCommand(ChatMenus::Command command);
-  // The participants tree and the group-settings button after a level changed.
-  void RefreshMemberLevels();
   // Invitations: the account may send and the user is signed in (else a notice); the present
   // people (members, then the user); the request 21 and the join it makes.
   bool CanInvite();
@@ -549,4 +526,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   bool SendBarred(const QString& failedWork = QString());
   std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;
+  std::unique_ptr<ChatPublicGroup> m_publicGroup;
 };

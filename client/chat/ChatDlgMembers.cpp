@@ -15,6 +15,7 @@
 #include "ChatLogStatements.h"
 #include "ChatLogWriter.h"
 #include "ChatPromptDialogs.h"
+#include "ChatPublicGroup.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -112,7 +113,7 @@ void CChatDlg::OfferInvitation(int buttons) {
   if (ChatPromptDialogs(this).Ask(QStringLiteral("当前无接收者，是否邀请会话人？"),
                                   QStringLiteral("提示"), buttons) == 1) {
     if (m_chat.Kind() == ChatKind::PublicGroup)
-      InviteToGroup();
+      m_publicGroup->InviteToGroup();
     else
       InviteToMultiChat();
   }
@@ -220,8 +221,7 @@ void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
       item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
       m_chat.QueueOfflineMessage(item);
     }
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
-                                  text, time);
+    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
   } else if (m_chat.MultiLogId() == -1) {
     // People nobody here knows still join the stored partner list of a logged conversation.
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
@@ -262,8 +262,7 @@ void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
     m_chat.QueueOfflineMessage(item);
   }
-  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
-                                text, time);
+  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
   if (self) {
     m_chat.State().left = true;
     ApplyMultiChatRights();

@@ -11,6 +11,7 @@
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatPresence.h"
+#include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
 #include "ChatVisitorTyping.h"
@@ -513,49 +514,49 @@ std::vector<CChatDlg*> ChatWindowsForMainWindow::GroupWindowsOf(std::uint32_t si
 
 void ChatWindowsForMainWindow::RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->RefreshGroupInfo(record);
+    dialog->PublicGroup().RefreshGroupInfo(record);
 }
 
 void ChatWindowsForMainWindow::OnGroupRenamed(std::uint32_t sid, const QString& name) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnGroupRenamed(name);
+    dialog->PublicGroup().OnGroupRenamed(name);
 }
 
 void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
                                                      const std::vector<std::uint32_t>& ids) {
   const std::vector<std::int32_t> members(ids.begin(), ids.end());
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnGroupMembersChanged(members);
+    dialog->PublicGroup().OnGroupMembersChanged(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnMemberRemoved(memberId);
+    dialog->PublicGroup().OnMemberRemoved(memberId);
 }
 
 void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnOwnerTransferred(ownerId);
+    dialog->PublicGroup().OnOwnerTransferred(ownerId);
 }
 
 void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnAdminRevoked(memberId);
+    dialog->PublicGroup().OnAdminRevoked(memberId);
 }
 
 void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnAdminGranted(memberId);
+    dialog->PublicGroup().OnAdminGranted(memberId);
 }
 
 void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->CloseForGroupGone();
+    dialog->PublicGroup().CloseForGroupGone();
 }
 
 void ChatWindowsForMainWindow::SetGroupAdminButton(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->SetGroupAdminButton();
+    dialog->PublicGroup().SetGroupAdminButton();
 }
 
 void ChatWindowsForMainWindow::RefreshGroupChatWindow(const PublicGroupInfo& record) {
