@@ -31,6 +31,7 @@
 #include "ChatInputBox.h"
 #include "ChatLocations.h"
 #include "ChatMemberTree.h"
+#include "ChatMembership.h"
 #include "ChatMessageView.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
@@ -294,7 +295,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { UpdateRightTabs(); }, [this](const QString& text) { AppendNotice(text); },
               [this](const QString& text) { ShowNoShakeTip(text); },
               [this] { return SendBarred(QStringLiteral("语音操作失败")); },
-              [this] { return SignedIn(); }, [this] { OfferInvitation(1); },
+              [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
                 m_rightTab = 4;
@@ -383,7 +384,18 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
                                        [this] { ShowAndActivate(); },
                                        [this] { return Element(kGroupSettings); },
-                                       [this] { CloseChatWindow(true); }})) {
+                                       [this] { CloseChatWindow(true); }})),
+      m_membership(std::make_unique<ChatMembership>(
+          *this, m_chat,
+          ChatMembership::WindowCalls{[this](const QString& text) { AppendNotice(text); },
+                                      [this](const QString& line) {
+                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                      },
+                                      [this] { return SignedIn(); }, [this] { FillMemberTree(); },
+                                      [this] { UpdateTitle(); }, [this] { ShowAndActivate(); },
+                                      [this] { m_publicGroup->InviteToGroup(); },
+                                      [this](int id) { return Element(id); },
+                                      [this] { return m_input; }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -438,7 +450,7 @@ bool CChatDlg::OnInitDialog() {
   }
   UpdateTitle();
   m_chat.State().created = true;
-  ApplyMultiChatRights();
+  m_membership->ApplyMultiChatRights();
   m_publicGroup->SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
@@ -1022,7 +1034,7 @@ bool CChatDlg::OnControlClick(int id) {
       LeaveSession();
       break;
     case kParticipants:
-      InviteToMultiChat();
+      m_membership->InviteToMultiChat();
       break;
     case kBlockTips:
       ToggleBlockTips(false);

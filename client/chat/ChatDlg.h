@@ -70,6 +70,7 @@ class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
+class ChatMembership;
 class ChatParticipantMenus;
 class ChatParticipants;
 class ChatPresence;
@@ -231,27 +232,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void OnEmoticonCommand();
   CImagePicker& EmoticonPicker() { return m_emoticonPicker; }
 
-  // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
-  // The participants button: the contact picker with the current participants chosen; a
-  // multi-person conversation invites whoever is new, another window starts a new one.
-  void InviteToMultiChat();
-  // A group or multi-person window without receivers asks "当前无接收者，是否邀请会话人？"; a
-  // yes invites people: into the group (its pane's invitation) or the conversation (the
-  // participants button). The input then takes the focus.
-  void OfferInvitation(int buttons);
-  // Contacts dropped on the window. A one-to-one window whose peer is a friend gives the ids of
-  // a new conversation in added (the peer last) and true; a multi-person window invites the
-  // new ones itself and gives false.
-  bool AddDroppedMembers(const std::vector<std::int32_t>& candidates,
-                         std::vector<std::int32_t>& added);
-  // The server's join notice (ids comma-separated) and leave notice, shown, logged and applied
-  // to the member list; kept in order while the window was never shown.
-  void OnMemberJoined(const QString& idsText, std::int64_t time);
-  void OnMemberLeft(std::int32_t memberId, std::int64_t time);
-  // The whole member-id list (creator, chat id, members), as when the user is brought back.
-  void SetMembers(std::vector<std::int32_t> memberIds);
-  // The multi-person tools and the input follow whether the user left the conversation.
-  void ApplyMultiChatRights();
+  // The members of multi-person conversations (ChatMembership).
+  ChatMembership& Membership() { return *m_membership; }
 
   // A public group's window keeping up with its group (ChatPublicGroup).
   ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
@@ -417,11 +399,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
   void RemoveSelectedParticipant();
-  // Invitations: the account may send and the user is signed in (else a notice); the present
-  // people (members, then the user); the request 21 and the join it makes.
-  bool CanInvite();
-  std::vector<std::int32_t> InvitationPresent() const;
-  void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -527,4 +504,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
+  std::unique_ptr<ChatMembership> m_membership;
 };

@@ -24,6 +24,7 @@
 #include "ChatFileResults.h"
 #include "ChatFont.h"
 #include "ChatGroupTransfers.h"
+#include "ChatMembership.h"
 #include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
@@ -177,7 +178,7 @@ bool CChatDlg::CanSendFiles() {
   if (m_chat.State().left) return false;
   const std::vector<ContactInfo> records = m_participants->Records();
   if (records.size() < 2) {
-    OfferInvitation(2);
+    m_membership->OfferInvitation(2);
     return false;
   }
   if (IsSessionReady()) return true;

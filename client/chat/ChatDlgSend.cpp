@@ -13,6 +13,7 @@
 #include "ChatDlg.h"
 #include "ChatInputBox.h"
 #include "ChatLogWriter.h"
+#include "ChatMembership.h"
 #include "ChatMessageView.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
@@ -99,7 +100,7 @@ void CChatDlg::SendChatMessage() {
   if (!CheckVisitorReplyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
-    OfferInvitation(2);
+    m_membership->OfferInvitation(2);
     return;
   }
   if (CheckSendRight(false)) {

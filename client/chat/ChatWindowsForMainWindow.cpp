@@ -10,6 +10,7 @@
 #include "ChatFilePage.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
+#include "ChatMembership.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
@@ -192,7 +193,7 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
   std::vector<std::int32_t> added;
   CChatDlg* dialog = Window(window);
   if (!dialog) return added;
-  if (!dialog->AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  if (!dialog->Membership().AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
   return added;
 }
 
@@ -629,15 +630,15 @@ bool ChatWindowsForMainWindow::IsForeground(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetMembers(members);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().SetMembers(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
                                               std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnMemberJoined(joinedIds, time);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberJoined(joinedIds, time);
 }
 
 void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
                                             std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnMemberLeft(memberId, time);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberLeft(memberId, time);
 }
