@@ -41,6 +41,7 @@
 #include "ChatPublicGroup.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
+#include "ChatSendRight.h"
 #include "ChatShakes.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
@@ -255,6 +256,9 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 const CExControl* button = Element(ChatElement::kScreenCapture);
                 return button ? button->ClientRect() : QRect();
               }})),
+      m_sendRight(std::make_unique<ChatSendRight>(
+          m_chat,
+          [this](const QString& line) { AppendHistoryLine(line, kNoticeColour, kNoticeHeight); })),
       m_shakes(std::make_unique<ChatShakes>(
           *this, m_chat,
           ChatShakes::WindowCalls{

@@ -63,6 +63,7 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
+class ChatSendRight;
 class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
@@ -196,11 +197,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The send button and the send key: the input's content as one message, after the checks
   // that may refuse it with a notice in the message view.
   void SendChatMessage();
-  // Whether the service bars the user from sending to a receiver of the conversation; the
-  // notice and the receivers still allowed are kept (SendRightNotice, AllowedReceivers).
-  bool CheckSendRight(bool forFiles);
-  const QString& SendRightNotice() const { return m_sendRightNotice; }
-  const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
+  // Whether the service bars the user from sending to a receiver of the conversation
+  // (ChatSendRight).
+  ChatSendRight& SendRight() { return *m_sendRight; }
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
   const std::map<std::int32_t, InputItem>& InputItems() const;
@@ -439,8 +438,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatInputBox> m_inputBox;
   std::unique_ptr<ChatPictures> m_pictures;
   CImagePicker m_emoticonPicker;
-  std::vector<std::int32_t> m_allowedReceivers;
-  QString m_sendRightNotice;
+  std::unique_ptr<ChatSendRight> m_sendRight;
   // The shakes sent and received, with the window's jump.
   std::unique_ptr<ChatShakes> m_shakes;
 
@@ -497,9 +495,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  // Whether the service bars the user from sending to the peer: the notice of the barred
-  // receivers is written (saying that the work failed, when one is named), and when none may be
-  // reached the input takes the focus.
+  // Whether the service bars the user from sending a message to the receivers: the notice of
+  // the barred receivers is written (saying that the work failed, when one is named), and when
+  // none may be reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
   std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;

@@ -28,6 +28,7 @@
 #include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
+#include "ChatSendRight.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
@@ -197,11 +198,7 @@ bool CChatDlg::CanSendFiles() {
 
 // True when the send may go on; the barred receivers are named in a notice and left out.
 static bool SendRightAllows(CChatDlg& window, bool& anyAllowed) {
-  anyAllowed = true;
-  if (!window.CheckSendRight(true)) return true;
-  if (!window.SendRightNotice().isEmpty())
-    window.AppendHistoryLine(window.SendRightNotice(), kNoticeColour, kNoticeHeight);
-  anyAllowed = !window.AllowedReceivers().empty();
+  anyAllowed = !window.SendRight().Barred(true);
   return anyAllowed;
 }
 
