@@ -31,14 +31,17 @@
 #include "ChatInputBox.h"
 #include "ChatLocations.h"
 #include "ChatMemberTree.h"
+#include "ChatMembership.h"
 #include "ChatMessageView.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
 #include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
+#include "ChatPublicGroup.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
+#include "ChatSendRight.h"
 #include "ChatShakes.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
@@ -254,6 +257,9 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 const CExControl* button = Element(ChatElement::kScreenCapture);
                 return button ? button->ClientRect() : QRect();
               }})),
+      m_sendRight(std::make_unique<ChatSendRight>(
+          m_chat,
+          [this](const QString& line) { AppendHistoryLine(line, kNoticeColour, kNoticeHeight); })),
       m_shakes(std::make_unique<ChatShakes>(
           *this, m_chat,
           ChatShakes::WindowCalls{
@@ -294,7 +300,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { UpdateRightTabs(); }, [this](const QString& text) { AppendNotice(text); },
               [this](const QString& text) { ShowNoShakeTip(text); },
               [this] { return SendBarred(QStringLiteral("语音操作失败")); },
-              [this] { return SignedIn(); }, [this] { OfferInvitation(1); },
+              [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
                 m_rightTab = 4;
@@ -377,7 +383,24 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 if (!element || element->m_bEnabled == enabled) return;
                 element->m_bEnabled = enabled;
                 element->Invalidate();
-              }})) {
+              }})),
+      m_publicGroup(std::make_unique<ChatPublicGroup>(
+          *this, m_chat, *m_participants, *m_groupTransfers,
+          ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
+                                       [this] { ShowAndActivate(); },
+                                       [this] { return Element(kGroupSettings); },
+                                       [this] { CloseChatWindow(true); }})),
+      m_membership(std::make_unique<ChatMembership>(
+          *this, m_chat,
+          ChatMembership::WindowCalls{[this](const QString& text) { AppendNotice(text); },
+                                      [this](const QString& line) {
+                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                                      },
+                                      [this] { return SignedIn(); }, [this] { FillMemberTree(); },
+                                      [this] { UpdateTitle(); }, [this] { ShowAndActivate(); },
+                                      [this] { m_publicGroup->InviteToGroup(); },
+                                      [this](int id) { return Element(id); },
+                                      [this] { return m_input; }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -432,8 +455,8 @@ bool CChatDlg::OnInitDialog() {
   }
   UpdateTitle();
   m_chat.State().created = true;
-  ApplyMultiChatRights();
-  SetGroupAdminButton();
+  m_membership->ApplyMultiChatRights();
+  m_publicGroup->SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
     m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
@@ -1016,7 +1039,7 @@ bool CChatDlg::OnControlClick(int id) {
       LeaveSession();
       break;
     case kParticipants:
-      InviteToMultiChat();
+      m_membership->InviteToMultiChat();
       break;
     case kBlockTips:
       ToggleBlockTips(false);
@@ -1078,7 +1101,7 @@ bool CChatDlg::OnControlClick(int id) {
       ChooseFontColor();
       break;
     case kGroupSettings:
-      OnGroupSettingsButton();
+      m_publicGroup->OnGroupSettingsButton();
       break;
     case kAddFriend:
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));

@@ -63,6 +63,7 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
+class ChatSendRight;
 class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
@@ -70,9 +71,11 @@ class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
 class ChatMemberTree;
+class ChatMembership;
 class ChatParticipantMenus;
 class ChatParticipants;
 class ChatPresence;
+class ChatPublicGroup;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -194,11 +197,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The send button and the send key: the input's content as one message, after the checks
   // that may refuse it with a notice in the message view.
   void SendChatMessage();
-  // Whether the service bars the user from sending to a receiver of the conversation; the
-  // notice and the receivers still allowed are kept (SendRightNotice, AllowedReceivers).
-  bool CheckSendRight(bool forFiles);
-  const QString& SendRightNotice() const { return m_sendRightNotice; }
-  const std::vector<std::int32_t>& AllowedReceivers() const { return m_allowedReceivers; }
+  // Whether the service bars the user from sending to a receiver of the conversation
+  // (ChatSendRight).
+  ChatSendRight& SendRight() { return *m_sendRight; }
   // The record of an object the input box or the window put into the input.
   void AddInputItem(std::int32_t itemId, const InputItem& item);
   const std::map<std::int32_t, InputItem>& InputItems() const;
@@ -230,52 +231,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void OnEmoticonCommand();
   CImagePicker& EmoticonPicker() { return m_emoticonPicker; }
 
-  // Participants of multi-person conversations (ChatDlgMembers.cpp) ------------------------
-  // The participants button: the contact picker with the current participants chosen; a
-  // multi-person conversation invites whoever is new, another window starts a new one.
-  void InviteToMultiChat();
-  // A group or multi-person window without receivers asks "当前无接收者，是否邀请会话人？"; a
-  // yes invites people: into the group (its pane's invitation) or the conversation (the
-  // participants button). The input then takes the focus.
-  void OfferInvitation(int buttons);
-  // Contacts dropped on the window. A one-to-one window whose peer is a friend gives the ids of
-  // a new conversation in added (the peer last) and true; a multi-person window invites the
-  // new ones itself and gives false.
-  bool AddDroppedMembers(const std::vector<std::int32_t>& candidates,
-                         std::vector<std::int32_t>& added);
-  // The server's join notice (ids comma-separated) and leave notice, shown, logged and applied
-  // to the member list; kept in order while the window was never shown.
-  void OnMemberJoined(const QString& idsText, std::int64_t time);
-  void OnMemberLeft(std::int32_t memberId, std::int64_t time);
-  // The whole member-id list (creator, chat id, members), as when the user is brought back.
-  void SetMembers(std::vector<std::int32_t> memberIds);
-  // The multi-person tools and the input follow whether the user left the conversation.
-  void ApplyMultiChatRights();
+  // The members of multi-person conversations (ChatMembership).
+  ChatMembership& Membership() { return *m_membership; }
 
-  // Public groups (ChatDlgGroup.cpp) -------------------------------------------------------
-  // The group record (by its server id) refreshes owner, administrators and members.
-  void RefreshGroupInfo(const PublicGroupInfo& info);
-  // A non-empty name becomes the group's; the participants and title are rebuilt, and a window
-  // the user had left comes back.
-  void OnGroupRenamed(const QString& name);
-  // Members joined: the ids not in the member list yet are added.
-  void OnGroupMembersChanged(const std::vector<std::int32_t>& ids);
-  void OnMemberRemoved(std::int32_t id);
-  void OnOwnerTransferred(std::int32_t id);
-  void OnAdminRevoked(std::int32_t id);
-  void OnAdminGranted(std::int32_t id);
-  // The group-settings button, enabled for the owner and the administrators.
-  void SetGroupAdminButton();
-  // The group-settings button (element 27) for the owner and the administrators: its main
-  // part adds members to the group, its right-most 15 pixels open the group menu; a member's
-  // click does nothing.
-  void OnGroupSettingsButton();
-  // The group was dismissed or left: the window closes without asking.
-  void CloseForGroupGone();
-  // The user's level in the public group: 1 owner, 2 administrator, 3 member.
-  int OwnGroupLevel() const;
-  // Asks the public-group pane to invite people into the group; false without the pane.
-  bool InviteToGroup();
+  // A public group's window keeping up with its group (ChatPublicGroup).
+  ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
+  const ChatPublicGroup& PublicGroup() const { return *m_publicGroup; }
 
   // Menu commands (ChatDlgCommands.cpp) ----------------------------------------------------
   // A command id of the window's menus; false for an id that is not the window's.
@@ -442,14 +403,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::int32_t CacheMultiLogId();
   // A participant leaves a multi-person conversation that has not started yet.
   void RemoveSelectedParticipant();
-  bool RunGroupMemberCommand(ChatMenus::Command command);
-  // The participants tree and the group-settings button after a level changed.
-  void RefreshMemberLevels();
-  // Invitations: the account may send and the user is signed in (else a notice); the present
-  // people (members, then the user); the request 21 and the join it makes.
-  bool CanInvite();
-  std::vector<std::int32_t> InvitationPresent() const;
-  void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -490,8 +443,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatInputBox> m_inputBox;
   std::unique_ptr<ChatPictures> m_pictures;
   CImagePicker m_emoticonPicker;
-  std::vector<std::int32_t> m_allowedReceivers;
-  QString m_sendRightNotice;
+  std::unique_ptr<ChatSendRight> m_sendRight;
   // The shakes sent and received, with the window's jump.
   std::unique_ptr<ChatShakes> m_shakes;
 
@@ -548,10 +500,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  // Whether the service bars the user from sending to the peer: the notice of the barred
-  // receivers is written (saying that the work failed, when one is named), and when none may be
-  // reached the input takes the focus.
+  // Whether the service bars the user from sending a message to the receivers: the notice of
+  // the barred receivers is written (saying that the work failed, when one is named), and when
+  // none may be reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
   std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;
+  std::unique_ptr<ChatPublicGroup> m_publicGroup;
+  std::unique_ptr<ChatMembership> m_membership;
 };

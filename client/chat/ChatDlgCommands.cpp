@@ -12,6 +12,7 @@
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPictures.h"
+#include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ContactGroupStore.h"
 #include "UserSetup.h"
@@ -29,7 +30,7 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
   const bool online = member->m_nState != 0 || member->m_nPhoneState != 0;
   if (m_chat.Kind() == ChatKind::PublicGroup) {
     ChatMenus::GroupMemberFacts facts;
-    facts.userLevel = OwnGroupLevel();
+    facts.userLevel = m_publicGroup->OwnGroupLevel();
     facts.memberLevel = member->m_nMemberLevel;
     facts.signedIn = SignedIn();
     facts.memberOnline = online;
@@ -114,10 +115,10 @@ bool CChatDlg::OnCommand(UINT id) {
     case Command::TransferOwner:
     case Command::RevokeAdmin:
     case Command::GrantAdmin:
-      RunGroupMemberCommand(choice.command);
+      m_publicGroup->RunGroupMemberCommand(choice.command);
       break;
     case Command::InviteToGroup:
-      InviteToGroup();
+      m_publicGroup->InviteToGroup();
       break;
     case Command::DismissGroup:
     case Command::QuitGroup:

@@ -24,9 +24,11 @@
 #include "ChatFileResults.h"
 #include "ChatFont.h"
 #include "ChatGroupTransfers.h"
+#include "ChatMembership.h"
 #include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
+#include "ChatSendRight.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
@@ -177,7 +179,7 @@ bool CChatDlg::CanSendFiles() {
   if (m_chat.State().left) return false;
   const std::vector<ContactInfo> records = m_participants->Records();
   if (records.size() < 2) {
-    OfferInvitation(2);
+    m_membership->OfferInvitation(2);
     return false;
   }
   if (IsSessionReady()) return true;
@@ -196,11 +198,7 @@ bool CChatDlg::CanSendFiles() {
 
 // True when the send may go on; the barred receivers are named in a notice and left out.
 static bool SendRightAllows(CChatDlg& window, bool& anyAllowed) {
-  anyAllowed = true;
-  if (!window.CheckSendRight(true)) return true;
-  if (!window.SendRightNotice().isEmpty())
-    window.AppendHistoryLine(window.SendRightNotice(), kNoticeColour, kNoticeHeight);
-  anyAllowed = !window.AllowedReceivers().empty();
+  anyAllowed = !window.SendRight().Barred(true);
   return anyAllowed;
 }
 

@@ -13,7 +13,9 @@
 #include "ChatDlg.h"
 #include "ChatInputBox.h"
 #include "ChatLogWriter.h"
+#include "ChatMembership.h"
 #include "ChatMessageView.h"
+#include "ChatSendRight.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
@@ -22,7 +24,6 @@
 #include "MessageText.h"
 #include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
-#include "SendPermission.h"
 #include "SessionPaths.h"
 #include "SignInValues.h"
 #include "TimeTexts.h"
@@ -53,34 +54,8 @@ void CChatDlg::AddInputItem(std::int32_t itemId, const InputItem& item) {
 }
 
 bool CChatDlg::SendBarred(const QString& failedWork) {
-  if (!CheckSendRight(false)) return false;
-  if (!m_sendRightNotice.isEmpty()) {
-    QString text = m_sendRightNotice;
-    if (!failedWork.isEmpty())
-      text.replace(QStringLiteral("，详情请咨询管理员！\r\n"),
-                   QStringLiteral("，%1，详情请咨询管理员！\r\n").arg(failedWork));
-    AppendHistoryLine(text, kNoticeColour, kNoticeHeight);
-  }
-  if (!m_allowedReceivers.empty()) return false;
+  if (!m_sendRight->Barred(false, failedWork)) return false;
   if (m_input) m_input->setFocus();
-  return true;
-}
-
-bool CChatDlg::CheckSendRight(bool forFiles) {
-  if (m_chat.Kind() == ChatKind::PublicGroup) return false;
-  m_allowedReceivers.clear();
-  m_sendRightNotice.clear();
-  const std::vector<std::int32_t> receivers = m_chat.Kind() == ChatKind::MultiPerson
-                                                  ? m_chat.Members()
-                                                  : std::vector<std::int32_t>{m_chat.PeerId()};
-  SendPermission permission = CheckSendPermission(receivers, forFiles);
-  m_allowedReceivers = std::move(permission.allowed);
-  if (!permission.forbidden) return false;
-  if (!permission.names.isEmpty()) {
-    m_sendRightNotice = (forFiles ? QStringLiteral("您被禁止发送文件给%1，详情请咨询管理员！\r\n")
-                                  : QStringLiteral("您被禁止发送信息给%1，详情请咨询管理员！\r\n"))
-                            .arg(permission.names);
-  }
   return true;
 }
 
@@ -99,17 +74,10 @@ void CChatDlg::SendChatMessage() {
   if (!CheckVisitorReplyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
-    OfferInvitation(2);
+    m_membership->OfferInvitation(2);
     return;
   }
-  if (CheckSendRight(false)) {
-    if (!m_sendRightNotice.isEmpty())
-      AppendHistoryLine(m_sendRightNotice, kNoticeColour, kNoticeHeight);
-    if (m_allowedReceivers.empty()) {
-      m_input->setFocus();
-      return;
-    }
-  }
+  if (SendBarred()) return;
   m_inputBox->SendWhenPicturesReady([this] { ComposeAndSend(); });
 }
 

@@ -10,7 +10,9 @@
 #include "ChatFilePage.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
+#include "ChatMembership.h"
 #include "ChatPresence.h"
+#include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ChatShakes.h"
 #include "ChatVisitorTyping.h"
@@ -191,7 +193,7 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
   std::vector<std::int32_t> added;
   CChatDlg* dialog = Window(window);
   if (!dialog) return added;
-  if (!dialog->AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  if (!dialog->Membership().AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
   return added;
 }
 
@@ -536,49 +538,49 @@ std::vector<CChatDlg*> ChatWindowsForMainWindow::GroupWindowsOf(std::uint32_t si
 
 void ChatWindowsForMainWindow::RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->RefreshGroupInfo(record);
+    dialog->PublicGroup().RefreshGroupInfo(record);
 }
 
 void ChatWindowsForMainWindow::OnGroupRenamed(std::uint32_t sid, const QString& name) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnGroupRenamed(name);
+    dialog->PublicGroup().OnGroupRenamed(name);
 }
 
 void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
                                                      const std::vector<std::uint32_t>& ids) {
   const std::vector<std::int32_t> members(ids.begin(), ids.end());
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnGroupMembersChanged(members);
+    dialog->PublicGroup().OnGroupMembersChanged(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnMemberRemoved(memberId);
+    dialog->PublicGroup().OnMemberRemoved(memberId);
 }
 
 void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnOwnerTransferred(ownerId);
+    dialog->PublicGroup().OnOwnerTransferred(ownerId);
 }
 
 void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnAdminRevoked(memberId);
+    dialog->PublicGroup().OnAdminRevoked(memberId);
 }
 
 void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->OnAdminGranted(memberId);
+    dialog->PublicGroup().OnAdminGranted(memberId);
 }
 
 void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->CloseForGroupGone();
+    dialog->PublicGroup().CloseForGroupGone();
 }
 
 void ChatWindowsForMainWindow::SetGroupAdminButton(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->SetGroupAdminButton();
+    dialog->PublicGroup().SetGroupAdminButton();
 }
 
 void ChatWindowsForMainWindow::RefreshGroupChatWindow(const PublicGroupInfo& record) {
@@ -651,15 +653,15 @@ bool ChatWindowsForMainWindow::IsForeground(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetMembers(members);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().SetMembers(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
                                               std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnMemberJoined(joinedIds, time);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberJoined(joinedIds, time);
 }
 
 void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
                                             std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->OnMemberLeft(memberId, time);
+  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberLeft(memberId, time);
 }

@@ -13,6 +13,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatParticipantMenus.h"
+#include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "GroupChatWindowCalls.h"
@@ -116,20 +117,20 @@ TEST_F(ChatGroupWindowTest, OwnershipAndAdministratorChanges) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   // alice hands the group to carol, an administrator: alice takes carol's place.
-  window->OnOwnerTransferred(kCarol);
+  window->PublicGroup().OnOwnerTransferred(kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().master, kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kAlice});
   EXPECT_EQ(ParticipantLevels(window)[kAlice], 2);
   EXPECT_EQ(ParticipantLevels(window)[kCarol], 1);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
-  window->OnAdminRevoked(kAlice);
+  window->PublicGroup().OnAdminRevoked(kAlice);
   EXPECT_EQ(ParticipantLevels(window)[kAlice], 3);
   EXPECT_FALSE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
-  window->OnAdminGranted(kDave);
-  window->OnAdminGranted(kDave);
+  window->PublicGroup().OnAdminGranted(kDave);
+  window->PublicGroup().OnAdminGranted(kDave);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kDave});
   EXPECT_EQ(ParticipantLevels(window)[kDave], 2);
-  window->OnMemberRemoved(kDave);
+  window->PublicGroup().OnMemberRemoved(kDave);
   EXPECT_TRUE(window->Conversation().GroupFields().admins.empty());
   EXPECT_EQ(ParticipantLevels(window).count(kDave), 0u);
 }
@@ -197,7 +198,8 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
       for (int x = area.left(); x <= area.right(); ++x) {
         const QColor c = shot.pixelColor(x, y);
         if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                std::abs(c.blue() - colour.blue()) < 24)
+                std::abs(c.blue() - colour.blue()) <
+            24)
           return true;
       }
     }

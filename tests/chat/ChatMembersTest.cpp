@@ -19,6 +19,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatMembership.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
 #include "ContactPaneCalls.h"
@@ -31,8 +32,8 @@
 #include "RecordingPrompts.h"
 #include "RichEditCtrlEx.h"
 #include "SignedInAccount.h"
-#include "Sqlite.h"
 #include "SkinTestSupport.h"
+#include "Sqlite.h"
 #include "UserFolders.h"
 #include "contactviews/trees/UserList.h"
 
@@ -75,7 +76,8 @@ class RecordingRecentPane : public ContactPaneCalls {
   bool UpdateContactGroupMembers(const std::vector<std::int32_t>& members, std::int32_t groupId,
                                  std::int32_t createId, std::int32_t chatId) override {
     QStringList ids;
-    for (const std::int32_t id : members) ids << QString::number(id);
+    for (const std::int32_t id : members)
+      ids << QString::number(id);
     calls << QStringLiteral("contact group %1 (%2,%3): %4")
                  .arg(groupId)
                  .arg(createId)
@@ -104,8 +106,7 @@ class BoxHolding : public MessageBoxCounts {
   BoxHolding() { MessageBoxCounts::Register(this); }
   ~BoxHolding() override { MessageBoxCounts::Register(nullptr); }
   MessageBoxWaiting CountWaiting(std::int32_t chatId, std::int32_t key) override {
-    return chatId == kChatId && key == kAlice ? MessageBoxWaiting{notices, 0}
-                                              : MessageBoxWaiting{};
+    return chatId == kChatId && key == kAlice ? MessageBoxWaiting{notices, 0} : MessageBoxWaiting{};
   }
   int notices = 0;
 };
@@ -222,7 +223,7 @@ TEST_F(ChatMembersTest, ThePickerStartsWithTheKnownMembersAndPickingNobodyNewSen
   CChatDlg* window = OpenSession({kBob, kCarol, 4242});
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol};
-  window->InviteToMultiChat();
+  window->Membership().InviteToMultiChat();
   ASSERT_EQ(m_picker.presets.size(), 1u);
   EXPECT_EQ(m_picker.presets[0], (std::vector<std::int32_t>{kBob, kCarol}));
   EXPECT_TRUE(TakeQueuedPackets().empty());
@@ -230,7 +231,7 @@ TEST_F(ChatMembersTest, ThePickerStartsWithTheKnownMembersAndPickingNobodyNewSen
   EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kCarol, 4242}));
   // Cancelled: nothing either.
   m_picker.answer.reset();
-  window->InviteToMultiChat();
+  window->Membership().InviteToMultiChat();
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -238,7 +239,7 @@ TEST_F(ChatMembersTest, PickingNewPeopleInvitesThemAndShowsOneJoinLine) {
   CChatDlg* window = OpenSession({kBob});
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol, kDave};
-  window->InviteToMultiChat();
+  window->Membership().InviteToMultiChat();
   const JoinedParts request = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(request.command, CMDG_MULTICHAT_INVITE);
   EXPECT_EQ(Lines(window), QStringList{QStringLiteral("carol,dave") + kJoinedStyleLine});
@@ -250,7 +251,7 @@ TEST_F(ChatMembersTest, AOneToOneWindowStartsANewConversationWithThePicked) {
   CChatDlg* window = OpenOneToOne(kBob);
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol};
-  window->InviteToMultiChat();
+  window->Membership().InviteToMultiChat();
   ASSERT_EQ(m_picker.presets.size(), 1u);
   EXPECT_EQ(m_picker.presets[0], std::vector<std::int32_t>{kBob});
   EXPECT_EQ(m_picker.started, (std::vector<std::vector<std::int32_t>>{{kBob, kCarol}}));
@@ -456,7 +457,8 @@ QStringList TextsOfMenuOpenedBy(const std::function<void()>& click) {
       const QString off = action->isEnabled() ? QString() : QStringLiteral(" (off)");
       *texts << (action->isSeparator() ? QStringLiteral("-") : action->text() + off);
       if (action->menu())
-        for (QAction* inner : action->menu()->actions()) *texts << QStringLiteral("  ") + inner->text();
+        for (QAction* inner : action->menu()->actions())
+          *texts << QStringLiteral("  ") + inner->text();
     }
     menu->close();
   });

@@ -19,6 +19,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatMenus.h"
+#include "ChatPublicGroup.h"
 #include "CommandNumbers.h"
 #include "ContactSettings.h"
 #include "ContactStatements.h"
@@ -81,8 +82,8 @@ std::optional<Relayed> ReadRelayed(const InboundPacket& packet) {
   const std::uint32_t textSize = LoadU32BE(body + at);
   at += 4;
   if (textSize > size - at) return std::nullopt;
-  read.text = QString::fromUtf8(reinterpret_cast<const char*>(body + at),
-                                static_cast<qsizetype>(textSize));
+  read.text =
+      QString::fromUtf8(reinterpret_cast<const char*>(body + at), static_cast<qsizetype>(textSize));
   return read;
 }
 
@@ -144,7 +145,8 @@ class GroupConversationExchange : public IncomingExchange {
       return false;
     const std::vector<RecordedMessage> posted = m_main->window().Messages();
     m_main->window().Clear();
-    for (const WPARAM command : {WPARAM{CMDG_GROUP_SET_LEVEL_ANSWER}, WPARAM{CMDG_GROUP_LEVEL_CHANGED}}) {
+    for (const WPARAM command :
+         {WPARAM{CMDG_GROUP_SET_LEVEL_ANSWER}, WPARAM{CMDG_GROUP_LEVEL_CHANGED}}) {
       for (const RecordedMessage& m : posted)
         if (m.message == kMsgGroupPacket && m.wParam == command)
           HandleGroupPacket(static_cast<std::uint16_t>(command), PacketCopy{m.bytes}, 0);
@@ -170,7 +172,8 @@ class GroupConversationExchange : public IncomingExchange {
     return shot.copy(QRect(at, QSize(48, row.height())));
   }
   CChatDlg* OpenPublicGroup(std::uint32_t sid) {
-    return m_chat.Window(m_incoming.windows.OpenGroupChat(0, static_cast<std::int32_t>(sid), {}, false));
+    return m_chat.Window(
+        m_incoming.windows.OpenGroupChat(0, static_cast<std::int32_t>(sid), {}, false));
   }
 
   UserSetup m_saved;
@@ -222,11 +225,10 @@ TEST_F(GroupConversationExchange, AlicesConversationWithBobAndCarolCarriesEveryo
                             {&carol, kCarol, &bob, kBob, "我晚十分钟"}};
   for (const Answer& answer : answers) {
     SCOPED_TRACE(answer.text);
-    answer.from->Send(CMDG_CHAT,
-                      ChatBody(2, static_cast<std::uint32_t>(answer.sender),
-                               {conversation[0], conversation[1], kAlice,
-                                static_cast<std::uint32_t>(answer.other)},
-                               QString::fromUtf8(answer.text)));
+    answer.from->Send(CMDG_CHAT, ChatBody(2, static_cast<std::uint32_t>(answer.sender),
+                                          {conversation[0], conversation[1], kAlice,
+                                           static_cast<std::uint32_t>(answer.other)},
+                                          QString::fromUtf8(answer.text)));
     ASSERT_TRUE(RouteReceived());
     const auto relayed = NextChat(*answer.to);
     ASSERT_TRUE(relayed);
@@ -241,8 +243,9 @@ TEST_F(GroupConversationExchange, AlicesConversationWithBobAndCarolCarriesEveryo
   EXPECT_GT(second, first) << shown.toStdString();
   EXPECT_GT(third, second) << shown.toStdString();
   const QString logged =
-      QStringLiteral("select count(*) from multilogatt a join multilog m on a.multilog_id=m.id "
-                     "where m.create_id=1001 and m.chat_id=%1")
+      QStringLiteral(
+          "select count(*) from multilogatt a join multilog m on a.multilog_id=m.id "
+          "where m.create_id=1001 and m.chat_id=%1")
           .arg(chatId);
   EXPECT_EQ(Count(logged), 3);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from multilog where create_id=1001")), 1);
@@ -308,7 +311,8 @@ TEST_F(GroupConversationExchange, AllHandsCarriesMessagesBothWaysAndPlatformTeam
   }
 
   // Bob's client addresses the group the same way.
-  bob.Send(CMDG_CHAT, ChatBody(2, kBob, {0, kAllHands, kAlice, kCarol}, QStringLiteral("周五可以")));
+  bob.Send(CMDG_CHAT,
+           ChatBody(2, kBob, {0, kAllHands, kAlice, kCarol}, QStringLiteral("周五可以")));
   ASSERT_TRUE(RouteReceived());
   const auto toCarol = NextChat(carol);
   ASSERT_TRUE(toCarol);
@@ -402,7 +406,7 @@ TEST_F(GroupConversationExchange, AliceHandsAllHandsToBobAndStaysAnAdministrator
   EXPECT_EQ(LoadU32BE(aliceTold->Data() + 20), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(LoadU16BE(aliceTold->Data() + 24), 2);
   EXPECT_EQ(window->Conversation().GroupFields().master, kBob);
-  EXPECT_EQ(window->OwnGroupLevel(), ChatMenus::kAdministrator);
+  EXPECT_EQ(window->PublicGroup().OwnGroupLevel(), ChatMenus::kAdministrator);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   // Her row wears the administrator's mark in place of the owner's.
   window->MemberList()->SelectItem(ParticipantItem(window, kCarol));

@@ -1,31 +1,24 @@
-// A public group's window keeping up with its group: the group record refreshed (owner,
-// administrators, members), renamed, members joining and leaving, ownership and administrator
-// rights changing, the group dismissed or left; and the member commands of its owner and
-// administrators, which the public-group pane carries out and answers with a refresh.
-// Membership is tested against sets of ids, so a large group refreshes in linear time.
+// A public group's window keeping up with its group, its settings button and its member
+// commands.
+
+#include "ChatPublicGroup.h"
 
 #include <QCursor>
+#include <QWidget>
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "BCMenu.h"
-#include "ChatDlg.h"
-#include "ChatElementIds.h"
+#include "ChatConversation.h"
 #include "ChatGroupTransfers.h"
-#include "ChatMemberTree.h"
-#include "ChatMenus.h"
 #include "ChatParticipants.h"
 #include "ContactListFunctions.h"
-#include "ContactModelCalls.h"
+#include "ExControl.h"
 #include "PublicGroupInfo.h"
-#include "RichEditCtrlEx.h"
 #include "TextLists.h"
 #include "contactviews/bridges/GroupWindows.h"
 #include "contactviews/panes/PublicGroupList.h"
-#include "contactviews/trees/UserList.h"
-
-using namespace ChatElement;
 
 namespace {
 
@@ -34,14 +27,23 @@ constexpr int kLeaveGroupIcon = 35;
 
 }  // namespace
 
-int CChatDlg::OwnGroupLevel() const {
+ChatPublicGroup::ChatPublicGroup(QWidget& window, ChatConversation& chat,
+                                 ChatParticipants& participants, ChatGroupTransfers& groupTransfers,
+                                 WindowCalls calls)
+    : m_window(window),
+      m_chat(chat),
+      m_participants(participants),
+      m_groupTransfers(groupTransfers),
+      m_calls(std::move(calls)) {}
+
+int ChatPublicGroup::OwnGroupLevel() const {
   const ChatConversation::Group& group = m_chat.GroupFields();
   if (m_chat.OwnId() == group.master) return ChatMenus::kOwner;
   const std::unordered_set<std::int32_t> admins(group.admins.begin(), group.admins.end());
   return admins.contains(m_chat.OwnId()) ? ChatMenus::kAdministrator : ChatMenus::kMember;
 }
 
-void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
+void ChatPublicGroup::RefreshGroupInfo(const PublicGroupInfo& info) {
   ChatConversation::Group& group = m_chat.GroupFields();
   if (m_chat.Kind() != ChatKind::PublicGroup || info.sid != group.id) return;
   group.master = static_cast<std::int32_t>(info.master);
@@ -54,7 +56,7 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   for (std::size_t i = 2; i < m_chat.MemberIds().size(); ++i) {
     const std::int32_t id = m_chat.MemberIds()[i];
     if (!stillListed.contains(id))
-      m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+      m_groupTransfers.RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   }
   std::vector<std::int32_t> ids(
       m_chat.MemberIds().begin(),
@@ -68,17 +70,17 @@ void CChatDlg::RefreshGroupInfo(const PublicGroupInfo& info) {
   SetGroupAdminButton();
 }
 
-void CChatDlg::OnGroupRenamed(const QString& name) {
+void ChatPublicGroup::OnGroupRenamed(const QString& name) {
   if (!name.isEmpty()) m_chat.GroupFields().name = name;
   const bool wasLeft = m_chat.State().left;
   m_chat.State().left = false;
   if (!m_chat.State().created) return;
-  FillMemberTree();
-  UpdateTitle();
-  if (wasLeft && !isMinimized()) ShowAndActivate();
+  m_calls.fillMemberTree();
+  m_calls.updateTitle();
+  if (wasLeft && !m_window.isMinimized()) m_calls.showAndActivate();
 }
 
-void CChatDlg::OnGroupMembersChanged(const std::vector<std::int32_t>& ids) {
+void ChatPublicGroup::OnGroupMembersChanged(const std::vector<std::int32_t>& ids) {
   std::unordered_set<std::int32_t> present(m_chat.MemberIds().begin(), m_chat.MemberIds().end());
   std::vector<std::int32_t> all = m_chat.MemberIds();
   for (const std::int32_t id : ids)
@@ -87,7 +89,7 @@ void CChatDlg::OnGroupMembersChanged(const std::vector<std::int32_t>& ids) {
   OnGroupRenamed(QString());
 }
 
-void CChatDlg::OnMemberRemoved(std::int32_t id) {
+void ChatPublicGroup::OnMemberRemoved(std::int32_t id) {
   ChatConversation::Group& group = m_chat.GroupFields();
   if (const auto found = std::find(group.admins.begin(), group.admins.end(), id);
       found != group.admins.end())
@@ -99,19 +101,19 @@ void CChatDlg::OnMemberRemoved(std::int32_t id) {
   }
   m_chat.SetMemberIds(std::move(ids));
   if (!m_chat.State().created) return;
-  m_groupTransfers->RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
+  m_groupTransfers.RemoveMemberFromFileItems(static_cast<std::uint32_t>(id));
   OnGroupRenamed(QString());
 }
 
-void CChatDlg::RefreshMemberLevels() {
+void ChatPublicGroup::RefreshMemberLevels() {
   if (!m_chat.State().created) return;
   // Each shown member takes its level from the owner and the administrator list; the rows
   // whose level changed move.
-  m_participants->ApplyLevels();
+  m_participants.ApplyLevels();
   SetGroupAdminButton();
 }
 
-void CChatDlg::OnOwnerTransferred(std::int32_t id) {
+void ChatPublicGroup::OnOwnerTransferred(std::int32_t id) {
   ChatConversation::Group& group = m_chat.GroupFields();
   // The old owner becomes an administrator in the new owner's place.
   const std::int32_t oldOwner = group.master;
@@ -120,21 +122,21 @@ void CChatDlg::OnOwnerTransferred(std::int32_t id) {
   RefreshMemberLevels();
 }
 
-void CChatDlg::OnAdminRevoked(std::int32_t id) {
+void ChatPublicGroup::OnAdminRevoked(std::int32_t id) {
   std::vector<std::int32_t>& admins = m_chat.GroupFields().admins;
   if (const auto found = std::find(admins.begin(), admins.end(), id); found != admins.end())
     admins.erase(found);
   RefreshMemberLevels();
 }
 
-void CChatDlg::OnAdminGranted(std::int32_t id) {
+void ChatPublicGroup::OnAdminGranted(std::int32_t id) {
   std::vector<std::int32_t>& admins = m_chat.GroupFields().admins;
   if (std::find(admins.begin(), admins.end(), id) == admins.end()) admins.push_back(id);
   RefreshMemberLevels();
 }
 
-void CChatDlg::SetGroupAdminButton() {
-  CExControl* button = Element(kGroupSettings);
+void ChatPublicGroup::SetGroupAdminButton() {
+  CExControl* button = m_calls.settingsButton();
   if (m_chat.Kind() != ChatKind::PublicGroup || !button) return;
   const bool enabled = OwnGroupLevel() != ChatMenus::kMember;
   button->m_bVisible = true;
@@ -143,29 +145,29 @@ void CChatDlg::SetGroupAdminButton() {
   button->Invalidate();
 }
 
-void CChatDlg::OnGroupSettingsButton() {
-  CExControl* button = Element(kGroupSettings);
+void ChatPublicGroup::OnGroupSettingsButton() {
+  CExControl* button = m_calls.settingsButton();
   const PaneMenu menu = ChatMenus::GroupSettingsMenu(OwnGroupLevel());
   if (!button || menu.empty()) return;
   const QRect rect = button->ClientRect();
-  if (!ChatMenus::InMenuZone(rect, mapFromGlobal(QCursor::pos()).x(),
+  if (!ChatMenus::InMenuZone(rect, m_window.mapFromGlobal(QCursor::pos()).x(),
                              ChatMenus::kGroupSettingsMenuZone)) {
     InviteToGroup();
     return;
   }
   const std::unique_ptr<BCMenu> shown = BuildSkinMenu(menu);
   shown->MenuIconMap[40013] = kLeaveGroupIcon;
-  const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 1));
+  const QPoint at = m_window.mapToGlobal(rect.bottomLeft() + QPoint(0, 1));
   // The chosen command comes back to the window as WM_COMMAND.
-  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+  TrackSkinPopupMenuAt(at.x(), at.y(), &m_window, shown.get());
 }
 
-void CChatDlg::CloseForGroupGone() {
-  CloseChatWindow(true);
+void ChatPublicGroup::CloseForGroupGone() {
+  m_calls.closeWindow();
 }
 
-bool CChatDlg::RunGroupMemberCommand(ChatMenus::Command command) {
-  const ContactInfo* member = m_participants->Selected();
+bool ChatPublicGroup::RunGroupMemberCommand(ChatMenus::Command command) {
+  const ContactInfo* member = m_participants.Selected();
   CPublicGroupList* pane = GroupWindows::PublicGroups();
   const std::int32_t localId = m_chat.GroupFields().localId;
   if (!member || !pane || localId == 0) return false;
@@ -183,7 +185,7 @@ bool CChatDlg::RunGroupMemberCommand(ChatMenus::Command command) {
   }
 }
 
-bool CChatDlg::InviteToGroup() {
+bool ChatPublicGroup::InviteToGroup() {
   CPublicGroupList* pane = GroupWindows::PublicGroups();
   const std::int32_t localId = m_chat.GroupFields().localId;
   return pane && localId != 0 && pane->InviteMembers(localId);

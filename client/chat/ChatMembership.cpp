@@ -1,16 +1,16 @@
-// The participants of a multi-person conversation: inviting people from the window (the
-// participants button and contacts dropped on it), the join and leave notices the server sends
-// for every change, the stored partner list of the conversation's log row, and the tools that
-// the user's own leave freezes until a join brings him back. Membership is tested against a set
-// of the member ids, so a large conversation is checked in linear time.
+// The members of a multi-person conversation window: invitations, joins and leaves, the stored
+// partner list and the tools the user's own leave freezes.
+
+#include "ChatMembership.h"
 
 #include <QStringList>
+#include <QWidget>
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "ChatClock.h"
-#include "ChatDlg.h"
+#include "ChatConversation.h"
 #include "ChatElementIds.h"
 #include "ChatLogStatements.h"
 #include "ChatLogWriter.h"
@@ -20,6 +20,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
 #include "ConversationRequests.h"
+#include "ExControl.h"
 #include "Log.h"
 #include "NoticeLine.h"
 #include "RichEditCtrlEx.h"
@@ -80,25 +81,28 @@ void AddMultiLogPartners(std::int32_t multiLogId, const std::vector<std::int32_t
 
 }  // namespace
 
-std::vector<std::int32_t> CChatDlg::InvitationPresent() const {
+ChatMembership::ChatMembership(QWidget& window, ChatConversation& chat, WindowCalls calls)
+    : m_window(window), m_chat(chat), m_calls(std::move(calls)) {}
+
+std::vector<std::int32_t> ChatMembership::InvitationPresent() const {
   std::vector<std::int32_t> present = m_chat.Members();
   present.push_back(m_chat.OwnId());
   return present;
 }
 
-bool CChatDlg::CanInvite() {
+bool ChatMembership::CanInvite() {
   if (LoginResultCode.load() == kSendingDisabled) {
-    AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    m_calls.notice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     return false;
   }
-  if (!SignedIn()) {
-    AppendNotice(QStringLiteral("您还未登录！\r\n"));
+  if (!m_calls.signedIn()) {
+    m_calls.notice(QStringLiteral("您还未登录！\r\n"));
     return false;
   }
   return true;
 }
 
-void CChatDlg::Invite(const std::vector<std::int32_t>& added, const QString& joinedText) {
+void ChatMembership::Invite(const std::vector<std::int32_t>& added, const QString& joinedText) {
   SendMultiChatInvite(static_cast<std::uint32_t>(m_chat.CreatorId()),
                       static_cast<std::uint32_t>(m_chat.ChatId()), Unsigned(InvitationPresent()),
                       Unsigned(added));
@@ -108,21 +112,21 @@ void CChatDlg::Invite(const std::vector<std::int32_t>& added, const QString& joi
                                                     joinedText);
 }
 
-void CChatDlg::OfferInvitation(int buttons) {
-  if (ChatPromptDialogs(this).Ask(QStringLiteral("当前无接收者，是否邀请会话人？"),
-                                  QStringLiteral("提示"), buttons) == 1) {
+void ChatMembership::OfferInvitation(int buttons) {
+  if (ChatPromptDialogs(&m_window).Ask(QStringLiteral("当前无接收者，是否邀请会话人？"),
+                                       QStringLiteral("提示"), buttons) == 1) {
     if (m_chat.Kind() == ChatKind::PublicGroup)
-      InviteToGroup();
+      m_calls.inviteToGroup();
     else
       InviteToMultiChat();
   }
-  if (m_input) m_input->setFocus();
+  if (CRichEditCtrlEx* input = m_calls.input()) input->setFocus();
 }
 
-void CChatDlg::InviteToMultiChat() {
+void ChatMembership::InviteToMultiChat() {
   if (!CanInvite()) return;
   const bool multi = m_chat.Kind() == ChatKind::MultiPerson;
-  ChatPromptDialogs prompts(this);
+  ChatPromptDialogs prompts(&m_window);
   if (multi && m_chat.MemberIds().size() > kMaxPeople) {
     prompts.Tell(kLimitText, QStringLiteral("提示"));
     return;
@@ -138,8 +142,8 @@ void CChatDlg::InviteToMultiChat() {
   const std::optional<std::vector<std::int32_t>> picked =
       ContactViewWindowCalls::Current().PickParticipants(preset);
   if (!picked) return;
-  if (!SignedIn()) {
-    AppendNotice(QStringLiteral("您还未登录！\r\n"));
+  if (!m_calls.signedIn()) {
+    m_calls.notice(QStringLiteral("您还未登录！\r\n"));
     return;
   }
   if (!multi) {
@@ -163,11 +167,11 @@ void CChatDlg::InviteToMultiChat() {
   Invite(added, IdsText(added));
 }
 
-bool CChatDlg::AddDroppedMembers(const std::vector<std::int32_t>& candidates,
-                                 std::vector<std::int32_t>& added) {
+bool ChatMembership::AddDroppedMembers(const std::vector<std::int32_t>& candidates,
+                                       std::vector<std::int32_t>& added) {
   const bool multi = m_chat.Kind() == ChatKind::MultiPerson;
   if (!multi && m_chat.State().stranger) {
-    AppendNotice(QStringLiteral("对方还不是你的好友，不能发起多人会话！\r\n"));
+    m_calls.notice(QStringLiteral("对方还不是你的好友，不能发起多人会话！\r\n"));
     return false;
   }
   if (m_chat.State().left) return false;
@@ -181,19 +185,19 @@ bool CChatDlg::AddDroppedMembers(const std::vector<std::int32_t>& candidates,
   }
   if (added.empty() || !CanInvite()) return false;
   if (InvitationPresent().size() + added.size() > kMaxPeople) {
-    AppendNotice(kLimitText + QStringLiteral("\r\n"));
-    raise();
-    activateWindow();
+    m_calls.notice(kLimitText + QStringLiteral("\r\n"));
+    m_window.raise();
+    m_window.activateWindow();
     return false;
   }
   // The join line names the new people only; those already in are passed over there.
   Invite(added, IdsText(candidates));
-  raise();
-  activateWindow();
+  m_window.raise();
+  m_window.activateWindow();
   return false;
 }
 
-void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
+void ChatMembership::OnMemberJoined(const QString& idsText, std::int64_t time) {
   std::vector<std::int32_t> listed;
   SplitIdList(listed, idsText);
   std::unordered_set<std::int32_t> members = SetOf(m_chat.Members());
@@ -211,7 +215,7 @@ void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
   const bool created = m_chat.State().created;
   if (!names.isEmpty() || rejoined) {
     if (created) {
-      AppendHistoryLine(text + QStringLiteral("\r\n"), kNoticeColour, kNoticeHeight);
+      m_calls.line(text + QStringLiteral("\r\n"));
     } else {
       PendingChatItem item;
       item.kind = PendingChatItem::kColouredNotice;
@@ -220,8 +224,7 @@ void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
       item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
       m_chat.QueueOfflineMessage(item);
     }
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
-                                  text, time);
+    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
   } else if (m_chat.MultiLogId() == -1) {
     // People nobody here knows still join the stored partner list of a logged conversation.
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
@@ -237,12 +240,12 @@ void CChatDlg::OnMemberJoined(const QString& idsText, std::int64_t time) {
     ApplyMultiChatRights();
   }
   if (!created) return;
-  FillMemberTree();
-  UpdateTitle();
-  if (rejoined && !isMinimized()) ShowAndActivate();
+  m_calls.fillMemberTree();
+  m_calls.updateTitle();
+  if (rejoined && !m_window.isMinimized()) m_calls.showAndActivate();
 }
 
-void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
+void ChatMembership::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
   const bool self = memberId == m_chat.OwnId();
   QString text;
   if (self) {
@@ -253,7 +256,7 @@ void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     text = info.m_strName + QStringLiteral(" 退出了本次会话");
   }
   if (m_chat.State().created) {
-    AppendHistoryLine(text + QStringLiteral("\r\n"), kNoticeColour, kNoticeHeight);
+    m_calls.line(text + QStringLiteral("\r\n"));
   } else {
     PendingChatItem item;
     item.kind = PendingChatItem::kColouredNotice;
@@ -262,8 +265,7 @@ void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
     m_chat.QueueOfflineMessage(item);
   }
-  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle),
-                                text, time);
+  ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
   if (self) {
     m_chat.State().left = true;
     ApplyMultiChatRights();
@@ -274,27 +276,27 @@ void CChatDlg::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     m_chat.SetMemberIds(std::move(ids));
   }
   if (!m_chat.State().created) return;
-  if (!self) FillMemberTree();
-  if (self && !isMinimized()) ShowAndActivate();
-  UpdateTitle();
+  if (!self) m_calls.fillMemberTree();
+  if (self && !m_window.isMinimized()) m_calls.showAndActivate();
+  m_calls.updateTitle();
 }
 
-void CChatDlg::SetMembers(std::vector<std::int32_t> memberIds) {
+void ChatMembership::SetMembers(std::vector<std::int32_t> memberIds) {
   m_chat.SetMemberIds(std::move(memberIds));
   if (!m_chat.State().created) return;
-  FillMemberTree();
-  UpdateTitle();
+  m_calls.fillMemberTree();
+  m_calls.updateTitle();
 }
 
-void CChatDlg::ApplyMultiChatRights() {
+void ChatMembership::ApplyMultiChatRights() {
   if (m_chat.Kind() != ChatKind::MultiPerson || !m_chat.State().created) return;
   const bool enabled = !m_chat.State().left;
   for (const int id : {kFont, kEmoticons, kClearScreen, kInsertPicture, kScreenCapture, kSendFile,
                        kLeave, kSend, kSendKey, kParticipants, kVoice, kVideo}) {
-    CExControl* element = Element(id);
+    CExControl* element = m_calls.element(id);
     if (!element || element->m_bEnabled == enabled) continue;
     element->m_bEnabled = enabled;
     element->Invalidate();
   }
-  if (m_input) m_input->setReadOnly(!enabled);
+  if (CRichEditCtrlEx* input = m_calls.input()) input->setReadOnly(!enabled);
 }
