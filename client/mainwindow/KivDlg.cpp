@@ -49,6 +49,7 @@
 #include "MainCommandIds.h"
 #include "MainCommands.h"
 #include "MainContactDrag.h"
+#include "MainHeaderPainter.h"
 #include "MainInputFilter.h"
 #include "MainMenus.h"
 #include "MainPanelElements.h"
@@ -466,9 +467,9 @@ void CKivDlg::RestoreSelectedTab() {
 // ----- Skin, painting and size -----
 
 void CKivDlg::LoadSkin() {
-  m_clrMainText = GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
-                                    QStringLiteral("0,0,0"));
-  m_pBackground = LoadSkinImage(QStringLiteral("kiv_main_form.png"));
+  m_header.SetSkin(LoadSkinImage(QStringLiteral("kiv_main_form.png")),
+                   GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
+                                     QStringLiteral("0,0,0")));
   // Several strips share a picture: each picture is loaded once per skin load, since loading
   // a name again replaces (and frees) the picture the earlier elements were given.
   std::map<QString, const QImage*> loaded;
@@ -498,7 +499,7 @@ void CKivDlg::LoadSkin() {
     m_avatarRing.m_nFrameHeight = ring->height();
   }
   ApplyElementTextColours();
-  if (!m_bInitialised) m_strOrgName = COrgLogo::LoadOrgName(SessionPaths::Account());
+  if (!m_bInitialised) m_header.SetOrgName(COrgLogo::LoadOrgName(SessionPaths::Account()));
   LoadLogo();
   COrgLogo::LoadSkinSetting();
   if (m_bInitialised) update();
@@ -511,11 +512,12 @@ void CKivDlg::ApplyElementTextColours() {
   };
   const COLORREF white = RGB(255, 255, 255);
   colour(MainElement::kWebLink, purple ? white : RGB(30, 58, 79), purple ? white : RGB(30, 58, 79));
-  colour(MainElement::kPaneCaption, m_clrMainText, m_clrMainText);
+  const COLORREF mainText = m_header.MainText();
+  colour(MainElement::kPaneCaption, mainText, mainText);
   for (int id :
        {MainElement::kLoginPlaces, MainElement::kLoginPlacesFrame, MainElement::kSignature})
     colour(id, white, white);
-  colour(MainElement::kFind, purple ? white : m_clrMainText, purple ? white : m_clrMainText);
+  colour(MainElement::kFind, purple ? white : mainText, purple ? white : mainText);
   for (int id :
        {MainElement::kPublicGroups, MainElement::kContactGroups, MainElement::kOrganisation,
         MainElement::kFriends, MainElement::kFeedHome, MainElement::kFeedRelated})
@@ -550,7 +552,7 @@ void CKivDlg::LoadLogo() {
   logo.m_nFrameCount = 1;
   logo.m_nFrameWidth = picture ? picture->width() : 0;
   logo.m_nFrameHeight = picture ? picture->height() : 0;
-  logo.m_bVisible = m_strOrgName.isEmpty();
+  logo.m_bVisible = m_header.OrgName().isEmpty();
 }
 
 QRect CKivDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
@@ -912,7 +914,7 @@ void CKivDlg::RegisterMainPanelClicks() {
 }
 
 void CKivDlg::BuildMainPanel() {
-  m_nameFont = MakeSkinFont(18, 600, false, QStringLiteral("宋体"));
+  m_header.ResetForPanel();
   for (const MainPanelElement& entry : MainPanelElements()) {
     CExControl& element = Element(entry.id);
     element.m_nKind = entry.kind;
@@ -922,7 +924,6 @@ void CKivDlg::BuildMainPanel() {
   }
   SetUpMainPanelElements();
   m_nTipMaxWidth = 250;
-  m_clrSearchBox = 0;
   m_logins.UpdateLoginPlaces();
   // The search box's chat, clear and send buttons show only while it is in use.
   for (int id : {MainElement::kSearchChat, MainElement::kSearchClear, MainElement::kSearchSendMenu})
@@ -1094,17 +1095,17 @@ void CKivDlg::DrawDialog(QPainter* dc) {
       setFocus();
     }
   }
-  DrawBackground(dc);
+  m_header.DrawBackground(dc);
   // The own avatar element shows the picture the own presence made last.
   Element(MainElement::kOwnAvatar).SetGdiObject(m_desktop->OwnPresence().Avatar());
   Element(MainElement::kOwnAvatar).Draw(dc);
   m_avatarRing.Draw(dc);
   dc->save();
-  DrawOwnName(dc);
+  m_header.DrawOwnName(dc, OwnRecord());
   DrawControls(dc);
-  DrawSearchHint(dc);
-  UpdateSignatureTexts();
-  const bool titleMoved = DrawOrganisationName(dc);
+  m_header.DrawSearchHint(dc);
+  m_header.UpdateSignatureTexts(OwnRecord());
+  const bool titleMoved = m_header.DrawOrganisationName(dc);
   if (m_paneCounters) {
     dc->setFont(SharedFont(4));
     const QRect visitors = DrawPaneCounters(*dc, w, m_paneCounters());
@@ -1112,72 +1113,6 @@ void CKivDlg::DrawDialog(QPainter* dc) {
   }
   dc->restore();
   if (titleMoved) update(QRect(0, 0, w, 35));
-}
-
-void CKivDlg::DrawBackground(QPainter* dc) {
-  if (!m_pBackground || m_pBackground->isNull()) {
-    dc->fillRect(rect(), ColorFromRef(g_skinColors.qcolor[1]));
-    return;
-  }
-  const int bw = BackgroundLayoutWidth(g_strSkinFolder, m_pBackground->width());
-  for (const BackgroundPiece& piece : MainBackgroundPieces(width(), height(), bw)) {
-    if (piece.target.isValid()) dc->drawImage(piece.target, *m_pBackground, piece.source);
-  }
-  if (m_clrSearchBox == 0 && dc->device() && dc->device()->devType() == QInternal::Image)
-    PickSearchBoxColor(*static_cast<const QImage*>(dc->device()));
-}
-
-void CKivDlg::PickSearchBoxColor(const QImage& painted) {
-  const QPoint sample(50, 135);
-  if (!painted.rect().contains(sample)) return;
-  m_clrSearchBox = RefFromColor(painted.pixelColor(sample));
-  if (!m_searchBox.Box()) return;
-  QPalette palette = m_searchBox.Box()->palette();
-  palette.setColor(QPalette::Base, ColorFromRef(m_clrSearchBox));
-  m_searchBox.Box()->setPalette(palette);
-}
-
-void CKivDlg::DrawOwnName(QPainter* dc) {
-  const ContactInfo& own = OwnRecord();
-  QColor colour(255, 255, 255);
-  if (own.m_nState != 0 && RestrictionState::IsMarked(static_cast<std::uint32_t>(own.m_nId)))
-    colour = QColor(220, 0, 0);
-  QString name = own.m_strName;
-  const int terminal = ClientSourceValue.load();
-  if (terminal >= 2 && terminal <= 7) name += QStringLiteral("-模拟手机");
-  dc->setFont(m_nameFont);
-  dc->setPen(colour);
-  // The name may run until the status button (24 px, 5 px after the text) stands 12 px from
-  // the window's right edge.
-  const FittedText fitted = FitText(m_nameFont, dc->device(), name, width() - 104 - 5 - 24 - 12);
-  const int tw = fitted.width;
-  const QRect area(104, 46, tw, 17);
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
-  CExControl& status = Element(MainElement::kStatusMenu);
-  if (status.m_nX != tw + 109) status.MoveTo(QRect(tw + 109, 43, 0, 0));
-}
-
-void CKivDlg::DrawSearchHint(QPainter* dc) {
-  if (m_searchBox.Box() && m_searchBox.Box()->isVisible()) return;
-  dc->setFont(SharedFont(4));
-  dc->setPen(ColorFromRef(m_clrMainText));
-  const QRect area(QPoint(35, 129), QPoint(width() - 2, 157));
-  const QString hint = QStringLiteral("搜索：访客、客服");
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
-               dc->fontMetrics().elidedText(hint, Qt::ElideRight, area.width()));
-}
-
-void CKivDlg::UpdateSignatureTexts() {
-  const QString& signature = OwnRecord().m_strDescription;
-  if (signature.isEmpty()) {
-    Element(MainElement::kSignature).m_strText = QStringLiteral("编辑个人签名");
-    Element(MainElement::kSignatureEdit).m_strTip.clear();
-    return;
-  }
-  Element(MainElement::kSignature).m_strText = signature;
-  QString tip = signature;
-  EscapeAmpersands(tip);
-  Element(MainElement::kSignatureEdit).m_strTip = tip;
 }
 
 void CKivDlg::ShowHelpChatButton() {
@@ -1189,30 +1124,12 @@ void CKivDlg::RepaintOwnName() {
 }
 
 void CKivDlg::ApplyOrganisationName() {
-  m_strOrgName = COrgLogo::OrgName();
-  const bool logo = m_strOrgName.isEmpty();
+  m_header.SetOrgName(COrgLogo::OrgName());
+  const bool logo = m_header.OrgName().isEmpty();
   Element(MainElement::kLogo).m_bVisible = logo;
   // The login-places link follows the logo again (with a name, the painting places it).
   if (logo && m_bInitialised) LayoutPanels();
   update(QRect(0, 0, width(), 35));
-}
-
-bool CKivDlg::DrawOrganisationName(QPainter* dc) {
-  if (m_strOrgName.isEmpty()) return false;
-  const int w = width();
-  dc->setFont(SharedFont(1));
-  dc->setPen(COrgLogo::OrgNameColor());
-  const QFontMetrics metrics(SharedFont(1));
-  CExControl& places = Element(MainElement::kLoginPlaces);
-  const int limit = places.m_bVisible ? w - 175 : w - 120;
-  const int tw = std::min(metrics.horizontalAdvance(m_strOrgName), limit - 10);
-  const QRect area(QPoint(12, 12), QPoint(limit - 1, 27));
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop,
-               metrics.elidedText(m_strOrgName, Qt::ElideRight, area.width()));
-  if (places.m_nX == tw + 25) return false;
-  places.MoveTo(QRect(tw + 25, 13, 60, 15));
-  Element(MainElement::kLoginPlacesFrame).MoveTo(QRect(tw + 14, 13, 80, 15));
-  return true;
 }
 
 // ----- Group commands, contact deletion and synchronisation results, visitors -----
