@@ -117,8 +117,6 @@ class CKivDlg : public CTenSileDialog {
   void UseSameDomainServer();
   void ReadDefaultFont();
   void RestoreSelectedTab();
-  void LoadLogo();
-  void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Server notices (the organisation configuration's, the contact groups', the search box's,
