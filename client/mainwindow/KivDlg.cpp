@@ -49,9 +49,11 @@
 #include "MainCommandIds.h"
 #include "MainCommands.h"
 #include "MainContactDrag.h"
+#include "MainHeaderPainter.h"
 #include "MainInputFilter.h"
 #include "MainMenus.h"
 #include "MainPanelElements.h"
+#include "MainPanelSkin.h"
 #include "MainSearchBox.h"
 #include "MainTray.h"
 #include "MainWindowCommandHost.h"
@@ -116,56 +118,6 @@ CKivDlg* g_pMainWindow = nullptr;
 // The system command of the close box and Alt+F4.
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_CLOSE = 0xF060;
-
-// The pictures of the elements: the skin picture, the frame size (0: the picture's width
-// divided by the frames, and its height), the frames and the strip's offset in the picture.
-struct ElementPicture {
-  int ids[6];
-  const char* file;
-  int frameWidth;
-  int frameHeight;
-  int frames;
-  int sourceY;
-};
-
-constexpr ElementPicture kElementPictures[] = {
-    {{MainElement::kSkinChooser}, "V4_4_Btn_4.png", 30, 30, 3, 0},
-    {{MainElement::kHide, MainElement::kUnplaced}, "V4_4_Btn_4.png", 30, 30, 3, 60},
-    {{MainElement::kClose}, "V4_4_Btn_4.png", 30, 30, 3, 90},
-    {{MainElement::kContactsTab}, "kiv_main_tab.png", 80, 36, 3, 0},
-    {{MainElement::kGroupsTab, MainElement::kServiceTab}, "kiv_main_tab.png", 80, 36, 3, 36},
-    {{MainElement::kVisitorsTab}, "kiv_main_tab.png", 80, 36, 3, 72},
-    {{MainElement::kFeedTab}, "kiv_main_tab.png", 80, 36, 3, 108},
-    {{MainElement::kRecentTab}, "kiv_main_tab.png", 80, 36, 3, 144},
-    {{MainElement::kViewMenu}, "btn_child_arrow.png", 0, 0, 3, 0},
-    {{MainElement::kMainMenu}, "kiv_main_btnset2.png", 38, 38, 3, 0},
-    {{MainElement::kSystemSetup}, "kiv_main_btnset2.png", 38, 38, 3, 38},
-    {{MainElement::kMessageManager}, "kiv_main_btnset2.png", 38, 38, 3, 76},
-    {{MainElement::kFind}, "kiv_main_btnset2.png", 38, 38, 3, 114},
-    {{MainElement::kAppCenterTab}, "kiv_main_btnset5.png", 45, 45, 3, 0},
-    {{MainElement::kMessageBox}, "kiv_main_btnset3.png", 25, 25, 3, 0},
-    {{MainElement::kWebLink}, "kiv_main_btnset3.png", 25, 25, 3, 25},
-    {{MainElement::kMailClient}, "kiv_main_btnset3.png", 25, 25, 3, 50},
-    {{MainElement::kHelpChat}, "kiv_main_btnset3.png", 25, 25, 3, 75},
-    {{MainElement::kSearchSymbol}, "kiv_main_btnset1.png", 27, 25, 1, 0},
-    {{MainElement::kSearchClear}, "kiv_main_btnset1.png", 21, 25, 3, 25},
-    {{MainElement::kSearchChat}, "kiv_main_btnset1.png", 35, 25, 3, 50},
-    {{MainElement::kSearchSendMenu}, "kiv_main_btnset1.png", 21, 25, 3, 75},
-    {{MainElement::kStatusMenu}, "kiv_btn_loginstatus.png", 24, 24, 3, 0},
-    {{MainElement::kSignatureEdit}, "kiv_btn_sign.png", 0, 0, 2, 0},
-    {{MainElement::kRefreshUserInfo}, "kiv_main_btnset4.png", 22, 23, 3, 0},
-    {{MainElement::kPublicGroups, MainElement::kContactGroups, MainElement::kOrganisation,
-      MainElement::kFriends, MainElement::kFeedHome, MainElement::kFeedRelated},
-     "btn_groupset.png",
-     0,
-     0,
-     3,
-     0},
-    {{MainElement::kCreateGroup}, "btn_groupset_create.png", 70, 25, 3, 0},
-    {{MainElement::kGroupAdministration}, "btn_groupset_create.png", 25, 25, 3, 25},
-    {{MainElement::kFeedPublish}, "btn_groupset_create.png", 25, 25, 3, 50},
-    {{MainElement::kNewConversation}, "btn_groupset_create.png", 70, 25, 3, 75},
-};
 
 // setup.ini of the signed-in user.
 QString UserSetupPath() {
@@ -466,30 +418,14 @@ void CKivDlg::RestoreSelectedTab() {
 // ----- Skin, painting and size -----
 
 void CKivDlg::LoadSkin() {
-  m_clrMainText = GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
-                                    QStringLiteral("0,0,0"));
-  m_pBackground = LoadSkinImage(QStringLiteral("kiv_main_form.png"));
-  // Several strips share a picture: each picture is loaded once per skin load, since loading
-  // a name again replaces (and frees) the picture the earlier elements were given.
-  std::map<QString, const QImage*> loaded;
-  for (const ElementPicture& picture : kElementPictures) {
-    const QString file = QString::fromLatin1(picture.file);
-    auto found = loaded.find(file);
-    if (found == loaded.end()) found = loaded.emplace(file, LoadSkinImage(file)).first;
-    const QImage* image = found->second;
-    for (int id : picture.ids) {
-      if (id == 0) break;
-      CExControl& element = Element(id);
-      element.m_pImage = image;
-      const int width = image ? image->width() : 0;
-      element.m_nFrameWidth = picture.frameWidth > 0 ? picture.frameWidth : width / picture.frames;
-      element.m_nFrameHeight =
-          picture.frameHeight > 0 ? picture.frameHeight : (image ? image->height() : 0);
-      element.m_nFrameCount = picture.frames;
-      element.m_nSrcX = 0;
-      element.m_nSrcY = picture.sourceY;
-    }
-  }
+  m_header.SetSkin(LoadSkinImage(QStringLiteral("kiv_main_form.png")),
+                   GetSkinColorValue(QStringLiteral("q-maindlg"), QStringLiteral("clr1"),
+                                     QStringLiteral("0,0,0")));
+  const auto element = [this](int id) -> CExControl& { return Element(id); };
+  const SkinImageLoader load = [this](const QString& name, bool looseFile) {
+    return LoadSkinImage(name, false, looseFile);
+  };
+  LoadElementPictures(element, load);
   Element(MainElement::kRefreshUserInfo).SetVisible(false);
   const QImage* ring = LoadSkinImage(QStringLiteral("V4_4_CircleBack_2.png"));
   m_avatarRing.m_pImage = ring;
@@ -497,60 +433,11 @@ void CKivDlg::LoadSkin() {
     m_avatarRing.m_nFrameWidth = ring->width();
     m_avatarRing.m_nFrameHeight = ring->height();
   }
-  ApplyElementTextColours();
-  if (!m_bInitialised) m_strOrgName = COrgLogo::LoadOrgName(SessionPaths::Account());
-  LoadLogo();
+  ApplyElementTextColours(element, m_header.MainText());
+  if (!m_bInitialised) m_header.SetOrgName(COrgLogo::LoadOrgName(SessionPaths::Account()));
+  LoadLogo(Element(MainElement::kLogo), m_header.OrgName().isEmpty(), load);
   COrgLogo::LoadSkinSetting();
   if (m_bInitialised) update();
-}
-void CKivDlg::ApplyElementTextColours() {
-  const bool purple = g_strSkinFolder.contains(QStringLiteral("/skin/purple"));
-  const auto colour = [this](int id, COLORREF normal, COLORREF hover) {
-    Element(id).m_clrText = normal;
-    Element(id).m_clrHover = hover;
-  };
-  const COLORREF white = RGB(255, 255, 255);
-  colour(MainElement::kWebLink, purple ? white : RGB(30, 58, 79), purple ? white : RGB(30, 58, 79));
-  colour(MainElement::kPaneCaption, m_clrMainText, m_clrMainText);
-  for (int id :
-       {MainElement::kLoginPlaces, MainElement::kLoginPlacesFrame, MainElement::kSignature})
-    colour(id, white, white);
-  colour(MainElement::kFind, purple ? white : m_clrMainText, purple ? white : m_clrMainText);
-  for (int id :
-       {MainElement::kPublicGroups, MainElement::kContactGroups, MainElement::kOrganisation,
-        MainElement::kFriends, MainElement::kFeedHome, MainElement::kFeedRelated})
-    colour(id, g_skinColors.tab[1], g_skinColors.tab[2]);
-  for (int id : {MainElement::kFeedHome, MainElement::kFeedRelated}) {
-    std::vector<CExControl::Item>& items = Element(id).m_items;
-    if (items.size() != 4) continue;
-    const COLORREF colours[4] = {g_skinColors.tab[1], g_skinColors.tab[1], RGB(255, 0, 0),
-                                 g_skinColors.tab[1]};
-    for (std::size_t i = 0; i < items.size(); ++i)
-      items[i].color = colours[i];
-  }
-}
-
-void CKivDlg::LoadLogo() {
-  CExControl& logo = Element(MainElement::kLogo);
-  const QString programLogo = AppPaths::ProgramPath(QStringLiteral("skin/define_logo.png"));
-  const QString skinLogo = g_strSkinFolder + QStringLiteral("define_logo.png");
-  const QImage* picture = nullptr;
-  if (QFileInfo::exists(programLogo)) {
-    picture = LoadSkinImage(programLogo, false, true);
-  } else if (QFileInfo::exists(skinLogo)) {
-    picture = LoadSkinImage(skinLogo, false, true);
-  } else {
-    const bool otherClient =
-        ProfileIni::GetInt(AppPaths::ProgramPath(QStringLiteral("client")),
-                           QStringLiteral("client"), QStringLiteral("clienttype"), 0) == 1;
-    picture = LoadSkinImage(otherClient ? QStringLiteral("calventa_text.png")
-                                        : QStringLiteral("vantorix_text.png"));
-  }
-  logo.m_pImage = picture;
-  logo.m_nFrameCount = 1;
-  logo.m_nFrameWidth = picture ? picture->width() : 0;
-  logo.m_nFrameHeight = picture ? picture->height() : 0;
-  logo.m_bVisible = m_strOrgName.isEmpty();
 }
 
 QRect CKivDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
@@ -912,7 +799,7 @@ void CKivDlg::RegisterMainPanelClicks() {
 }
 
 void CKivDlg::BuildMainPanel() {
-  m_nameFont = MakeSkinFont(18, 600, false, QStringLiteral("宋体"));
+  m_header.ResetForPanel();
   for (const MainPanelElement& entry : MainPanelElements()) {
     CExControl& element = Element(entry.id);
     element.m_nKind = entry.kind;
@@ -922,7 +809,6 @@ void CKivDlg::BuildMainPanel() {
   }
   SetUpMainPanelElements();
   m_nTipMaxWidth = 250;
-  m_clrSearchBox = 0;
   m_logins.UpdateLoginPlaces();
   // The search box's chat, clear and send buttons show only while it is in use.
   for (int id : {MainElement::kSearchChat, MainElement::kSearchClear, MainElement::kSearchSendMenu})
@@ -1094,17 +980,17 @@ void CKivDlg::DrawDialog(QPainter* dc) {
       setFocus();
     }
   }
-  DrawBackground(dc);
+  m_header.DrawBackground(dc);
   // The own avatar element shows the picture the own presence made last.
   Element(MainElement::kOwnAvatar).SetGdiObject(m_desktop->OwnPresence().Avatar());
   Element(MainElement::kOwnAvatar).Draw(dc);
   m_avatarRing.Draw(dc);
   dc->save();
-  DrawOwnName(dc);
+  m_header.DrawOwnName(dc, OwnRecord());
   DrawControls(dc);
-  DrawSearchHint(dc);
-  UpdateSignatureTexts();
-  const bool titleMoved = DrawOrganisationName(dc);
+  m_header.DrawSearchHint(dc);
+  m_header.UpdateSignatureTexts(OwnRecord());
+  const bool titleMoved = m_header.DrawOrganisationName(dc);
   if (m_paneCounters) {
     dc->setFont(SharedFont(4));
     const QRect visitors = DrawPaneCounters(*dc, w, m_paneCounters());
@@ -1112,72 +998,6 @@ void CKivDlg::DrawDialog(QPainter* dc) {
   }
   dc->restore();
   if (titleMoved) update(QRect(0, 0, w, 35));
-}
-
-void CKivDlg::DrawBackground(QPainter* dc) {
-  if (!m_pBackground || m_pBackground->isNull()) {
-    dc->fillRect(rect(), ColorFromRef(g_skinColors.qcolor[1]));
-    return;
-  }
-  const int bw = BackgroundLayoutWidth(g_strSkinFolder, m_pBackground->width());
-  for (const BackgroundPiece& piece : MainBackgroundPieces(width(), height(), bw)) {
-    if (piece.target.isValid()) dc->drawImage(piece.target, *m_pBackground, piece.source);
-  }
-  if (m_clrSearchBox == 0 && dc->device() && dc->device()->devType() == QInternal::Image)
-    PickSearchBoxColor(*static_cast<const QImage*>(dc->device()));
-}
-
-void CKivDlg::PickSearchBoxColor(const QImage& painted) {
-  const QPoint sample(50, 135);
-  if (!painted.rect().contains(sample)) return;
-  m_clrSearchBox = RefFromColor(painted.pixelColor(sample));
-  if (!m_searchBox.Box()) return;
-  QPalette palette = m_searchBox.Box()->palette();
-  palette.setColor(QPalette::Base, ColorFromRef(m_clrSearchBox));
-  m_searchBox.Box()->setPalette(palette);
-}
-
-void CKivDlg::DrawOwnName(QPainter* dc) {
-  const ContactInfo& own = OwnRecord();
-  QColor colour(255, 255, 255);
-  if (own.m_nState != 0 && RestrictionState::IsMarked(static_cast<std::uint32_t>(own.m_nId)))
-    colour = QColor(220, 0, 0);
-  QString name = own.m_strName;
-  const int terminal = ClientSourceValue.load();
-  if (terminal >= 2 && terminal <= 7) name += QStringLiteral("-模拟手机");
-  dc->setFont(m_nameFont);
-  dc->setPen(colour);
-  // The name may run until the status button (24 px, 5 px after the text) stands 12 px from
-  // the window's right edge.
-  const FittedText fitted = FitText(m_nameFont, dc->device(), name, width() - 104 - 5 - 24 - 12);
-  const int tw = fitted.width;
-  const QRect area(104, 46, tw, 17);
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
-  CExControl& status = Element(MainElement::kStatusMenu);
-  if (status.m_nX != tw + 109) status.MoveTo(QRect(tw + 109, 43, 0, 0));
-}
-
-void CKivDlg::DrawSearchHint(QPainter* dc) {
-  if (m_searchBox.Box() && m_searchBox.Box()->isVisible()) return;
-  dc->setFont(SharedFont(4));
-  dc->setPen(ColorFromRef(m_clrMainText));
-  const QRect area(QPoint(35, 129), QPoint(width() - 2, 157));
-  const QString hint = QStringLiteral("搜索：访客、客服");
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
-               dc->fontMetrics().elidedText(hint, Qt::ElideRight, area.width()));
-}
-
-void CKivDlg::UpdateSignatureTexts() {
-  const QString& signature = OwnRecord().m_strDescription;
-  if (signature.isEmpty()) {
-    Element(MainElement::kSignature).m_strText = QStringLiteral("编辑个人签名");
-    Element(MainElement::kSignatureEdit).m_strTip.clear();
-    return;
-  }
-  Element(MainElement::kSignature).m_strText = signature;
-  QString tip = signature;
-  EscapeAmpersands(tip);
-  Element(MainElement::kSignatureEdit).m_strTip = tip;
 }
 
 void CKivDlg::ShowHelpChatButton() {
@@ -1189,30 +1009,12 @@ void CKivDlg::RepaintOwnName() {
 }
 
 void CKivDlg::ApplyOrganisationName() {
-  m_strOrgName = COrgLogo::OrgName();
-  const bool logo = m_strOrgName.isEmpty();
+  m_header.SetOrgName(COrgLogo::OrgName());
+  const bool logo = m_header.OrgName().isEmpty();
   Element(MainElement::kLogo).m_bVisible = logo;
   // The login-places link follows the logo again (with a name, the painting places it).
   if (logo && m_bInitialised) LayoutPanels();
   update(QRect(0, 0, width(), 35));
-}
-
-bool CKivDlg::DrawOrganisationName(QPainter* dc) {
-  if (m_strOrgName.isEmpty()) return false;
-  const int w = width();
-  dc->setFont(SharedFont(1));
-  dc->setPen(COrgLogo::OrgNameColor());
-  const QFontMetrics metrics(SharedFont(1));
-  CExControl& places = Element(MainElement::kLoginPlaces);
-  const int limit = places.m_bVisible ? w - 175 : w - 120;
-  const int tw = std::min(metrics.horizontalAdvance(m_strOrgName), limit - 10);
-  const QRect area(QPoint(12, 12), QPoint(limit - 1, 27));
-  dc->drawText(area, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop,
-               metrics.elidedText(m_strOrgName, Qt::ElideRight, area.width()));
-  if (places.m_nX == tw + 25) return false;
-  places.MoveTo(QRect(tw + 25, 13, 60, 15));
-  Element(MainElement::kLoginPlacesFrame).MoveTo(QRect(tw + 14, 13, 80, 15));
-  return true;
 }
 
 // ----- Group commands, contact deletion and synchronisation results, visitors -----

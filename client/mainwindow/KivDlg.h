@@ -33,6 +33,7 @@
 #include "ExControl.h"
 #include "GroupCommands.h"
 #include "MainContactDrag.h"
+#include "MainHeaderPainter.h"
 #include "MainPanelElements.h"
 #include "MainSearchBox.h"
 #include "MainWindowDesktop.h"
@@ -97,9 +98,6 @@ class CKivDlg : public CTenSileDialog {
 
   // The file-id counter's value last written to setup.ini.
   std::uint64_t m_nSavedFileId = 0;
-  // The main text colour of the skin ("q-maindlg" clr1).
-  COLORREF m_clrMainText = 0;
-  QString m_strOrgName;  // the organisation name, read at the first skin load
 
  protected:
   bool OnInitDialog() override;
@@ -119,8 +117,6 @@ class CKivDlg : public CTenSileDialog {
   void UseSameDomainServer();
   void ReadDefaultFont();
   void RestoreSelectedTab();
-  void LoadLogo();
-  void ApplyElementTextColours();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Server notices (the organisation configuration's, the contact groups', the search box's,
@@ -148,7 +144,6 @@ class CKivDlg : public CTenSileDialog {
   QIcon m_hIcon;
   UpwardCallsRelay m_upwardCalls;
   CWndMessageThread m_windowMessages;  // hands the post queue's records to the windows
-  QImage* m_pBackground = nullptr;     // "kiv_main_form.png" of the skin (the image cache's)
 
   // ===== Timers, connection state and automatic re-login =====
  public:
@@ -273,7 +268,9 @@ class CKivDlg : public CTenSileDialog {
   const MainLayout& Layout() const { return m_layout; }
   // The background colour of the search box, picked from the painted background (0 until the
   // first paint).
-  COLORREF SearchBoxColor() const { return m_clrSearchBox; }
+  COLORREF SearchBoxColor() const { return m_header.SearchBoxColor(); }
+  // The background, own name, search hint, signature and organisation name it paints.
+  CMainHeaderPainter& Header() { return m_header; }
   // The service answers the help-chat query: the help-chat button shows (until the next
   // layout of the top buttons).
   void ShowHelpChatButton();
@@ -301,17 +298,10 @@ class CKivDlg : public CTenSileDialog {
   // The window moved: its position (never negative) is kept in setup.ini.
   void OnMove(QPoint topLeft);
   void ApplyElementPlaces(const std::map<int, QRect>& places);
-  void DrawBackground(QPainter* dc);
-  void PickSearchBoxColor(const QImage& painted);
-  void DrawOwnName(QPainter* dc);
-  void DrawSearchHint(QPainter* dc);
-  void UpdateSignatureTexts();
-  // True when the login-places elements moved and the title strip is to be repainted.
-  bool DrawOrganisationName(QPainter* dc);
 
   std::map<int, std::function<void()>> m_clickActions;
-  QFont m_nameFont;  // the own name: 18 px "宋体" 600
-  COLORREF m_clrSearchBox = 0;
+  CMainHeaderPainter m_header{*this, [this](int id) -> CExControl& { return Element(id); },
+                              [this] { return m_searchBox.Widget(); }};
   QRect m_rcSignature;
   QRect m_rcWaitingVisitors;
   MainLayout m_layout;

@@ -18,6 +18,10 @@
 
 CMainSearchBox::CMainSearchBox(Host host) : m_host(std::move(host)) {}
 
+QWidget* CMainSearchBox::Widget() const {
+  return m_pSearchEdit;
+}
+
 void CMainSearchBox::Create(const std::function<void(int, std::function<void()>)>& registerClick) {
   m_pSearchEdit = new CAutomatchRichEdit(&m_host.window);
   m_pSearchEdit->ShowHint(QString::fromUtf16(kSearchHint));

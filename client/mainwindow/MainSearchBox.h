@@ -46,6 +46,8 @@ class CMainSearchBox {
 
   // Null until Create.
   CAutomatchRichEdit* Box() const { return m_pSearchEdit; }
+  // The box as the window places and paints around it.
+  QWidget* Widget() const;
   bool InSearchMode() const { return m_bSearchMode; }
   const QuickSearchModel& QuickSearch() const { return m_search; }
 

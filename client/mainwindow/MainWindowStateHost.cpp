@@ -85,6 +85,10 @@ void MainWindowStateHost::AnnounceOwnPresence(int presence) {
   m_window.Desktop().OwnPresence().PostPresence(presence);
 }
 
+void MainWindowStateHost::ForgetPendingTransfers() {
+  m_window.Visitors().ForgetPendingTransfers();
+}
+
 void MainWindowStateHost::HideLoginCountElements() {
   for (const int id : kLoginCountElements)
     m_window.Element(id).SetVisible(false);

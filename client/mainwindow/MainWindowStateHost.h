@@ -16,6 +16,7 @@ class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHos
   // Both interfaces.
   int OwnPresence() override;
   void UpdateOwnAvatar() override;
+  void ForgetPendingTransfers() override;
   void SetStatusOnline() override;
   void SetStatusOffline() override;
   void StartUpdater(const QString& parameter) override;

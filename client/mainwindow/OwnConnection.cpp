@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ContactModelCalls.h"
-#include "KivDlg.h"
 #include "Log.h"
 #include "LoginRestarter.h"
 #include "MainWindowTimerIds.h"
@@ -73,8 +72,7 @@ void COwnConnection::MarkAllContactsOffline() {
   m_calls.EnableLoginManagerRows(false);
   m_calls.UpdateOwnAvatar();
   ContactModelCalls::Current().MarkAllOffline();
-  // Transfers asked for before the connection ended are answered by no one.
-  if (CKivDlg* window = CKivDlg::Instance()) window->Visitors().ForgetPendingTransfers();
+  m_calls.ForgetPendingTransfers();
 }
 
 void COwnConnection::ShowOffline() {

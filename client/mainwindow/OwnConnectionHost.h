@@ -24,6 +24,8 @@ class OwnConnectionHost {
   // presence map, the contact lists and the open chat windows follow it.
   virtual void AnnounceOwnPresence(int presence) = 0;
   virtual void UpdateOwnAvatar() = 0;
+  // The visitors' transfers asked for before the connection ended are answered by no one.
+  virtual void ForgetPendingTransfers() = 0;
   // Hides the "signed in at n places" elements (everybody went offline).
   virtual void HideLoginCountElements() = 0;
   // The multi-login manager, when open: its row buttons on or off; refill its list.

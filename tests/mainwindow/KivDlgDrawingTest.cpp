@@ -87,7 +87,8 @@ TEST_F(KivDlgDrawingTest, TheSearchHintShowsWhileThereIsNoSearchBox) {
   Open();
   const QImage shot = Grab(&m_window);
   const QColor band = QColor::fromRgb(shot.pixel(300, 150));
-  EXPECT_TRUE(HasInk(shot, QRect(35, 129, 150, 29), ColorFromRef(m_window.m_clrMainText), band));
+  EXPECT_TRUE(
+      HasInk(shot, QRect(35, 129, 150, 29), ColorFromRef(m_window.Header().MainText()), band));
   // The hint reads at 4.5:1 or more on its band.
   const TextColours hint = MeasureText(shot, QRect(35, 129, 150, 29));
   EXPECT_GE(hint.Contrast(), 4.5) << qPrintable(hint.ink.name()) << " on "
@@ -211,11 +212,11 @@ TEST_F(KivDlgDrawingTest, TheSignatureOrItsInvitationIsShown) {
 
 TEST_F(KivDlgDrawingTest, TheLoginPlacesFollowTheOrganisationName) {
   Open();
-  m_window.m_strOrgName = QStringLiteral("示例科技");
+  m_window.Header().SetOrgName(QStringLiteral("示例科技"));
   Grab(&m_window);
   const int shortX = m_window.Element(28).m_nX;
   EXPECT_EQ(m_window.Element(29).m_nX, shortX - 11);
-  m_window.m_strOrgName = QStringLiteral("一个名字很长很长很长很长很长很长的组织");
+  m_window.Header().SetOrgName(QStringLiteral("一个名字很长很长很长很长很长很长的组织"));
   Grab(&m_window);
   // Cut at the limit: 120 pixels from the right while the login places are hidden.
   EXPECT_EQ(m_window.Element(28).m_nX, (309 - 120 - 10) + 25);
@@ -233,7 +234,7 @@ TEST_F(KivDlgDrawingTest, TheWaitingVisitorsAreCountedUnderTheVisitorTab) {
 
 TEST_F(KivDlgDrawingTest, Screenshots) {
   m_window.OwnRecord().m_strDescription = QStringLiteral("今天也要加油");
-  m_window.m_strOrgName.clear();
+  m_window.Header().SetOrgName(QString());
   const struct {
     QSize size;
     const char* name;

@@ -94,7 +94,7 @@ TEST_F(KivDlgServerNoticesTest, TheFetchedOrganisationNameReplacesTheTitleLogo) 
 
   COrgLogo::SetOrgName(QStringLiteral("星河科技有限公司"));
   PostNotice(kNoticeOrgName);
-  EXPECT_EQ(m_window.m_strOrgName, QStringLiteral("星河科技有限公司"));
+  EXPECT_EQ(m_window.Header().OrgName(), QStringLiteral("星河科技有限公司"));
   EXPECT_FALSE(logo.m_bVisible);
   EXPECT_TRUE(paints.Take().contains(QRect(0, 0, m_window.width(), 35)));
   const QImage named = Grab(&m_window);
@@ -104,7 +104,7 @@ TEST_F(KivDlgServerNoticesTest, TheFetchedOrganisationNameReplacesTheTitleLogo) 
 
   COrgLogo::SetOrgName(QString());
   PostNotice(kNoticeOrgName);
-  EXPECT_TRUE(m_window.m_strOrgName.isEmpty());
+  EXPECT_TRUE(m_window.Header().OrgName().isEmpty());
   EXPECT_TRUE(logo.m_bVisible);
   EXPECT_TRUE(paints.Take().contains(QRect(0, 0, m_window.width(), 35)));
   // The login-places link stands after the logo again.

@@ -66,6 +66,8 @@ TEST_F(OwnConnectionTest, LostConnectionShowsOfflineAndSignsInAgainOnTheReloginT
   EXPECT_EQ(contacts.markedOffline, 1);
   EXPECT_EQ(calls.Calls("HideLoginCountElements").size(), 1);
   EXPECT_EQ(calls.Calls("DisableLoginManagerRows").size(), 1);
+  // The visitors' transfers asked for before the loss are answered by no one.
+  EXPECT_EQ(calls.Calls("ForgetPendingTransfers").size(), 1);
   EXPECT_EQ(clock.Period(MainTimer::kRelogin), 30000u);
 
   clock.Advance(29999);

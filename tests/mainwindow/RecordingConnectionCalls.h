@@ -23,6 +23,7 @@ class RecordingConnectionCalls : public OwnConnectionHost {
     Note(QStringLiteral("AnnounceOwnPresence %1").arg(presence));
   }
   void UpdateOwnAvatar() override { Note("UpdateOwnAvatar"); }
+  void ForgetPendingTransfers() override { Note("ForgetPendingTransfers"); }
   void HideLoginCountElements() override { Note("HideLoginCountElements"); }
   void EnableLoginManagerRows(bool enable) override {
     Note(enable ? "EnableLoginManagerRows" : "DisableLoginManagerRows");
