@@ -16,6 +16,8 @@
 #include "BenchMeasures.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
+#include "ChatPresence.h"
+#include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
@@ -123,10 +125,10 @@ int main(int argc, char** argv) {
     calls.OnGroupMembersChanged(kGroup, added);
     joins.push_back(Milliseconds(timer));
     timer.restart();
-    window->OnMemberRemoved(static_cast<std::int32_t>(added.front()));
+    window->PublicGroup().OnMemberRemoved(static_cast<std::int32_t>(added.front()));
     removal.push_back(Milliseconds(timer));
     timer.restart();
-    window->OnOwnerTransferred(run % 2 == 0 ? 3 : 1);
+    window->PublicGroup().OnOwnerTransferred(run % 2 == 0 ? 3 : 1);
     transfer.push_back(Milliseconds(timer));
     // 100 members' presence changes, as the main window passes each to the window.
     constexpr int kChanges = 100;
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kChanges; ++i) {
       const std::int32_t id = 200 + 13 * i;
       organisation.SetPresence(id, (id + 1 + run % 2) % 3);
-      window->OnContactPresenceChanged(id);
+      window->Presence().OnContactPresenceChanged(id);
     }
     presence.push_back(Milliseconds(timer) / kChanges);
     if (known == 0) return 1;

@@ -40,6 +40,7 @@
 #include "BenchWait.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
+#include "ChatFilePage.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
 #include "ContactDirectory.h"
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
   ChatWindowsForMainWindow windows;
   const HWND handle = GroupWindowCalls::Current().CreateGroupChatDlg(BigGroup());
   CChatDlg* window = windows.Window(handle);
-  if (!window || !window->TransferTree()) {
+  if (!window || !window->FilePage().TransferTree()) {
     std::fprintf(stderr, "the group window did not open\n");
     return 2;
   }
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
   const double buildMs = static_cast<double>(built.nsecsElapsed()) / 1e6;
   QApplication::processEvents();
   SendQueue.Clear();
-  CTransferTree* tree = window->TransferTree();
+  CTransferTree* tree = window->FilePage().TransferTree();
   const std::vector<HTREEITEM> roots = tree->Roots();
   if (roots.size() != 1 || !tree->Node(roots.front())) {
     std::fprintf(stderr, "the file has no root in the tree\n");
