@@ -289,6 +289,9 @@ void CHtmlDialogEx::PostCommand(const PageCommand& command) {
 }
 
 void CHtmlDialogEx::OnLoaded(bool ok) {
+  // A page command's address (OnOwnLink) is refused, and the browser reports the refusal as a
+  // failed load of the page it leaves as it was: the document stays, and so do its operations.
+  if (m_hasDocument) return;
   m_hasDocument = ok && m_browser->Url().isLocalFile();
   if (!m_hasDocument) {
     LogError(__FILE__, __LINE__, u"feed page did not load\r\n");

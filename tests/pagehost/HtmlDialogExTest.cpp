@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -208,8 +209,12 @@ TEST_F(HtmlDialogExTest, ACommandAddressIsTakenAndPostedAsItsRecord) {
   FeedPages().homeShown = 40;
   Load(Write(u"commands.html"_qs, "<p id='p'>page</p>"));
   const QString page = m_host->Browser()->Url().toString();
+  // The browser ends each refused address as a failed load of the page, which must stay usable.
+  QSignalSpy loads(m_host->Browser()->Widget(), SIGNAL(loadFinished(bool)));
   m_host->CallScriptFunction(u"go"_qs, {u"pqfeed://page?navigatetype=1&pagetype=1&LoadMore"_qs});
   ASSERT_TRUE(WaitUntil([&] { return m_target.First(kMsgFeedListQuery) != nullptr; }, kPageWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }, kPageWaitMs));
+  EXPECT_TRUE(m_host->HasDocument());
   auto& posted = const_cast<RecordingTarget::Posted&>(*m_target.First(kMsgFeedListQuery));
   const std::unique_ptr<FeedPageRequest> request = posted.payload.Take<FeedPageRequest>();
   ASSERT_TRUE(request);
