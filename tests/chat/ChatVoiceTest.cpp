@@ -136,12 +136,13 @@ TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
     SCOPED_TRACE(c.code);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    window->Conversation().State().callStamp = 0x0000000500000007ULL;
     if (c.panel) {
       window->StartVoiceSession(true);
       ASSERT_NE(window->VoicePanelOf(), nullptr);
       window->VoicePanelOf()->fields.connected = c.connected;
     }
+    // The server's session id of the call, stored in the window before its acceptance.
+    window->Conversation().State().callStamp = 0x0000000500000007ULL;
     const QString before = ViewText(window);
     window->OnVoiceCallState(c.code);
     const QString added = ViewText(window).mid(before.size()).trimmed();
@@ -159,6 +160,33 @@ TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
                 1);
     }
     window->CloseChatWindow(true);
+    TakeCalls();
+    Sent();
+  }
+}
+
+// The user's own call starts without a stamp, whatever call the window carried before, so the
+// notices of the new call, which bring its own stamp, are taken; an answered invitation keeps
+// the stamp it came with.
+TEST_F(ChatVoiceTest, AnOwnCallStartsWithoutTheStampOfTheCallBefore) {
+  constexpr std::uint64_t kEarlier = 0x0000000300000004ULL;
+  constexpr std::uint64_t kInvitation = 0x0000000600000008ULL;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    // The window's last call, over.
+    window->Conversation().State().callStamp = kEarlier;
+    window->StartVoiceSession(true);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);
+    window->CloseVoicePanel();
+    if (!own) window->Conversation().State().callStamp = kInvitation;
+    window->StartVoiceSession(own);
+    ASSERT_NE(window->VoicePanelOf(), nullptr);
+    const std::uint64_t expected = own ? 0 : kInvitation;
+    EXPECT_EQ(window->VoicePanelOf()->fields.callStamp, expected);
+    EXPECT_EQ(window->Conversation().State().callStamp, expected);
+    window->CloseVoicePanel();
     TakeCalls();
     Sent();
   }
