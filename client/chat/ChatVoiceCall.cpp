@@ -305,6 +305,10 @@ void ChatVoiceCall::StartVoiceSession(bool own) {
     if (!own) SendVoiceCancel();
     return;
   }
+  // The user's own call is a call of its own: it learns its stamp from the server's first
+  // control code, so the stamp of the window's last call, which the notices of the new call
+  // would not match, goes.
+  if (own && !group) m_chat.State().callStamp = 0;
   const ChatConversation::Flags& state = m_chat.State();
   VoicePanel::Fields fields;
   fields.multi = group;

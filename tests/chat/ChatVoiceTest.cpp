@@ -138,12 +138,13 @@ TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
     SCOPED_TRACE(c.code);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    window->Conversation().State().callStamp = 0x0000000500000007ULL;
     if (c.panel) {
       window->VoiceCall().StartVoiceSession(true);
       ASSERT_NE(window->VoiceCall().Panel(), nullptr);
       window->VoiceCall().Panel()->fields.connected = c.connected;
     }
+    // The server's session id of the call, stored in the window before its acceptance.
+    window->Conversation().State().callStamp = 0x0000000500000007ULL;
     const QString before = ViewText(window);
     window->VoiceCall().OnVoiceCallState(c.code);
     const QString added = ViewText(window).mid(before.size()).trimmed();
@@ -161,6 +162,33 @@ TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
                 1);
     }
     window->CloseChatWindow(true);
+    TakeCalls();
+    Sent();
+  }
+}
+
+// The user's own call starts without a stamp, whatever call the window carried before, so the
+// notices of the new call, which bring its own stamp, are taken; an answered invitation keeps
+// the stamp it came with.
+TEST_F(ChatVoiceTest, AnOwnCallStartsWithoutTheStampOfTheCallBefore) {
+  constexpr std::uint64_t kEarlier = 0x0000000300000004ULL;
+  constexpr std::uint64_t kInvitation = 0x0000000600000008ULL;
+  CChatDlg* window = Open(kBob);
+  ASSERT_NE(window, nullptr);
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    // The window's last call, over.
+    window->Conversation().State().callStamp = kEarlier;
+    window->VoiceCall().StartVoiceSession(true);
+    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    window->VoiceCall().CloseVoicePanel();
+    if (!own) window->Conversation().State().callStamp = kInvitation;
+    window->VoiceCall().StartVoiceSession(own);
+    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    const std::uint64_t expected = own ? 0 : kInvitation;
+    EXPECT_EQ(window->VoiceCall().Panel()->fields.callStamp, expected);
+    EXPECT_EQ(window->Conversation().State().callStamp, expected);
+    window->VoiceCall().CloseVoicePanel();
     TakeCalls();
     Sent();
   }

@@ -147,4 +147,21 @@ TEST_F(TwoClientVoice, ACallFromTheChatWindowCarriesTheToneUntilTheHangUp) {
       kAnswerMs));
 }
 
+// A second call between the same two clients connects as the first did.
+TEST_F(TwoClientVoice, ASecondCallConnectsAsTheFirstDid) {
+  ClientProcess& alice = *m_alice;
+  ClientProcess& bob = *m_bob;
+  for (int call = 0; call < 2; ++call) {
+    ASSERT_TRUE(Do(alice, "voice")) << call;
+    ASSERT_TRUE(WaitUntil([&] { return State(bob).panel; }, kAnswerMs)) << call;
+    ASSERT_TRUE(Do(bob, "voiceaccept")) << call;
+    ASSERT_TRUE(
+        WaitUntil([&] { return State(alice).established && State(bob).established; }, kAnswerMs))
+        << call;
+    ASSERT_TRUE(Do(alice, "voicehangup")) << call;
+    ASSERT_TRUE(WaitUntil([&] { return !State(alice).panel && !State(bob).panel; }, kAnswerMs))
+        << call;
+  }
+}
+
 }  // namespace
