@@ -27,6 +27,8 @@ class ClientProcess {
   ClientProcess& operator=(const ClientProcess&) = delete;
 
   bool Started() const { return m_ok; }
+  // The process's id (0 when it is not running).
+  qint64 Pid() const { return m_process.processId(); }
   // Ends the process at once, as kill -9 does (nothing of it runs after the signal), and
   // waits until it is gone.
   void Kill();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -239,6 +240,8 @@ bool ScriptedClient::OpenConversation(std::int32_t peerId) {
                          m_written.insert(matches.next().captured(1).toInt());
                      });
     window->History()->viewport()->installEventFilter(this);
+    // Its voice panels are watched from their first polish (when first shown).
+    window->installEventFilter(this);
   }
   m_window = window;
   return true;
@@ -259,7 +262,19 @@ void ScriptedClient::OpenFirstWhenKnown() {
   Say("ready");
 }
 
-bool ScriptedClient::eventFilter(QObject*, QEvent* event) {
+bool ScriptedClient::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ChildPolished) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (auto* panel = dynamic_cast<CRadioChatDlg*>(child); panel && panel != m_panel) {
+      m_panel = panel;
+      m_panelShown = false;
+      panel->installEventFilter(this);
+    }
+  } else if (event->type() == QEvent::Paint && watched == m_panel && !m_panelShown) {
+    // Reported once the turn that painted it ends.
+    m_panelShown = true;
+    QTimer::singleShot(0, this, [] { Say("panelshown " + QByteArray::number(NowNs())); });
+  }
   // The report waits for the end of the turn that paints the view.
   if (event->type() == QEvent::Paint && !m_written.empty() && !m_reportQueued) {
     m_reportQueued = true;
@@ -439,7 +454,9 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "voice") {
     // The voice button, clicked left of its menu zone.
     const QRect button = m_window->Element(ChatElement::kVoice)->ClientRect();
+    const std::int64_t clicked = NowNs();
     m_window->VoiceCall().OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
+    Say("clicked " + QByteArray::number(clicked));
     Say("done voice");
   } else if (command == "voicestate") {
     SayVoiceState();
@@ -449,7 +466,9 @@ void ScriptedClient::Run(const QByteArray& line) {
     if (!button || button->isHidden() || !button->isEnabled()) {
       Say("failed " + command);
     } else {
+      const std::int64_t clicked = NowNs();
       button->click();
+      Say("clicked " + QByteArray::number(clicked));
       Say("done " + command);
     }
   } else if (command == "group") {

@@ -16,12 +16,13 @@
 //   send <n>           "sent <n> <ns>", then the window's send, then "done send"
 //   shake              the window's shake button: "done shake"
 //   assist             the window asks to control the peer's desktop: "done assist"
-//   voice              the current window's voice button: "done voice"
+//   voice              the current window's voice button: "clicked <ns>", then "done voice"
 //   voicestate         "voice <panel> <accepted> <established> <caption>": whether the window
 //                      has a voice panel, whether its call was accepted and its sound
 //                      established (1 or 0), and its caption or duration (percent-encoded);
 //                      then "done voicestate"
-//   voiceaccept        the voice panel's 接受: "done voiceaccept"
+//   voiceaccept        the voice panel's 接受: "clicked <ns>", then "done voiceaccept" (so
+//                      too each button of the panel below)
 //   voicehangup        the voice panel's 挂断: "done voicehangup"
 //   voicegrab <path>   the voice panel drawn into this PNG file: "done voicegrab"
 //   group <creator> <n> <ids>  the multi-person conversation (creator, n) with the members
@@ -114,6 +115,8 @@
 //   feeddetaillike     "like <the detail page's like link>" ("-" without the window's page)
 //   feedrelated        the related tab opened: "related <its page text>"
 //   quit               the main window ends
+// A voice panel of a window the script opened is reported as "panelshown <ns>" once the turn
+// of the event loop that first painted it ends.
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
 // the processes of the machine). A command that cannot be carried out prints "failed <what>".
@@ -125,6 +128,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -214,6 +218,9 @@ class ScriptedClient : public QObject {
   std::unique_ptr<ChatFileDialogs> m_dialogs;
   // The name prompts' answers, once a multi-person conversation opened ("group").
   std::unique_ptr<PanePrompts> m_prompts;
+  // The voice panel last polished in a window of the script's, until its first paint.
+  QPointer<QWidget> m_panel;
+  bool m_panelShown = false;
   // A window of "another program" that takes the front from the client's.
   std::unique_ptr<QWidget> m_elsewhere;
   QString m_emoticonFile;
