@@ -214,17 +214,7 @@ void ChatMembership::OnMemberJoined(const QString& idsText, std::int64_t time) {
                                 : names.join(u',') + QStringLiteral(" 加入了本次会话");
   const bool created = m_chat.State().created;
   if (!names.isEmpty() || rejoined) {
-    if (created) {
-      m_calls.line(text + QStringLiteral("\r\n"));
-    } else {
-      PendingChatItem item;
-      item.kind = PendingChatItem::kColouredNotice;
-      item.text = text + QStringLiteral("\r\n");
-      item.colour = kNoticeColour;
-      item.word1 = static_cast<std::uint32_t>(ChatClock::Now());
-      m_chat.QueueOfflineMessage(item);
-    }
-    ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
+    ShowMembershipNotice(text, time);
   } else if (m_chat.MultiLogId() == -1) {
     // People nobody here knows still join the stored partner list of a logged conversation.
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
@@ -245,16 +235,7 @@ void ChatMembership::OnMemberJoined(const QString& idsText, std::int64_t time) {
   if (rejoined && !m_window.isMinimized()) m_calls.showAndActivate();
 }
 
-void ChatMembership::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
-  const bool self = memberId == m_chat.OwnId();
-  QString text;
-  if (self) {
-    text = QStringLiteral("您已退出本次会话");
-  } else {
-    const ContactInfo info = Known(memberId);
-    if (info.m_nId == -1) return;
-    text = info.m_strName + QStringLiteral(" 退出了本次会话");
-  }
+void ChatMembership::ShowMembershipNotice(const QString& text, std::int64_t time) {
   if (m_chat.State().created) {
     m_calls.line(text + QStringLiteral("\r\n"));
   } else {
@@ -266,6 +247,19 @@ void ChatMembership::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
     m_chat.QueueOfflineMessage(item);
   }
   ChatLogWriter::SaveToMultiLog(m_chat, 0, 1, QString::fromUtf16(kNoticeStyle), text, time);
+}
+
+void ChatMembership::OnMemberLeft(std::int32_t memberId, std::int64_t time) {
+  const bool self = memberId == m_chat.OwnId();
+  QString text;
+  if (self) {
+    text = QStringLiteral("您已退出本次会话");
+  } else {
+    const ContactInfo info = Known(memberId);
+    if (info.m_nId == -1) return;
+    text = info.m_strName + QStringLiteral(" 退出了本次会话");
+  }
+  ShowMembershipNotice(text, time);
   if (self) {
     m_chat.State().left = true;
     ApplyMultiChatRights();

@@ -66,6 +66,9 @@ class ChatMembership {
   bool CanInvite();
   std::vector<std::int32_t> InvitationPresent() const;
   void Invite(const std::vector<std::int32_t>& added, const QString& joinedText);
+  // A member joining or leaving: a line in the view shown, or queued for the view still to be
+  // made, and in the conversation's log.
+  void ShowMembershipNotice(const QString& text, std::int64_t time);
 
   QWidget& m_window;
   ChatConversation& m_chat;
