@@ -89,6 +89,17 @@
 // parent object and the notes window's one-second reminder check; the rest of the window
 // thread's wake-ups follow the X event reader, which wakes for the replies and events of what
 // those ticks draw.
+//
+// With the hidden message-box pop-up's timer asleep while the tray's place is unknown (under
+// Xvfb there is no tray, so it asked the X server for the pointer twice a second for nothing)
+// and the notes window looking at the clock only at the next reminder's second, at midnight
+// and at least once a minute (Release, 15 shared cores under other builds, in the same
+// minutes, one run of 20 s a scene): main window 21.9 -> 15.8 wake-ups a second (the window's
+// thread 12.6 -> 9.5, the X event reader 9.3 -> 6.2); a conversation window 30.1 -> 26.9; docked
+// 20.3 -> 16.1; processor 0.5-1.5 ms/s before and after. One run of 60 s a scene after: 16.8,
+// 24.0 and 17.6 wake-ups a second, 0.8-1.2 ms/s. The main window's aims are met; the
+// conversation window's wake-ups are not. The 1 s login-time rule still ticks, at the instants
+// of the tray's 500 ms health tick, which flashes the tray for the demo's waiting messages.
 
 #include <QByteArray>
 #include <QCoreApplication>

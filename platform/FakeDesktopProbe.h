@@ -5,11 +5,15 @@
 
 class FakeDesktopProbe : public DesktopProbe {
  public:
-  QPoint CursorPos() override { return cursor; }
+  QPoint CursorPos() override {
+    ++cursorAsks;
+    return cursor;
+  }
   HWND ForegroundWindow() override { return foreground; }
   HWND WindowAt(const QPoint& /*global*/) override { return underCursor; }
 
   QPoint cursor;
+  int cursorAsks = 0;  // how often the pointer was asked for
   HWND foreground{};
   HWND underCursor{};
 };

@@ -297,6 +297,10 @@ bool MainWindowStateHost::CursorOnTray(const QPoint& cursor) {
   return m_window.Desktop().CursorOnTray(cursor);
 }
 
+bool MainWindowStateHost::TrayPlaceKnown() {
+  return m_window.Desktop().TrayPoint().has_value();
+}
+
 bool MainWindowStateHost::MessageBoxHasEntries() {
   return MessageBoxEntryCalls::Current().HasEntries();
 }

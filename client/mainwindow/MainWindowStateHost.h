@@ -76,6 +76,7 @@ class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHos
   void HideMessageBoxTip() override;
   void UpdateAndPlaceMessageBoxTip(bool show) override;
   bool CursorOnTray(const QPoint& cursor) override;
+  bool TrayPlaceKnown() override;
   bool MessageBoxHasEntries() override;
   void SetMessageBoxButtonFrame(int frame) override;
   HWND FeatureShowWindow() override;

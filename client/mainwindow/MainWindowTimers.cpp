@@ -220,6 +220,7 @@ void CMainWindowTimers::OnTrayHealth() {
     m_savedFileId = fileId;
     m_calls.SaveFileIdCounter(fileId);
   }
+  if (m_boxTipWaitsForTray && m_calls.TrayPlaceKnown()) WakeMessageBoxTip();
   if (m_connection.ReloginRunning()) return;
   FlashTray();
 }
@@ -342,6 +343,7 @@ void CMainWindowTimers::OnWeatherHover() {
 }
 
 void CMainWindowTimers::WakeMessageBoxTip() {
+  m_boxTipWaitsForTray = false;
   m_timers.SetTimer(kMessageBoxTip, PeriodMs(kMessageBoxTip));
 }
 
@@ -361,6 +363,13 @@ void CMainWindowTimers::OnMessageBoxTip() {
     return;
   }
   if (!m_calls.MessageBoxTipExists()) return;
+  if (!m_calls.MessageBoxTipShown() && !m_calls.TrayPlaceKnown()) {
+    // The pointer cannot be found on a tray whose place is not known: the timer sleeps
+    // without asking for the pointer until the tray health finds the place.
+    m_timers.KillTimer(kMessageBoxTip);
+    m_boxTipWaitsForTray = true;
+    return;
+  }
   const QPoint cursor = m_desktop.CursorPos();
   const bool onTray = m_calls.CursorOnTray(cursor);
   if (m_calls.MessageBoxTipShown()) {

@@ -112,6 +112,7 @@ class CMainWindowTimers {
   bool m_dockAsleep = false;             // nothing to follow until WakeDock
   std::optional<DockRect> m_dockAsked;   // the docking move asked at the last tick
   std::optional<DockRect> m_dockHeldAt;  // where the desktop keeps the window instead
-  QString m_trayKey;                     // the pending conversation the tray flashes for
+  bool m_boxTipWaitsForTray = false;  // the pop-up's timer sleeps until the tray's place is known
+  QString m_trayKey;                  // the pending conversation the tray flashes for
   std::deque<std::unique_ptr<ReceivedMessage>> m_incoming;
 };

@@ -86,6 +86,9 @@ class MainWindowTimersHost {
   // The pointer is on the tray icon: where the tray last reported it, or inside the icon's
   // area where the desktop reports one.
   virtual bool CursorOnTray(const QPoint& cursor) = 0;
+  // The desktop reports the tray icon's area, or the tray reported the pointer on the icon:
+  // without either the pointer is never found on the tray.
+  virtual bool TrayPlaceKnown() = 0;
   // The message-box button's picture frame, and whether the message box has entries.
   virtual bool MessageBoxHasEntries() = 0;
   virtual void SetMessageBoxButtonFrame(int frame) = 0;

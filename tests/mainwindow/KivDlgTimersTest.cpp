@@ -141,6 +141,7 @@ TEST_F(KivDlgTimersTest, AMessageForAHiddenWindowSetsTheTrayFlashingUntilItIsRea
 // it sleeps again at the tick after the last notice went.
 TEST_F(KivDlgTimersTest, TheMessageBoxPopupTimerRunsOnlyWhileNoticesWait) {
   Open();
+  m_window.Desktop().SetTrayCursorPos(QPoint(900, 990));
   m_clock.Advance(500);
   EXPECT_FALSE(m_clock.Armed(MainTimer::kMessageBoxTip));
   ChatWindows& windows = m_window.OpenChatWindows();

@@ -516,6 +516,46 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupFollowsThePointerOnTheTray) {
   EXPECT_TRUE(calls.calls.isEmpty());
 }
 
+// Where the tray's place is not known (no tray area, no pointer report from the tray), the
+// pointer is never found on it: the hidden pop-up's timer sleeps without asking for the
+// pointer, and the tray's health tick wakes it once the tray reports the pointer.
+TEST_F(MainWindowTimersTest, MessageBoxPopupSleepsWhileTheTraysPlaceIsUnknown) {
+  for (const auto& [armed, period] : clock.ArmedTimers())
+    clock.KillTimer(armed);
+  clock.SetTimer(kTrayHealth, PeriodMs(kTrayHealth));
+  timers.WakeMessageBoxTip();
+  calls.pending = PendingHead{"k", 1, 0, 1};
+  desktop.cursor = QPoint(900, 990);
+  const int asked = desktop.cursorAsks;
+  clock.Advance(500);
+  EXPECT_FALSE(clock.Armed(kMessageBoxTip));
+  clock.Advance(5000);
+  EXPECT_FALSE(clock.Armed(kMessageBoxTip));
+  EXPECT_EQ(desktop.cursorAsks, asked);
+  EXPECT_FALSE(calls.calls.contains(QStringLiteral("PlaceMessageBoxTip")));
+
+  calls.trayCursor = QPoint(900, 990);
+  clock.Advance(500);
+  ASSERT_TRUE(clock.Armed(kMessageBoxTip));
+  EXPECT_EQ(clock.Period(kMessageBoxTip), 500u);
+  clock.Advance(500);
+  EXPECT_TRUE(calls.calls.contains(QStringLiteral("PlaceMessageBoxTip")));
+
+  // A pop-up shown (a click on the tray opens it) is followed with the place unknown, and
+  // hides once the pointer leaves it.
+  calls.trayCursor = QPoint(-1, -1);
+  calls.tipShown = true;
+  calls.tipRect = DockRect{800, 800, 1000, 980};
+  desktop.cursor = QPoint(850, 850);
+  calls.calls.clear();
+  clock.Advance(500);
+  EXPECT_TRUE(calls.calls.contains(QStringLiteral("RefreshMessageBoxTip")));
+  EXPECT_TRUE(clock.Armed(kMessageBoxTip));
+  desktop.cursor = QPoint(10, 10);
+  clock.Advance(500);
+  EXPECT_TRUE(calls.calls.contains(QStringLiteral("HideMessageBoxTip")));
+}
+
 TEST_F(MainWindowTimersTest, TheMessageBoxButtonFollowsTheBoxWithoutATimer) {
   // Initialisation shows what waits already; after that the box tells of its changes and no
   // timer of the window looks at it.

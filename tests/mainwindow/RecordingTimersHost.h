@@ -77,6 +77,7 @@ class RecordingTimersHost : public MainWindowTimersHost {
     Note(show ? "PlaceMessageBoxTip" : "RefreshMessageBoxTip");
   }
   bool CursorOnTray(const QPoint& cursor) override { return cursor == trayCursor; }
+  bool TrayPlaceKnown() override { return trayCursor != QPoint(-1, -1); }
   bool MessageBoxHasEntries() override { return messageBoxEntries; }
   void SetMessageBoxButtonFrame(int frame) override {
     Note(QStringLiteral("MessageBoxButtonFrame %1").arg(frame));

@@ -22,7 +22,7 @@ TEST_F(NotesForAppCenterTest, MadeHiddenOnceAndShownFromTheLauncher) {
     CNoteListDlg* window = notes.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->HasTimer(CNoteListDlg::kCheckTimer));
+    EXPECT_TRUE(window->LookArmed());
     NoteWindowCalls::Current().CreateHidden();
     EXPECT_EQ(notes.Window(), window);
     NoteWindowCalls::Current().Open();

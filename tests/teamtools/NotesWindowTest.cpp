@@ -134,7 +134,7 @@ TEST_F(NotesWindow, DailyReminderPopsAtItsSecondAndMovesToTomorrowOneScanLater) 
   m_host.now = At("2014-05-06 08:59:58");
   CNoteListDlg& window = Window();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(window.HasTimer(CNoteListDlg::kCheckTimer));
+  EXPECT_TRUE(window.LookArmed());
   EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("今天: 站会")});
 
   Tick("2014-05-06 08:59:59");
@@ -597,6 +597,58 @@ TEST_F(NotesWindow, MidnightMovesTomorrowsRemindersToToday) {
   // A clock set back an hour looks on from the new time without popping again.
   Tick("2014-05-06 23:30:00");
   Tick("2014-05-06 23:30:01");
+  EXPECT_EQ(Dialogs().size(), 1u);
+}
+
+// The window looks at the clock when something can fall due, not every second: at the next
+// reminder's or follow-up's second, at midnight, and at least once a minute.
+TEST_F(NotesWindow, LooksAtTheClockOnlyWhenSomethingCanFallDue) {
+  AddRow(1, QStringLiteral("2014-05-06 09:00:00"), QStringLiteral("站会"));
+  m_host.now = At("2014-05-06 08:59:30");
+  CNoteListDlg& window = Window();
+  EXPECT_TRUE(window.LookArmed());
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-06 09:00:00"));
+  // Further away, the look comes once a minute.
+  Tick("2014-05-06 08:50:00");
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-06 08:51:00"));
+  Tick("2014-05-06 09:00:00");
+  ASSERT_EQ(Dialogs().size(), 1u);
+  // A note added later moves the look to its second; a passed one-off reminder does not.
+  AddRow(1, QStringLiteral("2014-05-06 09:00:20"), QStringLiteral("电话"));
+  window.ScanAlarms();
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-06 09:00:20"));
+  // Before midnight the look comes at the first second of the new day, which scans again.
+  AddRow(1, QStringLiteral("2014-05-07 00:00:30"), QStringLiteral("半夜"));
+  Tick("2014-05-06 23:59:40");
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-07 00:00:00"));
+  Tick("2014-05-07 00:00:00");
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-07 00:00:30"));
+}
+
+// The armed look runs by itself and pops the reminder of its second.
+TEST_F(NotesWindow, ArmedLookPopsTheReminderOfItsSecond) {
+  AddRow(1, QStringLiteral("2014-05-06 09:00:00"), QStringLiteral("一次"));
+  m_host.now = At("2014-05-06 08:59:59");
+  CNoteListDlg& window = Window();
+  ASSERT_EQ(window.NextLookAt(), At("2014-05-06 09:00:00"));
+  m_host.now = At("2014-05-06 09:00:00");
+  ASSERT_TRUE(WaitUntil([&] { return Dialogs().size() == 1u; }));
+  EXPECT_EQ(Dialogs().front()->Note().context, QStringLiteral("一次"));
+  EXPECT_EQ(window.NextLookAt(), At("2014-05-06 09:01:00"));
+}
+
+// A scan between two looks still pops what fell due by the lists as they were (a look that
+// came late), and a note saved for a second that has passed does not pop.
+TEST_F(NotesWindow, ScanBetweenLooksKeepsWhatFellDue) {
+  AddRow(1, QStringLiteral("2014-05-06 09:00:00"), QStringLiteral("一次"));
+  m_host.now = At("2014-05-06 08:59:59");
+  CNoteListDlg& window = Window();
+  m_host.now = At("2014-05-06 09:00:05");
+  AddRow(1, QStringLiteral("2014-05-06 09:00:03"), QStringLiteral("刚过"));
+  window.ScanAlarms();
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs().front()->Note().context, QStringLiteral("一次"));
+  Tick("2014-05-06 09:00:06");
   EXPECT_EQ(Dialogs().size(), 1u);
 }
 

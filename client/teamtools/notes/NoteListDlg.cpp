@@ -1,5 +1,7 @@
 #include "NoteListDlg.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -40,7 +42,12 @@ ON_MESSAGE(WM_COMMAND, OnCommand)
 END_MESSAGE_MAP()
 
 CNoteListDlg::CNoteListDlg(NoteHost& host, QString databasePath, QWidget* parent)
-    : CTenSileDialog(parent), m_host(host), m_reminders(std::move(databasePath)) {}
+    : CTenSileDialog(parent), m_host(host), m_reminders(std::move(databasePath)) {
+  // A reminder pops at its second: the wait is not stretched as a coarse timer's may be.
+  m_lookTimer.setTimerType(Qt::PreciseTimer);
+  m_lookTimer.setSingleShot(true);
+  QObject::connect(&m_lookTimer, &QTimer::timeout, this, [this] { CheckReminders(); });
+}
 
 CNoteListDlg::~CNoteListDlg() = default;
 
@@ -77,11 +84,11 @@ bool CNoteListDlg::OnInitDialog() {
   SetMaximizeLook(false);
   LayoutControls();
   InitTree();
-  ScanAlarms();
+  Rescan();
   m_strToday = TodayText();
   m_lastCheck = m_host.Now();
-  SetTimer(kCheckTimer, 1000);
   m_bInitialised = true;
+  ArmNextLook();
   OpenReminders(m_reminders.TakeMissedFollowUps(), true);
   return true;
 }
@@ -175,11 +182,36 @@ void CNoteListDlg::RestoreWindow() {
 }
 
 void CNoteListDlg::ScanAlarms() {
+  // What fell due by the lists as they were pops first, as the look of every second would
+  // have had it; what the scan adds at or before this second is not due any more.
+  if (m_bInitialised) PopDueReminders();
+  Rescan();
+  if (m_bInitialised) ArmNextLook();
+}
+
+void CNoteListDlg::Rescan() {
   const std::int64_t now = m_host.Now();
   const QTimeZone zone = m_host.TimeZone();
   m_reminders.Scan(now, zone, !m_bInitialised);
   m_followUps = WithAlarmTimes(m_reminders.FollowUps(), zone);
   RebuildTree();
+}
+
+void CNoteListDlg::ArmNextLook() {
+  const std::int64_t now = m_host.Now();
+  const QTimeZone zone = m_host.TimeZone();
+  // The first look of a new day scans again.
+  std::int64_t next = QDateTime::fromSecsSinceEpoch(now, zone)
+                          .date()
+                          .addDays(1)
+                          .startOfDay(zone)
+                          .toSecsSinceEpoch();
+  for (const std::vector<TimedNote>* timed : {&m_soon, &m_followUps}) {
+    for (const TimedNote& note : *timed)
+      if (note.time > m_lastCheck) next = std::min(next, note.time);
+  }
+  m_nextLook = std::min(next, now + kLongestLookWaitS);
+  m_lookTimer.start(static_cast<int>(std::max<std::int64_t>(m_nextLook - now, 0) * 1000));
 }
 
 void CNoteListDlg::RebuildTree() {
@@ -210,6 +242,16 @@ void CNoteListDlg::RebuildTree() {
 }
 
 void CNoteListDlg::CheckReminders() {
+  PopDueReminders();
+  const QString today = TodayText();
+  if (today != m_strToday) {
+    m_strToday = today;
+    Rescan();
+  }
+  ArmNextLook();
+}
+
+void CNoteListDlg::PopDueReminders() {
   const std::int64_t now = m_host.Now();
   // A clock set back starts the looks again from the new time.
   if (now < m_lastCheck) m_lastCheck = now - 1;
@@ -219,11 +261,6 @@ void CNoteListDlg::CheckReminders() {
   OpenReminders(due, false);
   OpenReminders(dueFollowUps, true);
   if (!due.empty() || !dueFollowUps.empty()) SetTimer(kScanTimer, 1000);
-  const QString today = TodayText();
-  if (today != m_strToday) {
-    m_strToday = today;
-    ScanAlarms();
-  }
 }
 
 void CNoteListDlg::OpenReminders(const std::vector<NoteRecord>& due, bool followUps) {
@@ -235,9 +272,7 @@ void CNoteListDlg::OpenReminders(const std::vector<NoteRecord>& due, bool follow
 }
 
 void CNoteListDlg::OnTimer(UINT_PTR id) {
-  if (id == kCheckTimer) {
-    CheckReminders();
-  } else if (id == kScanTimer) {
+  if (id == kScanTimer) {
     KillTimer(kScanTimer);
     ScanAlarms();
   }

@@ -2,10 +2,12 @@
 // The notes window "便签": every note of the signed-in user in the notes tree, grouped by
 // when it falls due (今天, 明天, 后天, 更迟, 过期, 无提醒), and the owner of the reminders.
 //
-// Once a second (timer 1) it looks at the clock: every reminder of today's and tomorrow's
-// groups and every follow-up whose time came since its last look opens a reminder pop-up,
-// with the message sound when the user's sound switch is on; a look that comes late (a busy
-// or suspended computer) still finds the seconds it missed. A second after a pop-up (timer 2),
+// It looks at the clock at the second of the next reminder of today's and tomorrow's groups or
+// follow-up, at the next midnight, and at least once a minute (the timer counts time that
+// stops while the computer is suspended, and the clock can be set): every such reminder and
+// follow-up whose time came since its last look opens a reminder pop-up, with the message
+// sound when the user's sound switch is on; a look that comes late (a busy or suspended
+// computer) still finds the seconds it missed. A second after a pop-up (timer 2),
 // and whenever the date changes or a note dialog reports a change, it scans note.db again
 // (NoteReminders), which moves passed repeating reminders to their next time, and rebuilds
 // the tree. Follow-ups that passed while the program was not running pop up after the first
@@ -14,6 +16,7 @@
 // Made hidden after sign-in and kept until the signed-in period ends; closing only hides it.
 
 #include <QImage>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -39,7 +42,6 @@ class CNoteListDlg : public CTenSileDialog {
     kModifyNote = 43019,
     kDeleteNote = 43020
   };
-  static constexpr UINT_PTR kCheckTimer = 1;
   static constexpr UINT_PTR kScanTimer = 2;
   static constexpr QSize kLeastSize{360, 400};
 
@@ -53,9 +55,15 @@ class CNoteListDlg : public CTenSileDialog {
   void Open();
   void RestoreWindow();
 
-  // The once-a-second look at the clock and the scan (what the timers run).
+  // The look at the clock and the scan (what the timers run).
   void CheckReminders();
   void ScanAlarms();
+  // The second of the clock the next look is armed for; a look runs at once when the second
+  // has already come.
+  std::int64_t NextLookAt() const { return m_nextLook; }
+  bool LookArmed() const { return m_lookTimer.isActive(); }
+  // The longest the window waits between two looks, in seconds.
+  static constexpr std::int64_t kLongestLookWaitS = 60;
 
   void AddNote();
   // Opens a dialog for the record: view (0), modify (2) or reminder (3) mode.
@@ -92,7 +100,12 @@ class CNoteListDlg : public CTenSileDialog {
   void ToggleGroup();
   void OnTreeRightClick();
   void DeleteSelected();
+  // Opens the pop-ups of what fell due since the last look.
+  void PopDueReminders();
+  void Rescan();
   void OpenReminders(const std::vector<NoteRecord>& due, bool followUps);
+  // Arms the next look at the first second after the last look that can change anything.
+  void ArmNextLook();
   void SetMaximizeLook(bool maximized);
   QString TodayText() const;
 
@@ -103,6 +116,8 @@ class CNoteListDlg : public CTenSileDialog {
   CSkinScrollWnd* m_treeFrame = nullptr;  // belongs to the tree
   QString m_strToday;
   std::int64_t m_lastCheck = 0;
+  std::int64_t m_nextLook = 0;
+  QTimer m_lookTimer;  // single shot, armed by ArmNextLook
   // The notes of today's and tomorrow's groups and the follow-ups, with their times, as the
   // last scan listed them.
   std::vector<TimedNote> m_soon;
