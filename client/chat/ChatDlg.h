@@ -63,6 +63,7 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
+class ChatRightTabs;
 class ChatSendRight;
 class ChatShakes;
 class ChatTipBand;
@@ -149,42 +150,15 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ToggleMaximize();
   const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
-  // The right panel's tabs and pages (ChatDlgRightTabs.cpp) -------------------------------
-  // Which tabs show, which one is chosen and which page is visible; run whenever a page comes
-  // or goes (file items, the history pane, the voice page, the quick replies).
-  void UpdateRightTabs();
-  // The chosen tab's page, the tabs staying as they are (a tab click).
-  void SelectRightTab();
-  // Chooses tab 1 to 6 (first page, files, history, voice, remote assistance, quick
-  // replies); the caller then runs UpdateRightTabs or SelectRightTab.
-  void SetRightTab(int tab) { m_rightTab = tab; }
-  // The first tab's page shown or hidden: the participants of group windows; in one-to-one
-  // windows the remote-assistance page while it exists, else the user card. Also the first
-  // tab's caption.
-  void ShowFirstTabPage(bool show);
-  // Places the shown tabs and their close marks above the panel.
-  void LayoutTabStrip();
-  // Mode 1 opens the history pane (the panel's history page, 185 pixels wider, the newest page
-  // of the conversation) or closes it; mode 2 opens the message manager on the conversation.
-  void OpenHistory(int mode);
-  // A message of the conversation was stored (sent or received): the open history pane shows
-  // it when the pane shows its newest page. A burst is read once, at the next turn of the
-  // event loop.
-  void HistoryMessageStored();
-  // The history button: its arrow part (the rightmost 15 pixels) offers "消息记录" and
-  // "消息管理器"; the rest opens or closes the pane.
-  void OnHistoryButton();
-  // The close marks of the file, history and voice tabs.
-  void CloseFilesTab();
-  void CloseHistoryTab();
-  void CloseVoiceTab();
-  // The wheel scrolls the list under the cursor, not the one with the focus; false when no
-  // list of the window lies there.
+  // The right panel's tabs, where its pages meet, and the history pane (ChatRightTabs).
+  ChatRightTabs& RightTabs() { return *m_rightTabs; }
+  const ChatRightTabs& RightTabs() const { return *m_rightTabs; }
+  // The wheel scrolls the list under the cursor (ChatRightTabs).
   bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
-  // window's own. Whoever sets or clears one runs UpdateRightTabs.
+  // window's own. Whoever sets or clears one runs RightTabs().Update().
   ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
   const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
   ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
@@ -314,7 +288,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
-  int RightTab() const { return m_rightTab; }
   // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
   // The input box was given copied files (message 3085): they are read off the clipboard.
@@ -476,7 +449,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  int m_rightTab = 1;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
@@ -489,13 +461,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
   std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;
-  // The right panel's pages shown for the chosen tab (the panel collapsed: none).
-  void ShowRightPages();
-  // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
-  // shows with it.
-  void CheckChosenTab();
-  // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
-  void OnRightTabClick(int tab);
   bool m_choosingFiles = false;
 
   // Calls and remote assistance.
@@ -508,4 +473,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatPresence> m_presence;
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
   std::unique_ptr<ChatMembership> m_membership;
+  std::unique_ptr<ChatRightTabs> m_rightTabs;
 };

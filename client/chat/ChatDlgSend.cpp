@@ -15,6 +15,7 @@
 #include "ChatLogWriter.h"
 #include "ChatMembership.h"
 #include "ChatMessageView.h"
+#include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTextLimit.h"
 #include "CompressThread.h"
@@ -164,7 +165,7 @@ void CChatDlg::SendComposed(const OutgoingMessage& message) {
     AppendHistoryLine(QStringLiteral("消息已发送，但未能保存到消息记录！\r\n"), kNoticeColour,
                       kNoticeHeight);
   else
-    HistoryMessageStored();
+    m_rightTabs->HistoryMessageStored();
   m_inputBox->Clear(InputFormat(Font()));
   m_input->setFocus();
   if (!m_history->IsScrolledToBottom()) {
@@ -186,7 +187,7 @@ void CChatDlg::SendDemoLine() {
   // once more.
   QTimer::singleShot(0, this, [this] {
     QTimer::singleShot(0, this, [this] {
-      OpenHistory(1);
+      m_rightTabs->OpenHistory(1);
       WindowWatch::Capture(this);
     });
   });

@@ -14,6 +14,7 @@
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
+#include "ChatRightTabs.h"
 #include "ChatShakes.h"
 #include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
@@ -614,7 +615,7 @@ void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& tex
   if (!dialog) return;
   dialog->AppendStoredMessageBody(text, style);
   // The message was logged before it is written into the window.
-  dialog->HistoryMessageStored();
+  dialog->RightTabs().HistoryMessageStored();
 }
 
 void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,
