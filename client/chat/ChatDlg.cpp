@@ -48,6 +48,7 @@
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatTipBand.h"
+#include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
@@ -411,7 +412,19 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this]() -> const ChatLayout::Result& { return m_placed; },
               [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
               [this]() -> QWidget* { return m_memberList; },
-              [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})) {
+              [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
+      m_visitorReplies(std::make_unique<ChatVisitorReplies>(
+          *this, m_chat, *m_inputBox,
+          ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
+                                            AppendHistoryLine(text, colour, height);
+                                          },
+                                          [this](const QString& body, const QString& style) {
+                                            AppendStoredMessageBody(body, style);
+                                          },
+                                          [this]() -> const ChatFont& { return Font(); },
+                                          [this](int id) { return Element(id); },
+                                          [this] { return m_history; }, [this] { return m_input; },
+                                          [this] { return SignedIn(); }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -1433,6 +1446,10 @@ bool CChatDlg::RouteWheel(const QWheelEvent& event) {
   return m_rightTabs->RouteWheel(event);
 }
 
+LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
+  return m_visitorReplies->OnQuickReplyItem(wParam, lParam);
+}
+
 LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
   if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
   return 0;
@@ -1468,4 +1485,35 @@ void CChatDlg::OnEmoticonCommand() {
   if (!pick || !m_input) return;
   m_inputBox->InsertEmoticon(*pick);
   m_input->setFocus();
+}
+
+void CChatDlg::SetStrangerState(int state) {
+  // Group windows and organisations without friends keep the add-friend button hidden (the
+  // layout's rule); the state is not kept.
+  const bool friendButtons =
+      !ChatSizes::IsGroupKind(m_chat.Kind()) && ContactModelState::Instance().orgType.load() != 1;
+  if (friendButtons && state != 0 && state != 1) return;
+  if (friendButtons) m_chat.State().stranger = state == 1;
+  LayoutControls();
+}
+
+void CChatDlg::OnTempSessionRefused() {
+  AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
+                    kNoticeColour, kNoticeHeight);
+  // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
+  if (m_filePage->FileList()) {
+    for (const HTREEITEM item : m_filePage->FileList()->ItemsInOrder()) {
+      const FileTransferItem* record = m_filePage->FileList()->Record(item);
+      if (record && record->outgoing) m_filePage->FileList()->DeleteItem(item);
+    }
+    m_filePage->AfterListRemoval();
+  }
+  m_voiceCall->CloseVoicePanel();
+}
+
+LRESULT CChatDlg::OnDrawingSaved(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam);
+  if (!path || !m_input) return 0;
+  m_inputBox->InsertOutgoingPicture(OutgoingPicture{1, 0, QString(), *path});
+  return 0;
 }

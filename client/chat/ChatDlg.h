@@ -46,7 +46,6 @@ class CUserInfoDlg;
 class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
-struct QuickReplyGroupRecord;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
@@ -68,6 +67,7 @@ class ChatSendRight;
 class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
+class ChatVisitorReplies;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
@@ -247,17 +247,14 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The history page: the newest stored messages above the view, more of them page by page.
   const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
 
-  // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
+  // The stranger state.
   // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
   void SetStrangerState(int state);
-  // False, with a notice, when the visitor of a visitor window can no longer be answered.
-  bool CheckVisitorReplyable();
-  // The picture to send to a visitor: one wider than 640 pixels scaled to 640 wide.
-  QString MakeVisitorThumbnail(const QString& path);
   // The peer does not accept messages from strangers.
   void OnTempSessionRefused();
-  // A visitor conversation's transfer button enabled or not.
-  void SetReplyTools(bool enabled);
+  // The replies of a visitor window: the checks, the thumbnails, the transfer button and the
+  // quick replies (ChatVisitorReplies).
+  ChatVisitorReplies& VisitorReplies() { return *m_visitorReplies; }
 
   // Files and folders -------------------------------------------------------------------
   // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
@@ -424,11 +421,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 
-  // Input-box insertions.
-  // A public file of the quick-reply list offered to the peer as an offline file, shown and
-  // logged as the user's message.
-  void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-
   // Files and folders.
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
@@ -474,4 +466,5 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
   std::unique_ptr<ChatMembership> m_membership;
   std::unique_ptr<ChatRightTabs> m_rightTabs;
+  std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
 };

@@ -18,6 +18,7 @@
 #include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTextLimit.h"
+#include "ChatVisitorReplies.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -72,7 +73,7 @@ void CChatDlg::SendChatMessage() {
     return;
   }
   // A visitor who left or was handed to a colleague is told so by the check itself.
-  if (!CheckVisitorReplyable()) return;
+  if (!m_visitorReplies->Replyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
     m_membership->OfferInvitation(2);

@@ -16,6 +16,7 @@
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "ChatShakes.h"
+#include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
@@ -245,7 +246,7 @@ void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t conta
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetReplyTools(enabled);
+  if (CChatDlg* dialog = Window(window)) dialog->VisitorReplies().SetTools(enabled);
 }
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
