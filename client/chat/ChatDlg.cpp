@@ -41,12 +41,14 @@
 #include "ChatPublicGroup.h"
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
+#include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatShakes.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatTipBand.h"
+#include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
 #include "ChatWheelFilter.h"
@@ -291,21 +293,22 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, m_chat,
           ChatVoiceCall::WindowCalls{
               [this] {
-                if (m_rightTab == 4) m_rightTab = 1;
-                UpdateRightTabs();
+                if (m_rightTabs->Tab() == 4) m_rightTabs->SetTab(1);
+                m_rightTabs->Update();
               },
               [this](const QString& line) {
                 AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
-              [this] { UpdateRightTabs(); }, [this](const QString& text) { AppendNotice(text); },
+              [this] { m_rightTabs->Update(); },
+              [this](const QString& text) { AppendNotice(text); },
               [this](const QString& text) { ShowNoShakeTip(text); },
               [this] { return SendBarred(QStringLiteral("语音操作失败")); },
               [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
-                m_rightTab = 4;
+                m_rightTabs->SetTab(4);
                 if (!m_chat.State().rightPanelShown) ToggleRightPanel();
-                UpdateRightTabs();
+                m_rightTabs->Update();
                 if (m_input) m_input->setFocus();
               },
               [this]() -> std::optional<QRect> {
@@ -328,11 +331,11 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                         [this] { return SignedIn(); },
                                         [this] { ShowAndActivate(); },
                                         [this] {
-                                          m_rightTab = 1;
+                                          m_rightTabs->SetTab(1);
                                           if (!m_chat.State().rightPanelShown) ToggleRightPanel();
-                                          UpdateRightTabs();
+                                          m_rightTabs->Update();
                                         },
-                                        [this] { UpdateRightTabs(); },
+                                        [this] { m_rightTabs->Update(); },
                                         [this] {
                                           const CExControl* button = Element(kRemoteAssist);
                                           return button ? button->ClientRect() : QRect();
@@ -368,8 +371,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
       m_filePage(std::make_unique<ChatFilePage>(
           *this, m_chat, *m_fileCards, *m_groupTransfers,
-          ChatFilePage::WindowCalls{[this] { return m_rightTab; },
-                                    [this](int tab) { m_rightTab = tab; },
+          ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
+                                    [this](int tab) { m_rightTabs->SetTab(tab); },
                                     [this] { LayoutControls(); }, [this] { ToggleRightPanel(); }})),
       m_presence(std::make_unique<ChatPresence>(
           m_chat, *m_participants, *m_fileCards, *m_groupTransfers, *m_remoteAssist,
@@ -400,7 +403,28 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                       [this] { UpdateTitle(); }, [this] { ShowAndActivate(); },
                                       [this] { m_publicGroup->InviteToGroup(); },
                                       [this](int id) { return Element(id); },
-                                      [this] { return m_input; }})) {
+                                      [this] { return m_input; }})),
+      m_rightTabs(std::make_unique<ChatRightTabs>(
+          *this, m_chat, *m_historyTab, *m_filePage, *m_voiceCall, *m_remoteAssist, *m_quickReplies,
+          m_rightLen, m_rememberedRight,
+          ChatRightTabs::WindowCalls{
+              [this](int id) { return Element(id); },
+              [this]() -> const ChatLayout::Result& { return m_placed; },
+              [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
+              [this]() -> QWidget* { return m_memberList; },
+              [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
+      m_visitorReplies(std::make_unique<ChatVisitorReplies>(
+          *this, m_chat, *m_inputBox,
+          ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
+                                            AppendHistoryLine(text, colour, height);
+                                          },
+                                          [this](const QString& body, const QString& style) {
+                                            AppendStoredMessageBody(body, style);
+                                          },
+                                          [this]() -> const ChatFont& { return Font(); },
+                                          [this](int id) { return Element(id); },
+                                          [this] { return m_history; }, [this] { return m_input; },
+                                          [this] { return SignedIn(); }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -821,7 +845,7 @@ void CChatDlg::LayoutControls() {
   m_historyTab->Place(m_placed.sidePane);
   if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
-  UpdateRightTabs();
+  m_rightTabs->Update();
   update();
 }
 
@@ -1063,7 +1087,7 @@ bool CChatDlg::OnControlClick(int id) {
       ShowSendFileMenu();
       break;
     case kHistory:
-      OnHistoryButton();
+      m_rightTabs->OnHistoryButton();
       break;
     case kTabParticipants:
     case kTabFiles:
@@ -1071,16 +1095,16 @@ bool CChatDlg::OnControlClick(int id) {
     case kTabVoice:
     case kTabRemote:
     case kTabQuickReply:
-      OnRightTabClick(ChatTabStrip::TabOfElement(id));
+      m_rightTabs->OnTabClick(ChatTabStrip::TabOfElement(id));
       break;
     case kCloseFilesTab:
-      CloseFilesTab();
+      m_rightTabs->CloseFilesTab();
       break;
     case kCloseHistoryTab:
-      CloseHistoryTab();
+      m_rightTabs->CloseHistoryTab();
       break;
     case kCloseVoiceTab:
-      CloseVoiceTab();
+      m_rightTabs->CloseVoiceTab();
       break;
     case kVoice:
       m_voiceCall->OnVoiceButton();
@@ -1407,8 +1431,23 @@ LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
   if (wParam == 0 && m_history &&
       !m_historyPage->ShowMore(*m_history, m_fileCards->QueuedNoticeCount()))
-    OpenHistory(1);
+    m_rightTabs->OpenHistory(1);
   return 0;
+}
+
+LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
+  // The pane has hidden itself: the window lets it go as the tab's close mark does, so the
+  // panel narrows again, the first page is chosen and the pane's timer stops.
+  m_rightTabs->CloseHistoryTab();
+  return 0;
+}
+
+bool CChatDlg::RouteWheel(const QWheelEvent& event) {
+  return m_rightTabs->RouteWheel(event);
+}
+
+LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
+  return m_visitorReplies->OnQuickReplyItem(wParam, lParam);
 }
 
 LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
@@ -1446,4 +1485,35 @@ void CChatDlg::OnEmoticonCommand() {
   if (!pick || !m_input) return;
   m_inputBox->InsertEmoticon(*pick);
   m_input->setFocus();
+}
+
+void CChatDlg::SetStrangerState(int state) {
+  // Group windows and organisations without friends keep the add-friend button hidden (the
+  // layout's rule); the state is not kept.
+  const bool friendButtons =
+      !ChatSizes::IsGroupKind(m_chat.Kind()) && ContactModelState::Instance().orgType.load() != 1;
+  if (friendButtons && state != 0 && state != 1) return;
+  if (friendButtons) m_chat.State().stranger = state == 1;
+  LayoutControls();
+}
+
+void CChatDlg::OnTempSessionRefused() {
+  AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
+                    kNoticeColour, kNoticeHeight);
+  // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
+  if (m_filePage->FileList()) {
+    for (const HTREEITEM item : m_filePage->FileList()->ItemsInOrder()) {
+      const FileTransferItem* record = m_filePage->FileList()->Record(item);
+      if (record && record->outgoing) m_filePage->FileList()->DeleteItem(item);
+    }
+    m_filePage->AfterListRemoval();
+  }
+  m_voiceCall->CloseVoicePanel();
+}
+
+LRESULT CChatDlg::OnDrawingSaved(WPARAM, LPARAM lParam) {
+  const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam);
+  if (!path || !m_input) return 0;
+  m_inputBox->InsertOutgoingPicture(OutgoingPicture{1, 0, QString(), *path});
+  return 0;
 }

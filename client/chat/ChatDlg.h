@@ -46,7 +46,6 @@ class CUserInfoDlg;
 class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
-struct QuickReplyGroupRecord;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
@@ -63,10 +62,12 @@ class ChatInputBox;
 class ChatMessageView;
 class ChatPictures;
 class ChatQuickReplyPage;
+class ChatRightTabs;
 class ChatSendRight;
 class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
+class ChatVisitorReplies;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class CUserList;
@@ -149,42 +150,15 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void ToggleMaximize();
   const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
-  // The right panel's tabs and pages (ChatDlgRightTabs.cpp) -------------------------------
-  // Which tabs show, which one is chosen and which page is visible; run whenever a page comes
-  // or goes (file items, the history pane, the voice page, the quick replies).
-  void UpdateRightTabs();
-  // The chosen tab's page, the tabs staying as they are (a tab click).
-  void SelectRightTab();
-  // Chooses tab 1 to 6 (first page, files, history, voice, remote assistance, quick
-  // replies); the caller then runs UpdateRightTabs or SelectRightTab.
-  void SetRightTab(int tab) { m_rightTab = tab; }
-  // The first tab's page shown or hidden: the participants of group windows; in one-to-one
-  // windows the remote-assistance page while it exists, else the user card. Also the first
-  // tab's caption.
-  void ShowFirstTabPage(bool show);
-  // Places the shown tabs and their close marks above the panel.
-  void LayoutTabStrip();
-  // Mode 1 opens the history pane (the panel's history page, 185 pixels wider, the newest page
-  // of the conversation) or closes it; mode 2 opens the message manager on the conversation.
-  void OpenHistory(int mode);
-  // A message of the conversation was stored (sent or received): the open history pane shows
-  // it when the pane shows its newest page. A burst is read once, at the next turn of the
-  // event loop.
-  void HistoryMessageStored();
-  // The history button: its arrow part (the rightmost 15 pixels) offers "消息记录" and
-  // "消息管理器"; the rest opens or closes the pane.
-  void OnHistoryButton();
-  // The close marks of the file, history and voice tabs.
-  void CloseFilesTab();
-  void CloseHistoryTab();
-  void CloseVoiceTab();
-  // The wheel scrolls the list under the cursor, not the one with the focus; false when no
-  // list of the window lies there.
+  // The right panel's tabs, where its pages meet, and the history pane (ChatRightTabs).
+  ChatRightTabs& RightTabs() { return *m_rightTabs; }
+  const ChatRightTabs& RightTabs() const { return *m_rightTabs; }
+  // The wheel scrolls the list under the cursor (ChatRightTabs).
   bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
-  // window's own. Whoever sets or clears one runs UpdateRightTabs.
+  // window's own. Whoever sets or clears one runs RightTabs().Update().
   ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
   const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
   ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
@@ -273,17 +247,14 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The history page: the newest stored messages above the view, more of them page by page.
   const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
 
-  // Stranger state, visitor replies and input-box insertions (ChatDlgInsertions.cpp).
+  // The stranger state.
   // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
   void SetStrangerState(int state);
-  // False, with a notice, when the visitor of a visitor window can no longer be answered.
-  bool CheckVisitorReplyable();
-  // The picture to send to a visitor: one wider than 640 pixels scaled to 640 wide.
-  QString MakeVisitorThumbnail(const QString& path);
   // The peer does not accept messages from strangers.
   void OnTempSessionRefused();
-  // A visitor conversation's transfer button enabled or not.
-  void SetReplyTools(bool enabled);
+  // The replies of a visitor window: the checks, the thumbnails, the transfer button and the
+  // quick replies (ChatVisitorReplies).
+  ChatVisitorReplies& VisitorReplies() { return *m_visitorReplies; }
 
   // Files and folders -------------------------------------------------------------------
   // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
@@ -314,7 +285,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
-  int RightTab() const { return m_rightTab; }
   // A card's word (message 3032 from the file list), carried out on the selected card.
   LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
   // The input box was given copied files (message 3085): they are read off the clipboard.
@@ -451,11 +421,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 
-  // Input-box insertions.
-  // A public file of the quick-reply list offered to the peer as an offline file, shown and
-  // logged as the user's message.
-  void SendQuickReplyFile(const QuickReplyGroupRecord& record, const QString& path);
-
   // Files and folders.
   void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
   void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
@@ -476,7 +441,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  int m_rightTab = 1;
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
@@ -489,13 +453,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
   std::unique_ptr<ChatFileCards> m_fileCards;
   std::unique_ptr<ChatTipBand> m_tipBand;
-  // The right panel's pages shown for the chosen tab (the panel collapsed: none).
-  void ShowRightPages();
-  // Only the chosen tab looks chosen; the close mark of a chosen file, history or voice tab
-  // shows with it.
-  void CheckChosenTab();
-  // A tab's click: tabs 1 to 5 show their page, the quick replies recompute the tabs.
-  void OnRightTabClick(int tab);
   bool m_choosingFiles = false;
 
   // Calls and remote assistance.
@@ -508,4 +465,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatPresence> m_presence;
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
   std::unique_ptr<ChatMembership> m_membership;
+  std::unique_ptr<ChatRightTabs> m_rightTabs;
+  std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
 };

@@ -14,6 +14,7 @@
 #include "ChatPictures.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
+#include "ChatRightTabs.h"
 #include "ContactGroupStore.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
@@ -132,10 +133,10 @@ bool CChatDlg::OnCommand(UINT id) {
       }
       break;
     case Command::History:
-      OpenHistory(1);
+      m_rightTabs->OpenHistory(1);
       break;
     case Command::MessageManager:
-      OpenHistory(2);
+      m_rightTabs->OpenHistory(2);
       break;
     case Command::Capture:
       m_pictures->CaptureSoon();

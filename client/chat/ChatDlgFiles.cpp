@@ -29,6 +29,7 @@
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
 #include "ChatSendRight.h"
+#include "ChatVisitorReplies.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
@@ -161,7 +162,7 @@ std::uint32_t CChatDlg::TakeFileId(std::int64_t batchStart, int index) {
 }
 
 bool CChatDlg::CanSendFiles() {
-  if (!CheckVisitorReplyable()) return false;
+  if (!m_visitorReplies->Replyable()) return false;
   const std::int32_t visitorType = m_chat.VisitorType();
   if (m_chat.Kind() == ChatKind::Visitor && (visitorType == 1 || visitorType == 2)) {
     AppendNotice(QStringLiteral("不支持向微信用户、移动网站用户发文件！\r\n"));

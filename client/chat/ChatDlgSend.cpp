@@ -15,8 +15,10 @@
 #include "ChatLogWriter.h"
 #include "ChatMembership.h"
 #include "ChatMessageView.h"
+#include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTextLimit.h"
+#include "ChatVisitorReplies.h"
 #include "CompressThread.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
@@ -71,7 +73,7 @@ void CChatDlg::SendChatMessage() {
     return;
   }
   // A visitor who left or was handed to a colleague is told so by the check itself.
-  if (!CheckVisitorReplyable()) return;
+  if (!m_visitorReplies->Replyable()) return;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group && m_chat.MemberIds().size() <= 2) {
     m_membership->OfferInvitation(2);
@@ -164,7 +166,7 @@ void CChatDlg::SendComposed(const OutgoingMessage& message) {
     AppendHistoryLine(QStringLiteral("消息已发送，但未能保存到消息记录！\r\n"), kNoticeColour,
                       kNoticeHeight);
   else
-    HistoryMessageStored();
+    m_rightTabs->HistoryMessageStored();
   m_inputBox->Clear(InputFormat(Font()));
   m_input->setFocus();
   if (!m_history->IsScrolledToBottom()) {
@@ -186,7 +188,7 @@ void CChatDlg::SendDemoLine() {
   // once more.
   QTimer::singleShot(0, this, [this] {
     QTimer::singleShot(0, this, [this] {
-      OpenHistory(1);
+      m_rightTabs->OpenHistory(1);
       WindowWatch::Capture(this);
     });
   });

@@ -14,7 +14,9 @@
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
+#include "ChatRightTabs.h"
 #include "ChatShakes.h"
+#include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
 #include "ConnectionMessages.h"
@@ -244,7 +246,7 @@ void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t conta
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetReplyTools(enabled);
+  if (CChatDlg* dialog = Window(window)) dialog->VisitorReplies().SetTools(enabled);
 }
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
@@ -614,7 +616,7 @@ void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& tex
   if (!dialog) return;
   dialog->AppendStoredMessageBody(text, style);
   // The message was logged before it is written into the window.
-  dialog->HistoryMessageStored();
+  dialog->RightTabs().HistoryMessageStored();
 }
 
 void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,

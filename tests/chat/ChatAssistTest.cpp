@@ -17,6 +17,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatRemoteAssist.h"
+#include "ChatRightTabs.h"
 #include "FakeHotKeyBackend.h"
 #include "NamedMutex.h"
 #include "PanelButtons.h"
@@ -87,7 +88,7 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
              : window->RemoteAssist().RequestRemoteControl();
     EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.state);
     EXPECT_TRUE(window->RemoteAssist().AssistPanel()->Widget()->isVisible());
-    EXPECT_EQ(window->RightTab(), 1);
+    EXPECT_EQ(window->RightTabs().Tab(), 1);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_TRUE(window->RemoteAssist().HoldsLock());
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("00 ") + c.line) ||

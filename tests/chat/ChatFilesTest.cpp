@@ -26,6 +26,7 @@
 #include "ChatFileDialogs.h"
 #include "ChatFilePage.h"
 #include "ChatGroupTransfers.h"
+#include "ChatRightTabs.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
 #include "FileCardLayout.h"
@@ -263,7 +264,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   }
   EXPECT_EQ(records[2]->isFolder, 1);
   EXPECT_EQ(records[2]->size, 1500);
-  EXPECT_EQ(window->RightTab(), 2);
+  EXPECT_EQ(window->RightTabs().Tab(), 2);
   EXPECT_TRUE(window->FilePage().Marked());
   EXPECT_TRUE(window->FilePage().FileList()->isVisible() || !window->isVisible());
   Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_offered"));
@@ -465,7 +466,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   // Closing the last file leaves the file page.
   ASSERT_TRUE(window->OnCommand(TransferCommand::kCloseRoot));
   EXPECT_EQ(tree->GetCount(), 0);
-  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_FALSE(window->FilePage().Marked());
 }
 
@@ -523,7 +524,7 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
   ClickWord(list, items[0], FileButton::kCloseReceived);
   EXPECT_EQ(list->GetCount(), 0);
-  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(window->RightTabs().Tab(), 1);
 }
 
 // A card's word reaches the window as its own record from the window's own list: message 3032
@@ -603,7 +604,7 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   m_windows.ShowAndActivate(handle);
   EXPECT_TRUE(window->FileCards().PendingFileItems().empty());
   ASSERT_EQ(window->FilePage().FileList()->GetCount(), 1);
-  EXPECT_EQ(window->RightTab(), 2);
+  EXPECT_EQ(window->RightTabs().Tab(), 2);
 }
 
 TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {

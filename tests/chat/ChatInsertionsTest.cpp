@@ -16,6 +16,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatInputBox.h"
+#include "ChatVisitorReplies.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CompressThread.h"
 #include "ContactViewWindowCalls.h"
@@ -76,7 +77,7 @@ TEST_F(ChatInsertionsTest, OnlyPicturesWiderThan640SentToAVisitorAreScaled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString original = Picture(QStringLiteral("shot.jpg"), c.width, c.height);
-    const QString sent = c.window->MakeVisitorThumbnail(original);
+    const QString sent = c.window->VisitorReplies().Thumbnail(original);
     if (c.sent.isEmpty()) {
       EXPECT_EQ(sent, original);
       continue;
@@ -89,18 +90,20 @@ TEST_F(ChatInsertionsTest, OnlyPicturesWiderThan640SentToAVisitorAreScaled) {
     EXPECT_EQ(reader.size(), c.sent);
   }
   // Two pictures of one name get thumbnails of their own.
-  const QString first = visitor->MakeVisitorThumbnail(Picture(QStringLiteral("a.png"), 800, 800));
-  const QString second = visitor->MakeVisitorThumbnail(Picture(QStringLiteral("a.png"), 900, 450));
+  const QString first =
+      visitor->VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 800, 800));
+  const QString second =
+      visitor->VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 900, 450));
   EXPECT_NE(first, second);
   EXPECT_EQ(QImage(first).size(), QSize(640, 640));
   EXPECT_EQ(QImage(second).size(), QSize(640, 320));
   // A picture that cannot be read, or a thumbnail that cannot be written, sends the original.
-  EXPECT_EQ(visitor->MakeVisitorThumbnail(m_data.file(QStringLiteral("missing.png"))),
+  EXPECT_EQ(visitor->VisitorReplies().Thumbnail(m_data.file(QStringLiteral("missing.png"))),
             m_data.file(QStringLiteral("missing.png")));
   const QString big = Picture(QStringLiteral("big.png"), 1000, 500);
   QDir(AppPaths::DataPath(QStringLiteral("screenpicture"))).removeRecursively();
   ASSERT_TRUE(WriteFileBytes(AppPaths::DataPath(QStringLiteral("screenpicture")), "a file"));
-  EXPECT_EQ(visitor->MakeVisitorThumbnail(big), big);
+  EXPECT_EQ(visitor->VisitorReplies().Thumbnail(big), big);
 }
 
 TEST_F(ChatInsertionsTest, AStrangersToolbarOffersAddFriendAndAFriendsOffersAddTo) {
@@ -125,15 +128,15 @@ TEST_F(ChatInsertionsTest, AVisitorWhoLeftCannotBeAnswered) {
   CChatDlg* window = Open(kVisitor);
   ASSERT_NE(window, nullptr);
   m_people.Person(kVisitor).m_bVisitorReplied = 1;
-  EXPECT_TRUE(window->CheckVisitorReplyable());
+  EXPECT_TRUE(window->VisitorReplies().Replyable());
   EXPECT_TRUE(window->History()->document()->isEmpty());
   m_people.Person(kVisitor).m_bVisitorReplied = 0;
-  EXPECT_FALSE(window->CheckVisitorReplyable());
+  EXPECT_FALSE(window->VisitorReplies().Replyable());
   EXPECT_EQ(window->History()->document()->toPlainText(),
             QStringLiteral("访客已离线或者已被转移，不可回复！"));
   CChatDlg* bob = Open(kBob);
   ASSERT_NE(bob, nullptr);
-  EXPECT_TRUE(bob->CheckVisitorReplyable());
+  EXPECT_TRUE(bob->VisitorReplies().Replyable());
 }
 
 TEST_F(ChatInsertionsTest, ARefusedTemporaryConversationIsToldInTheWindow) {

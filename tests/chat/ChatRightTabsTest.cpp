@@ -26,6 +26,7 @@
 #include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
 #include "ChatRecordDlg.h"
+#include "ChatRightTabs.h"
 #include "ChatTabStrip.h"
 #include "ChatVoiceCall.h"
 #include "ChatWindowsForMainWindow.h"
@@ -144,7 +145,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
 
   // The first tab shows the card again; the file tab's close mark goes with its choice.
   Click(window, kTabParticipants);
-  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_TRUE(window->UserCard()->isVisible());
   EXPECT_FALSE(window->FilePage().FileList()->isVisible());
@@ -152,7 +153,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
 
   // The history pane adds its tab and is chosen; the file page is one click away.
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   ASSERT_TRUE(window->HistoryTab().Shown());
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{3}));
@@ -191,7 +192,7 @@ TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
   m_people.OwnRecord().m_nState = 2;
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   ASSERT_TRUE(window->HistoryTab().Shown());
   auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
@@ -261,7 +262,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     window->resize(900, 600);
     ProcessEvents();
     OfferFile(window, 73);
-    if (pane) window->OpenHistory(1);
+    if (pane) window->RightTabs().OpenHistory(1);
     Click(window, kTabFiles);
     const int panel = window->Placed().rightLen;
     EXPECT_EQ(panel, ChatSizes::kRightPanelWidth + (pane ? ChatSizes::kHistoryPaneWidth : 0));
@@ -276,7 +277,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     }
     window->ToggleRightPanel();
     EXPECT_EQ(window->Placed().rightLen, panel);
-    EXPECT_EQ(window->RightTab(), 2);
+    EXPECT_EQ(window->RightTabs().Tab(), 2);
     EXPECT_EQ(CheckedTabs(window), (std::vector<int>{2}));
     EXPECT_EQ(ShownTabs(window), pane ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
     EXPECT_TRUE(window->FilePage().FileList()->isVisible());
@@ -292,12 +293,12 @@ TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   ASSERT_TRUE(WaitUntil([&] { return window->isMaximized(); }));
   ProcessEvents();
   const QSize size = window->size();
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_EQ(window->HistoryTab().Pane()->Widget()->geometry(), window->Placed().sidePane);
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
 }
@@ -307,7 +308,7 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   ASSERT_NE(window, nullptr);
   OfferFile(window, 79);
   const int width = window->width();
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   ProcessEvents();
   ASSERT_TRUE(window->HistoryTab().Shown());
   // Wider by the pane, up to the screen's width.
@@ -336,7 +337,7 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_TRUE(window->UserCard()->isVisible());
   // The history button opens it again.
-  window->OpenHistory(1);
+  window->RightTabs().OpenHistory(1);
   EXPECT_TRUE(window->HistoryTab().Shown());
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
 }
@@ -370,7 +371,7 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   EXPECT_EQ(cancelled, (std::vector<std::uint32_t>{74, 75}));
   EXPECT_EQ(window->FilePage().FileList()->GetCount(), 0);
   EXPECT_FALSE(window->FilePage().Marked());
-  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_TRUE(ShownTabs(window).empty());
   EXPECT_TRUE(window->UserCard()->isVisible());
   // Nothing in transfer: the tab closes without a question.
@@ -432,7 +433,7 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   ASSERT_NE(replies, nullptr);
   EXPECT_FALSE(replies->isVisible());
   Click(window, kTabQuickReply);
-  EXPECT_EQ(window->RightTab(), 6);
+  EXPECT_EQ(window->RightTabs().Tab(), 6);
   EXPECT_TRUE(replies->isVisible());
   EXPECT_EQ(replies->geometry(), window->Placed().sidePane);
   EXPECT_FALSE(window->UserCard()->isVisible());
@@ -455,12 +456,12 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   hooks.closePanel = [&] {
     delete window->VoiceCall().Page();
     window->VoiceCall().Detach();
-    window->SetRightTab(1);
-    window->UpdateRightTabs();
+    window->RightTabs().SetTab(1);
+    window->RightTabs().Update();
   };
   window->VoiceCall().Attach(voice, std::move(hooks));
-  window->SetRightTab(4);
-  window->UpdateRightTabs();
+  window->RightTabs().SetTab(4);
+  window->RightTabs().Update();
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 4}));
   EXPECT_EQ(window->Element(kTabVoice)->GetText(), QStringLiteral("语音"));
   EXPECT_TRUE(voice->isVisible());

@@ -20,6 +20,7 @@
 #include "ChatFileDialogs.h"
 #include "ChatFilePage.h"
 #include "ChatMenus.h"
+#include "ChatRightTabs.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
 #include "FileControl.h"
@@ -95,7 +96,7 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   window->VoiceCall().OnVoiceButtonAt(QPoint(rect.left() + 5, rect.center().y()));
   ASSERT_NE(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(window->VoiceCall().Panel()->fields.initiator);
-  EXPECT_EQ(window->RightTab(), 4);
+  EXPECT_EQ(window->RightTabs().Tab(), 4);
   EXPECT_TRUE(window->VoiceCall().Panel()->Widget()->isVisible());
   EXPECT_FALSE(button->m_bEnabled);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("start the request of the user")));
@@ -109,7 +110,7 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   window->VoiceCall().CloseVoicePanel();
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(button->m_bEnabled);
-  EXPECT_EQ(window->RightTab(), 1);
+  EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_EQ(TakeCalls(),
             (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
 }
@@ -567,7 +568,7 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
   EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);
-  EXPECT_NE(window->RightTab(), 4);
+  EXPECT_NE(window->RightTabs().Tab(), 4);
   EXPECT_FALSE(window->Conversation().State().pendingVoice);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-temporary-refused"));
 }
