@@ -478,7 +478,10 @@ TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
     SetTransferLimits(lanAddress == kBlackHole ? blackHoled : TransferLimits{});
     int bobResult = -1;
     std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
-    EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
+    // The answer is told at once (the 1 returns after the peer's late probes).
+    int reached = 0;
+    EXPECT_EQ(TestLanConnection(kAlice, kBob, false, [&] { ++reached; }), expected);
+    EXPECT_EQ(reached, expected);
     bob.join();
     EXPECT_EQ(bobResult, expected);
   }
