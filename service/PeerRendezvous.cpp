@@ -35,8 +35,20 @@ std::optional<PeerRegistration> PeerRendezvous::Keep(std::span<const std::uint8_
   auto registration = ReadPeerRegistration(datagram);
   if (!registration) return std::nullopt;
   const Key key{registration->ownId, registration->peerId, registration->transferId};
-  if (!m_sides.contains(key)) m_order.push_back(key);
-  m_sides[key] = Side{{datagram.begin(), datagram.end()}, from, now};
+  const auto kept = m_sides.find(key);
+  if (kept == m_sides.end()) {
+    m_order.push_back(key);
+    m_sides[key] = Side{{datagram.begin(), datagram.end()}, from, now, {}};
+  } else {
+    Side& side = kept->second;
+    // A resend keeps what it was answered together with; another registration starts anew.
+    if (!std::ranges::equal(side.registration, datagram)) {
+      side.registration.assign(datagram.begin(), datagram.end());
+      side.answeredWith.clear();
+    }
+    side.from = from;
+    side.time = now;
+  }
   Expire(now);
   return registration;
 }
@@ -59,6 +71,11 @@ bool PeerRendezvous::OnLoginDatagram(std::span<const std::uint8_t> datagram,
       m_sides.find({registration->peerId, registration->ownId, registration->transferId});
   const auto self = m_sides.find(key);
   if (other == m_sides.end() || self == m_sides.end()) return true;
+  // The other side met an earlier registration of this side: it is of the meeting before.
+  const std::vector<std::uint8_t>& met = other->second.answeredWith;
+  if (!met.empty() && met != self->second.registration) return true;
+  self->second.answeredWith = other->second.registration;
+  other->second.answeredWith = self->second.registration;
   // Each side gets the other's registration data and public address.
   for (const auto& [to, about] :
        {std::pair{&self->second, &other->second}, std::pair{&other->second, &self->second}}) {

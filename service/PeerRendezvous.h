@@ -7,6 +7,10 @@
 // transfer socket; once both sides have, each gets a 32 with the other's LAN list and port,
 // the other's public address (the source of its registration) and the relay flag of the
 // options. A repeated registration is answered again (with the newest source of each side).
+// A side that registers anew (another socket: another registration) meets the other side
+// anew: the other side's registration, answered together with this side's earlier one, is of
+// the meeting before (the voice call's LAN test registers with transfer id 0 for every call)
+// and is not answered until that side registers again.
 // At most kMaxRegistrations are kept; the oldest goes first, and any goes after kKeepMs.
 //
 // Relay: a 328-byte 36 whose account, digest and own id match the directory, from the socket
@@ -62,6 +66,8 @@ class PeerRendezvous {
     std::vector<std::uint8_t> registration;  // the 116 bytes as sent
     sockaddr_in from{};
     std::int64_t time = 0;
+    // The other side's registration this one was answered together with (empty: none yet).
+    std::vector<std::uint8_t> answeredWith;
   };
   // Keeps a registration with its source: the registration, or nothing for another datagram.
   std::optional<PeerRegistration> Keep(std::span<const std::uint8_t> datagram,

@@ -299,7 +299,8 @@ std::optional<PeerPath> FindPath(PeerLink& link, const DiscoveryRequest& request
 
 }  // namespace
 
-int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait) {
+int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait,
+                      const std::function<void()>& reached) {
   const TransferLimits limits = GetTransferLimits();
   TransferCancel never;
   PeerLink link(never, __FILE__);
@@ -320,6 +321,7 @@ int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait) 
   LogAddresses(*peer);
   AllowPeer(link, *peer);
   if (Probe(link, LanTargets(*peer), limits.lanPhaseMs, false) == Step::kFound) {
+    if (reached) reached();
     // The peer's next probe comes within one resend interval.
     AnswerLateProbes(link, 2 * limits.probeResendMs);
     return 1;

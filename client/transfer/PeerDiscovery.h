@@ -56,5 +56,8 @@ void RunWithDiscoveredPeer(TransferCancel& cancel, const DiscoveryRequest& reque
                            const std::function<void(const QString&)>& fail,
                            const std::function<void(PeerLink&, bool windowed)>& dataPhase);
 
-// Whether the peer answers on a LAN address: 1 or 0.
-int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait);
+// Whether the peer answers on a LAN address: 1 or 0. The 1 comes back after the peer's late
+// probes have been answered (the peer finds the path only by an answer); reached, when set, is
+// told at once when the peer answers.
+int TestLanConnection(std::uint32_t ownId, std::uint32_t peerId, bool longWait,
+                      const std::function<void()>& reached = {});

@@ -32,8 +32,8 @@ std::function<QString()>& CredentialSource() {
   return source;
 }
 
-std::function<int(std::uint32_t, std::uint32_t, bool)>& LanTest() {
-  static std::function<int(std::uint32_t, std::uint32_t, bool)> test;
+CRadioChatDlg::LanTestFunction& LanTest() {
+  static CRadioChatDlg::LanTestFunction test;
   return test;
 }
 
@@ -197,7 +197,7 @@ void CRadioChatDlg::SetCredentialSource(std::function<QString()> source) {
   CredentialSource() = std::move(source);
 }
 
-void CRadioChatDlg::SetLanTest(std::function<int(std::uint32_t, std::uint32_t, bool)> test) {
+void CRadioChatDlg::SetLanTest(LanTestFunction test) {
   LanTest() = std::move(test);
 }
 
@@ -508,7 +508,11 @@ void CRadioChatDlg::StartLanTest() {
   std::thread([cell = m_dialMode, own = static_cast<std::uint32_t>(fields.ownId),
                peer = static_cast<std::uint32_t>(fields.peerId), longWait = !fields.initiator,
                test = LanTest()] {
-    const int result = test ? test(own, peer, longWait) : TestLanConnection(own, peer, longWait);
+    // The caller dials at its next tick once the peer answered, while the test still answers
+    // the peer's late probes.
+    const auto reached = [&cell] { cell->store(1); };
+    const int result =
+        test ? test(own, peer, longWait, reached) : TestLanConnection(own, peer, longWait, reached);
     cell->store(result == 1 ? 1 : 2);
   }).detach();
 }

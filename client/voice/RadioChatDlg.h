@@ -101,10 +101,11 @@ class CRadioChatDlg final : public CWnd, public VoicePanel {
   // set their own, an empty function gives the connection's back.
   static void SetCredentialSource(std::function<QString()> source);
   // Where a one-to-one caller's LAN test writes its dial mode: 1 the peer answered on its
-  // local address, 2 it did not. Tests set their own test, an empty function gives the peer
-  // discovery's back.
-  static void SetLanTest(
-      std::function<int(std::uint32_t own, std::uint32_t peer, bool longWait)> test);
+  // local address (written when the test tells reached, or returns 1), 2 it did not. Tests
+  // set their own test, an empty function gives the peer discovery's back.
+  using LanTestFunction = std::function<int(std::uint32_t own, std::uint32_t peer, bool longWait,
+                                            const std::function<void()>& reached)>;
+  static void SetLanTest(LanTestFunction test);
 
   void OnTimer(UINT_PTR id) override;
 

@@ -478,9 +478,31 @@ TEST_F(PeerService, TheLanTestAnswersOneOnLoopbackAndZeroWhenBlackHoled) {
     SetTransferLimits(lanAddress == kBlackHole ? blackHoled : TransferLimits{});
     int bobResult = -1;
     std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, false); });
-    EXPECT_EQ(TestLanConnection(kAlice, kBob, false), expected);
+    // The answer is told at once (the 1 returns after the peer's late probes).
+    int reached = 0;
+    EXPECT_EQ(TestLanConnection(kAlice, kBob, false, [&] { ++reached; }), expected);
+    EXPECT_EQ(reached, expected);
     bob.join();
     EXPECT_EQ(bobResult, expected);
+  }
+}
+
+// Every voice call registers its LAN test with transfer id 0, so each call between the same two
+// users meets on one key at the service: each call's test finds the other side's socket of
+// that call, not the one of the call before, and answers 1 on both sides.
+TEST_F(PeerService, EachLanTestBetweenTheSameTwoUsersFindsTheOtherSidesNewSocket) {
+  StandinProcess service((m_dir.path() + "/directory.db").toStdString());
+  ASSERT_TRUE(service.Started());
+  auto communicate = std::make_shared<CCommunicate>();
+  communicate->SetServers(Servers(service));
+  CCommunicate::SetMain(communicate);
+  for (int call = 0; call < 3; ++call) {
+    SCOPED_TRACE(call);
+    int bobResult = -1;
+    std::thread bob([&] { bobResult = TestLanConnection(kBob, kAlice, true); });
+    EXPECT_EQ(TestLanConnection(kAlice, kBob, false), 1);
+    bob.join();
+    EXPECT_EQ(bobResult, 1);
   }
 }
 

@@ -98,7 +98,8 @@ class RadioPanel : public ::testing::Test {
     ASSERT_TRUE(m_dir.isValid());
     ChatClock::Set([this] { return now; });
     CRadioChatDlg::SetCredentialSource([] { return QStringLiteral("digest"); });
-    CRadioChatDlg::SetLanTest([this](std::uint32_t, std::uint32_t, bool) { return lanResult; });
+    CRadioChatDlg::SetLanTest(
+        [this](std::uint32_t, std::uint32_t, bool, const auto&) { return lanResult; });
     PjsuaCallManager::InstallMaker([this] {
       PjsuaCallManager::Options options;
       options.now = [this] { return now; };
@@ -263,32 +264,38 @@ TEST_F(RadioPanel, AcceptingSendsTheAddressAndExpectsTheCallersCall) {
 }
 
 // The caller dials at once when the acceptance came with the ready mark, else by what the
-// LAN test found: directly, through the server, or through the server after 10 s of nothing.
+// LAN test found: directly (also as soon as the peer answered, while the test still answers
+// the peer's probes), through the server, or through the server after 10 s of nothing.
 TEST_F(RadioPanel, TheCallerDialsByTheReadyMarkOrTheLanTest) {
   struct Case {
     const char* name;
     bool ready;
-    int lan;  // -1: the test never answers
+    int lan;  // -1: the test never answers; -2: it tells that the peer answered, returns later
     int ticks;
     std::string target;
   };
   for (const Case& c :
        {Case{"ready", true, 2, 0, "0SEVO_1002"}, Case{"lan", false, 1, 1, "SEVO_1002"},
-        Case{"no lan", false, 2, 1, "0SEVO_1002"}, Case{"silent", false, -1, 50, "0SEVO_1002"}}) {
+        Case{"reached", false, -2, 1, "SEVO_1002"}, Case{"no lan", false, 2, 1, "0SEVO_1002"},
+        Case{"silent", false, -1, 50, "0SEVO_1002"}}) {
     SCOPED_TRACE(c.name);
     script.calls.clear();
-    // The silent test waits until the case is over (the worker may outlive the panel).
+    // A held test waits until the case is over (the worker may outlive the panel).
     const auto held = std::make_shared<std::mutex>();
     std::unique_lock hold(*held, std::defer_lock);
-    if (c.lan == -1) {
+    if (c.lan < 0) {
       hold.lock();
-      CRadioChatDlg::SetLanTest([held](std::uint32_t, std::uint32_t, bool) {
-        std::lock_guard wait(*held);
-        return 2;
-      });
+      CRadioChatDlg::SetLanTest(
+          [held, reaches = c.lan == -2](std::uint32_t, std::uint32_t, bool,
+                                        const std::function<void()>& reached) {
+            if (reaches) reached();
+            std::lock_guard wait(*held);
+            return reaches ? 1 : 2;
+          });
     } else {
       lanResult = c.lan;
-      CRadioChatDlg::SetLanTest([this](std::uint32_t, std::uint32_t, bool) { return lanResult; });
+      CRadioChatDlg::SetLanTest(
+          [this](std::uint32_t, std::uint32_t, bool, const auto&) { return lanResult; });
     }
     CRadioChatDlg& p = Open(true);
     p.fields.peerReady = c.ready;
