@@ -1,0 +1,264 @@
+// The feed's detail window (CColMainDlg, the detail kind) opened over an item with 200 comments
+// in the account's feed database, offscreen, as a click on an item's text opens it: from the
+// request until the window is shown and its page holds all 200 comments (counted in the page's
+// text):
+// - the first opening in the process (the window made, the browser module's control and its
+//   page process started);
+// - a new window each later run (the window made once a session), and the made window opened
+//   again over the item;
+// beside the page's data alone in the same run (the item and its comments read from the store
+// and the page written, as the opening does before the page loads), and a bare view
+// (feed_page_bare_view: a program that links the web engine and nothing of the client) loading
+// the same page file in a new process, to its load finished: its first view from its main and
+// a new view each later run. Aim: every opening under 300 ms.
+// Exit 1 when the aim is missed, 2 when the run failed.
+//
+//   feed_detail_bench [runs]      (default 10; the median and the extremes are printed)
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "AppPaths.h"
+#include "BenchAccount.h"
+#include "BenchMeasures.h"
+#include "BenchWait.h"
+#include "BrowserControl.h"
+#include "ColMainDlg.h"
+#include "ContactDirectory.h"
+#include "DongTaiShowDlg.h"
+#include "FeedDetailPage.h"
+#include "FeedLinks.h"
+#include "FeedStore.h"
+#include "HtmlDialogEx.h"
+#include "ProgramModule.h"
+#include "SchemaUpgrade.h"
+#include "SharedPictures.h"
+#include "Sqlite.h"
+#include "UserFolders.h"
+#include "WebEngineSetup.h"
+
+namespace {
+
+constexpr int kComments = 200;
+constexpr double kAimMs = 300;
+constexpr int kTimeoutMs = 30000;
+constexpr std::int32_t kOwnId = 1001;
+constexpr std::int32_t kItemSid = 1;
+constexpr std::int32_t kFirstColleague = 2000;
+constexpr int kPeople = 20;
+constexpr std::int32_t kNow = 1'781'870'400;
+
+using BenchMeasures::Median;
+using BenchMeasures::Ms;
+
+// The author and the commenters, as the contact directory knows them.
+class BenchPeople final : public ContactDirectory {
+ public:
+  BenchPeople() {
+    for (std::int32_t id = kFirstColleague; id < kFirstColleague + kPeople; ++id) {
+      ContactInfo& contact = m_people[id];
+      contact.m_nId = id;
+      contact.m_nType = 2;
+      contact.m_strName = QStringLiteral("同事%1").arg(id);
+      contact.m_nAvatar = id % 60 + 1;
+    }
+    ContactDirectory::Register(this);
+  }
+  ~BenchPeople() override { ContactDirectory::Register(nullptr); }
+  BenchPeople(const BenchPeople&) = delete;
+  BenchPeople& operator=(const BenchPeople&) = delete;
+  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
+    if (const auto found = m_people.find(id); found != m_people.end()) info = found->second;
+  }
+
+ private:
+  std::map<std::int32_t, ContactInfo> m_people;
+};
+
+// The item and its comments, each with a numbered text the page's count finds.
+bool FillItem() {
+  FeedItem item;
+  item.sid = kItemSid;
+  item.domain = QStringLiteral("demo.pelquardo");
+  item.contactid = kFirstColleague;
+  item.content = QStringLiteral("今天下午三点在三楼会议室讨论下一季度的产品规划，请大家提前准备。");
+  item.issue_time = kNow - 86400;
+  item.comment_time = kNow;
+  SaveFeed({item});
+  std::vector<FeedComment> comments;
+  for (int n = 1; n <= kComments; ++n) {
+    FeedComment comment;
+    comment.sid = 100 + n;
+    comment.dongtai_sid = kItemSid;
+    comment.contactid = kFirstColleague + n % kPeople;
+    comment.type = 0;
+    comment.content = QStringLiteral("评论第%1条：收到，我这边没有问题，会后把材料发给大家").arg(n);
+    comment.comment_time = kNow - 86400 + 60 * n;
+    comments.push_back(comment);
+  }
+  SaveFeedComments(comments);
+  FeedPageRecord record;
+  RenderFeedItemDetail(kItemSid, kOwnId, record);
+  return record.sid == kItemSid && record.comments.size() == std::size_t{kComments};
+}
+
+std::unique_ptr<CColMainDlg> MakeWindow(const FeedPageContext& context) {
+  CColMainDlg::Host host;
+  host.ask = [](QWidget*, const QString&) { return 0; };
+  host.requestDelete = [](std::int32_t) {};
+  host.requestPage = [](const FeedPageRequest&) {};
+  auto window = std::make_unique<CColMainDlg>(
+      CColMainDlg::kDetailMode, HWND{}, context, [] { return 0; }, std::move(host));
+  window->Create();
+  window->hide();
+  return window;
+}
+
+// The comments the window's page shows, asked of the page until all are there; -1 on time-out.
+int WaitForComments(CColMainDlg& window) {
+  int shown = -1;
+  bool asking = false;
+  const bool all = WaitUntil(
+      [&] {
+        CHtmlDialogEx& host = window.View().PageHost();
+        if (shown == kComments) return true;
+        if (!asking && window.isVisible() && host.HasDocument() && host.Browser()) {
+          asking = true;
+          host.Browser()->RunOwnScript(
+              QStringLiteral("String((document.body.innerText.match(/评论第\\d+条/g) || "
+                             "[]).length)"),
+              [&](const QVariant& count) {
+                shown = count.toString().toInt();
+                asking = false;
+              });
+        }
+        return false;
+      },
+      kTimeoutMs);
+  // An answer still on its way must not outlive the figures it writes to.
+  WaitUntil([&] { return !asking; }, kTimeoutMs);
+  return all ? shown : -1;
+}
+
+// One opening over the item, as a click on its text asks for it: ms, -1 when its page did not
+// show every comment.
+double Open(CColMainDlg& window, const QElapsedTimer& timer) {
+  window.ShowFeedItem(QString::number(kItemSid), 0, 0);
+  window.Present();
+  return WaitForComments(window) == kComments ? Ms(timer) : -1;
+}
+
+// The bare view over the page file: its first view ("first", from its main) and its later ones
+// ("later"), in ms; empty when it did not finish.
+std::vector<std::pair<QByteArray, double>> BareView(const QString& page, int views) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QStringLiteral(PQ_BARE_VIEW), {page, QString::number(views)});
+  std::vector<std::pair<QByteArray, double>> times;
+  if (!child.waitForFinished(kTimeoutMs) || child.exitStatus() != QProcess::NormalExit ||
+      child.exitCode() != 0)
+    return times;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() == 2) times.emplace_back(words[0], words[1].toDouble());
+  }
+  return times;
+}
+
+void Print(const char* what, const std::vector<double>& times) {
+  std::printf("%-52s median %.1f ms (%.1f ... %.1f) over %zu runs\n", what, Median(times),
+              *std::min_element(times.begin(), times.end()),
+              *std::max_element(times.begin(), times.end()), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareWebEngine(ChromiumSandbox::WhenPossible);
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+  QTemporaryDir data;
+  if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 2;
+  ProgramModule::SetFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
+  if (!UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath()) ||
+      FeedDatabase().Handle() == nullptr) {
+    std::printf("the account's databases could not be made\n");
+    return 2;
+  }
+  LoadSharedPictures();
+  BenchPeople people;
+  FeedPageContext context;
+  context.ownId = kOwnId;
+  context.emoticonCodes = g_sharedPictures.emoticonCodes;
+  context.emoticonFiles = g_sharedPictures.emoticonFiles;
+  context.now = [] { return std::int64_t{kNow}; };
+  context.queueDownload = [](std::uint32_t, std::uint32_t) {};
+  if (!FillItem()) {
+    std::printf("the item and its comments could not be stored\n");
+    return 2;
+  }
+
+  std::vector<double> first, made, again, page;
+  std::vector<double> firstMade, madeMade;  // of those, the window made
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<CColMainDlg> window = MakeWindow(context);
+    (run == 0 ? firstMade : madeMade).push_back(Ms(timer));
+    const double opened = Open(*window, timer);
+    window->HideWindow();
+    timer.start();
+    const double reopened = Open(*window, timer);
+    window->HideWindow();
+    if (opened < 0 || reopened < 0) {
+      std::printf("run %d: the detail page did not show its %d comments\n", run, kComments);
+      return 2;
+    }
+    (run == 0 ? first : made).push_back(opened);
+    again.push_back(reopened);
+    timer.start();
+    FeedPageRecord record;
+    RenderFeedItemDetail(kItemSid, kOwnId, record);
+    if (!RenderFeedPage(record, FeedDetailPagePath(), 1, false, context)) return 2;
+    page.push_back(Ms(timer));
+  }
+  // The bare view loads a copy of the page, beside it (so that its style sheet and pictures are
+  // found as the window's page finds them).
+  const QString copy = FeedDetailPagePath() + QStringLiteral(".bare.html");
+  QFile::remove(copy);
+  std::vector<double> bareFirst, bareLater;
+  if (QFile::copy(FeedDetailPagePath(), copy)) {
+    for (const auto& [word, ms] : BareView(copy, runs - 1))
+      (word == "first" ? bareFirst : bareLater).push_back(ms);
+  }
+  QFile::remove(copy);
+  if (bareFirst.empty() || bareLater.empty()) {
+    std::printf("the bare view did not load the page\n");
+    return 2;
+  }
+  Print("the first opening in the process (window made):", first);
+  Print("  of it, the window made:", firstMade);
+  Print("a new window opened, later in the process:", made);
+  Print("  of it, the window made:", madeMade);
+  Print("the made window opened again:", again);
+  Print("reference, the page's data alone (read, written):", page);
+  Print("reference, a bare view's first load (from its main):", bareFirst);
+  Print("reference, a bare view's later loads (a new view each):", bareLater);
+  const double worst = std::max({first.front(), *std::max_element(made.begin(), made.end()),
+                                 *std::max_element(again.begin(), again.end())});
+  std::printf("aim: every opening with %d comments under %.0f ms (the worst %.1f)\n", kComments,
+              kAimMs, worst);
+  return worst < kAimMs ? 0 : 1;
+}
