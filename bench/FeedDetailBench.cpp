@@ -16,6 +16,17 @@
 // Exit 1 when the aim is missed, 2 when the run failed.
 //
 //   feed_detail_bench [runs]      (default 10; the median and the extremes are printed)
+//
+// Measured (Release, offscreen, pinned to four of 15 shared cores, load 9-30, seven runs of
+// 10): a new window 150-235 ms median, the worst 163-298 ms (403 ms in one run at load 28: the
+// aim missed there), the made window again 100-161 ms (the worst 107-295 ms), beside a bare
+// view's later loads of 118-210 ms median and the page's data alone, 6.5-13 ms. The page's load
+// in the web engine is the bound (the window itself is made in under 1 ms). Apart, the first
+// opening in a process without a page host took 247-695 ms, of which 92-176 ms is the window
+// made: the browser module is loaded on its first use and loads the web engine's library
+// (libQt6WebEngineCore), which the bare view links and maps before its main; the rest is the
+// web engine's page processes started and the first load, about what the bare view's first
+// load takes from its main (176-243 ms).
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,10 @@
 // Exit 1 when the aim is missed, 2 when the run failed.
 //
 //   feed_post_bench [posts]      (default 100)
+//
+// Measured (Release, offscreen, pinned to four of 15 shared cores, load 9-30, two runs of 100):
+// the mark p50 2.9-4.7 ms, p99 6.5-12.5 ms; the post listed after the feed tab was opened p50
+// 30.4-39.5 ms, p99 45.3-64.5 ms: the aim met.
 
 #include <QApplication>
 #include <QCoreApplication>

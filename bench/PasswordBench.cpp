@@ -7,6 +7,13 @@
 // Exit 1 when the aim is missed, 2 when the run failed.
 //
 //   password_bench [runs]      (default 10)
+//
+// Measured (Release, offscreen, pinned to four of 15 shared cores, load 8-30, runs of 10 and
+// 20): 确定 to signed off p50 6.3-43.3 ms (the worst 11.4-111.5 ms); to signed in again with the
+// new password p50 28.4-127.1 ms, the worst 41.4-269.0 ms, beside a plain sign-in's p50
+// 6.8-72.1 ms (the worst 116-164 ms): the aim met. Of the change, the service's answer and the
+// notice take the first few ms; the rest is the old connection's end (its threads stopped and
+// joined) and a whole new sign-in.
 
 #include <QApplication>
 #include <QDir>
