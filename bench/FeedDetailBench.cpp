@@ -38,17 +38,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "AppPaths.h"
 #include "BenchAccount.h"
 #include "BenchMeasures.h"
+#include "BenchPeople.h"
 #include "BenchWait.h"
 #include "BrowserControl.h"
 #include "ColMainDlg.h"
-#include "ContactDirectory.h"
 #include "DongTaiShowDlg.h"
 #include "FeedDetailPage.h"
 #include "FeedLinks.h"
@@ -74,30 +73,6 @@ constexpr std::int32_t kNow = 1'781'870'400;
 
 using BenchMeasures::Median;
 using BenchMeasures::Ms;
-
-// The author and the commenters, as the contact directory knows them.
-class BenchPeople final : public ContactDirectory {
- public:
-  BenchPeople() {
-    for (std::int32_t id = kFirstColleague; id < kFirstColleague + kPeople; ++id) {
-      ContactInfo& contact = m_people[id];
-      contact.m_nId = id;
-      contact.m_nType = 2;
-      contact.m_strName = QStringLiteral("同事%1").arg(id);
-      contact.m_nAvatar = id % 60 + 1;
-    }
-    ContactDirectory::Register(this);
-  }
-  ~BenchPeople() override { ContactDirectory::Register(nullptr); }
-  BenchPeople(const BenchPeople&) = delete;
-  BenchPeople& operator=(const BenchPeople&) = delete;
-  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-    if (const auto found = m_people.find(id); found != m_people.end()) info = found->second;
-  }
-
- private:
-  std::map<std::int32_t, ContactInfo> m_people;
-};
 
 // The item and its comments, each with a numbered text the page's count finds.
 bool FillItem() {
@@ -211,7 +186,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   LoadSharedPictures();
-  BenchPeople people;
+  BenchPeople people(kFirstColleague, kPeople);
   FeedPageContext context;
   context.ownId = kOwnId;
   context.emoticonCodes = g_sharedPictures.emoticonCodes;
