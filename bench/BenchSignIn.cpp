@@ -86,7 +86,7 @@ double TimedSignIn(const QString& account, const SignInSteps& steps) {
   MainWindowRoutes().ServeWindow(window.GetSafeHwnd());
   poster.Start();
   QString digest;
-  Md5HexUtf8(QStringLiteral("bench1234"), digest);
+  Md5HexUtf8(steps.password, digest);
   SignInValues::SetEnteredAccount(account);
   SignInValues::SetSignInAccount(account);
   // As the login window does: the account's database keys are derived on a worker meanwhile.

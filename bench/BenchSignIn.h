@@ -34,6 +34,7 @@ struct SignInSteps {
   int timeoutMs = 120000;
   std::uint64_t* receivedBytes = nullptr;  // when given: the bytes the service had sent by the end
   ThreadTimes* threadTimes = nullptr;      // when given: the threads' processor time by the end
+  QString password = QStringLiteral("bench1234");  // the generated accounts' own by default
 };
 
 // One sign-in of the account in the data folder's user folder (laid out and upgraded first):

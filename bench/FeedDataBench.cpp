@@ -37,14 +37,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "AppChannelTestSupport.h"
 #include "BenchAccount.h"
 #include "BenchMeasures.h"
+#include "BenchPeople.h"
 #include "CommandNumbers.h"
-#include "ContactDirectory.h"
 #include "FeedAnswers.h"
 #include "FeedFragments.h"
 #include "FeedItemView.h"
@@ -74,30 +73,6 @@ constexpr double kItemAimMs = 1;
 
 using BenchMeasures::Median;
 using BenchMeasures::Time;
-
-// The colleagues of the feed, as the contact directory knows them.
-class BenchPeople final : public ContactDirectory {
- public:
-  BenchPeople() {
-    for (std::int32_t id = kFirstColleague; id < kFirstColleague + kPeople; ++id) {
-      ContactInfo& contact = m_people[id];
-      contact.m_nId = id;
-      contact.m_nType = 2;
-      contact.m_strName = QStringLiteral("同事%1").arg(id);
-      contact.m_nAvatar = id % 60 + 1;
-    }
-    ContactDirectory::Register(this);
-  }
-  ~BenchPeople() override { ContactDirectory::Register(nullptr); }
-  BenchPeople(const BenchPeople&) = delete;
-  BenchPeople& operator=(const BenchPeople&) = delete;
-  void GetContactInfo(std::int32_t id, ContactInfo& info, bool) override {
-    if (const auto found = m_people.find(id); found != m_people.end()) info = found->second;
-  }
-
- private:
-  std::map<std::int32_t, ContactInfo> m_people;
-};
 
 std::int32_t Author(int sid) {
   return kFirstColleague + sid % kPeople;
@@ -287,7 +262,7 @@ int main(int argc, char** argv) {
     std::printf("the program folder has no system emoticons\n");
     return 1;
   }
-  BenchPeople people;
+  BenchPeople people(kFirstColleague, kPeople);
   FeedPageContext context;
   context.ownId = kOwnId;
   context.emoticonCodes = g_sharedPictures.emoticonCodes;

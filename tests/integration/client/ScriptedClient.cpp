@@ -595,6 +595,10 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say("done feedtab");
   } else if (command == "feedhome") {
     SayFeedHome();
+  } else if (command == "feedcaption") {
+    Say("caption " + Encoded(m_main.Element(MainElement::kFeedHome).GetText()) + ' ' +
+        QByteArray::number(NowNs()));
+    Say("done feedcaption");
   } else if (command == "feeddelete") {
     // The newest stored item's delete asked for, whoever posted it.
     std::vector<FeedItem> items;

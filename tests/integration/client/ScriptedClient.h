@@ -102,6 +102,8 @@
 //   feedhome           "feed <home tab caption> <home view shown 1|0> <page text> <application
 //                      centre's button marked 1|0>" (texts percent-encoded; "0 -" in place of
 //                      the shown flag and text before the page loaded); then "done feedhome"
+//   feedcaption        "caption <home tab caption, percent-encoded> <steady clock ns when read>";
+//                      then "done feedcaption"
 //   feedlike           the newest stored feed item liked as its page likes it: "done feedlike"
 //   feedcomment <text> the text commented on the newest stored item as its page comments:
 //                      "done feedcomment"
