@@ -1,13 +1,15 @@
 #pragma once
 // What the benchmarks measure besides their own figures: milliseconds on a timer, the median of
 // repeated runs (also printed with its extremes), seconds since a start and the process's
-// resident memory.
+// resident memory; and what their mains take from the command line and the environment.
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +18,17 @@
 namespace BenchMeasures {
 
 using Clock = std::chrono::steady_clock;
+
+// The count that the first argument asks for, at least one; the fallback without an argument.
+inline int CountArgument(int argc, char** argv, int fallback) {
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
+
+// The window benchmarks draw offscreen unless the caller named a platform. Before the
+// application is made.
+inline void PreferOffscreenPlatform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 inline double Ms(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;

@@ -87,7 +87,7 @@ std::vector<std::uint32_t> PeopleIds(const std::string& directory) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 10);
   if (std::getenv("PQ_TEST_BINARY_DIR") == nullptr) setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 1);
   QTemporaryDir data;
   const std::string directory = data.filePath(QStringLiteral("directory.db")).toStdString();

@@ -43,6 +43,7 @@
 #include <QApplication>
 
 #include "BaresipPeer.h"
+#include "BenchMeasures.h"
 #include "ClientProcess.h"
 #include "RawSession.h"
 #include "ScriptedClient.h"
@@ -286,7 +287,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
     qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
   QApplication application(argc, argv);
-  const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultCalls;
+  const int calls = BenchMeasures::CountArgument(argc, argv, kDefaultCalls);
   QTemporaryDir root;
   if (!root.isValid() || !WriteToneFile(root.filePath("alice-in.wav"), 1000.0, 60.0) ||
       !WriteToneFile(root.filePath("bob-in.wav"), 600.0, 60.0)) {

@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     return Measure(std::max(1, atoi(argv[2]))) ? 0 : 1;
   }
   QCoreApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 20);
   bool met = true;
   for (const char* size : {"1920x1080x24", "3840x2160x24"}) {
     ReadyHelper xvfb(

@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR")) qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
   QApplication application(argc, argv);
-  const int messages = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultMessages;
+  const int messages = BenchMeasures::CountArgument(argc, argv, kDefaultMessages);
   QTemporaryDir root;
   const QString pictures = root.filePath(QStringLiteral("pictures"));
   if (!root.isValid() || !QDir().mkpath(pictures) || !WritePictures(pictures)) {

@@ -28,6 +28,7 @@
 
 #include "BenchWait.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatWindowEntry.h"
 #include "ChatWindowRefresh.h"
@@ -238,8 +239,7 @@ void PrintTimes(const char* what, std::vector<double> times, std::vector<double>
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   SetSkinFolder(QStringLiteral("default"));
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
                                                          : FiftyEmptyDialogsMb());
     return 0;
   }
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 5);
   const struct {
     const char* name;
     const char* what;

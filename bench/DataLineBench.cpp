@@ -61,10 +61,9 @@ using BenchMeasures::Time;
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 20);
   QTemporaryDir data;
   if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
   if (!MakeItems(MainDatabasePath())) {

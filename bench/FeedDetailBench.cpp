@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   PrepareWebEngine(ChromiumSandbox::WhenPossible);
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 10);
   QTemporaryDir data;
   if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 2;
   ProgramModule::SetFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));

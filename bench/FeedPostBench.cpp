@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "ClientProcess.h"
 #include "ScriptedClient.h"
 #include "StandinProcess.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
     qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
   QApplication application(argc, argv);
-  const int posts = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultPosts;
+  const int posts = BenchMeasures::CountArgument(argc, argv, kDefaultPosts);
   QTemporaryDir root;
   StandinProcess service(root.filePath(QStringLiteral("directory.db")).toStdString());
   if (!root.isValid() || !service.Started()) {

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchMeasures.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR) + QStringLiteral("/Pelquardo"));
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 5);
   Organisation organisation;
   ChatWindowsForMainWindow windows;
   CChatDlg* window = windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(Group(2, 1)));

@@ -73,7 +73,7 @@ QStringList PayloadFiles(const QString& folder) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 5);
   QTemporaryDir root;
   const QString payload = root.filePath(QStringLiteral("payload"));
   if (!MakePayload(payload)) {

@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchWait.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
+#include "BenchWait.h"
 #include "KivDlg.h"
 #include "RecordingStandIns.h"
 #include "SessionPaths.h"
@@ -63,10 +64,9 @@ double OpenOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 7);
   AppPaths::SetProgramFolder(QStringLiteral(PQ_BINARY_DIR "/Pelquardo"));
   SetSkinFolder(QStringLiteral("default"));
   LoadSkinColors();

@@ -24,8 +24,8 @@
 
 namespace {
 
-using BenchMeasures::Ms;
 using BenchMeasures::Median;
+using BenchMeasures::Ms;
 
 constexpr int kTicks = 201;
 constexpr double kAimMs = 2.0;
@@ -77,7 +77,7 @@ class BurstHost final : public MessageBoxTipHost {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+  const int count = BenchMeasures::CountArgument(argc, argv, 500);
 
   BurstHost host;
   for (int i = 0; i < count; ++i) {
@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     std::vector<PendingNotice> copies(host.notices.begin(), host.notices.end());
-    std::stable_sort(copies.begin(), copies.end(),
-                     [](const PendingNotice& a, const PendingNotice& b) { return a.time > b.time; });
+    std::stable_sort(
+        copies.begin(), copies.end(),
+        [](const PendingNotice& a, const PendingNotice& b) { return a.time > b.time; });
     sorts.push_back(Ms(timer));
 
     timer.restart();

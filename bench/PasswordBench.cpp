@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
     qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+  const int runs = BenchMeasures::CountArgument(argc, argv, kDefaultRuns);
   QTemporaryDir data;
   if (!data.isValid() || !BenchAccount::UseBuildSkin()) return 2;
   AppPaths::SetDataFolder(data.path());

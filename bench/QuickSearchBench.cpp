@@ -99,7 +99,7 @@ std::vector<Key> TypeWord(const QString& word, const SearchSourceCalls& source) 
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int people = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+  const int people = BenchMeasures::CountArgument(argc, argv, 50000);
   CContactModel model;
   Fill(model.Store(), people);
   ContactPanesForMainWindow panes(model);

@@ -502,7 +502,7 @@ void PrintRate(const char* what, const Rate& rate) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 200);
   const auto moving = std::chrono::seconds(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
   // Xvfb keeps no access list: no cookie is read from the user's home.
   setenv("XAUTHORITY", "/dev/null", 1);

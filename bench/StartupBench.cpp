@@ -456,7 +456,7 @@ struct Starts {
 
 int main(int argc, char** argv) {
   if (argc > 1 && QByteArray(argv[1]) == "--empty-window") return RunEmptyWindow(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 7);
   const QString self = QString::fromLocal8Bit(argv[0]);
   const QString programFolder = QStringLiteral(PQ_BINARY_DIR "/Pelquardo");
   const QString client = programFolder + QStringLiteral("/Pelquardo");

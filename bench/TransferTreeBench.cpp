@@ -39,6 +39,7 @@
 
 #include "BenchWait.h"
 #include "AppPaths.h"
+#include "BenchMeasures.h"
 #include "ChatDlg.h"
 #include "ChatFilePage.h"
 #include "ChatWindowsForMainWindow.h"
@@ -214,8 +215,7 @@ std::vector<int> GroupSizes(CTransferTree* tree, HTREEITEM root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());

@@ -146,10 +146,9 @@ std::int64_t Count(const char* table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 5);
   QTemporaryDir data;
   if (!BenchAccount::UseBuildSkin() || !BenchAccount::OpenAccount(data)) return 1;
   if (!UpgradeDatabases(UserFolders::MainDbPath(), UserFolders::UserDbPath())) {

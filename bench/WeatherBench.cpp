@@ -103,10 +103,9 @@ bool WaitFor(const std::function<bool()>& condition) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  BenchMeasures::PreferOffscreenPlatform();
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+  const int runs = BenchMeasures::CountArgument(argc, argv, 20);
   setenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR, 0);
   QTemporaryDir data;
   AppPaths::SetDataFolder(data.path());
