@@ -233,14 +233,18 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
     // The left part takes the panel's width; the bar moves to the right edge.
     EXPECT_EQ(window->History()->width(), viewWidth + 190 + 4);
     EXPECT_EQ(window->Element(kExpandBar)->ClientRect().left(), window->width() - 13);
-    if (window->MemberList()) EXPECT_FALSE(window->MemberList()->isVisible());
+    if (window->MemberList()) {
+      EXPECT_FALSE(window->MemberList()->isVisible());
+    }
     SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-collapsed-panel-%1")
                                      .arg(kind == ChatKind::OneToOne ? "one-to-one" : "group"));
     window->OnControlClick(kExpandBar);
     EXPECT_TRUE(window->Conversation().State().rightPanelShown);
     EXPECT_EQ(window->Placed().rightLen, 190);
     EXPECT_EQ(window->History()->width(), viewWidth);
-    if (window->MemberList()) EXPECT_TRUE(window->MemberList()->isVisible());
+    if (window->MemberList()) {
+      EXPECT_TRUE(window->MemberList()->isVisible());
+    }
     window->close();
   }
 }
