@@ -37,13 +37,15 @@
 #include <map>
 #include <vector>
 
-#include "BenchWait.h"
 #include "AppPaths.h"
 #include "BenchMeasures.h"
+#include "BenchWait.h"
 #include "ChatDlg.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
+#include "ConnectionValues.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "DataLineStatements.h"
@@ -51,7 +53,6 @@
 #include "GroupWindowCalls.h"
 #include "RecordingEngine.h"
 #include "SchemaUpgrade.h"
-#include "ConnectionValues.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
@@ -71,7 +72,9 @@ constexpr int kAccepted = 2;  // the result that moves a receiver to "发送中"
 constexpr double kUpdateAimMs = 0.5;
 constexpr double kResultAimMs = 2.0;
 
-bool Online(std::int32_t id) { return id % kOnlineEvery == 0; }
+bool Online(std::int32_t id) {
+  return id % kOnlineEvery == 0;
+}
 
 // The members 2 ... 2,001 (every tenth online) and the user.
 class BenchPeople : public ContactDirectory, public ContactModelCalls {
@@ -134,8 +137,8 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void Print(const char* what, const std::vector<double>& ms) {
   std::printf("%-44s median %.4f ms, p95 %.4f ms, p99 %.4f ms, max %.3f ms over %zu\n", what,
-              Percentile(ms, 0.5), Percentile(ms, 0.95), Percentile(ms, 0.99),
-              Percentile(ms, 1.0), ms.size());
+              Percentile(ms, 0.5), Percentile(ms, 0.95), Percentile(ms, 0.99), Percentile(ms, 1.0),
+              ms.size());
 }
 
 // Times one call in milliseconds into the list.
@@ -193,7 +196,8 @@ void WriteResultRow() {
   FileResultRecord record;
   CSqlite db;
   if (db.Open(UserFolders::MainDbPath()) != 0 ||
-      db.ExecuteQuery(QStringLiteral("SELECT multilogatt_id,filelognew_id FROM file_resultlog")) != 0 ||
+      db.ExecuteQuery(QStringLiteral("SELECT multilogatt_id,filelognew_id FROM file_resultlog")) !=
+          0 ||
       db.NextRow() != 0)
     return;
   record.multilogatt_id = db.GetIntAt(0);
@@ -247,7 +251,7 @@ int main(int argc, char** argv) {
   ChatWindowsForMainWindow windows;
   const HWND handle = GroupWindowCalls::Current().CreateGroupChatDlg(BigGroup());
   CChatDlg* window = windows.Window(handle);
-  if (!window || !window->FilePage().TransferTree()) {
+  if (!window || !window->Files().FilePage().TransferTree()) {
     std::fprintf(stderr, "the group window did not open\n");
     return 2;
   }
@@ -259,7 +263,7 @@ int main(int argc, char** argv) {
   const double buildMs = static_cast<double>(built.nsecsElapsed()) / 1e6;
   QApplication::processEvents();
   SendQueue.Clear();
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const std::vector<HTREEITEM> roots = tree->Roots();
   if (roots.size() != 1 || !tree->Node(roots.front())) {
     std::fprintf(stderr, "the file has no root in the tree\n");
@@ -290,10 +294,12 @@ int main(int argc, char** argv) {
 
   std::vector<double> finished;
   for (std::uint32_t id : online)
-    Timed(finished, [&] { windows.UpdateFileProgress(handle, fileId, id, 100, kFileBytes, false); });
+    Timed(finished,
+          [&] { windows.UpdateFileProgress(handle, fileId, id, 100, kFileBytes, false); });
   QApplication::processEvents();
   const std::vector<HTREEITEM> groups = tree->Children(root);
-  wrong = wrong || GroupSizes(tree, root) != std::vector<int>{0, 0, total, 0, 0, kMembers - total} ||
+  wrong = wrong ||
+          GroupSizes(tree, root) != std::vector<int>{0, 0, total, 0, 0, kMembers - total} ||
           tree->GetItemText(groups[2]) != QStringLiteral("接收成功\n(%1)").arg(total);
 
   // The members' results reach the result row within a second, in one write.
@@ -307,9 +313,10 @@ int main(int argc, char** argv) {
   std::vector<double> plainEvents;
   const std::vector<double> plain = PlainModelUpdates(plainEvents);
 
-  std::printf("a file to a public group of %d members, %d online, the offline-file server "
-              "known\n",
-              kMembers, total);
+  std::printf(
+      "a file to a public group of %d members, %d online, the offline-file server "
+      "known\n",
+      kMembers, total);
   std::printf("tree built (the file sent): %.1f ms\n", buildMs);
   Print("acceptance (a move and the captions):", accepted);
   Print("progress update of one receiver:", updates);
@@ -325,6 +332,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> results = accepted;
   results.insert(results.end(), finished.begin(), finished.end());
-  const bool over = Percentile(updates, 0.95) > kUpdateAimMs || Percentile(results, 0.95) > kResultAimMs;
+  const bool over =
+      Percentile(updates, 0.95) > kUpdateAimMs || Percentile(results, 0.95) > kResultAimMs;
   return over ? 1 : 0;
 }

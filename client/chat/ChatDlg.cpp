@@ -18,13 +18,11 @@
 #include "AvatarCache.h"
 #include "BoxedItems.h"
 #include "ChatAttention.h"
+#include "ChatCommands.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
-#include "ChatFileCards.h"
-#include "ChatFilePage.h"
-#include "ChatFileResults.h"
+#include "ChatFiles.h"
 #include "ChatFontBar.h"
-#include "ChatGroupTransfers.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
@@ -287,7 +285,6 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
       m_messageView(std::make_unique<ChatMessageView>()),
       m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
-      m_fileResults(std::make_unique<ChatFileResults>(m_chat)),
       m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
       m_voiceCall(std::make_unique<ChatVoiceCall>(
           *this, m_chat,
@@ -348,38 +345,47 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_participants(std::make_unique<ChatParticipants>(m_chat)),
       m_participantMenus(std::make_unique<ChatParticipantMenus>(
           *this, m_chat, *m_participants,
-          ChatParticipantMenus::WindowCalls{[this] { return ParticipantMenuHere(); },
+          ChatParticipantMenus::WindowCalls{[this] { return m_commands->ParticipantMenuHere(); },
                                             [this] { return SignedIn(); },
                                             [this] {
                                               const CExControl* button = Element(kAddTo);
                                               return button ? button->ClientRect() : QRect();
                                             }})),
-      m_groupTransfers(std::make_unique<ChatGroupTransfers>(
-          *this, m_chat, *m_fileResults, [this] { m_filePage->AfterTreeRemoval(); })),
-      m_fileCards(std::make_unique<ChatFileCards>(
-          *this, m_chat,
-          ChatFileCards::WindowCalls{
-              [this](const QString& text) { ShowNoShakeTip(text); },
+      m_files(std::make_unique<ChatFiles>(
+          *this, m_chat, *m_participants,
+          ChatFiles::WindowCalls{
+              [this](const QString& text) { AppendNotice(text); },
               [this](const QString& line) {
                 if (!m_history) return false;
                 AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                 return true;
               },
-              [this] { m_filePage->Show(); }, [this] { m_filePage->AfterListRemoval(); },
-              [this] { ShowAndActivate(); }, [this] { return SignedIn(); }})),
+              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
+              [this] { return SignedIn(); },
+              [this] {
+                if (m_input) m_input->setFocus();
+              },
+              [this] { return m_visitorReplies->Replyable(); },
+              [this] { m_membership->OfferInvitation(2); },
+              [this] { return m_sendRight->Barred(true); },
+              [this]() -> std::optional<QRect> {
+                const CExControl* button = Element(kSendFile);
+                if (!button) return std::nullopt;
+                return button->ClientRect();
+              },
+              [this]() -> const ChatFont& { return Font(); },
+              ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
+                                        [this](int tab) { m_rightTabs->SetTab(tab); },
+                                        [this] { LayoutControls(); },
+                                        [this] { ToggleRightPanel(); }}})),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
-      m_filePage(std::make_unique<ChatFilePage>(
-          *this, m_chat, *m_fileCards, *m_groupTransfers,
-          ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
-                                    [this](int tab) { m_rightTabs->SetTab(tab); },
-                                    [this] { LayoutControls(); }, [this] { ToggleRightPanel(); }})),
       m_presence(std::make_unique<ChatPresence>(
-          m_chat, *m_participants, *m_fileCards, *m_groupTransfers, *m_remoteAssist,
+          m_chat, *m_participants, m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist,
           ChatPresence::WindowCalls{
               [this] { return SignedIn(); }, [this] { RefreshParticipants(); },
               [this] { UpdateTitle(); },
-              [this](std::uint32_t userId) { m_filePage->StopTransfersWithUser(userId); },
+              [this](std::uint32_t userId) { m_files->FilePage().StopTransfersWithUser(userId); },
               [this](int id, bool enabled) {
                 CExControl* element = Element(id);
                 // Repainted only when it changes.
@@ -388,7 +394,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 element->Invalidate();
               }})),
       m_publicGroup(std::make_unique<ChatPublicGroup>(
-          *this, m_chat, *m_participants, *m_groupTransfers,
+          *this, m_chat, *m_participants, m_files->GroupTransfers(),
           ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
                                        [this] { ShowAndActivate(); },
                                        [this] { return Element(kGroupSettings); },
@@ -405,8 +411,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                       [this](int id) { return Element(id); },
                                       [this] { return m_input; }})),
       m_rightTabs(std::make_unique<ChatRightTabs>(
-          *this, m_chat, *m_historyTab, *m_filePage, *m_voiceCall, *m_remoteAssist, *m_quickReplies,
-          m_rightLen, m_rememberedRight,
+          *this, m_chat, *m_historyTab, m_files->FilePage(), *m_voiceCall, *m_remoteAssist,
+          *m_quickReplies, m_rightLen, m_rememberedRight,
           ChatRightTabs::WindowCalls{
               [this](int id) { return Element(id); },
               [this]() -> const ChatLayout::Result& { return m_placed; },
@@ -424,7 +430,18 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           [this]() -> const ChatFont& { return Font(); },
                                           [this](int id) { return Element(id); },
                                           [this] { return m_history; }, [this] { return m_input; },
-                                          [this] { return SignedIn(); }})) {
+                                          [this] { return SignedIn(); }})),
+      m_commands(std::make_unique<ChatCommands>(
+          *this, m_chat, *m_participants, *m_participantMenus, *m_publicGroup, *m_rightTabs,
+          *m_pictures, *m_files, *m_voiceCall, *m_remoteAssist,
+          ChatCommands::WindowCalls{[this] { return SignedIn(); },
+                                    [this] { return m_memberList != nullptr; },
+                                    [this] { FillMemberTree(); }, [this] { UpdateTitle(); },
+                                    [this]() -> std::optional<QRect> {
+                                      const CExControl* arrow = Element(kSendKey);
+                                      if (!arrow) return std::nullopt;
+                                      return arrow->ClientRect();
+                                    }})) {
   m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
 }
 
@@ -483,9 +500,9 @@ bool CChatDlg::OnInitDialog() {
   m_publicGroup->SetGroupAdminButton();
   ToggleBlockTips(true);
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
-    m_historyPage->Show(*m_history, m_fileCards->QueuedNoticeCount());
+    m_historyPage->Show(*m_history, m_files->FileCards().QueuedNoticeCount());
   ReplayPendingItems();
-  m_fileCards->InsertPendingFileItems();
+  m_files->FileCards().InsertPendingFileItems();
   m_presence->RememberPresences();
   m_presence->ApplyPeerTools();
   SendDemoLine();
@@ -705,7 +722,7 @@ void CChatDlg::InitControls() {
   if (m_chat.Kind() == ChatKind::Visitor) {
     m_quickReplies->Create(this, GetSafeHwnd());
   }
-  m_filePage->Make(m_input);
+  m_files->FilePage().Make(m_input);
   setAcceptDrops(true);
 }
 
@@ -799,8 +816,8 @@ ChatLayout::Input CChatDlg::LayoutInput() const {
   in.visitorType = m_chat.VisitorType();
   in.fontBar = m_fontBar->Shown();
   in.noticeStrip = m_tipBand->Open();
-  in.fileItems = m_filePage->FileItems();
-  in.transferItems = m_filePage->TransferItems();
+  in.fileItems = m_files->FilePage().FileItems();
+  in.transferItems = m_files->FilePage().TransferItems();
   return in;
 }
 
@@ -1084,7 +1101,7 @@ bool CChatDlg::OnControlClick(int id) {
       StartScreenCapture(0);
       break;
     case kSendFile:
-      ShowSendFileMenu();
+      m_files->ShowSendFileMenu();
       break;
     case kHistory:
       m_rightTabs->OnHistoryButton();
@@ -1116,7 +1133,7 @@ bool CChatDlg::OnControlClick(int id) {
       m_participantMenus->ShowAddToGroupMenu();
       break;
     case kSendKey:
-      ShowSendKeyMenu();
+      m_commands->ShowSendKeyMenu();
       break;
     case kClearScreen:
       ClearHistoryView();
@@ -1303,7 +1320,7 @@ void CChatDlg::LeaveSession() {
   // kept in the log is left only after the user confirms, with the call or meeting it ends
   // named in the question; otherwise the window's close asks about the call and leaves.
   ChatPromptDialogs prompts(this);
-  if (m_filePage->HasActiveTransfers()) {
+  if (m_files->FilePage().HasActiveTransfers()) {
     if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
                     QStringLiteral("提示"), 3) == 2)
       return;
@@ -1343,8 +1360,9 @@ void CChatDlg::CloseChatWindow(bool force) {
     ChatPromptDialogs prompts(this);
     if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
   }
-  const bool running = m_filePage->HasActiveTransfers();
-  if (!force && running && m_chat.State().askOnTransfers && !m_filePage->ConfirmStoppingTransfers())
+  const bool running = m_files->FilePage().HasActiveTransfers();
+  if (!force && running && m_chat.State().askOnTransfers &&
+      !m_files->FilePage().ConfirmStoppingTransfers())
     return;
   ChatTabHost* host = ChatTabHost::Of(*this);
   // The user closing a tab hands over to its container, which closes it by force.
@@ -1352,9 +1370,9 @@ void CChatDlg::CloseChatWindow(bool force) {
   // From here on nothing stops the close: the peers learn that the transfers end, and a call
   // or meeting ends through the server before its panel goes.
   m_closing = true;
-  if (running) m_filePage->StopTransfers(1);
+  if (running) m_files->FilePage().StopTransfers(1);
   if (m_chat.State().leaveOnClose) SendLeaveSession();
-  m_filePage->StopTransfers(2);
+  m_files->FilePage().StopTransfers(2);
   m_voiceCall->EndOnClose();
   m_voiceCall->CloseVoicePanel();
   m_remoteAssist->EndOnClose();
@@ -1421,16 +1439,35 @@ LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<FileCardWord> word = kMsgFileButton.Take(lParam);
-  const COwnerDrawTree* list = m_filePage->FileList();
-  if (list && wParam == reinterpret_cast<WPARAM>(list) && word)
-    m_fileCards->RunFileButton(word->code);
+  return m_files->OnFileButton(wParam, lParam);
+}
+
+LRESULT CChatDlg::OnPasteFilesMessage(WPARAM wParam, LPARAM lParam) {
+  return m_files->OnPasteFilesMessage(wParam, lParam);
+}
+
+void CChatDlg::dragEnterEvent(QDragEnterEvent* event) {
+  m_files->OnDragEnter(event);
+}
+
+void CChatDlg::dropEvent(QDropEvent* event) {
+  m_files->OnDrop(event);
+}
+
+LRESULT CChatDlg::OnCommandMessage(WPARAM wParam, LPARAM) {
+  return m_commands->OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+}
+
+LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
+  const COwnerDrawTree* list = m_memberList;
+  if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
+  m_participantMenus->OpenSelected();
   return 0;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
   if (wParam == 0 && m_history &&
-      !m_historyPage->ShowMore(*m_history, m_fileCards->QueuedNoticeCount()))
+      !m_historyPage->ShowMore(*m_history, m_files->FileCards().QueuedNoticeCount()))
     m_rightTabs->OpenHistory(1);
   return 0;
 }
@@ -1501,12 +1538,12 @@ void CChatDlg::OnTempSessionRefused() {
   AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
                     kNoticeColour, kNoticeHeight);
   // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
-  if (m_filePage->FileList()) {
-    for (const HTREEITEM item : m_filePage->FileList()->ItemsInOrder()) {
-      const FileTransferItem* record = m_filePage->FileList()->Record(item);
-      if (record && record->outgoing) m_filePage->FileList()->DeleteItem(item);
+  if (CFileControl* list = m_files->FilePage().FileList()) {
+    for (const HTREEITEM item : list->ItemsInOrder()) {
+      const FileTransferItem* record = list->Record(item);
+      if (record && record->outgoing) list->DeleteItem(item);
     }
-    m_filePage->AfterListRemoval();
+    m_files->FilePage().AfterListRemoval();
   }
   m_voiceCall->CloseVoicePanel();
 }

@@ -51,11 +51,9 @@ class QWheelEvent;
 class CNoSharkDlg;
 class CSplitterDrag;
 class ChatAttention;
-class ChatFileCards;
-class ChatFilePage;
-class ChatFileResults;
+class ChatCommands;
+class ChatFiles;
 class ChatFontBar;
-class ChatGroupTransfers;
 class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatInputBox;
@@ -137,8 +135,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The colour of the chat font (element 22) from the colour dialog, applied to the input's
   // text and kept for later windows; a cancelled dialog changes nothing.
   void ChooseFontColor();
-  // The send-key arrow (element 6): the menu of the two send keys, the current one checked.
-  void ShowSendKeyMenu();
   // The clear-screen button (element 13): the message view emptied, its new-message strip
   // hidden, the input focused.
   void ClearHistoryView();
@@ -212,12 +208,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
   const ChatPublicGroup& PublicGroup() const { return *m_publicGroup; }
 
-  // Menu commands (ChatDlgCommands.cpp) ----------------------------------------------------
-  // A command id of the window's menus; false for an id that is not the window's.
-  bool OnCommand(UINT id);
-  // The menu a right click in the participants list opens: several selected, one member of a
-  // public group, or one participant; nothing for no person or the user.
-  std::optional<PaneMenu> ParticipantMenuHere();
+  // The window's menu commands and the menus of the send key and the participants list
+  // (ChatCommands).
+  ChatCommands& Commands() { return *m_commands; }
   // The participants' menus and their commands (ChatParticipantMenus).
   ChatParticipantMenus& ParticipantMenus() { return *m_participantMenus; }
 
@@ -256,45 +249,14 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // quick replies (ChatVisitorReplies).
   ChatVisitorReplies& VisitorReplies() { return *m_visitorReplies; }
 
-  // Files and folders -------------------------------------------------------------------
-  // Sending (ChatDlgFiles.cpp): dropped or pasted local files and folders, the send-file
-  // button and its menu, the file and folder choosers, and single files or folders handed in
-  // by the main window and the contact panes.
-  void OnDropFiles(const QStringList& paths);
-  // Returns 1 when the paste is ignored (a visitor window that takes no files).
-  int OnPasteFiles(const QStringList& paths);
-  void ShowSendFileMenu();
-  void ChooseAndSendFiles();
-  void ChooseAndSendOfflineFiles();
-  void ChooseAndSendFolder();
-  bool SendFile(std::uint32_t fileId, const QString& path, bool showRefusals);
-  bool SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals);
-  bool CanSendFiles();
-  // Files and folders handed in by the main window: the send-right check, then each file
-  // (the peer's absence told once) and each folder with the next ids.
-  void SendFileList(const std::vector<QString>& files, const std::vector<QString>& folders);
-  // The next id of a sent file or folder (consecutive within a batch).
-  static std::uint32_t TakeFileId(std::int64_t batchStart, int index);
-  static std::int64_t FileIdBatchStart(int offset = 0);
-
-  // The file page of the right panel: the file list of one-to-one and visitor windows and the
-  // transfer tree of multi-person and group windows (ChatFilePage).
-  ChatFilePage& FilePage() { return *m_filePage; }
-  const ChatFilePage& FilePage() const { return *m_filePage; }
+  // Files and folders: the file page of the right panel with its cards and transfers, and the
+  // sending of files and folders (ChatFiles).
+  ChatFiles& Files() { return *m_files; }
+  const ChatFiles& Files() const { return *m_files; }
   // The user card of a one-to-one or visitor window's right panel (null in group windows).
   CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
-  // A card's word (message 3032 from the file list), carried out on the selected card.
-  LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
-  // The input box was given copied files (message 3085): they are read off the clipboard.
-  LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
-  // The file list's cards and their transfers (ChatFileCards).
-  ChatFileCards& FileCards() { return *m_fileCards; }
-
-  // The transfer tree's transfers (ChatGroupTransfers).
-  ChatGroupTransfers& GroupTransfers() { return *m_groupTransfers; }
-
   // The window following its contacts' presence (ChatPresence).
   ChatPresence& Presence() { return *m_presence; }
 
@@ -319,7 +281,11 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
   // The picture copier prepared the pictures of the message the window composed: it goes.
   LRESULT OnOutgoingPrepared(WPARAM wParam, LPARAM lParam);
+  // A menu command (ChatCommands).
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
+  // A card's word and the files pasted into the input (ChatFiles).
+  LRESULT OnFileButton(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPasteFilesMessage(WPARAM wParam, LPARAM lParam);
   // The remote-assistance sessions' breaks (ChatRemoteAssist).
   LRESULT OnRemoteAssistNetworkError(WPARAM wParam, LPARAM lParam);
   LRESULT OnRemoteAssistVersionError(WPARAM wParam, LPARAM lParam);
@@ -369,10 +335,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  // The conversation's multilog row, looked up while unknown; -1 when it has none.
-  std::int32_t CacheMultiLogId();
-  // A participant leaves a multi-person conversation that has not started yet.
-  void RemoveSelectedParticipant();
   ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
@@ -421,39 +383,20 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   std::unique_ptr<ChatHistoryPage> m_historyPage;
 
-  // Files and folders.
-  void SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path);
-  void SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path);
-  void SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path, bool offline);
-  void SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path);
-  void SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path);
-  // The sent files of the chooser, offline or as offers.
-  void ChooseFilesAndSend(bool offline);
-  // Sends what a drop or paste brought.
-  void SendDroppedPaths(const QStringList& paths);
-  HTREEITEM AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
-                            bool folder);
-  // Adds the members the user may send files to under the root's waiting or offline group
-  // (everyone offline when `allOffline`); gives them back as online and offline ids.
-  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AddTreeReceivers(
-      HTREEITEM root, bool allOffline);
-  std::uint32_t OwnId() const { return static_cast<std::uint32_t>(m_chat.OwnId()); }
+  // Dropped files (ChatFiles).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
   std::unique_ptr<ChatHistoryTab> m_historyTab;
   std::unique_ptr<ChatMessageView> m_messageView;
   std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
-  std::unique_ptr<ChatFileResults> m_fileResults;      // multi-person and group windows
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   std::unique_ptr<ChatParticipants> m_participants;
   std::unique_ptr<ChatParticipantMenus> m_participantMenus;
-  std::unique_ptr<ChatGroupTransfers> m_groupTransfers;
-  std::unique_ptr<ChatFileCards> m_fileCards;
+  std::unique_ptr<ChatFiles> m_files;
   std::unique_ptr<ChatTipBand> m_tipBand;
-  bool m_choosingFiles = false;
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
@@ -461,10 +404,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // the barred receivers is written (saying that the work failed, when one is named), and when
   // none may be reached the input takes the focus.
   bool SendBarred(const QString& failedWork = QString());
-  std::unique_ptr<ChatFilePage> m_filePage;
   std::unique_ptr<ChatPresence> m_presence;
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
   std::unique_ptr<ChatMembership> m_membership;
   std::unique_ptr<ChatRightTabs> m_rightTabs;
   std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
+  std::unique_ptr<ChatCommands> m_commands;
 };

@@ -11,6 +11,7 @@
 #include "ChatAttention.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
+#include "ChatFiles.h"
 #include "ChatInputBox.h"
 #include "ChatLogWriter.h"
 #include "ChatMembership.h"
@@ -182,7 +183,7 @@ void CChatDlg::SendDemoLine() {
   m_input->setPlainText(line);
   SendChatMessage();
   const QString file = qEnvironmentVariable("PELQUARDO_DEMO_FILE");
-  if (!file.isEmpty()) OnDropFiles({file});
+  if (!file.isEmpty()) m_files->OnDropFiles({file});
   if (qEnvironmentVariable("PELQUARDO_DEMO_HISTORY") != u"1") return;
   // Behind the recording the showing queues: then the pane opens and the window is recorded
   // once more.

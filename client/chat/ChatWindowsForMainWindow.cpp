@@ -8,6 +8,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatMembership.h"
@@ -157,12 +158,12 @@ void ChatWindowsForMainWindow::BlockTips(HWND window) {
 }
 
 void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ChooseAndSendFiles();
+  if (CChatDlg* dialog = Window(window)) dialog->Files().ChooseAndSendFiles();
 }
 
 void ChatWindowsForMainWindow::SendFilesAndFolders(HWND window, const std::vector<QString>& files,
                                                    const std::vector<QString>& folders) {
-  if (CChatDlg* dialog = Window(window)) dialog->SendFileList(files, folders);
+  if (CChatDlg* dialog = Window(window)) dialog->Files().SendFileList(files, folders);
 }
 
 void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
@@ -439,17 +440,17 @@ void ChatWindowsForMainWindow::AddIncomingFileItem(HWND window, std::uint32_t fi
                                                    std::uint32_t senderId, std::uint32_t receiverId,
                                                    bool offline, bool folder) {
   if (CChatDlg* dialog = Window(window))
-    dialog->FileCards().AddIncomingFileItem(fileId, path, size, senderId, receiverId, offline,
-                                            folder);
+    dialog->Files().FileCards().AddIncomingFileItem(fileId, path, size, senderId, receiverId,
+                                                    offline, folder);
 }
 
 void ChatWindowsForMainWindow::AcceptIncoming(HWND window, std::uint32_t fileId, bool folder) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
   if (folder) {
-    dialog->FileCards().AcceptIncomingFolder(fileId);
+    dialog->Files().FileCards().AcceptIncomingFolder(fileId);
   } else {
-    dialog->FileCards().AcceptIncomingFile(fileId);
+    dialog->Files().FileCards().AcceptIncomingFile(fileId);
   }
 }
 
@@ -457,7 +458,7 @@ void ChatWindowsForMainWindow::PostFileItemState(HWND window, std::uint32_t file
                                                  std::uint32_t senderId, std::uint32_t receiverId,
                                                  const QString& text) {
   if (CChatDlg* dialog = Window(window))
-    dialog->FileCards().PostFileItemState(fileId, state, senderId, receiverId, text);
+    dialog->Files().FileCards().PostFileItemState(fileId, state, senderId, receiverId, text);
 }
 
 void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_t fileId,
@@ -465,7 +466,8 @@ void ChatWindowsForMainWindow::ShowInterruptedFileItem(HWND window, std::uint32_
                                                        std::uint32_t receiverId,
                                                        std::int64_t bytesOnDisk, int state) {
   if (CChatDlg* dialog = Window(window))
-    dialog->FileCards().ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk, state);
+    dialog->Files().FileCards().ShowInterruptedFileItem(fileId, senderId, receiverId, bytesOnDisk,
+                                                        state);
 }
 
 void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t fileId,
@@ -473,44 +475,45 @@ void ChatWindowsForMainWindow::UpdateFileItemProgress(HWND window, std::uint32_t
                                                       std::uint32_t receiverId, int percent,
                                                       std::int64_t bytesDone, const QString& text) {
   if (CChatDlg* dialog = Window(window))
-    dialog->FileCards().UpdateFileListProgress(fileId, senderId, receiverId, percent, bytesDone,
-                                               text);
+    dialog->Files().FileCards().UpdateFileListProgress(fileId, senderId, receiverId, percent,
+                                                       bytesDone, text);
 }
 
 void ChatWindowsForMainWindow::RemoveFileItemByKey(HWND window, std::uint32_t fileId,
                                                    std::uint32_t senderId,
                                                    std::uint32_t receiverId) {
   if (CChatDlg* dialog = Window(window))
-    dialog->FileCards().RemoveFileItemByKey(fileId, senderId, receiverId);
+    dialog->Files().FileCards().RemoveFileItemByKey(fileId, senderId, receiverId);
 }
 
 void ChatWindowsForMainWindow::SetFileItemResult(HWND window, std::uint32_t fileId, int result,
                                                  std::uint32_t receiverId) {
   if (CChatDlg* dialog = Window(window))
-    dialog->GroupTransfers().SetFileItemResult(fileId, result, receiverId);
+    dialog->Files().GroupTransfers().SetFileItemResult(fileId, result, receiverId);
 }
 
 void ChatWindowsForMainWindow::UpdateFileProgress(HWND window, std::uint32_t fileId,
                                                   std::uint32_t receiverId, int percent,
                                                   std::int64_t bytesDone, bool allReceivers) {
   if (CChatDlg* dialog = Window(window))
-    dialog->GroupTransfers().UpdateFileProgress(fileId, receiverId, percent, bytesDone,
-                                                allReceivers);
+    dialog->Files().GroupTransfers().UpdateFileProgress(fileId, receiverId, percent, bytesDone,
+                                                        allReceivers);
 }
 
 void ChatWindowsForMainWindow::FailOfflineReceivers(HWND window, std::uint32_t fileId) {
-  if (CChatDlg* dialog = Window(window)) dialog->GroupTransfers().FailOfflineReceivers(fileId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Files().GroupTransfers().FailOfflineReceivers(fileId);
 }
 
 void ChatWindowsForMainWindow::RemoveFileItem(HWND window, std::uint32_t fileId) {
   CChatDlg* dialog = Window(window);
-  if (!dialog || !dialog->FilePage().TransferTree()) return;
-  const HTREEITEM root = dialog->FilePage().TransferTree()->FindRoot(fileId);
-  if (root != HTREEITEM{}) dialog->FilePage().TransferTree()->DeleteItem(root);
+  if (!dialog || !dialog->Files().FilePage().TransferTree()) return;
+  const HTREEITEM root = dialog->Files().FilePage().TransferTree()->FindRoot(fileId);
+  if (root != HTREEITEM{}) dialog->Files().FilePage().TransferTree()->DeleteItem(root);
 }
 
 void ChatWindowsForMainWindow::RefuseWaitingOffers(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->FileCards().RefuseWaitingOffers();
+  if (CChatDlg* dialog = Window(window)) dialog->Files().FileCards().RefuseWaitingOffers();
 }
 
 bool ChatWindowsForMainWindow::AnswerFileOffer(HWND window, int answer, std::uint32_t fileId,
@@ -521,7 +524,7 @@ bool ChatWindowsForMainWindow::AnswerFileOffer(HWND window, int answer, std::uin
   offer.fileId = fileId;
   offer.senderId = senderId;
   offer.receiverId = receiverId;
-  return dialog->FileCards().AnswerFileOffer(answer, offer);
+  return dialog->Files().FileCards().AnswerFileOffer(answer, offer);
 }
 
 // The public groups' windows as the group routines reach them (GroupChatWindowCalls): each

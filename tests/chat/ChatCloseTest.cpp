@@ -16,6 +16,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatRemoteAssist.h"
 #include "ChatWindowSizes.h"
 #include "FileControl.h"
@@ -42,9 +43,9 @@ class ChatCloseTest : public ChatCallFixture {
   }
   // An offer of bob's, waiting for alice's answer.
   static void OfferFile(CChatDlg* window, std::uint32_t fileId) {
-    window->FileCards().AddIncomingFileItem(fileId,
-                                            QStringLiteral("/home/bob/plan %1.txt").arg(fileId),
-                                            4096, kBob, kAlice, false, false);
+    window->Files().FileCards().AddIncomingFileItem(
+        fileId, QStringLiteral("/home/bob/plan %1.txt").arg(fileId), 4096, kBob, kAlice, false,
+        false);
   }
   // Whether the window closed: it is gone, or its deletion waits for the event loop.
   static bool Closed(const QPointer<CChatDlg>& window) { return !window || window->IsClosing(); }
@@ -104,7 +105,7 @@ TEST_F(ChatCloseTest, EachWayOfClosingAsksBeforeStoppingTheFilesInTransfer) {
         EXPECT_EQ(sent.cancelledFiles, (std::vector<std::uint32_t>{74, 75}));
       } else {
         EXPECT_TRUE(sent.cancelledFiles.empty());
-        EXPECT_EQ(window->FilePage().FileList()->GetCount(), 2);
+        EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 2);
         EXPECT_TRUE(window->isVisible());
         window->CloseChatWindow(true);
         Sent();
@@ -117,9 +118,10 @@ TEST_F(ChatCloseTest, NothingInTransferClosesWithoutAQuestion) {
   const QPointer<CChatDlg> window = Shown(Open(kBob));
   ASSERT_NE(window, nullptr);
   OfferFile(window, 76);
-  window->FilePage()
+  window->Files()
+      .FilePage()
       .FileList()
-      ->Record(window->FilePage().FileList()->ItemsInOrder().front())
+      ->Record(window->Files().FilePage().FileList()->ItemsInOrder().front())
       ->state = FileItemState::kDone;
   Sent();
   Click(window, kClose);
@@ -176,7 +178,7 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     if (!c.closes) {
       EXPECT_NE(window->VoiceCall().Panel(), nullptr);
       EXPECT_EQ(window->RemoteAssist().AssistPanel() != nullptr, c.assistance);
-      EXPECT_EQ(window->FilePage().FileList()->GetCount(), 1);
+      EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 1);
       window->CloseChatWindow(true);
       Sent();
       TakeCalls();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactPaneCalls.h"
@@ -113,12 +114,12 @@ TEST_F(ChatCommandsTest, TheCardCommandOpensTheSelectedParticipantsCard) {
   CChatDlg* window = OpenMulti();
   ASSERT_NE(window, nullptr);
   // Nobody selected: nothing opens, the command is still the window's.
-  EXPECT_TRUE(window->OnCommand(40008));
+  EXPECT_TRUE(window->Commands().OnCommand(40008));
   EXPECT_TRUE(cards.cards.empty());
   const HTREEITEM carol = ParticipantItem(window, kCarol);
   ASSERT_NE(carol, HTREEITEM{});
   window->MemberList()->SelectItem(carol);
-  EXPECT_TRUE(window->OnCommand(40008));
+  EXPECT_TRUE(window->Commands().OnCommand(40008));
   EXPECT_EQ(cards.cards, std::vector<std::int32_t>{kCarol});
 }
 
@@ -139,7 +140,7 @@ TEST_F(ChatCommandsTest, TheGroupDataCommandOpensOneDataWindow) {
   CPublicGroupList pane(store, dialogs);
   CChatDlg* window = OpenGroup(localId);
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->OnCommand(40011));
+  EXPECT_TRUE(window->Commands().OnCommand(40011));
   const QPointer<QWidget> data = GroupWindowMap::DataWindows().Live(kGroupSid);
   ASSERT_FALSE(data.isNull());
   EXPECT_TRUE(data->isVisible());
@@ -149,7 +150,7 @@ TEST_F(ChatCommandsTest, TheGroupDataCommandOpensOneDataWindow) {
   EXPECT_TRUE(dialog->ElementAt(CEditGroupDlg::kModify).m_bEnabled);
   SaveScreenshot(Grab(data), QStringLiteral("ChatDlg-group-data"));
   // A second command brings the same window forward.
-  EXPECT_TRUE(window->OnCommand(40011));
+  EXPECT_TRUE(window->Commands().OnCommand(40011));
   EXPECT_EQ(GroupWindowMap::DataWindows().Live(kGroupSid), data.data());
   delete data.data();
 }
@@ -176,7 +177,7 @@ TEST_F(ChatCommandsTest, TheWizardMakesAContactGroupOfTheConversationsMembers) {
     groups.filled.clear();
     prompts.name = step.name;
     groups.paneExists = step.paneExists;
-    EXPECT_TRUE(window->OnCommand(40040));
+    EXPECT_TRUE(window->Commands().OnCommand(40040));
     EXPECT_EQ(groups.created.size(), static_cast<qsizetype>(step.created));
     if (!step.filled) {
       EXPECT_TRUE(groups.filled.empty());

@@ -20,11 +20,13 @@
 
 #include "BCMenu.h"
 #include "ChatClock.h"
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatGroupTransfers.h"
 #include "ChatRightTabs.h"
 #include "ChatWindowsForMainWindow.h"
@@ -165,8 +167,8 @@ class ChatFilesTest : public ::testing::Test {
   }
   static std::vector<FileTransferItem*> Records(CChatDlg* window) {
     std::vector<FileTransferItem*> records;
-    for (HTREEITEM item : window->FilePage().FileList()->ItemsInOrder())
-      records.push_back(window->FilePage().FileList()->Record(item));
+    for (HTREEITEM item : window->Files().FilePage().FileList()->ItemsInOrder())
+      records.push_back(window->Files().FilePage().FileList()->Record(item));
     return records;
   }
   // The texts of a file's six groups and of the receivers under each.
@@ -201,9 +203,10 @@ class ChatFilesTest : public ::testing::Test {
   }
   // The transfer tree's menu of the item as the window shows it: one drawn row per item.
   static void ShootTransferMenu(CChatDlg* window, HTREEITEM item, const QString& name) {
-    window->FilePage().TransferTree()->SelectItem(item);
-    const std::vector<TransferMenuItem> items = window->GroupTransfers().TransferMenuOfSelection();
-    const std::unique_ptr<BCMenu> menu = window->GroupTransfers().MakeTransferMenu();
+    window->Files().FilePage().TransferTree()->SelectItem(item);
+    const std::vector<TransferMenuItem> items =
+        window->Files().GroupTransfers().TransferMenuOfSelection();
+    const std::unique_ptr<BCMenu> menu = window->Files().GroupTransfers().MakeTransferMenu();
     ASSERT_NE(menu, nullptr);
     menu->adjustSize();
     const QImage picture = menu->grab().toImage();
@@ -247,7 +250,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   const QString b = MakeFile(QStringLiteral("b.bin"), 1024);
   MakeFile(QStringLiteral("docs/inner/c.txt"), 1500);
   const QString docs = m_dir.path() + QStringLiteral("/docs");
-  window->OnDropFiles({a, docs, b});
+  window->Files().OnDropFiles({a, docs, b});
   std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{25, 25, 49}));
   const std::uint32_t first = static_cast<std::uint32_t>(kNow);
@@ -265,26 +268,27 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   EXPECT_EQ(records[2]->isFolder, 1);
   EXPECT_EQ(records[2]->size, 1500);
   EXPECT_EQ(window->RightTabs().Tab(), 2);
-  EXPECT_TRUE(window->FilePage().Marked());
-  EXPECT_TRUE(window->FilePage().FileList()->isVisible() || !window->isVisible());
-  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_offered"));
+  EXPECT_TRUE(window->Files().FilePage().Marked());
+  EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible() || !window->isVisible());
+  Shoot(window->Files().FilePage().FileList(), QStringLiteral("chat_files_offered"));
 
   // A second drop in the same second follows on.
-  window->OnDropFiles({a});
+  window->Files().OnDropFiles({a});
   sent = TakeSent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{25});
   EXPECT_EQ(sent[0].c, first + 3);
 
   // Bob accepts (the main window passes the answer on), the transfers report progress and end.
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->FileCards().PostFileItemState(id, FileItemState::kRunning, kAlice, kBob, QString());
-  window->FileCards().UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
+    window->Files().FileCards().PostFileItemState(id, FileItemState::kRunning, kAlice, kBob,
+                                                  QString());
+  window->Files().FileCards().UpdateFileListProgress(first, kAlice, kBob, 50, 1024, QString());
   records = Records(window);
   EXPECT_EQ(records[0]->state, FileItemState::kRunning);
   EXPECT_EQ(records[0]->bytesDone, 1024);
-  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_running"));
+  Shoot(window->Files().FilePage().FileList(), QStringLiteral("chat_files_running"));
   for (std::uint32_t id = first; id < first + 3; ++id)
-    window->FileCards().UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
+    window->Files().FileCards().UpdateFileListProgress(id, kAlice, kBob, 100, 0, QString());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->state, FileItemState::kDone);
     EXPECT_EQ(records[static_cast<std::size_t>(i)]->live, 0);
@@ -298,7 +302,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
       window->History()->toPlainText().contains(QStringLiteral("成功发送文件a.txt（2.00KB）。")));
   EXPECT_TRUE(
       window->History()->toPlainText().contains(QStringLiteral("成功发送文件夹docs（1.46KB）。")));
-  Shoot(window->FilePage().FileList(), QStringLiteral("chat_files_done"));
+  Shoot(window->Files().FilePage().FileList(), QStringLiteral("chat_files_done"));
 }
 
 TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
@@ -324,20 +328,20 @@ TEST_F(ChatFilesTest, ResultsForAnItemFollowItsStateAndItsKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++id;
-    window->FileCards().AddIncomingFileItem(id, m_dir.path() + QStringLiteral("/x.txt"), 10, kBob,
-                                            kAlice, false, false);
+    window->Files().FileCards().AddIncomingFileItem(id, m_dir.path() + QStringLiteral("/x.txt"), 10,
+                                                    kBob, kAlice, false, false);
     FileTransferItem* record = Records(window).back();
     record->state = c.before;
-    window->FileCards().PostFileItemState(id, c.reported, c.sender, kAlice, QString());
+    window->Files().FileCards().PostFileItemState(id, c.reported, c.sender, kAlice, QString());
     EXPECT_EQ(record->state, c.after);
     EXPECT_EQ(record->live != 0, c.live);
   }
   // A finished item keeps its state.
   FileTransferItem* record = Records(window).back();
   record->state = FileItemState::kRunning;
-  window->FileCards().UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
+  window->Files().FileCards().UpdateFileListProgress(id, kBob, kAlice, 100, 10, QString());
   ASSERT_EQ(record->state, FileItemState::kDone);
-  window->FileCards().PostFileItemState(id, 4, kBob, kAlice, QString());
+  window->Files().FileCards().PostFileItemState(id, 4, kBob, kAlice, QString());
   EXPECT_EQ(record->state, FileItemState::kDone);
   // The received file is logged as received.
   EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
@@ -350,10 +354,10 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   CChatDlg* window = OpenMulti({kBob, kErin});
   ASSERT_NE(window, nullptr);
   const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
-  ASSERT_TRUE(window->SendFile(42, path, true));
+  ASSERT_TRUE(window->Files().SendFile(42, path, true));
   const std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{33});
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   ASSERT_NE(tree, nullptr);
   const HTREEITEM root = tree->FindRoot(42);
   ASSERT_NE(root, HTREEITEM{});
@@ -384,16 +388,16 @@ TEST_F(ChatFilesTest, AGroupFileGoesToOnlineMembersAndToTheServerForOfflineOnes)
   ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_file"));
 
   // Bob's progress and his result move him; the upload's progress shows behind erin.
-  window->GroupTransfers().SetFileItemResult(42, 2, kBob);
-  window->GroupTransfers().UpdateFileProgress(42, kBob, 50, 1500, false);
-  window->GroupTransfers().UpdateFileProgress(42, 0, 40, 1200, true);
+  window->Files().GroupTransfers().SetFileItemResult(42, 2, kBob);
+  window->Files().GroupTransfers().UpdateFileProgress(42, kBob, 50, 1500, false);
+  window->Files().GroupTransfers().UpdateFileProgress(42, 0, 40, 1200, true);
   std::vector<QStringList> now = TreeTexts(tree, root);
   EXPECT_EQ(now[1], (QStringList{QStringLiteral("发送中\n(1)"),
                                  QStringLiteral("bob\n(1.46KB/2.93KB_50%)")}));
   EXPECT_EQ(now[5][1], QStringLiteral("erin\n(1.17KB/2.93KB_40%)"));
   Shoot(tree, QStringLiteral("chat_transfer_tree_progress"));
-  window->GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
-  window->GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
+  window->Files().GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
+  window->Files().GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
   now = TreeTexts(tree, root);
   EXPECT_EQ(now[1], QStringList{QStringLiteral("发送中\n(0)")});
   EXPECT_EQ(now[2], (QStringList{QStringLiteral("接收成功\n(1)"), QStringLiteral("bob")}));
@@ -408,7 +412,7 @@ TEST_F(ChatFilesTest, WithoutTheServerAnOfflineMemberIsToldAndTheSixthGroupReads
   CChatDlg* window = OpenMulti({kBob, kErin});
   ASSERT_NE(window, nullptr);
   const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
-  ASSERT_TRUE(window->SendFile(43, path, true));
+  ASSERT_TRUE(window->Files().SendFile(43, path, true));
   const std::vector<QueuedRequest> requests = TakeQueuedRequests();
   std::vector<std::uint16_t> commands;
   for (const QueuedRequest& r : requests)
@@ -417,7 +421,7 @@ TEST_F(ChatFilesTest, WithoutTheServerAnOfflineMemberIsToldAndTheSixthGroupReads
   ASSERT_GE(commands.size(), 2u);
   EXPECT_EQ(commands.front(), 74);
   EXPECT_EQ(commands.back(), 33);
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const std::vector<QStringList> groups = TreeTexts(tree, tree->FindRoot(43));
   EXPECT_EQ(groups[5], (QStringList{QStringLiteral("未发送\n(1)"), QStringLiteral("erin")}));
   EXPECT_EQ(GetOfflineUploadList().Size(), 0u);
@@ -433,17 +437,18 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   CChatDlg* window = OpenMulti({kBob, kDave, kErin});
   ASSERT_NE(window, nullptr);
   const QString path = MakeFile(QStringLiteral("plan.doc"), 3000);
-  ASSERT_TRUE(window->SendFile(44, path, true));
+  ASSERT_TRUE(window->Files().SendFile(44, path, true));
   TakeSent();
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(44);
-  window->GroupTransfers().SetFileItemResult(44, 2, kDave);  // dave is receiving
+  window->Files().GroupTransfers().SetFileItemResult(44, 2, kDave);  // dave is receiving
   tree->SelectItem(root);
-  const std::vector<TransferMenuItem> menu = window->GroupTransfers().TransferMenuOfSelection();
+  const std::vector<TransferMenuItem> menu =
+      window->Files().GroupTransfers().TransferMenuOfSelection();
   ASSERT_EQ(menu.size(), 2u);
   EXPECT_EQ(menu[0].command, TransferCommand::kCancelRoot);
   // The menu's choice comes back to the window as a command.
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelRoot));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kCancelRoot));
   const std::vector<Sent> sent = TakeSent();
   ASSERT_EQ(Commands(sent), (std::vector<std::uint16_t>{27, 27}));
   EXPECT_EQ(sent[0].c, 44u);
@@ -456,7 +461,8 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   EXPECT_EQ(groups[4], (QStringList{QStringLiteral("取消传输\n(3)"), QStringLiteral("bob"),
                                     QStringLiteral("dave"), QStringLiteral("erin")}));
   tree->SelectItem(root);
-  const std::vector<TransferMenuItem> after = window->GroupTransfers().TransferMenuOfSelection();
+  const std::vector<TransferMenuItem> after =
+      window->Files().GroupTransfers().TransferMenuOfSelection();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].text, QStringLiteral("关闭"));
   ShootTransferMenu(window, root, QStringLiteral("chat_transfer_tree_menu_cancelled_file"));
@@ -464,10 +470,10 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   tree->resize(260, 400);
   Shoot(tree, QStringLiteral("chat_transfer_tree_cancelled"));
   // Closing the last file leaves the file page.
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kCloseRoot));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kCloseRoot));
   EXPECT_EQ(tree->GetCount(), 0);
   EXPECT_EQ(window->RightTabs().Tab(), 1);
-  EXPECT_FALSE(window->FilePage().Marked());
+  EXPECT_FALSE(window->Files().FilePage().Marked());
 }
 
 TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
@@ -479,9 +485,9 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
   for (std::uint32_t id : {7u, 8u}) {
     AddReceivingTask(id);
-    window->FileCards().AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
+    window->Files().FileCards().AddIncomingFileItem(id, offered, 4096, kBob, kAlice, false, false);
   }
-  CFileControl* list = window->FilePage().FileList();
+  CFileControl* list = window->Files().FilePage().FileList();
   ASSERT_TRUE(list->isVisible());
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 2u);
@@ -519,7 +525,8 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   // Closing the refused card, then the received one, returns the panel to its first page.
   ClickWord(list, items[1], FileButton::kClose);
   EXPECT_EQ(list->GetCount(), 1);
-  window->FileCards().UpdateFileListProgress(7, kBob, kAlice, 100, 4096, m_engine.files[0]->path);
+  window->Files().FileCards().UpdateFileListProgress(7, kBob, kAlice, 100, 4096,
+                                                     m_engine.files[0]->path);
   ClickWord(list, items[0], FileButton::kOpen);
   EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
   ClickWord(list, items[0], FileButton::kCloseReceived);
@@ -536,8 +543,8 @@ TEST_F(ChatFilesTest, OnlyAWordFromTheWindowsFileListActs) {
   ShowActive(window);
   AddReceivingTask(9);
   const QString offered = m_dir.path() + QStringLiteral("/report.txt");
-  window->FileCards().AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
-  CFileControl* list = window->FilePage().FileList();
+  window->Files().FileCards().AddIncomingFileItem(9, offered, 4096, kBob, kAlice, false, false);
+  CFileControl* list = window->Files().FilePage().FileList();
   const HTREEITEM item = list->ItemsInOrder().front();
   list->SelectItem(item);
   const auto send = [&](const void* from, PostedPayload payload) {
@@ -564,9 +571,9 @@ TEST_F(ChatFilesTest, AnOfferSavedAsGetsItsExtensionAndAnUnwritableTargetIsRefus
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   AddReceivingTask(9);
-  window->FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"), 4096, kBob,
-                                          kAlice, false, false);
-  CFileControl* list = window->FilePage().FileList();
+  window->Files().FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/plan.doc"),
+                                                  4096, kBob, kAlice, false, false);
+  CFileControl* list = window->Files().FilePage().FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
   // A folder stands where the first choice would go: the file cannot be opened for writing.
@@ -595,15 +602,15 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   CChatDlg* window = m_windows.Window(handle);
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(window->Conversation().State().created);
-  window->FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10, kBob,
-                                          kAlice, true, false);
-  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 1u);
-  window->FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
+  window->Files().FileCards().AddIncomingFileItem(9, m_dir.path() + QStringLiteral("/a.txt"), 10,
+                                                  kBob, kAlice, true, false);
+  ASSERT_EQ(window->Files().FileCards().PendingFileItems().size(), 1u);
+  window->Files().FileCards().PostFileItemState(9, 8, kBob, kAlice, QString());
   // The notice waits with the item.
-  EXPECT_EQ(window->FileCards().QueuedNoticeCount(), 1);
+  EXPECT_EQ(window->Files().FileCards().QueuedNoticeCount(), 1);
   m_windows.ShowAndActivate(handle);
-  EXPECT_TRUE(window->FileCards().PendingFileItems().empty());
-  ASSERT_EQ(window->FilePage().FileList()->GetCount(), 1);
+  EXPECT_TRUE(window->Files().FileCards().PendingFileItems().empty());
+  ASSERT_EQ(window->Files().FilePage().FileList()->GetCount(), 1);
   EXPECT_EQ(window->RightTabs().Tab(), 2);
 }
 
@@ -613,19 +620,19 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
   const QString empty = MakeFile(QStringLiteral("empty.txt"), 0);
   const QString full = MakeFile(QStringLiteral("full.txt"), 10);
   // A drop refuses only the empty file.
-  window->OnDropFiles({empty, full});
+  window->Files().OnDropFiles({empty, full});
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
   EXPECT_TRUE(
       window->History()->toPlainText().contains(QStringLiteral("“empty.txt”文件为空，无法发送")));
   // The chooser refuses the whole choice.
   m_dialogs.files = {full, empty};
   m_prompts.shown.clear();
-  window->ChooseAndSendFiles();
+  window->Files().ChooseAndSendFiles();
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("不能传空文件！")});
   // The window's menu command opens the same chooser.
   m_dialogs.files = {full};
-  EXPECT_TRUE(window->OnCommand(40015));
+  EXPECT_TRUE(window->Commands().OnCommand(40015));
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{25});
 
   // Folders: exactly 8 GiB goes, a byte more does not; empty files count as nothing.
@@ -648,21 +655,21 @@ TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(c.bytes));
     file.close();
-    EXPECT_EQ(window->SendFolder(77, folder, true), c.sent);
+    EXPECT_EQ(window->Files().SendFolder(77, folder, true), c.sent);
     EXPECT_EQ(Commands(TakeSent()),
               c.sent ? std::vector<std::uint16_t>{49} : std::vector<std::uint16_t>{});
     if (c.notice) {
       EXPECT_TRUE(window->History()->toPlainText().contains(QString::fromUtf8(c.notice)));
     }
   }
-  EXPECT_FALSE(window->SendFolder(78, QStringLiteral("/"), true));
+  EXPECT_FALSE(window->Files().SendFolder(78, QStringLiteral("/"), true));
   EXPECT_TRUE(window->History()->toPlainText().contains(
       QStringLiteral("不支持根目录发送，请重新选择文件夹！")));
 
   // Bob signed in only by phone cannot take a folder.
   m_people.Person(kBob).m_nState = 0;
   m_people.Person(kBob).m_nPhoneState = 2;
-  EXPECT_FALSE(window->SendFolder(79, m_dir.path() + QStringLiteral("/eight"), true));
+  EXPECT_FALSE(window->Files().SendFolder(79, m_dir.path() + QStringLiteral("/eight"), true));
   EXPECT_TRUE(window->History()->toPlainText().contains(
       QStringLiteral("对方用手机登录，不能接收文件夹！")));
   EXPECT_TRUE(TakeSent().empty());
@@ -696,9 +703,9 @@ TEST_F(ChatFilesTest, AWebVisitorTakesNoFiles) {
   CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
   ASSERT_NE(window, nullptr);
   const QString file = MakeFile(QStringLiteral("a.txt"), 10);
-  EXPECT_EQ(window->OnPasteFiles({file}), 1);
+  EXPECT_EQ(window->Files().OnPasteFiles({file}), 1);
   EXPECT_FALSE(window->History()->toPlainText().contains(QStringLiteral("不支持向微信用户")));
-  window->OnDropFiles({file});
+  window->Files().OnDropFiles({file});
   EXPECT_TRUE(window->History()->toPlainText().contains(
       QStringLiteral("不支持向微信用户、移动网站用户发文件！")));
   EXPECT_TRUE(TakeSent().empty());
@@ -709,15 +716,15 @@ TEST_F(ChatFilesTest, FilesGoOnlyToTheMembersTheServiceAllows) {
   CChatDlg* window = OpenMulti({kBob, kDave});
   ASSERT_NE(window, nullptr);
   RestrictionState::ReplaceSet(RestrictionState::kFilePersons, {kDave});
-  window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 10)});
+  window->Files().OnDropFiles({MakeFile(QStringLiteral("a.txt"), 10)});
   EXPECT_TRUE(window->History()->toPlainText().contains(QStringLiteral("您被禁止发送文件给dave")));
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   ASSERT_EQ(tree->Roots().size(), 1u);
   const std::vector<QStringList> groups = TreeTexts(tree, tree->Roots().front());
   EXPECT_EQ(groups[0], (QStringList{QStringLiteral("等待接收\n(1)"), QStringLiteral("bob")}));
   EXPECT_FALSE(GetFileTransferList().Find(1, kDave, static_cast<std::uint32_t>(kNow), kAlice));
   RestrictionState::ReplaceSet(RestrictionState::kFilePersons, {kBob, kDave});
-  window->OnDropFiles({MakeFile(QStringLiteral("b.txt"), 10)});
+  window->Files().OnDropFiles({MakeFile(QStringLiteral("b.txt"), 10)});
   EXPECT_EQ(tree->Roots().size(), 1u);  // nobody allowed: nothing sent
 }
 
@@ -733,9 +740,9 @@ TEST_F(ChatFilesTest, MembersWhoLeaveAPublicGroupGoFromItsFiles) {
   group.member = QStringLiteral("1,5,6,7,8");
   CChatDlg* window = m_windows.Window(GroupWindowCalls::Current().CreateGroupChatDlg(group));
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("a.txt"), 4096), true));
-  ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("b.txt"), 4096), true));
-  CTransferTree* tree = window->FilePage().TransferTree();
+  ASSERT_TRUE(window->Files().SendFile(60, MakeFile(QStringLiteral("a.txt"), 4096), true));
+  ASSERT_TRUE(window->Files().SendFile(61, MakeFile(QStringLiteral("b.txt"), 4096), true));
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   ASSERT_NE(tree, nullptr);
   const auto receivers = [tree] {
     std::set<std::uint32_t> ids;
@@ -764,54 +771,54 @@ TEST_F(ChatFilesTest, TreeReceiversFollowPresenceLeavingAndTheirResults) {
   SetServerKnown(true);
   CChatDlg* window = OpenMulti({kBob, kDave, kErin});
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SendFile(50, MakeFile(QStringLiteral("a.txt"), 4096), true));
-  ASSERT_TRUE(window->SendFile(51, MakeFile(QStringLiteral("b.txt"), 4096), true));
+  ASSERT_TRUE(window->Files().SendFile(50, MakeFile(QStringLiteral("a.txt"), 4096), true));
+  ASSERT_TRUE(window->Files().SendFile(51, MakeFile(QStringLiteral("b.txt"), 4096), true));
   TakeSent();
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const HTREEITEM first = tree->FindRoot(50);
   // Going offline changes the picture only.
-  window->GroupTransfers().UpdateReceiverPresence(kBob, true);
+  window->Files().GroupTransfers().UpdateReceiverPresence(kBob, true);
   const HTREEITEM bob = tree->FindReceiver(tree->Group(first, 0), kBob);
   ASSERT_NE(bob, HTREEITEM{});
   EXPECT_EQ(tree->GetItemImage(bob), TransferImage::kOffline);
   // A result 5 finds nobody already failed.
-  window->GroupTransfers().SetFileItemResult(50, 4, kDave);
+  window->Files().GroupTransfers().SetFileItemResult(50, 4, kDave);
   EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
-  window->GroupTransfers().SetFileItemResult(50, 5, kDave);
+  window->Files().GroupTransfers().SetFileItemResult(50, 5, kDave);
   EXPECT_NE(tree->FindReceiver(tree->Group(first, 3), kDave), HTREEITEM{});
   // A member who left goes from every file, and the counts follow.
-  window->GroupTransfers().RemoveMemberFromFileItems(kBob);
+  window->Files().GroupTransfers().RemoveMemberFromFileItems(kBob);
   for (HTREEITEM root : tree->Roots()) {
     EXPECT_EQ(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
     EXPECT_TRUE(tree->GetItemText(tree->Group(root, 0))
                     .endsWith(QStringLiteral("\n(%1)").arg(root == first ? 0 : 1)));
   }
   // The offline upload's progress copied twice stays one progress text.
-  window->GroupTransfers().UpdateFileProgress(51, 0, 30, 1229, true);
-  window->GroupTransfers().CopyOfflineProgress(51);
-  window->GroupTransfers().CopyOfflineProgress(51);
+  window->Files().GroupTransfers().UpdateFileProgress(51, 0, 30, 1229, true);
+  window->Files().GroupTransfers().CopyOfflineProgress(51);
+  window->Files().GroupTransfers().CopyOfflineProgress(51);
   const HTREEITEM erin = tree->FindReceiver(tree->Group(tree->FindRoot(51), 5), kErin);
   EXPECT_EQ(tree->GetItemText(erin), QStringLiteral("erin\n(1.20KB/4.00KB_30%)"));
   // Pause and resume keep the same upload job.
   const HTREEITEM offline = tree->Group(tree->FindRoot(51), 5);
   tree->SelectItem(offline);
-  ASSERT_EQ(window->GroupTransfers().TransferMenuOfSelection().front().command,
+  ASSERT_EQ(window->Files().GroupTransfers().TransferMenuOfSelection().front().command,
             TransferCommand::kPauseUpload);
-  window->GroupTransfers().OnTransferCommand(TransferCommand::kPauseUpload);
+  window->Files().GroupTransfers().OnTransferCommand(TransferCommand::kPauseUpload);
   const auto job = GetOfflineUploadList().Find(kAlice, 51);
   ASSERT_TRUE(job);
   EXPECT_TRUE(job->cancel.IsSet());
-  EXPECT_TRUE(window->GroupTransfers().IsOfflinePaused(offline));
-  ASSERT_EQ(window->GroupTransfers().TransferMenuOfSelection().front().command,
+  EXPECT_TRUE(window->Files().GroupTransfers().IsOfflinePaused(offline));
+  ASSERT_EQ(window->Files().GroupTransfers().TransferMenuOfSelection().front().command,
             TransferCommand::kResumeUpload);
   const std::size_t started = m_engine.uploads.size();
-  window->GroupTransfers().OnTransferCommand(TransferCommand::kResumeUpload);
+  window->Files().GroupTransfers().OnTransferCommand(TransferCommand::kResumeUpload);
   EXPECT_FALSE(job->cancel.IsSet());
-  EXPECT_FALSE(window->GroupTransfers().IsOfflinePaused(offline));
+  EXPECT_FALSE(window->Files().GroupTransfers().IsOfflinePaused(offline));
   ASSERT_EQ(m_engine.uploads.size(), started + 1);
   EXPECT_EQ(m_engine.uploads.back(), job);
   // The user going offline stops what runs and moves it under "取消传输".
-  window->FilePage().StopTransfersWithUser(kAlice);
+  window->Files().FilePage().StopTransfersWithUser(kAlice);
   const HTREEITEM second = tree->FindRoot(51);
   EXPECT_EQ(tree->ChildCount(tree->Group(second, 0)), 0);
   EXPECT_TRUE(job->cancel.IsSet());
@@ -832,9 +839,10 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   const QString first = m_dir.path() + QStringLiteral("/report.bin.5-61.part");
   ASSERT_TRUE(WriteFileBytes(first, "12345"));
   ASSERT_EQ(OfflinePartialPath(*task), first);
-  window->FileCards().AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
-  window->FileCards().ShowInterruptedFileItem(61, kBob, kAlice, 5, FileItemState::kInterrupted);
-  CFileControl* list = window->FilePage().FileList();
+  window->Files().FileCards().AddIncomingFileItem(61, task->path, 4096, kBob, kAlice, true, false);
+  window->Files().FileCards().ShowInterruptedFileItem(61, kBob, kAlice, 5,
+                                                      FileItemState::kInterrupted);
+  CFileControl* list = window->Files().FilePage().FileList();
   const std::vector<HTREEITEM> items = list->ItemsInOrder();
   ASSERT_EQ(items.size(), 1u);
   const FileTransferItem& item = *list->Record(items[0]);
@@ -865,7 +873,7 @@ TEST_F(ChatFilesTest, AnInterruptedOfflineDownloadKeepsOnePartialFileWhateverIts
   // Interrupted there, and given up: nothing partial is left.
   ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/elsewhere")));
   ASSERT_TRUE(WriteFileBytes(second, "123"));
-  window->FileCards().PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
+  window->Files().FileCards().PostFileItemState(61, FileItemState::kInterrupted, kBob, kAlice, {});
   EXPECT_EQ(list->Record(items[0])->state, FileItemState::kInterrupted);
   ClickWord(list, items[0], FileButton::kRefuse);
   EXPECT_FALSE(QFileInfo::exists(second));
@@ -880,11 +888,11 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
   SetServerKnown(true);
   CChatDlg* window = OpenMulti({kBob, kDave, kErin});
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SendFile(60, MakeFile(QStringLiteral("plan.doc"), 3000), true));
-  CTransferTree* tree = window->FilePage().TransferTree();
+  ASSERT_TRUE(window->Files().SendFile(60, MakeFile(QStringLiteral("plan.doc"), 3000), true));
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(60);
   tree->SelectItem(root);
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelRoot));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kCancelRoot));
   TakeSent();
   const auto job = GetOfflineUploadList().Find(kAlice, 60);
   ASSERT_TRUE(job);
@@ -892,7 +900,7 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
   const std::size_t uploads = m_engine.uploads.size();
 
   tree->SelectItem(tree->Group(root, 4));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendGroup));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kResendGroup));
   const std::vector<Sent> offered = TakeSent();
   ASSERT_EQ(Commands(offered), (std::vector<std::uint16_t>{33, 33}));
   for (const std::uint32_t member : {kBob, kDave}) {
@@ -911,20 +919,20 @@ TEST_F(ChatFilesTest, ResendingOffersTheFileAgainOrRestartsItsUpload) {
   EXPECT_EQ(m_engine.uploads.back(), job);
 
   // Bob's offer failed: only he is offered it again.
-  window->GroupTransfers().SetFileItemResult(60, 4, kBob);
+  window->Files().GroupTransfers().SetFileItemResult(60, 4, kBob);
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 3), kBob));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kResendReceiver));
   const std::vector<Sent> again = TakeSent();
   ASSERT_EQ(Commands(again), std::vector<std::uint16_t>{33});
   EXPECT_NE(tree->FindReceiver(tree->Group(root, 0), kBob), HTREEITEM{});
 
   // Dave left the conversation before his offer failed: nothing goes to him.
   window->Conversation().SetMemberIds({kAlice, static_cast<std::int32_t>(kChatId), kBob, kErin});
-  window->GroupTransfers().SetFileItemResult(60, 4, kDave);
+  window->Files().GroupTransfers().SetFileItemResult(60, 4, kDave);
   const HTREEITEM dave = tree->FindReceiver(tree->Group(root, 3), kDave);
   ASSERT_NE(dave, HTREEITEM{});
   tree->SelectItem(dave);
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kResendReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kResendReceiver));
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_NE(tree->FindReceiver(tree->Group(root, 3), kDave), HTREEITEM{});
   tree->resize(260, 400);
@@ -938,10 +946,10 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
   SetServerKnown(true);
   CChatDlg* window = OpenMulti({kBob, kCarol, kDave});
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SendFile(61, MakeFile(QStringLiteral("notes.txt"), 2048), true));
+  ASSERT_TRUE(window->Files().SendFile(61, MakeFile(QStringLiteral("notes.txt"), 2048), true));
   TakeSent();
   ASSERT_EQ(GetOfflineUploadList().Find(kAlice, 61), nullptr);
-  CTransferTree* tree = window->FilePage().TransferTree();
+  CTransferTree* tree = window->Files().FilePage().TransferTree();
   const HTREEITEM root = tree->FindRoot(61);
   const auto switched = [](const std::vector<Sent>& sent) {
     std::vector<std::uint32_t> receivers;
@@ -952,7 +960,7 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
 
   // Bob first: his switch starts the upload.
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 0), kBob));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kOfflineReceiver));
   EXPECT_EQ(switched(TakeSent()), std::vector<std::uint32_t>{kBob});
   const auto job = GetOfflineUploadList().Find(kAlice, 61);
   ASSERT_TRUE(job);
@@ -963,7 +971,7 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
 
   // The rest of the waiting group joins the running upload.
   tree->SelectItem(tree->Group(root, 0));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineGroup));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kOfflineGroup));
   EXPECT_EQ(switched(TakeSent()), (std::vector<std::uint32_t>{kCarol, kDave}));
   EXPECT_EQ(job->receivers, (std::vector<std::uint32_t>{kBob, kCarol, kDave}));
   EXPECT_EQ(m_engine.uploads.size(), 1u);
@@ -975,22 +983,22 @@ TEST_F(ChatFilesTest, ReceiversSwitchedToAnOfflineFileJoinItsUpload) {
 
   // Dave is taken out of the upload and goes offline: he is not switched again.
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 5), kDave));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kCancelOfflineReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kCancelOfflineReceiver));
   const HTREEITEM dave = tree->FindReceiver(tree->Group(root, 4), kDave);
   ASSERT_NE(dave, HTREEITEM{});
   m_people.Person(kDave).m_nState = 0;
   tree->SelectItem(dave);
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kOfflineReceiver));
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(tree->FindReceiver(tree->Group(root, 4), kDave), dave);
   EXPECT_EQ(m_engine.updates.size(), 2u);
 
   // Back online after the upload finished: he is switched and told of the file at once.
-  window->GroupTransfers().UpdateFileProgress(61, 0, 100, 2048, true);
+  window->Files().GroupTransfers().UpdateFileProgress(61, 0, 100, 2048, true);
   TakeSent();
   m_people.Person(kDave).m_nState = 2;
   tree->SelectItem(tree->FindReceiver(tree->Group(root, 4), kDave));
-  ASSERT_TRUE(window->OnCommand(TransferCommand::kOfflineReceiver));
+  ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kOfflineReceiver));
   const std::vector<Sent> told = TakeSent();
   EXPECT_EQ(switched(told), std::vector<std::uint32_t>{kDave});
   EXPECT_EQ(Commands(told), (std::vector<std::uint16_t>{113, 43}));
@@ -1013,9 +1021,9 @@ TEST_F(ChatFilesTest, AnAutomaticallyReceivedFolderNeverMergesIntoAnExistingOne)
   task->folderId = 60;
   task->direction = 0;
   GetFolderTransferList().Add(task);
-  window->FileCards().AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100, kBob,
-                                          kAlice, false, true);
-  window->FileCards().AcceptIncomingFolder(60);
+  window->Files().FileCards().AddIncomingFileItem(60, m_dir.path() + QStringLiteral("/docs"), 100,
+                                                  kBob, kAlice, false, true);
+  window->Files().FileCards().AcceptIncomingFolder(60);
   ASSERT_EQ(m_engine.folders.size(), 1u);
   EXPECT_EQ(m_engine.folders[0]->folderPath, m_dir.path() + QStringLiteral("/docs(2)"));
   EXPECT_EQ(Commands(TakeSent()), std::vector<std::uint16_t>{53});
@@ -1026,9 +1034,9 @@ TEST_F(ChatFilesTest, AWaitingOfferTurnsIntoAnOfflineFile) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  window->OnDropFiles({MakeFile(QStringLiteral("a.txt"), 2048)});
+  window->Files().OnDropFiles({MakeFile(QStringLiteral("a.txt"), 2048)});
   TakeSent();
-  CFileControl* list = window->FilePage().FileList();
+  CFileControl* list = window->Files().FilePage().FileList();
   const HTREEITEM item = list->ItemsInOrder().front();
   ClickWord(list, item, FileButton::kSendOffline);
   const std::vector<Sent> sent = TakeSent();
@@ -1063,7 +1071,7 @@ TEST_F(ChatFilesTest, AGroupFileWhoseResultRowFailsIsLoggedWithoutAResultMarker)
     ASSERT_EQ(db.Open(MainDatabasePath()), 0);
     ASSERT_EQ(db.Execute(QStringLiteral("DROP TABLE file_resultlog")), 0);
   }
-  ASSERT_TRUE(window->SendFile(90, MakeFile(QStringLiteral("a.txt"), 10), true));
+  ASSERT_TRUE(window->Files().SendFile(90, MakeFile(QStringLiteral("a.txt"), 10), true));
   const std::int32_t log = window->Conversation().MultiLogId();
   ASSERT_GT(log, 0);
   const QString line = SignedInAccount::QueryText(
@@ -1086,16 +1094,16 @@ TEST_F(ChatFilesTest, MembersResultsReachTheResultRowWithinASecondAndWhenTheWind
   SetServerKnown(true);
   CChatDlg* window = OpenMulti({kBob, kErin});
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SendFile(42, MakeFile(QStringLiteral("plan.doc"), 3000), true));
+  ASSERT_TRUE(window->Files().SendFile(42, MakeFile(QStringLiteral("plan.doc"), 3000), true));
   ASSERT_EQ(ResultRow(), QStringLiteral("/5,8"));
   // Bob's result waits to be written with whatever else comes within the second.
-  window->GroupTransfers().SetFileItemResult(42, 2, kBob);
-  window->GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
+  window->Files().GroupTransfers().SetFileItemResult(42, 2, kBob);
+  window->Files().GroupTransfers().UpdateFileProgress(42, kBob, 100, 3000, false);
   EXPECT_EQ(ResultRow(), QStringLiteral("/5,8"));
   EXPECT_TRUE(WaitUntil([] { return ResultRow() == QStringLiteral("5/8"); }, 10000))
       << qPrintable(ResultRow());
   // Erin's finished upload, then the window goes at once: the row is written as it goes.
-  window->GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
+  window->Files().GroupTransfers().UpdateFileProgress(42, 0, 100, 3000, true);
   const HWND handle = window->GetSafeHwnd();
   window->CloseChatWindow(true);
   ProcessEvents();

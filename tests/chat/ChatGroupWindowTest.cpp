@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "BCMenu.h"
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatParticipantMenus.h"
@@ -50,7 +51,7 @@ class ChatGroupWindowTest : public ::testing::Test {
     const HTREEITEM item = ParticipantItem(window, id);
     if (item == HTREEITEM{}) return {};
     window->MemberList()->SelectItem(item);
-    const std::optional<PaneMenu> menu = window->ParticipantMenuHere();
+    const std::optional<PaneMenu> menu = window->Commands().ParticipantMenuHere();
     return menu ? MenuCommandIds(*menu) : std::vector<UINT>{};
   }
 
@@ -153,10 +154,10 @@ TEST_F(ChatGroupWindowTest, CommandsOutsideTheWindowsListGoToTheBase) {
   CChatDlg* window = Open(AllHands(kAlice, "6", "1,5,6,7"));
   ASSERT_NE(window, nullptr);
   window->ParticipantMenus().SetContactGroupIds({11, 12, 13}, true);
-  EXPECT_TRUE(window->OnCommand(40003));
-  EXPECT_TRUE(window->OnCommand(41043));
-  EXPECT_FALSE(window->OnCommand(41044));
-  EXPECT_FALSE(window->OnCommand(1));
+  EXPECT_TRUE(window->Commands().OnCommand(40003));
+  EXPECT_TRUE(window->Commands().OnCommand(41043));
+  EXPECT_FALSE(window->Commands().OnCommand(41044));
+  EXPECT_FALSE(window->Commands().OnCommand(1));
 }
 
 TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
@@ -211,7 +212,7 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   EXPECT_FALSE(shows(marksOf(kCarol), owner));
 
   window->MemberList()->SelectItem(ParticipantItem(window, kCarol));
-  const std::optional<PaneMenu> table = window->ParticipantMenuHere();
+  const std::optional<PaneMenu> table = window->Commands().ParticipantMenuHere();
   ASSERT_TRUE(table.has_value());
   const std::unique_ptr<BCMenu> menu = BuildSkinMenu(*table);
   menu->adjustSize();

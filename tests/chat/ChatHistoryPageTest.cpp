@@ -18,6 +18,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
+#include "ChatFiles.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPanes.h"
@@ -424,8 +425,8 @@ TEST_F(ChatHistoryPageTest, AFileNoticeQueuedBeforeTheWindowExistedIsNotShownTwi
   item.senderId = kBob;
   item.receiverId = kAlice;
   item.state = 0;
-  window->FileCards().OnFileItemNotice(0, item);
-  ASSERT_EQ(window->FileCards().QueuedNoticeCount(), 1);
+  window->Files().FileCards().OnFileItemNotice(0, item);
+  ASSERT_EQ(window->Files().FileCards().QueuedNoticeCount(), 1);
   window->ShowAndActivate();
   const QString notice = QStringLiteral("给您发送了a.txt文件");
   EXPECT_EQ(window->History()->document()->toPlainText().count(notice), 1)

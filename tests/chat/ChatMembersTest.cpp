@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatMembership.h"
@@ -495,7 +496,7 @@ TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup)
   const QStringList menu = {"联系组", "  R&&D", "  客户", "-", "联系组向导"};
   EXPECT_EQ(clickAddTo(window), menu);
   // "客户", the second entry, takes the conversation's people.
-  EXPECT_TRUE(window->OnCommand(41042));
+  EXPECT_TRUE(window->Commands().OnCommand(41042));
   EXPECT_EQ(m_recent.calls.takeLast(), QStringLiteral("contact group 11 (1,9): 5,6,7"));
 
   // Bob and dave selected in the participants list, the participants menu, then "R&D".
@@ -518,7 +519,7 @@ TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup)
     SendMouse(rows, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton, Qt::NoModifier);
   });
   EXPECT_EQ(selectionMenu.size(), 3) << selectionMenu.join(u'|').toStdString();
-  EXPECT_TRUE(window->OnCommand(41041));
+  EXPECT_TRUE(window->Commands().OnCommand(41041));
   const QString selected = m_recent.calls.takeLast();
   EXPECT_TRUE(selected == QStringLiteral("contact group 12 (1,9): 5,7") ||
               selected == QStringLiteral("contact group 12 (1,9): 7,5"))
@@ -529,7 +530,7 @@ TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup)
   ASSERT_NE(single, nullptr);
   ShowActive(single);
   EXPECT_EQ(clickAddTo(single), menu);
-  EXPECT_TRUE(single->OnCommand(41041));
+  EXPECT_TRUE(single->Commands().OnCommand(41041));
   EXPECT_EQ(m_recent.calls.takeLast(), QStringLiteral("contact group 12 (0,0): 8"));
   m_people.OwnRecord().m_nState = 0;
   EXPECT_EQ(clickAddTo(single),
@@ -589,7 +590,7 @@ TEST_F(ChatMembersTest, RemovingAParticipantUnbindsTheContactGroupOfTheUsersConv
     const QPoint dave = RowOf(window, kDave);
     PressMouse(window->MemberList()->viewport(), dave);
     ReleaseMouse(window->MemberList()->viewport(), dave);
-    EXPECT_TRUE(window->OnCommand(40010));
+    EXPECT_TRUE(window->Commands().OnCommand(40010));
     EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kCarol}));
     EXPECT_EQ(bound(c.group), c.boundAfter);
   }

@@ -7,6 +7,7 @@
 #include "ChatCallFixture.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
+#include "ChatFiles.h"
 #include "ChatMemberTree.h"
 #include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
@@ -59,23 +60,24 @@ TEST_F(ChatPresenceTest, HiddenWindowEndsTheItemsOfAPartnerWhoWentOffline) {
     SCOPED_TRACE(testing::Message() << c.userOnline << c.state);
     CChatDlg* window = Open(kBob, true);
     ASSERT_NE(window, nullptr);
-    window->FileCards().AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice, false,
-                                            false);
-    window->FileCards().AddIncomingFileItem(42, QStringLiteral("b.txt"), 10, kDave, kAlice, false,
-                                            false);
-    ASSERT_EQ(window->FileCards().PendingFileItems().size(), 2u);
-    const_cast<FileTransferItem&>(*window->FileCards().PendingFileItems()[0]).state = c.state;
+    window->Files().FileCards().AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice,
+                                                    false, false);
+    window->Files().FileCards().AddIncomingFileItem(42, QStringLiteral("b.txt"), 10, kDave, kAlice,
+                                                    false, false);
+    ASSERT_EQ(window->Files().FileCards().PendingFileItems().size(), 2u);
+    const_cast<FileTransferItem&>(*window->Files().FileCards().PendingFileItems()[0]).state =
+        c.state;
     // Still online: nothing changes.
     window->Presence().OnContactPresenceChanged(kBob);
-    EXPECT_EQ(window->FileCards().PendingFileItems()[0]->state, c.state);
+    EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, c.state);
     m_people.Person(kBob).m_nState = 0;
     m_people.OwnRecord().m_nState = c.userOnline ? 2 : 0;
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), kBob);
-    EXPECT_EQ(window->FileCards().PendingFileItems()[0]->state, c.next);
-    EXPECT_EQ(window->FileCards().PendingFileItems()[0]->live, 0);
+    EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, c.next);
+    EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->live, 0);
     // Another contact's item is not the peer's.
-    EXPECT_EQ(window->FileCards().PendingFileItems()[1]->state, kOffered);
-    EXPECT_EQ(window->FileCards().PendingFileItems()[1]->live, 1);
+    EXPECT_EQ(window->Files().FileCards().PendingFileItems()[1]->state, kOffered);
+    EXPECT_EQ(window->Files().FileCards().PendingFileItems()[1]->live, 1);
     m_people.Person(kBob).m_nState = 2;
     m_people.OwnRecord().m_nState = 2;
     window->CloseChatWindow(true);
@@ -85,13 +87,13 @@ TEST_F(ChatPresenceTest, HiddenWindowEndsTheItemsOfAPartnerWhoWentOffline) {
 TEST_F(ChatPresenceTest, UserSignedOutEndsTheItemsOfAHiddenWindowOnlyWhenSignedOut) {
   CChatDlg* window = Open(kBob, true);
   ASSERT_NE(window, nullptr);
-  window->FileCards().AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice, false,
-                                          false);
+  window->Files().FileCards().AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice,
+                                                  false, false);
   window->Presence().OnContactPresenceChanged(kAlice);
-  EXPECT_EQ(window->FileCards().PendingFileItems()[0]->state, kOffered);
+  EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, kOffered);
   m_people.OwnRecord().m_nState = 0;
   window->Presence().OnContactPresenceChanged(kAlice);
-  EXPECT_EQ(window->FileCards().PendingFileItems()[0]->state, kRefusedByUser);
+  EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, kRefusedByUser);
 }
 
 TEST_F(ChatPresenceTest, ShakeAndAssistanceButtonsFollowThePeer) {

@@ -16,11 +16,13 @@
 #include <QWheelEvent>
 
 #include "CallRecorder.h"
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
@@ -107,9 +109,9 @@ class ChatRightTabsTest : public ::testing::Test {
   }
   // An offer of bob's, waiting for alice's answer.
   static void OfferFile(CChatDlg* window, std::uint32_t fileId) {
-    window->FileCards().AddIncomingFileItem(fileId,
-                                            QStringLiteral("/home/bob/report %1.pdf").arg(fileId),
-                                            40960, kBob, kAlice, false, false);
+    window->Files().FileCards().AddIncomingFileItem(
+        fileId, QStringLiteral("/home/bob/report %1.pdf").arg(fileId), 40960, kBob, kAlice, false,
+        false);
   }
   // A click on the element's point, as the user makes it.
   static void Click(CChatDlg* window, int id, QPoint offset = QPoint(-1, -1)) {
@@ -140,7 +142,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->Element(kTabParticipants)->GetText(), QStringLiteral("参与人"));
   EXPECT_EQ(window->Element(kTabFiles)->GetText(), QStringLiteral("文件收发"));
   EXPECT_TRUE(window->Element(kCloseFilesTab)->m_bVisible);
-  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
+  EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->UserCard()->isVisible());
 
   // The first tab shows the card again; the file tab's close mark goes with its choice.
@@ -148,7 +150,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_TRUE(window->UserCard()->isVisible());
-  EXPECT_FALSE(window->FilePage().FileList()->isVisible());
+  EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
 
@@ -161,13 +163,13 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabFiles);
-  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
+  EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   Click(window, kTabHistory);
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
   EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
-  EXPECT_FALSE(window->FilePage().FileList()->isVisible());
+  EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-files-history"));
 
   // The history tab's close mark closes the pane: its tab goes, the first page is chosen.
@@ -269,7 +271,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     window->ToggleRightPanel();
     EXPECT_EQ(window->Placed().rightLen, 0);
     EXPECT_TRUE(ShownTabs(window).empty());
-    EXPECT_FALSE(window->FilePage().FileList()->isVisible());
+    EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
     EXPECT_FALSE(window->UserCard()->isVisible());
     if (pane) {
       EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
@@ -280,7 +282,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     EXPECT_EQ(window->RightTabs().Tab(), 2);
     EXPECT_EQ(CheckedTabs(window), (std::vector<int>{2}));
     EXPECT_EQ(ShownTabs(window), pane ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
-    EXPECT_TRUE(window->FilePage().FileList()->isVisible());
+    EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
     window->CloseChatWindow(true);
     ProcessEvents();
   }
@@ -348,14 +350,14 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   OfferFile(window, 74);
   OfferFile(window, 75);
   SendQueue.Clear();
-  ASSERT_TRUE(window->FilePage().HasActiveTransfers());
+  ASSERT_TRUE(window->Files().FilePage().HasActiveTransfers());
   // Refused: the offers, the tab and its page stay, nothing is sent.
   m_prompts.answer = false;
   Click(window, kCloseFilesTab);
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("关闭窗口将停止文件传输，确定关闭吗？")});
-  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 2);
+  EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 2);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
-  EXPECT_TRUE(window->FilePage().FileList()->isVisible());
+  EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_TRUE(TakeQueuedRequests().empty());
   // Confirmed: bob is told that both offers end, the lists empty and the tab goes.
   m_prompts.answer = true;
@@ -369,21 +371,22 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
     cancelled.push_back(LoadU32BE(r.body.data() + 8));
   }
   EXPECT_EQ(cancelled, (std::vector<std::uint32_t>{74, 75}));
-  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 0);
-  EXPECT_FALSE(window->FilePage().Marked());
+  EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 0);
+  EXPECT_FALSE(window->Files().FilePage().Marked());
   EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_TRUE(ShownTabs(window).empty());
   EXPECT_TRUE(window->UserCard()->isVisible());
   // Nothing in transfer: the tab closes without a question.
   OfferFile(window, 76);
-  window->FilePage()
+  window->Files()
+      .FilePage()
       .FileList()
-      ->Record(window->FilePage().FileList()->ItemsInOrder().front())
+      ->Record(window->Files().FilePage().FileList()->ItemsInOrder().front())
       ->state = FileItemState::kDone;
   m_prompts.shown.clear();
   Click(window, kCloseFilesTab);
   EXPECT_TRUE(m_prompts.shown.isEmpty());
-  EXPECT_EQ(window->FilePage().FileList()->GetCount(), 0);
+  EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 0);
 }
 
 TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
@@ -441,7 +444,7 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   EXPECT_FALSE(replies->isVisible());
   EXPECT_TRUE(window->UserCard()->isVisible());
   // The message manager opens on the visitor under the web-site visitors' kind.
-  ASSERT_TRUE(window->OnCommand(40018));
+  ASSERT_TRUE(window->Commands().OnCommand(40018));
   EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{9, kVisitor, false}}));
 }
 
@@ -491,7 +494,7 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   window->InputBox()->setPlainText(text);
   window->InputBox()->setFocus();
   ProcessEvents();
-  QScrollBar* files = window->FilePage().FileList()->verticalScrollBar();
+  QScrollBar* files = window->Files().FilePage().FileList()->verticalScrollBar();
   QScrollBar* input = window->InputBox()->verticalScrollBar();
   ASSERT_GT(files->maximum(), 0);
   ASSERT_GT(input->maximum(), 0);
@@ -499,8 +502,8 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   input->setValue(input->maximum() / 2);
   const int inputAt = input->value();
   // The wheel arrives at the focused input, the cursor over the file list.
-  const QPoint over =
-      window->FilePage().FileList()->mapToGlobal(window->FilePage().FileList()->rect().center());
+  const QPoint over = window->Files().FilePage().FileList()->mapToGlobal(
+      window->Files().FilePage().FileList()->rect().center());
   QWheelEvent wheel(window->InputBox()->viewport()->mapFromGlobal(over), over, QPoint(),
                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(window->InputBox()->viewport(), &wheel);
@@ -508,11 +511,11 @@ TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput
   EXPECT_EQ(input->value(), inputAt);
   // Over the input, the input scrolls.
   const QPoint overInput = window->InputBox()->mapToGlobal(window->InputBox()->rect().center());
-  QWheelEvent back(window->FilePage().FileList()->viewport()->mapFromGlobal(overInput), overInput,
-                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                   false);
+  QWheelEvent back(window->Files().FilePage().FileList()->viewport()->mapFromGlobal(overInput),
+                   overInput, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
   const int filesAt = files->value();
-  QApplication::sendEvent(window->FilePage().FileList()->viewport(), &back);
+  QApplication::sendEvent(window->Files().FilePage().FileList()->viewport(), &back);
   EXPECT_GT(input->value(), inputAt);
   EXPECT_EQ(files->value(), filesAt);
 }

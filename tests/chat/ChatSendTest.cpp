@@ -18,6 +18,7 @@
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFiles.h"
 #include "ChatTextLimit.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
@@ -211,15 +212,17 @@ TEST_F(ChatSendTest, RefusalsComeInTheirOrderAndSendNothing) {
     SCOPED_TRACE(c.name);
     LoginResultCode.store(c.loginResult);
     m_people.OwnRecord().m_nState = c.ownState;
-    RestrictionState::ReplaceSet(RestrictionState::kMessagePersons,
-                                 c.barBob ? std::set<std::uint32_t>{kBob} : std::set<std::uint32_t>{});
+    RestrictionState::ReplaceSet(
+        RestrictionState::kMessagePersons,
+        c.barBob ? std::set<std::uint32_t>{kBob} : std::set<std::uint32_t>{});
     window->InputBox()->setPlainText(c.typed);
     window->SendChatMessage();
     EXPECT_TRUE(ViewText(window).endsWith(c.notice)) << ViewText(window).toStdString();
     EXPECT_TRUE(TakeQueuedPackets().empty());
     EXPECT_EQ(window->InputBox()->toPlainText(), c.typed);
   }
-  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(), QStringLiteral("SELECT count(*) FROM singlelog")),
+  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
+                                      QStringLiteral("SELECT count(*) FROM singlelog")),
             0);
 }
 
@@ -253,7 +256,7 @@ TEST_F(ChatSendTest, AYesToTheQuestionWithoutReceiversOpensTheInvitation) {
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QStringLiteral("anyone?"));
   const std::function<void()> asks[] = {[&] { window->SendChatMessage(); },
-                                        [&] { EXPECT_FALSE(window->CanSendFiles()); }};
+                                        [&] { EXPECT_FALSE(window->Files().CanSendFiles()); }};
   for (const bool yes : {false, true}) {
     m_prompts.answer = yes;
     for (const auto& ask : asks) {
@@ -276,7 +279,8 @@ TEST_F(ChatSendTest, SomeBarredMembersAreNamedAndTheRestStillGetTheMessage) {
   RestrictionState::ReplaceSet(RestrictionState::kMessagePersons, {kBob});
   window->InputBox()->setPlainText(QStringLiteral("team"));
   window->SendChatMessage();
-  EXPECT_TRUE(ViewText(window).contains(QStringLiteral("您被禁止发送信息给bob，详情请咨询管理员！")));
+  EXPECT_TRUE(
+      ViewText(window).contains(QStringLiteral("您被禁止发送信息给bob，详情请咨询管理员！")));
   const auto body = SentChat();
   ASSERT_TRUE(body);
   EXPECT_EQ(body->kind, 2u);
@@ -285,9 +289,9 @@ TEST_F(ChatSendTest, SomeBarredMembersAreNamedAndTheRestStillGetTheMessage) {
   // The conversation's row and its message.
   const std::int32_t id = window->Conversation().MultiLogId();
   ASSERT_GT(id, 0);
-  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
-                                       QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"),
-                                       {id}),
+  EXPECT_EQ(SignedInAccount::QueryText(
+                MainDatabasePath(),
+                QStringLiteral("SELECT content FROM multilogatt WHERE multilog_id=?"), {id}),
             QStringLiteral("team"));
 }
 
@@ -344,7 +348,8 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
   for (const auto& [id, item] : window->InputItems()) {
     EXPECT_EQ(item.kind, InputItem::kScreenShot);
     // Screen shots stay in the user's own folder.
-    EXPECT_TRUE(item.text.startsWith(SessionPaths::UserFolder() + QStringLiteral("/screenpicture/")))
+    EXPECT_TRUE(
+        item.text.startsWith(SessionPaths::UserFolder() + QStringLiteral("/screenpicture/")))
         << item.text.toStdString();
   }
   ASSERT_TRUE(SendAndWait(*window));
@@ -512,9 +517,9 @@ TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
   const auto body = SentChat(CMDG_VISITOR_CHAT);
   ASSERT_TRUE(body);
   EXPECT_EQ(body->text.size(), 600);
-  EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
-                                      QStringLiteral("SELECT chat_type FROM singlelog WHERE recver=?"),
-                                      {kVisitor}),
+  EXPECT_EQ(SignedInAccount::QueryInt(
+                MainDatabasePath(),
+                QStringLiteral("SELECT chat_type FROM singlelog WHERE recver=?"), {kVisitor}),
             12);
 }
 
@@ -601,9 +606,24 @@ TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
   };
   const Case cases[] = {
       {"exactly 5 MB", false, exact, true, {}, {}},
-      {"one byte more", false, over, false, {}, QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。")},
-      {"one byte more to WeChat", true, over, false, {}, QStringLiteral("图片大小超过5M，不支持发送。")},
-      {"gone", false, folder + QStringLiteral("/missing.png"), false, QStringLiteral("图片已不存在！"), {}},
+      {"one byte more",
+       false,
+       over,
+       false,
+       {},
+       QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。")},
+      {"one byte more to WeChat",
+       true,
+       over,
+       false,
+       {},
+       QStringLiteral("图片大小超过5M，不支持发送。")},
+      {"gone",
+       false,
+       folder + QStringLiteral("/missing.png"),
+       false,
+       QStringLiteral("图片已不存在！"),
+       {}},
       {"empty", false, empty, false, QStringLiteral("不能为空图片！"), {}},
   };
   m_people.Person(kVisitor).m_nVisitorType = 1;
@@ -633,12 +653,13 @@ TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
 // emoticon and a picture, and a shake line, each legible in its colour.
 TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
   g_sharedPictures.emoticonCodes = {QStringLiteral("[/:微笑]")};
-  g_sharedPictures.emoticonFiles = {AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small/e01.png"))};
+  g_sharedPictures.emoticonFiles = {
+      AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small/e01.png"))};
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
-  window->AppendHistoryLine(QStringLiteral("bob  ") + FormatMessageTime(0, kNow - 60) +
-                                QStringLiteral("\r\n"),
-                            RGB(0, 0, 255), 200);
+  window->AppendHistoryLine(
+      QStringLiteral("bob  ") + FormatMessageTime(0, kNow - 60) + QStringLiteral("\r\n"),
+      RGB(0, 0, 255), 200);
   window->AppendStoredMessageBody(QStringLiteral("Lunch at noon? [/:微笑]"),
                                   QStringLiteral("0,0,0,0,200,0,宋体"));
   QImage picture(60, 40, QImage::Format_RGB32);

@@ -15,10 +15,12 @@
 #include <functional>
 
 #include "ChatCallFixture.h"
+#include "ChatCommands.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFileDialogs.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatMenus.h"
 #include "ChatRightTabs.h"
 #include "ContactViewWindowCalls.h"
@@ -529,7 +531,7 @@ TEST_F(ChatVoiceTest, VoiceSettingsSayTheyAreNotAvailable) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  EXPECT_TRUE(window->OnCommand(40112));
+  EXPECT_TRUE(window->Commands().OnCommand(40112));
   ASSERT_NE(window->NoShakeTip(), nullptr);
   EXPECT_TRUE(window->NoShakeTip()->isVisible());
   EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
@@ -550,10 +552,10 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("plan");
   file.close();
-  ASSERT_TRUE(window->SendFile(31, path, true));
-  window->FileCards().AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob, kAlice,
-                                          false, false);
-  ASSERT_EQ(window->FilePage().FileList()->GetCount(), 2);
+  ASSERT_TRUE(window->Files().SendFile(31, path, true));
+  window->Files().FileCards().AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob,
+                                                  kAlice, false, false);
+  ASSERT_EQ(window->Files().FilePage().FileList()->GetCount(), 2);
   window->VoiceCall().StartVoiceSession(true);
   ASSERT_NE(window->VoiceCall().Panel(), nullptr);
   ASSERT_FALSE(window->Element(kVoice)->m_bEnabled);
@@ -562,9 +564,9 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   m_windows.OnTempSessionRefused(window->GetSafeHwnd());
   EXPECT_TRUE(ViewText(window).endsWith(
       QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！")));
-  const std::vector<HTREEITEM> left = window->FilePage().FileList()->ItemsInOrder();
+  const std::vector<HTREEITEM> left = window->Files().FilePage().FileList()->ItemsInOrder();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(window->FilePage().FileList()->Record(left[0])->fileId, 32u);
+  EXPECT_EQ(window->Files().FilePage().FileList()->Record(left[0])->fileId, 32u);
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
   EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);

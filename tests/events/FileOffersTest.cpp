@@ -14,6 +14,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
 #include "ContactSettings.h"
@@ -146,8 +147,8 @@ class FileOffersTest : public PresenterFixture {
   // The newest item the hidden window of the peer keeps.
   const FileTransferItem* PendingItem(std::int32_t peer) {
     CChatDlg* window = WindowOf(peer);
-    if (!window || window->FileCards().PendingFileItems().empty()) return nullptr;
-    return window->FileCards().PendingFileItems().back().get();
+    if (!window || window->Files().FileCards().PendingFileItems().empty()) return nullptr;
+    return window->Files().FileCards().PendingFileItems().back().get();
   }
   // The states of the message-box items of the file id.
   std::vector<int> BoxStates(std::int32_t fileId) {
@@ -685,17 +686,17 @@ TEST_F(FileOffersTest, AShownWindowShowsTheOfferOnItsFilePage) {
   const HWND handle = ShownWindowOf(kBob);
   CChatDlg* window = m_chat.Window(handle);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->FilePage().FileList());
+  ASSERT_TRUE(window->Files().FilePage().FileList());
   const QImage before = Grab(window);
   m_offers.OnIncomingOffer(Offer(kBob, 11, QStringLiteral("季度计划.txt"), 123456));
   m_offers.OnIncomingOffer(std::make_unique<FolderOfferRecord>(FolderOfferRecord{
       static_cast<std::uint32_t>(kBob), kOwn, 12, 4u << 20, QStringLiteral("设计稿"), 0}));
   // Two offered cards, the offer's notice in the view, nothing boxed or tipped.
-  const auto items = window->FilePage().FileList()->ItemsInOrder();
+  const auto items = window->Files().FilePage().FileList()->ItemsInOrder();
   ASSERT_EQ(items.size(), 2u);
   QStringList names;
   for (HTREEITEM item : items) {
-    const FileTransferItem* record = window->FilePage().FileList()->Record(item);
+    const FileTransferItem* record = window->Files().FilePage().FileList()->Record(item);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->state, FileItemState::kOffered);
     names << record->fileName;
@@ -747,8 +748,8 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   CChatDlg* window = WindowOf(kBob);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(tips.hidden, QStringList{m_host.windows.FindSingleChatWindow(kBob)->key});
-  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 2u);
-  for (const auto& item : window->FileCards().PendingFileItems()) {
+  ASSERT_EQ(window->Files().FileCards().PendingFileItems().size(), 2u);
+  for (const auto& item : window->Files().FileCards().PendingFileItems()) {
     EXPECT_EQ(item->state, FileItemState::kRefusedByUser);
     EXPECT_EQ(item->live, 0);
   }
@@ -765,10 +766,11 @@ TEST_F(FileOffersTest, DismissingTheConversationRefusesWhatItsHiddenWindowHolds)
   EXPECT_FALSE(GetFileTransferList().Find(0, kCarol, 73, kOwn)->cancel.IsSet());
   const CChatDlg* carolWindow = m_chat.Window(shown);
   ASSERT_NE(carolWindow, nullptr);
-  ASSERT_EQ(carolWindow->FilePage().FileList()->ItemsInOrder().size(), 1u);
-  EXPECT_EQ(carolWindow->FilePage()
+  ASSERT_EQ(carolWindow->Files().FilePage().FileList()->ItemsInOrder().size(), 1u);
+  EXPECT_EQ(carolWindow->Files()
+                .FilePage()
                 .FileList()
-                ->Record(carolWindow->FilePage().FileList()->ItemsInOrder()[0])
+                ->Record(carolWindow->Files().FilePage().FileList()->ItemsInOrder()[0])
                 ->state,
             FileItemState::kOffered);
 }

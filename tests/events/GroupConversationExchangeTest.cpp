@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "ByteOrder.h"
+#include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatMenus.h"
@@ -389,7 +390,7 @@ TEST_F(GroupConversationExchange, AliceHandsAllHandsToBobAndStaysAnAdministrator
     const HTREEITEM item = ParticipantItem(window, kBob);
     ASSERT_NE(item, HTREEITEM{});
     window->MemberList()->SelectItem(item);
-    EXPECT_TRUE(window->OnCommand(step.command));
+    EXPECT_TRUE(window->Commands().OnCommand(step.command));
     ASSERT_TRUE(ApplyAnswerAndNotices(step.notices));
     EXPECT_TRUE(pane.Records().IsIdle(window->Conversation().GroupFields().localId));
     EXPECT_EQ(ParticipantLevels(window)[kAlice], step.aliceLevel);

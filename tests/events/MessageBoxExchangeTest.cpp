@@ -25,6 +25,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatRequests.h"
 #include "CommandNumbers.h"
 #include "ContactModelCalls.h"
@@ -379,12 +380,12 @@ TEST_F(MessageBoxExchange, AlicesMessageBoxListsBobsMessagesAndFileAndOpensOrDis
     // The window's item of the offer (waiting in the hidden window, on its file list once
     // shown): refused by "忽略全部", still offered when opened.
     const FileTransferItem* item = nullptr;
-    for (const auto& pending : chat->FileCards().PendingFileItems())
+    for (const auto& pending : chat->Files().FileCards().PendingFileItems())
       if (pending->fileId == fileId) item = pending.get();
-    if (chat->FilePage().FileList())
-      for (HTREEITEM shown : chat->FilePage().FileList()->ItemsInOrder())
-        if (chat->FilePage().FileList()->Record(shown)->fileId == fileId)
-          item = chat->FilePage().FileList()->Record(shown);
+    if (chat->Files().FilePage().FileList())
+      for (HTREEITEM shown : chat->Files().FilePage().FileList()->ItemsInOrder())
+        if (chat->Files().FilePage().FileList()->Record(shown)->fileId == fileId)
+          item = chat->Files().FilePage().FileList()->Record(shown);
     ASSERT_NE(item, nullptr);
     if (open) {
       EXPECT_EQ(item->state, FileItemState::kOffered);

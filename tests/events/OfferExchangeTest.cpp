@@ -21,6 +21,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRequests.h"
 #include "ChatWindowsForMainWindow.h"
@@ -178,8 +179,8 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->Conversation().State().created);
   // Two items, each with its target; one receiving entry (the later).
-  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 2u);
-  for (const auto& item : window->FileCards().PendingFileItems())
+  ASSERT_EQ(window->Files().FileCards().PendingFileItems().size(), 2u);
+  for (const auto& item : window->Files().FileCards().PendingFileItems())
     EXPECT_EQ(item->path, folder + QStringLiteral("a(1).txt"));
   ASSERT_TRUE(GetFileTransferList().Find(0, kBob, 21, kAlice));
   EXPECT_EQ(GetFileTransferList().Size(), 1u);
@@ -194,7 +195,7 @@ TEST_F(OfferExchange, BobsOffersReachAlicesHiddenWindowAndHisCancellationEndsThe
   ASSERT_TRUE(accepted);
   ASSERT_EQ(m_engine.files.size(), 1u);
   // The first offered item of the file takes the acceptance.
-  const FileTransferItem* item = window->FileCards().PendingFileItems().front().get();
+  const FileTransferItem* item = window->Files().FileCards().PendingFileItems().front().get();
   EXPECT_EQ(item->state, FileItemState::kRunning);
   // Bob cancels: the item shows it, and the thread's later progress changes nothing.
   bob.Send(CMDG_FILE_CANCEL, U32Body({kBob, kAlice, 21}));
@@ -246,8 +247,9 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   makeFile(base + QStringLiteral("/out/a.txt"), 2048);
   makeFile(base + QStringLiteral("/out/b.bin"), 1024);
   makeFile(base + QStringLiteral("/out/docs/inner/c.txt"), 1500);
-  window->OnDropFiles({base + QStringLiteral("/out/a.txt"), base + QStringLiteral("/out/docs"),
-                       base + QStringLiteral("/out/b.bin")});
+  window->Files().OnDropFiles({base + QStringLiteral("/out/a.txt"),
+                               base + QStringLiteral("/out/docs"),
+                               base + QStringLiteral("/out/b.bin")});
   std::vector<std::uint32_t> fileIds;
   for (int i = 0; i < 2; ++i) {
     const auto offer = bob.Receive(CMDG_FILE_REQUEST, 10000);
@@ -264,9 +266,9 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   // Three consecutive ids: the files first, then the folder.
   EXPECT_EQ(fileIds[0] + 1, fileIds[1]);
   EXPECT_EQ(fileIds[1] + 1, folderId);
-  ASSERT_EQ(window->FilePage().FileList()->GetCount(), 3);
-  for (HTREEITEM item : window->FilePage().FileList()->ItemsInOrder())
-    EXPECT_EQ(window->FilePage().FileList()->Record(item)->state, FileItemState::kOffered);
+  ASSERT_EQ(window->Files().FilePage().FileList()->GetCount(), 3);
+  for (HTREEITEM item : window->Files().FilePage().FileList()->ItemsInOrder())
+    EXPECT_EQ(window->Files().FilePage().FileList()->Record(item)->state, FileItemState::kOffered);
 
   for (std::uint32_t id : fileIds)
     bob.Send(CMDG_FILE_ACCEPT, U32Body({kAlice, kBob, id}));
@@ -275,8 +277,8 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
   ASSERT_EQ(m_engine.files.size(), 2u);
   ASSERT_EQ(m_engine.folders.size(), 1u);
   EXPECT_EQ(m_engine.folders[0]->folderId, folderId);
-  for (HTREEITEM item : window->FilePage().FileList()->ItemsInOrder())
-    EXPECT_EQ(window->FilePage().FileList()->Record(item)->state, FileItemState::kRunning);
+  for (HTREEITEM item : window->Files().FilePage().FileList()->ItemsInOrder())
+    EXPECT_EQ(window->Files().FilePage().FileList()->Record(item)->state, FileItemState::kRunning);
 
   // The transfers end as the engine's threads report them.
   for (std::uint32_t id : fileIds)
@@ -287,8 +289,8 @@ TEST_F(OfferExchange, FilesAndAFolderDroppedOnBobsWindowRunToTheirEndOnHisAccept
       GetMainWindowHandle(), kMsgFolderProgress, 0,
       std::make_unique<TransferProgress>(TransferProgress{1, kAlice, kBob, folderId, 100, 0, {}})));
   ASSERT_TRUE(DrainPostedMessages());
-  for (HTREEITEM item : window->FilePage().FileList()->ItemsInOrder())
-    EXPECT_EQ(window->FilePage().FileList()->Record(item)->state, FileItemState::kDone);
+  for (HTREEITEM item : window->Files().FilePage().FileList()->ItemsInOrder())
+    EXPECT_EQ(window->Files().FilePage().FileList()->Record(item)->state, FileItemState::kDone);
   for (std::uint32_t id : {fileIds[0], fileIds[1], folderId}) {
     EXPECT_EQ(
         SignedInAccount::QueryInt(
@@ -311,7 +313,7 @@ TEST_F(OfferExchange, IgnoringAllInTheMessageBoxRefusesBobsOfferAndBobIsTold) {
   ASSERT_TRUE(Settle(bob));
   CChatDlg* window = BobsWindow();
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->FileCards().PendingFileItems().size(), 1u);
+  ASSERT_EQ(window->Files().FileCards().PendingFileItems().size(), 1u);
   CGroupCheckRecords records;
   MessageBoxWindowHolder holder(m_events->Store(), records, m_host, m_incoming);
   holder.OpenOrRestore();
@@ -323,7 +325,8 @@ TEST_F(OfferExchange, IgnoringAllInTheMessageBoxRefusesBobsOfferAndBobIsTold) {
   ASSERT_TRUE(refused);
   ASSERT_GE(refused->BodySize(), 12u);
   EXPECT_EQ(LoadU32BE(refused->Body() + 8), 31u);
-  EXPECT_EQ(window->FileCards().PendingFileItems().front()->state, FileItemState::kRefusedByUser);
+  EXPECT_EQ(window->Files().FileCards().PendingFileItems().front()->state,
+            FileItemState::kRefusedByUser);
   EXPECT_TRUE(m_events->Store().Entries().empty());
   EXPECT_FALSE(holder.IsOpen());
   // Only one refusal went: everything alice sent has reached the service.
@@ -364,7 +367,7 @@ TEST_F(OfferExchange, AnOfflineFileLeftWhileAliceWasAwayWaitsInHerBoxAfterSignIn
   ASSERT_EQ(m_tips.fileOffers.size(), 1u);
   EXPECT_TRUE(m_tips.fileOffers[0].offer.offline);
   ASSERT_NE(BobsWindow(), nullptr);
-  EXPECT_EQ(BobsWindow()->FileCards().PendingFileItems().back()->offline, 1);
+  EXPECT_EQ(BobsWindow()->Files().FileCards().PendingFileItems().back()->offline, 1);
 }
 
 TEST_F(OfferExchange, BobsCallReachesAlicesHiddenWindowWithThePopUpAndTheSound) {

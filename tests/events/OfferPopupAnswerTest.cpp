@@ -10,6 +10,7 @@
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
@@ -71,7 +72,8 @@ class OfferPopupAnswerTest : public ::testing::Test {
     task->direction = 0;
     GetFileTransferList().Add(task);
     const QString path = m_dir.path() + QStringLiteral("/plan%1.txt").arg(fileId);
-    m_window->FileCards().AddIncomingFileItem(fileId, path, 4096, kBob, kAlice, false, false);
+    m_window->Files().FileCards().AddIncomingFileItem(fileId, path, 4096, kBob, kAlice, false,
+                                                      false);
     MsgBoxEntry fresh;
     fresh.type = 1;
     fresh.peerId = kBob;
@@ -91,8 +93,8 @@ class OfferPopupAnswerTest : public ::testing::Test {
     return offer;
   }
   FileTransferItem* Card(std::uint32_t fileId) const {
-    for (HTREEITEM item : m_window->FilePage().FileList()->ItemsInOrder()) {
-      FileTransferItem* record = m_window->FilePage().FileList()->Record(item);
+    for (HTREEITEM item : m_window->Files().FilePage().FileList()->ItemsInOrder()) {
+      FileTransferItem* record = m_window->Files().FilePage().FileList()->Record(item);
       if (record->fileId == fileId) return record;
     }
     return nullptr;
@@ -177,17 +179,17 @@ TEST_F(OfferPopupAnswerTest, ThePopupGoesWhenTheWindowAnswersItsOfferFirst) {
     Offer(++fileId);
     ASSERT_TRUE(tip.isVisible());
     const auto select = [&](std::uint32_t id) {
-      for (HTREEITEM item : m_window->FilePage().FileList()->ItemsInOrder())
-        if (m_window->FilePage().FileList()->Record(item)->fileId == id)
-          m_window->FilePage().FileList()->SelectItem(item);
+      for (HTREEITEM item : m_window->Files().FilePage().FileList()->ItemsInOrder())
+        if (m_window->Files().FilePage().FileList()->Record(item)->fileId == id)
+          m_window->Files().FilePage().FileList()->SelectItem(item);
     };
     // Another offer answered in the window leaves the pop-up.
     select(other);
-    m_window->FileCards().RunFileButton(FileButton::kRefuse);
+    m_window->Files().FileCards().RunFileButton(FileButton::kRefuse);
     EXPECT_EQ(Card(other)->state, FileItemState::kRefusedByUser);
     EXPECT_TRUE(tip.isVisible());
     select(fileId);
-    m_window->FileCards().RunFileButton(c.word);
+    m_window->Files().FileCards().RunFileButton(c.word);
     EXPECT_NE(Card(fileId)->state, FileItemState::kOffered);
     EXPECT_FALSE(tip.isVisible());
   }

@@ -34,6 +34,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
 #include "ChatFilePage.h"
+#include "ChatFiles.h"
 #include "ChatRemoteAssist.h"
 #include "Clock.h"
 #include "ColMainDlg.h"
@@ -742,7 +743,7 @@ void ScriptedClient::PrintLines() {
 }
 
 void ScriptedClient::PrintFiles() {
-  CFileControl* list = m_window->FilePage().FileList();
+  CFileControl* list = m_window->Files().FilePage().FileList();
   for (HTREEITEM item : list ? list->ItemsInOrder() : std::vector<HTREEITEM>{}) {
     const FileTransferItem* r = list->Record(item);
     if (!r) continue;
@@ -755,14 +756,14 @@ void ScriptedClient::PrintFiles() {
 }
 
 bool ScriptedClient::PressFileButton(std::uint32_t fileId, int code) {
-  CFileControl* list = m_window->FilePage().FileList();
+  CFileControl* list = m_window->Files().FilePage().FileList();
   if (!list) return false;
   for (HTREEITEM item : list->ItemsInOrder()) {
     const FileTransferItem* r = list->Record(item);
     if (!r || r->fileId != fileId) continue;
     list->SelectItem(item);
     PostedPayload word(std::make_unique<FileCardWord>(FileCardWord{code}));
-    m_window->OnFileButton(reinterpret_cast<WPARAM>(list), reinterpret_cast<LPARAM>(&word));
+    m_window->Files().OnFileButton(reinterpret_cast<WPARAM>(list), reinterpret_cast<LPARAM>(&word));
     return true;
   }
   return false;

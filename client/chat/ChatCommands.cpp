@@ -1,11 +1,14 @@
-// The conversation window's menu commands: which participant menu the selection asks for (a
-// public group's member menu by the user's and the member's level), the send-key menu, and what
-// each command id of the window's menus does; the participants' own commands go to their
-// menus (ChatParticipantMenus). Ids the window does not know go to the base.
+// The menu commands of a conversation window, each carried out by the part it belongs to.
+
+#include "ChatCommands.h"
+
+#include <QWidget>
+
+#include <algorithm>
 
 #include "BCMenu.h"
-#include "ChatDlg.h"
-#include "ChatElementIds.h"
+#include "ChatConversation.h"
+#include "ChatFiles.h"
 #include "ChatGroupTransfers.h"
 #include "ChatLogStatements.h"
 #include "ChatMenus.h"
@@ -15,48 +18,66 @@
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
+#include "ChatVoiceCall.h"
 #include "ContactGroupStore.h"
 #include "UserSetup.h"
 #include "contactviews/bridges/GroupWindows.h"
 #include "contactviews/panes/PublicGroupList.h"
-#include "contactviews/trees/UserList.h"
 
 using ChatMenus::Command;
 
-std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
-  if (!m_memberList) return std::nullopt;
-  if (m_participants->SelectedAll().size() >= 2) return ChatMenus::SelectionMenu();
-  const ContactInfo* member = m_participants->Selected();
+ChatCommands::ChatCommands(QWidget& window, ChatConversation& chat,
+                           const ChatParticipants& participants,
+                           ChatParticipantMenus& participantMenus, ChatPublicGroup& publicGroup,
+                           ChatRightTabs& rightTabs, ChatPictures& pictures, ChatFiles& files,
+                           ChatVoiceCall& voiceCall, ChatRemoteAssist& remoteAssist,
+                           WindowCalls calls)
+    : m_window(window),
+      m_chat(chat),
+      m_participants(participants),
+      m_participantMenus(participantMenus),
+      m_publicGroup(publicGroup),
+      m_rightTabs(rightTabs),
+      m_pictures(pictures),
+      m_files(files),
+      m_voiceCall(voiceCall),
+      m_remoteAssist(remoteAssist),
+      m_calls(std::move(calls)) {}
+
+std::optional<PaneMenu> ChatCommands::ParticipantMenuHere() {
+  if (!m_calls.hasMemberList()) return std::nullopt;
+  if (m_participants.SelectedAll().size() >= 2) return ChatMenus::SelectionMenu();
+  const ContactInfo* member = m_participants.Selected();
   if (!member || member->m_nType != 2) return std::nullopt;
   const bool online = member->m_nState != 0 || member->m_nPhoneState != 0;
   if (m_chat.Kind() == ChatKind::PublicGroup) {
     ChatMenus::GroupMemberFacts facts;
-    facts.userLevel = m_publicGroup->OwnGroupLevel();
+    facts.userLevel = m_publicGroup.OwnGroupLevel();
     facts.memberLevel = member->m_nMemberLevel;
-    facts.signedIn = SignedIn();
+    facts.signedIn = m_calls.signedIn();
     facts.memberOnline = online;
-    facts.voiceHost = m_voiceCall->Panel() && m_voiceCall->Panel()->fields.initiator;
+    facts.voiceHost = m_voiceCall.Panel() && m_voiceCall.Panel()->fields.initiator;
     return ChatMenus::GroupMemberMenu(facts);
   }
   ChatMenus::ParticipantFacts facts;
   facts.canReceiveFiles = online;
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
-  facts.voiceHost = m_voiceCall->Panel() && m_voiceCall->Panel()->fields.initiator;
+  facts.voiceHost = m_voiceCall.Panel() && m_voiceCall.Panel()->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
 }
 
-void CChatDlg::ShowSendKeyMenu() {
-  CExControl* arrow = Element(ChatElement::kSendKey);
+void ChatCommands::ShowSendKeyMenu() {
+  const std::optional<QRect> arrow = m_calls.sendKeyArrow();
   if (!arrow) return;
   const std::unique_ptr<BCMenu> shown =
       BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
-  const QRect rect = arrow->ClientRect();
-  const QPoint at = mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
+  const QRect rect = *arrow;
+  const QPoint at = m_window.mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
   // The chosen command comes back to the window as WM_COMMAND.
-  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
+  TrackSkinPopupMenuAt(at.x(), at.y(), &m_window, shown.get());
 }
 
-std::int32_t CChatDlg::CacheMultiLogId() {
+std::int32_t ChatCommands::CacheMultiLogId() {
   if (m_chat.MultiLogId() == -1 && m_chat.Kind() == ChatKind::MultiPerson) {
     const std::int32_t found = FindMultiLogId(m_chat.CreatorId(), m_chat.ChatId());
     if (found > 0) m_chat.SetMultiLogId(found);
@@ -64,10 +85,10 @@ std::int32_t CChatDlg::CacheMultiLogId() {
   return m_chat.MultiLogId();
 }
 
-void CChatDlg::RemoveSelectedParticipant() {
+void ChatCommands::RemoveSelectedParticipant() {
   // A conversation that has started keeps its participants.
   if (CacheMultiLogId() != -1) return;
-  const ContactInfo* member = m_participants->Selected();
+  const ContactInfo* member = m_participants.Selected();
   if (!member) return;
   const std::int32_t id = member->m_nId;
   std::vector<std::int32_t> ids = m_chat.MemberIds();
@@ -76,24 +97,17 @@ void CChatDlg::RemoveSelectedParticipant() {
       ids.erase(found);
   }
   m_chat.SetMemberIds(std::move(ids));
-  FillMemberTree();
-  UpdateTitle();
+  m_calls.fillMemberTree();
+  m_calls.updateTitle();
   // A contact group bound to a conversation the user started no longer holds its people.
   if (m_chat.CreatorId() == m_chat.OwnId())
     ContactGroupStore::ClearChat(static_cast<std::uint32_t>(m_chat.ChatId()));
 }
 
-LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
-  const COwnerDrawTree* list = m_memberList;
-  if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
-  m_participantMenus->OpenSelected();
-  return 0;
-}
-
-bool CChatDlg::OnCommand(UINT id) {
+bool ChatCommands::OnCommand(UINT id) {
   const ChatMenus::CommandChoice choice =
-      ChatMenus::ResolveCommand(id, m_participantMenus->ContactGroupCount());
-  if (m_participantMenus->Run(choice)) return true;
+      ChatMenus::ResolveCommand(id, m_participantMenus.ContactGroupCount());
+  if (m_participantMenus.Run(choice)) return true;
   UserSetup& setup = UserSetup::Instance();
   switch (choice.command) {
     case Command::Base:
@@ -116,10 +130,10 @@ bool CChatDlg::OnCommand(UINT id) {
     case Command::TransferOwner:
     case Command::RevokeAdmin:
     case Command::GrantAdmin:
-      m_publicGroup->RunGroupMemberCommand(choice.command);
+      m_publicGroup.RunGroupMemberCommand(choice.command);
       break;
     case Command::InviteToGroup:
-      m_publicGroup->InviteToGroup();
+      m_publicGroup.InviteToGroup();
       break;
     case Command::DismissGroup:
     case Command::QuitGroup:
@@ -133,44 +147,44 @@ bool CChatDlg::OnCommand(UINT id) {
       }
       break;
     case Command::History:
-      m_rightTabs->OpenHistory(1);
+      m_rightTabs.OpenHistory(1);
       break;
     case Command::MessageManager:
-      m_rightTabs->OpenHistory(2);
+      m_rightTabs.OpenHistory(2);
       break;
     case Command::Capture:
-      m_pictures->CaptureSoon();
+      m_pictures.CaptureSoon();
       break;
     case Command::SendFiles:
-      ChooseAndSendFiles();
+      m_files.ChooseAndSendFiles();
       break;
     case Command::SendFolder:
-      ChooseAndSendFolder();
+      m_files.ChooseAndSendFolder();
       break;
     case Command::SendOfflineFiles:
-      ChooseAndSendOfflineFiles();
+      m_files.ChooseAndSendOfflineFiles();
       break;
     case Command::TransferTree:
-      m_groupTransfers->OnTransferCommand(static_cast<int>(id));
+      m_files.GroupTransfers().OnTransferCommand(static_cast<int>(id));
       break;
     case Command::Voice:
-      m_voiceCall->StartVoiceSession(true);
+      m_voiceCall.StartVoiceSession(true);
       break;
     case Command::VoiceMeeting:
-      m_voiceCall->StartMultiVoice();
+      m_voiceCall.StartMultiVoice();
       break;
     case Command::VoiceSettings:
-      m_voiceCall->OpenVoiceSettings();
+      m_voiceCall.OpenVoiceSettings();
       break;
     case Command::InviteToVoice:
-      if (const ContactInfo* member = m_participants->Selected(); member && member->m_nType == 2)
-        m_voiceCall->InviteToMeeting(member->m_nId);
+      if (const ContactInfo* member = m_participants.Selected(); member && member->m_nType == 2)
+        m_voiceCall.InviteToMeeting(member->m_nId);
       break;
     case Command::RequestRemoteControl:
-      m_remoteAssist->RequestRemoteControl();
+      m_remoteAssist.RequestRemoteControl();
       break;
     case Command::InviteRemoteAssist:
-      m_remoteAssist->InviteRemoteAssist();
+      m_remoteAssist.InviteRemoteAssist();
       break;
     case Command::GroupData:
       if (CPublicGroupList* pane = GroupWindows::PublicGroups();
@@ -181,8 +195,4 @@ bool CChatDlg::OnCommand(UINT id) {
       break;
   }
   return true;
-}
-
-LRESULT CChatDlg::OnCommandMessage(WPARAM wParam, LPARAM) {
-  return OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
 }

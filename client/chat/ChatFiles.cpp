@@ -1,6 +1,9 @@
-// Sending files and folders from a conversation window: the checks that refuse a send, the
-// drop, paste and chooser paths, the file ids, and for each kind of send what goes into the
-// lists, which requests go to the service and which upload jobs start.
+// The files of a conversation window: the parts that show and run its transfers, and the
+// sending of files and folders (the checks that refuse a send, the drop, paste and chooser
+// paths, the file ids, and for each kind of send what goes into the lists, which requests go to
+// the service and which upload jobs start).
+
+#include "ChatFiles.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -16,20 +19,13 @@
 
 #include "BCMenu.h"
 #include "ChatClock.h"
-#include "ChatDlg.h"
-#include "ChatElementIds.h"
-#include "ChatFileCards.h"
+#include "ChatConversation.h"
 #include "ChatFileDialogs.h"
-#include "ChatFilePage.h"
-#include "ChatFileResults.h"
 #include "ChatFont.h"
-#include "ChatGroupTransfers.h"
-#include "ChatMembership.h"
+#include "ChatKind.h"
 #include "ChatParticipants.h"
 #include "ChatPromptDialogs.h"
 #include "ChatRequests.h"
-#include "ChatSendRight.h"
-#include "ChatVisitorReplies.h"
 #include "ContactDirectory.h"
 #include "FileControl.h"
 #include "FileIdCounter.h"
@@ -148,39 +144,58 @@ std::vector<std::pair<std::int32_t, std::int32_t>> UnansweredMembers(
 
 }  // namespace
 
-std::int64_t CChatDlg::FileIdBatchStart(int offset) {
+ChatFiles::ChatFiles(CWnd& window, ChatConversation& chat, const ChatParticipants& participants,
+                     WindowCalls calls)
+    : m_window(window),
+      m_chat(chat),
+      m_participants(participants),
+      m_calls(std::move(calls)),
+      m_fileResults(chat),
+      m_groupTransfers(window, chat, m_fileResults, [this] { m_filePage.AfterTreeRemoval(); }),
+      m_fileCards(
+          window, chat,
+          ChatFileCards::WindowCalls{m_calls.tip, m_calls.line, [this] { m_filePage.Show(); },
+                                     [this] { m_filePage.AfterListRemoval(); },
+                                     m_calls.showAndActivate, m_calls.signedIn}),
+      m_filePage(window, chat, m_fileCards, m_groupTransfers, m_calls.page) {}
+
+std::uint32_t ChatFiles::OwnId() const {
+  return static_cast<std::uint32_t>(m_chat.OwnId());
+}
+
+std::int64_t ChatFiles::FileIdBatchStart(int offset) {
   const std::int64_t now = ChatClock::Now() + offset;
   const auto counter = static_cast<std::int64_t>(FileIdCounter::Value());
   return counter >= now ? counter + 1 : now;
 }
 
-std::uint32_t CChatDlg::TakeFileId(std::int64_t batchStart, int index) {
+std::uint32_t ChatFiles::TakeFileId(std::int64_t batchStart, int index) {
   const std::int64_t id = batchStart + index;
   if (static_cast<std::uint64_t>(id) > FileIdCounter::Value())
     FileIdCounter::Set(static_cast<std::uint64_t>(id));
   return static_cast<std::uint32_t>(id);
 }
 
-bool CChatDlg::CanSendFiles() {
-  if (!m_visitorReplies->Replyable()) return false;
+bool ChatFiles::CanSendFiles() {
+  if (!m_calls.replyable()) return false;
   const std::int32_t visitorType = m_chat.VisitorType();
   if (m_chat.Kind() == ChatKind::Visitor && (visitorType == 1 || visitorType == 2)) {
-    AppendNotice(QStringLiteral("不支持向微信用户、移动网站用户发文件！\r\n"));
+    m_calls.notice(QStringLiteral("不支持向微信用户、移动网站用户发文件！\r\n"));
     return false;
   }
   if (LoginResultCode.load() == kSendingDisabled) {
-    AppendNotice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
+    m_calls.notice(QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！\r\n"));
     return false;
   }
-  ChatPromptDialogs prompts(this);
-  if (!SignedIn()) {
+  ChatPromptDialogs prompts(&m_window);
+  if (!m_calls.signedIn()) {
     prompts.Ask(QStringLiteral("您还未登录！"), QStringLiteral("提示"), 1);
     return false;
   }
   if (m_chat.State().left) return false;
-  const std::vector<ContactInfo> records = m_participants->Records();
+  const std::vector<ContactInfo> records = m_participants.Records();
   if (records.size() < 2) {
-    m_membership->OfferInvitation(2);
+    m_calls.offerInvitation();
     return false;
   }
   if (IsSessionReady()) return true;
@@ -197,29 +212,28 @@ bool CChatDlg::CanSendFiles() {
   return false;
 }
 
-// True when the send may go on; the barred receivers are named in a notice and left out.
-static bool SendRightAllows(CChatDlg& window, bool& anyAllowed) {
-  anyAllowed = !window.SendRight().Barred(true);
+bool ChatFiles::SendRightAllows(bool& anyAllowed) {
+  anyAllowed = !m_calls.filesBarred();
   return anyAllowed;
 }
 
-void CChatDlg::OnDropFiles(const QStringList& paths) {
+void ChatFiles::OnDropFiles(const QStringList& paths) {
   bool any = false;
-  if (!CanSendFiles() || !SendRightAllows(*this, any)) {
-    if (!any && m_input) m_input->setFocus();
+  if (!CanSendFiles() || !SendRightAllows(any)) {
+    if (!any) m_calls.focusInput();
     return;
   }
-  raise();
-  activateWindow();
+  m_window.raise();
+  m_window.activateWindow();
   SendDroppedPaths(paths);
 }
 
-int CChatDlg::OnPasteFiles(const QStringList& paths) {
+int ChatFiles::OnPasteFiles(const QStringList& paths) {
   const std::int32_t visitorType = m_chat.VisitorType();
   if (m_chat.Kind() == ChatKind::Visitor && visitorType != 3 && visitorType != 4) return 1;
   bool any = false;
-  if (!CanSendFiles() || !SendRightAllows(*this, any)) {
-    if (!any && m_input) m_input->setFocus();
+  if (!CanSendFiles() || !SendRightAllows(any)) {
+    if (!any) m_calls.focusInput();
     return 0;
   }
   if (paths.isEmpty()) return 0;
@@ -227,7 +241,15 @@ int CChatDlg::OnPasteFiles(const QStringList& paths) {
   return 0;
 }
 
-LRESULT CChatDlg::OnPasteFilesMessage(WPARAM, LPARAM) {
+LRESULT ChatFiles::OnFileButton(WPARAM wParam, LPARAM lParam) {
+  const std::unique_ptr<FileCardWord> word = kMsgFileButton.Take(lParam);
+  const COwnerDrawTree* list = m_filePage.FileList();
+  if (list && wParam == reinterpret_cast<WPARAM>(list) && word)
+    m_fileCards.RunFileButton(word->code);
+  return 0;
+}
+
+LRESULT ChatFiles::OnPasteFilesMessage(WPARAM, LPARAM) {
   QStringList paths;
   if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
     for (const QUrl& url : data->urls())
@@ -236,7 +258,7 @@ LRESULT CChatDlg::OnPasteFilesMessage(WPARAM, LPARAM) {
   return OnPasteFiles(paths);
 }
 
-void CChatDlg::SendDroppedPaths(const QStringList& paths) {
+void ChatFiles::SendDroppedPaths(const QStringList& paths) {
   QStringList files;
   QStringList folders;
   for (const QString& path : paths)
@@ -247,7 +269,7 @@ void CChatDlg::SendDroppedPaths(const QStringList& paths) {
   for (int i = 0; i < files.size(); ++i) {
     const QFileInfo info(files[i]);
     if (!info.isFile() || info.size() == 0) {
-      AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(files[i])));
+      m_calls.notice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(files[i])));
       continue;
     }
     const std::uint32_t id = TakeFileId(start, i);
@@ -259,13 +281,13 @@ void CChatDlg::SendDroppedPaths(const QStringList& paths) {
     const std::uint32_t id = TakeFileId(static_cast<std::int64_t>(FileIdCounter::Value()), 1);
     if (SendFolder(id, folder, true)) sent = true;
   }
-  if (sent) m_filePage->Show();
+  if (sent) m_filePage.Show();
 }
 
-void CChatDlg::SendFileList(const std::vector<QString>& files,
-                            const std::vector<QString>& folders) {
+void ChatFiles::SendFileList(const std::vector<QString>& files,
+                             const std::vector<QString>& folders) {
   bool any = false;
-  if (!SendRightAllows(*this, any)) return;
+  if (!SendRightAllows(any)) return;
   const std::int64_t start = FileIdBatchStart(1);
   bool tell = true;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -279,21 +301,21 @@ void CChatDlg::SendFileList(const std::vector<QString>& files,
   }
 }
 
-void CChatDlg::ShowSendFileMenu() {
+void ChatFiles::ShowSendFileMenu() {
   const std::int32_t visitorType = m_chat.VisitorType();
   if (m_chat.Kind() == ChatKind::Visitor && (visitorType == 3 || visitorType == 4)) {
     ChooseAndSendOfflineFiles();
     return;
   }
-  CExControl* button = Element(ChatElement::kSendFile);
+  const std::optional<QRect> button = m_calls.sendFileButton();
   if (!button) return;
-  const QRect rect = button->ClientRect();
-  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  const QRect rect = *button;
+  const QPoint cursor = m_window.mapFromGlobal(QCursor::pos());
   if (cursor.x() < rect.right() - 14 || !rect.contains(cursor)) {
     ChooseAndSendFiles();
     return;
   }
-  BCMenu menu(this);
+  BCMenu menu(&m_window);
   menu.AppendODMenu(QStringLiteral("发送文件"), 0, 40015);
   menu.MenuIconMap[40015] = 17;
   menu.AppendODMenu(QStringLiteral("发送离线文件"), 0, 40035);
@@ -301,9 +323,9 @@ void CChatDlg::ShowSendFileMenu() {
     menu.AppendODMenu(QStringLiteral("发送文件夹"), 0, 40016);
     menu.MenuIconMap[40016] = 28;
   }
-  const QPoint at = mapToGlobal(rect.bottomLeft() + QPoint(0, 3));
+  const QPoint at = m_window.mapToGlobal(rect.bottomLeft() + QPoint(0, 3));
   // The file list owns the menu, so the choice comes back here and is not posted too.
-  switch (TrackSkinPopupMenuAt(at.x(), at.y(), m_filePage->FileList(), &menu)) {
+  switch (TrackSkinPopupMenuAt(at.x(), at.y(), m_filePage.FileList(), &menu)) {
     case 40015:
       ChooseAndSendFiles();
       break;
@@ -318,36 +340,36 @@ void CChatDlg::ShowSendFileMenu() {
   }
 }
 
-void CChatDlg::ChooseAndSendFiles() {
+void ChatFiles::ChooseAndSendFiles() {
   ChooseFilesAndSend(false);
 }
 
-void CChatDlg::ChooseAndSendOfflineFiles() {
+void ChatFiles::ChooseAndSendOfflineFiles() {
   ChooseFilesAndSend(true);
 }
 
-void CChatDlg::ChooseFilesAndSend(bool offline) {
+void ChatFiles::ChooseFilesAndSend(bool offline) {
   if (m_choosingFiles || !CanSendFiles()) return;
   if (offline && !IsSessionReady()) return;
   bool any = false;
-  if (!SendRightAllows(*this, any)) {
-    if (m_input) m_input->setFocus();
+  if (!SendRightAllows(any)) {
+    m_calls.focusInput();
     return;
   }
   m_choosingFiles = true;
-  const QStringList chosen = ChatFileDialogs::Current().ChooseFiles(this);
+  const QStringList chosen = ChatFileDialogs::Current().ChooseFiles(&m_window);
   m_choosingFiles = false;
-  ChatPromptDialogs prompts(this);
+  ChatPromptDialogs prompts(&m_window);
   for (const QString& path : chosen) {
     const QFileInfo info(path);
     if (!info.isFile()) {
       prompts.Ask(QStringLiteral("文件不存在！"), QStringLiteral("提示"), 1);
-      if (m_input) m_input->setFocus();
+      m_calls.focusInput();
       return;
     }
     if (info.size() == 0) {
       prompts.Ask(QStringLiteral("不能传空文件！"), QStringLiteral("提示"), 1);
-      if (m_input) m_input->setFocus();
+      m_calls.focusInput();
       return;
     }
   }
@@ -364,85 +386,85 @@ void CChatDlg::ChooseFilesAndSend(bool offline) {
       SendSingleFile(size, id, chosen[i]);
     }
   }
-  if (!chosen.isEmpty()) m_filePage->Show();
-  if (m_input) m_input->setFocus();
+  if (!chosen.isEmpty()) m_filePage.Show();
+  m_calls.focusInput();
 }
 
-void CChatDlg::ChooseAndSendFolder() {
+void ChatFiles::ChooseAndSendFolder() {
   if (m_choosingFiles || !CanSendFiles()) return;
   bool any = false;
-  if (!SendRightAllows(*this, any)) return;
+  if (!SendRightAllows(any)) return;
   m_choosingFiles = true;
   const QString chosen =
-      ChatFileDialogs::Current().ChooseFolder(this, QStringLiteral("请选择您要发送的文件夹"));
+      ChatFileDialogs::Current().ChooseFolder(&m_window, QStringLiteral("请选择您要发送的文件夹"));
   m_choosingFiles = false;
   if (chosen.isEmpty()) return;
   SendFolder(TakeFileId(FileIdBatchStart(1), 0), chosen, true);
 }
 
-bool CChatDlg::SendFile(std::uint32_t fileId, const QString& path, bool showRefusals) {
+bool ChatFiles::SendFile(std::uint32_t fileId, const QString& path, bool showRefusals) {
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (!IsSessionReady() && !group) {
     const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
     if (peer.m_nState == 0) {
-      if (showRefusals) AppendNotice(QStringLiteral("对方不在线，不能发送！\r\n"));
+      if (showRefusals) m_calls.notice(QStringLiteral("对方不在线，不能发送！\r\n"));
       return false;
     }
   }
   const QFileInfo info(path);
   if (!info.isFile() || info.size() == 0) {
-    AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
+    m_calls.notice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
     return false;
   }
   group ? SendMultiFile(info.size(), fileId, path, false)
         : SendSingleFile(info.size(), fileId, path);
-  m_filePage->Show();
+  m_filePage.Show();
   return true;
 }
 
-bool CChatDlg::SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals) {
+bool ChatFiles::SendFolder(std::uint32_t folderId, const QString& path, bool showRefusals) {
   if (m_chat.Kind() == ChatKind::Visitor) return false;
   const bool group = ChatSizes::IsGroupKind(m_chat.Kind());
   if (group) {
     bool online = false;
-    for (const ContactInfo& c : m_participants->Records())
+    for (const ContactInfo& c : m_participants.Records())
       if (c.m_nId != m_chat.OwnId() && c.m_nState != 0) online = true;
     if (!online) {
       if (showRefusals)
-        AppendNotice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
+        m_calls.notice(QStringLiteral("由于目前没有电脑在线成员，不能发送文件夹！\r\n"));
       return false;
     }
   } else {
     const ContactInfo peer = Contact(static_cast<std::uint32_t>(m_chat.PeerId()));
     if (peer.m_nState == 0) {
       if (showRefusals) {
-        AppendNotice(peer.m_nPhoneState != 0
-                         ? QStringLiteral("对方用手机登录，不能接收文件夹！\r\n")
-                         : QStringLiteral("对方不在线，不能发送文件夹！\r\n"));
+        m_calls.notice(peer.m_nPhoneState != 0
+                           ? QStringLiteral("对方用手机登录，不能接收文件夹！\r\n")
+                           : QStringLiteral("对方不在线，不能发送文件夹！\r\n"));
       }
       return false;
     }
   }
   const QString folder = QDir::cleanPath(path);
   if (folder == u"/" || folder.isEmpty()) {
-    if (showRefusals) AppendNotice(QStringLiteral("不支持根目录发送，请重新选择文件夹！\r\n"));
+    if (showRefusals) m_calls.notice(QStringLiteral("不支持根目录发送，请重新选择文件夹！\r\n"));
     return false;
   }
   const std::int64_t size = FolderSize(folder);
   if (size > kMaxFolderBytes) {
-    AppendNotice(QStringLiteral("“%1”文件夹超过8G，无法发送\r\n").arg(PathBaseName(folder)));
+    m_calls.notice(QStringLiteral("“%1”文件夹超过8G，无法发送\r\n").arg(PathBaseName(folder)));
     return false;
   }
   if (size == 0) {
-    AppendNotice(QStringLiteral("“%1”文件夹为空，无法发送\r\n").arg(PathBaseName(folder)));
+    m_calls.notice(QStringLiteral("“%1”文件夹为空，无法发送\r\n").arg(PathBaseName(folder)));
     return false;
   }
   group ? SendMultiFolder(size, folderId, folder) : SendSingleFolder(size, folderId, folder);
-  m_filePage->Show();
+  m_filePage.Show();
   return true;
 }
 
-void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
+void ChatFiles::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
   const std::uint32_t own = OwnId();
   const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
   const std::int32_t visitorType = m_chat.VisitorType();
@@ -452,27 +474,28 @@ void CChatDlg::SendSingleFile(std::int64_t size, std::uint32_t fileId, const QSt
     const ContactInfo peer = Contact(peerId);
     if ((peer.m_nState == 1 || peer.m_nState == 2) && peer.m_nPhoneState == 2 &&
         m_chat.State().created)
-      ShowNoShakeTip(QStringLiteral("对方手机电脑同时在线，可选择发送离线文件给手机。"));
+      m_calls.tip(QStringLiteral("对方手机电脑同时在线，可选择发送离线文件给手机。"));
     if (peer.m_nState == 0 || appVisitor) {
       SendSingleOfflineFile(size, fileId, path);
       return;
     }
   }
   if (!SendFileRequest(path, own, peerId, fileId)) {
-    AppendNotice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
+    m_calls.notice(QStringLiteral("“%1”文件为空，无法发送\r\n").arg(PathBaseName(path)));
     return;
   }
   GetFileTransferList().Add(NewFileTask(own, peerId, fileId, size, path));
   auto record = OutgoingItem(own, peerId, fileId, size, path);
   record->icon = FileTypeIcon(path);
-  m_fileCards->InsertFileItem(std::move(record));
+  m_fileCards.InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 
-void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, const QString& path) {
+void ChatFiles::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId,
+                                      const QString& path) {
   if (!IsSessionReady()) {
-    ChatPromptDialogs(this).Ask(QStringLiteral("离线文件传输服务器不存在！"),
-                                QStringLiteral("提示"), 0);
+    ChatPromptDialogs(&m_window).Ask(QStringLiteral("离线文件传输服务器不存在！"),
+                                     QStringLiteral("提示"), 0);
     return;
   }
   const std::uint32_t own = OwnId();
@@ -482,13 +505,13 @@ void CChatDlg::SendSingleOfflineFile(std::int64_t size, std::uint32_t fileId, co
   record->state = FileItemState::kRunning;
   record->offline = 1;
   record->icon = FileTypeIcon(path);
-  m_fileCards->InsertFileItem(std::move(record));
+  m_fileCards.InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
   StartOfflineUpload(own, fileId, size, path, {peerId});
 }
 
-HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
-                                    bool folder) {
+HTREEITEM ChatFiles::AddTransferFile(std::uint32_t fileId, std::int64_t size, const QString& path,
+                                     bool folder) {
   m_chat.State().noTransferYet = false;
   MultiFileNode root;
   root.fileId = fileId;
@@ -497,22 +520,22 @@ HTREEITEM CChatDlg::AddTransferFile(std::uint32_t fileId, std::int64_t size, con
   root.isFolder = folder ? 1 : 0;
   const QString offlineGroup =
       !folder && IsSessionReady() ? QStringLiteral("发送离线文件") : QStringLiteral("未发送");
-  return m_filePage->TransferTree()->AddFile(root, FileCaption(path, size), offlineGroup);
+  return m_filePage.TransferTree()->AddFile(root, FileCaption(path, size), offlineGroup);
 }
 
-std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddTreeReceivers(
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> ChatFiles::AddTreeReceivers(
     HTREEITEM root, bool allOffline) {
   // Only the members the service lets the user send files to.
   const std::vector<std::int32_t> permitted = CheckSendPermission(m_chat.Members(), true).allowed;
   const std::unordered_set<std::int32_t> allowed(permitted.begin(), permitted.end());
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> receivers;
-  for (const ContactInfo& member : m_participants->Records()) {
+  for (const ContactInfo& member : m_participants.Records()) {
     if (member.m_nId == m_chat.OwnId()) continue;
     if (!allowed.contains(member.m_nId)) continue;
     const auto id = static_cast<std::uint32_t>(member.m_nId);
     const bool isOnline = member.m_nState != 0 && !allOffline;
-    m_filePage->TransferTree()->AddReceiver(
-        m_filePage->TransferTree()->Group(
+    m_filePage.TransferTree()->AddReceiver(
+        m_filePage.TransferTree()->Group(
             root, isOnline ? TransferGroup::kWaiting : TransferGroup::kOffline),
         member.m_strName, isOnline ? TransferImage::kOnline : TransferImage::kOffline, id);
     (isOnline ? receivers.first : receivers.second).push_back(id);
@@ -520,9 +543,9 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> CChatDlg::AddT
   return receivers;
 }
 
-void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path,
-                             bool offline) {
-  if (!m_filePage->TransferTree()) return;
+void ChatFiles::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QString& path,
+                              bool offline) {
+  if (!m_filePage.TransferTree()) return;
   const std::uint32_t own = OwnId();
   const bool serverKnown = IsSessionReady();
   const HTREEITEM root = AddTransferFile(fileId, size, path, false);
@@ -532,11 +555,11 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
     GetFileTransferList().Add(InConversation(NewFileTask(own, id, fileId, size, path), m_chat));
   if (!serverKnown) {
     TellOfflineMembers(
-        own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+        own, FontRecordOf(m_calls.font(), false).ToBytes(), offlineIds,
         QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
-    SendFileNotice(online, m_groupTransfers->MemberListWithOwn(), path, fileId,
+    SendFileNotice(online, m_groupTransfers.MemberListWithOwn(), path, fileId,
                    static_cast<std::uint32_t>(m_chat.CreatorId()),
                    static_cast<std::uint32_t>(m_chat.ChatId()), own);
   }
@@ -554,13 +577,13 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
   if (serverKnown && !offlineIds.empty()) {
     GetFileTransferList().Add(InConversation(NewFileTask(own, 0, fileId, size, path), m_chat));
     StartOfflineUpload(own, fileId, size, path, offlineIds);
-    m_groupTransfers->AddOfflineReceivers(fileId, offlineIds);
+    m_groupTransfers.AddOfflineReceivers(fileId, offlineIds);
   }
-  m_groupTransfers->RefreshAllFileGroups();
-  if (rowId != 0) m_fileResults->Add(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
+  m_groupTransfers.RefreshAllFileGroups();
+  if (rowId != 0) m_fileResults.Add(fileId, rowId, caption, UnansweredMembers(m_chat.Members()));
 }
 
-void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
+void ChatFiles::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
   const std::uint32_t own = OwnId();
   const auto peerId = static_cast<std::uint32_t>(m_chat.PeerId());
   if (Contact(peerId).m_nState == 0) return;
@@ -568,12 +591,12 @@ void CChatDlg::SendSingleFolder(std::int64_t size, std::uint32_t folderId, const
   GetFolderTransferList().Add(NewFolderTask(own, peerId, folderId, size, path));
   auto record = OutgoingItem(own, peerId, folderId, size, path);
   record->isFolder = 1;
-  m_fileCards->InsertFileItem(std::move(record));
+  m_fileCards.InsertFileItem(std::move(record));
   m_chat.State().noTransferYet = false;
 }
 
-void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
-  if (!m_filePage->TransferTree()) return;
+void ChatFiles::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const QString& path) {
+  if (!m_filePage.TransferTree()) return;
   const std::uint32_t own = OwnId();
   const HTREEITEM root = AddTransferFile(folderId, size, path, true);
   const QString caption = FileCaption(path, size);
@@ -582,7 +605,7 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
     GetFolderTransferList().Add(
         InConversation(NewFolderTask(own, id, folderId, size, path), m_chat));
   TellOfflineMembers(
-      own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+      own, FontRecordOf(m_calls.font(), false).ToBytes(), offlineIds,
       QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption));
   std::int32_t rowId = 0;
   if (!online.empty()) {
@@ -591,19 +614,18 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
                      static_cast<std::uint32_t>(m_chat.ChatId()), own, online, offlineIds);
     rowId = InsertFileLog(SentFileRow(own, online, folderId, size, path));
   }
-  m_groupTransfers->RefreshAllFileGroups();
+  m_groupTransfers.RefreshAllFileGroups();
   if (rowId != 0)
-    m_fileResults->Add(folderId, rowId, QStringLiteral("夹") + caption,
-                       UnansweredMembers(m_chat.Members()));
+    m_fileResults.Add(folderId, rowId, QStringLiteral("夹") + caption,
+                      UnansweredMembers(m_chat.Members()));
 }
 
-void CChatDlg::dragEnterEvent(QDragEnterEvent* event) {
-  // Every window takes the drop; one that cannot send files says why when it lands.
+void ChatFiles::OnDragEnter(QDragEnterEvent* event) {
   const QMimeData* data = event->mimeData();
   if (data && data->hasUrls()) event->acceptProposedAction();
 }
 
-void CChatDlg::dropEvent(QDropEvent* event) {
+void ChatFiles::OnDrop(QDropEvent* event) {
   QStringList paths;
   if (const QMimeData* data = event->mimeData()) {
     for (const QUrl& url : data->urls())
