@@ -4,6 +4,7 @@
 // menus (ChatParticipantMenus). Ids the window does not know go to the base.
 
 #include "BCMenu.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatGroupTransfers.h"
@@ -139,7 +140,7 @@ bool CChatDlg::OnCommand(UINT id) {
       m_rightTabs->OpenHistory(2);
       break;
     case Command::Capture:
-      m_pictures->CaptureSoon();
+      m_composer->Pictures().CaptureSoon();
       break;
     case Command::SendFiles:
       ChooseAndSendFiles();

@@ -16,6 +16,7 @@
 
 #include "BCMenu.h"
 #include "ChatClock.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
@@ -199,7 +200,7 @@ bool CChatDlg::CanSendFiles() {
 
 // True when the send may go on; the barred receivers are named in a notice and left out.
 static bool SendRightAllows(CChatDlg& window, bool& anyAllowed) {
-  anyAllowed = !window.SendRight().Barred(true);
+  anyAllowed = !window.Composer().SendRight().Barred(true);
   return anyAllowed;
 }
 

@@ -5,7 +5,7 @@
 set(KNOWN
     # The conversation window's class still spreads over the ChatDlg*.cpp files; the window is
     # being split into parts.
-    "client/chat:ChatDlg,ChatDlgCommands,ChatDlgFiles,ChatDlgSend"
+    "client/chat:ChatDlg,ChatDlgCommands,ChatDlgFiles"
     # Pairs and groups of files in other folders whose headers and sources lean on one another
     # (an interface whose source makes its implementation, a class spread over files of other
     # names, two headers that need each other's types).
