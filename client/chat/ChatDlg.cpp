@@ -19,6 +19,7 @@
 #include "BoxedItems.h"
 #include "ChatAttention.h"
 #include "ChatCommands.h"
+#include "ChatComposer.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatFiles.h"
@@ -40,8 +41,6 @@
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
-#include "ChatSendRight.h"
-#include "ChatShakes.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
@@ -244,37 +243,26 @@ END_MESSAGE_MAP()
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
       m_fontBar(std::make_unique<ChatFontBar>()),
-      m_inputBox(std::make_unique<ChatInputBox>()),
-      m_pictures(std::make_unique<ChatPictures>(
-          *this, m_chat, *m_inputBox,
-          ChatPictures::WindowCalls{
-              [this](const QString& text) { ShowNoShakeTip(text); },
-              [this](const QString& text) { AppendNotice(text); }, [this] { ShowAndActivate(); },
-              [this] {
-                if (m_input) m_input->setFocus();
+      m_composer(std::make_unique<ChatComposer>(
+          *this, m_chat, *m_fontBar,
+          ChatComposer::WindowCalls{
+              [this](const QString& text, COLORREF colour, int height) {
+                AppendHistoryLine(text, colour, height);
               },
-              [this] {
-                const CExControl* button = Element(ChatElement::kScreenCapture);
-                return button ? button->ClientRect() : QRect();
-              }})),
-      m_sendRight(std::make_unique<ChatSendRight>(
-          m_chat,
-          [this](const QString& line) { AppendHistoryLine(line, kNoticeColour, kNoticeHeight); })),
-      m_shakes(std::make_unique<ChatShakes>(
-          *this, m_chat,
-          ChatShakes::WindowCalls{
-              [this](const QString& text) { AppendNotice(text); },
-              [this](const QString& line) {
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-              },
-              [this](const QString& text) { ShowNoShakeTip(text); },
-              [this] { return SendBarred(); }, [this] { ShowAndActivate(); },
+              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
-              [this] {
-                if (!m_history) return;
-                m_history->verticalScrollBar()->setValue(m_history->verticalScrollBar()->maximum());
-                m_history->HidePopup();
-              }})),
+              [this] { return SignedIn(); }, [this] { m_attention->ReportMessagesRead(); },
+              [this] { return m_visitorReplies->Replyable(); },
+              [this] { m_membership->OfferInvitation(2); },
+              [this](const QString& text,
+                     const std::vector<std::pair<QString, QString>>& pictureCodes,
+                     const QString& style) {
+                m_messageView->AppendOwnBody(text, pictureCodes, style);
+              },
+              [this] { m_rightTabs->HistoryMessageStored(); },
+              [this](int id) { return Element(id); }, [this] { return m_history; },
+              [this](const QStringList& paths) { m_files->OnDropFiles(paths); },
+              [this] { m_rightTabs->OpenHistory(1); }})),
       m_attention(std::make_unique<ChatAttention>(*this, m_chat,
                                                   [this](bool on) {
                                                     ChatTabHost* host = ChatTabHost::Of(*this);
@@ -299,7 +287,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { m_rightTabs->Update(); },
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& text) { ShowNoShakeTip(text); },
-              [this] { return SendBarred(QStringLiteral("语音操作失败")); },
+              [this] { return m_composer->SendBarred(QStringLiteral("语音操作失败")); },
               [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
@@ -324,7 +312,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                         [this](const QString& line) {
                                           AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                                         },
-                                        [this] { return SendBarred(); },
+                                        [this] { return m_composer->SendBarred(); },
                                         [this] { return SignedIn(); },
                                         [this] { ShowAndActivate(); },
                                         [this] {
@@ -367,7 +355,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               },
               [this] { return m_visitorReplies->Replyable(); },
               [this] { m_membership->OfferInvitation(2); },
-              [this] { return m_sendRight->Barred(true); },
+              [this] { return m_composer->SendRight().Barred(true); },
               [this]() -> std::optional<QRect> {
                 const CExControl* button = Element(kSendFile);
                 if (!button) return std::nullopt;
@@ -420,7 +408,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this]() -> QWidget* { return m_memberList; },
               [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
       m_visitorReplies(std::make_unique<ChatVisitorReplies>(
-          *this, m_chat, *m_inputBox,
+          *this, m_chat, m_composer->InputBox(),
           ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
                                             AppendHistoryLine(text, colour, height);
                                           },
@@ -433,7 +421,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           [this] { return SignedIn(); }})),
       m_commands(std::make_unique<ChatCommands>(
           *this, m_chat, *m_participants, *m_participantMenus, *m_publicGroup, *m_rightTabs,
-          *m_pictures, *m_files, *m_voiceCall, *m_remoteAssist,
+          m_composer->Pictures(), *m_files, *m_voiceCall, *m_remoteAssist,
           ChatCommands::WindowCalls{[this] { return SignedIn(); },
                                     [this] { return m_memberList != nullptr; },
                                     [this] { FillMemberTree(); }, [this] { UpdateTitle(); },
@@ -505,7 +493,7 @@ bool CChatDlg::OnInitDialog() {
   m_files->FileCards().InsertPendingFileItems();
   m_presence->RememberPresences();
   m_presence->ApplyPeerTools();
-  SendDemoLine();
+  m_composer->SendDemoLine();
   return true;
 }
 
@@ -543,28 +531,8 @@ void CChatDlg::InitToolbar() {
   m_fontBar->CreateCombos(this);
 }
 
-const std::map<std::int32_t, InputItem>& CChatDlg::InputItems() const {
-  return m_inputBox->Items();
-}
-
-void CChatDlg::SetPackTicket(int ticket) {
-  m_inputBox->SetPackTicket(ticket);
-}
-
-bool CChatDlg::SendWaitsForPictures() const {
-  return m_inputBox->WaitsForPictures();
-}
-
 CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
-}
-
-void CChatDlg::SendShake() {
-  m_shakes->SendShake();
-}
-
-bool CChatDlg::Shaking() const {
-  return m_shakes->Shaking();
 }
 
 bool CChatDlg::FontBarShown() const {
@@ -628,7 +596,7 @@ bool CChatDlg::PreTranslateMessage(const InputMessage& msg) {
       case Qt::Key_Enter: {
         const int sendKey = UserSetup::Instance().nSendKey;
         if (inInput && !m_chat.State().left && sendKey == (ctrl ? 2 : 1)) {
-          SendChatMessage();
+          m_composer->SendChatMessage();
           return true;
         }
         // Ctrl+Enter breaks the line when Enter sends, as plain Enter does otherwise.
@@ -667,7 +635,7 @@ void CChatDlg::InitControls() {
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
-  m_inputBox->Attach(*m_input);
+  m_composer->Attach(*m_input);
   m_input->m_owner = GetSafeHwnd();
   m_input->SetLimitText(ChatSizes::InputLimit(m_chat.Kind()));
   // The input is typed and pasted into: within its limit, typed text in the input's format,
@@ -1086,19 +1054,19 @@ bool CChatDlg::OnControlClick(int id) {
       ToggleBlockTips(false);
       break;
     case kSend:
-      SendChatMessage();
+      m_composer->SendChatMessage();
       break;
     case kShake:
-      m_shakes->SendShake();
+      m_composer->SendShake();
       break;
     case kInsertPicture:
-      m_pictures->InsertPictureFromFile();
+      m_composer->Pictures().InsertPictureFromFile();
       break;
     case kEmoticons:
-      OnEmoticonCommand();
+      m_composer->OnEmoticonCommand();
       break;
     case kScreenCapture:
-      StartScreenCapture(0);
+      m_composer->StartScreenCapture(0);
       break;
     case kSendFile:
       m_files->ShowSendFileMenu();
@@ -1503,27 +1471,6 @@ void CChatDlg::OnTimer(UINT_PTR id) {
   }
 }
 
-bool CChatDlg::InsertPictureFile(const QString& path) {
-  return m_pictures->InsertPictureFile(path);
-}
-
-void CChatDlg::StartScreenCapture(int mode) {
-  m_pictures->StartScreenCapture(mode);
-}
-
-void CChatDlg::OnEmoticonCommand() {
-  CExControl* button = Element(kEmoticons);
-  if (!button) return;
-  m_emoticonPicker.m_hOwner = GetSafeHwnd();
-  m_emoticonPicker.m_nButtonId = kEmoticons;
-  QRect rect;
-  button->GetRect(rect);
-  const std::optional<EmoticonPick> pick = m_emoticonPicker.OnOwnerClick(this, rect, false);
-  if (!pick || !m_input) return;
-  m_inputBox->InsertEmoticon(*pick);
-  m_input->setFocus();
-}
-
 void CChatDlg::SetStrangerState(int state) {
   // Group windows and organisations without friends keep the add-friend button hidden (the
   // layout's rule); the state is not kept.
@@ -1548,9 +1495,18 @@ void CChatDlg::OnTempSessionRefused() {
   m_voiceCall->CloseVoicePanel();
 }
 
+void CChatDlg::AppendNotice(const QString& text) {
+  m_composer->AppendNotice(text);
+}
+
+LRESULT CChatDlg::OnOutgoingPrepared(WPARAM, LPARAM lParam) {
+  m_composer->OnOutgoingPrepared(lParam);
+  return 0;
+}
+
 LRESULT CChatDlg::OnDrawingSaved(WPARAM, LPARAM lParam) {
   const std::unique_ptr<QString> path = kMsgDrawingSaved.Take(lParam);
   if (!path || !m_input) return 0;
-  m_inputBox->InsertOutgoingPicture(OutgoingPicture{1, 0, QString(), *path});
+  m_composer->InputBox().InsertOutgoingPicture(OutgoingPicture{1, 0, QString(), *path});
   return 0;
 }

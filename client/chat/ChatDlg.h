@@ -30,7 +30,6 @@
 #include "ContactInfo.h"
 #include "ExControl.h"
 #include "FileTransferItem.h"
-#include "ImagePicker.h"
 #include "RemoteAssistPanel.h"
 #include "TenSileDialog.h"
 #include "TransferTreeMenu.h"
@@ -52,17 +51,14 @@ class CNoSharkDlg;
 class CSplitterDrag;
 class ChatAttention;
 class ChatCommands;
+class ChatComposer;
 class ChatFiles;
 class ChatFontBar;
 class ChatHistoryPage;
 class ChatHistoryTab;
-class ChatInputBox;
 class ChatMessageView;
-class ChatPictures;
 class ChatQuickReplyPage;
 class ChatRightTabs;
-class ChatSendRight;
-class ChatShakes;
 class ChatTipBand;
 class ChatVisitorTyping;
 class ChatVisitorReplies;
@@ -163,43 +159,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   const QImage& Picture() const { return m_picture; }
   void LayoutControls();
 
-  // Sending (ChatDlgSend.cpp) ------------------------------------------------------------
-  // The send button and the send key: the input's content as one message, after the checks
-  // that may refuse it with a notice in the message view.
-  void SendChatMessage();
-  // Whether the service bars the user from sending to a receiver of the conversation
-  // (ChatSendRight).
-  ChatSendRight& SendRight() { return *m_sendRight; }
-  // The record of an object the input box or the window put into the input.
-  void AddInputItem(std::int32_t itemId, const InputItem& item);
-  const std::map<std::int32_t, InputItem>& InputItems() const;
-  // The ticket of the picture queued last for the picture worker from the input.
-  void SetPackTicket(int ticket);
-  // A message waits for the picture worker before it goes.
-  bool SendWaitsForPictures() const;
-  // The input box's records and its wait for the picture worker.
-  const ChatInputBox& InputRecords() const { return *m_inputBox; }
-
-  // Shakes (ChatShakes) and the automatic reply (ChatDlgSend.cpp) -------------------------
-  ChatShakes& Shakes() { return *m_shakes; }
-  void SendShake();
-  // Answers the peer with "[自动回复]" and the phrase; the own view does not show it.
-  void SendAutoReply(const QString& phrase);
-  // From a shake's start until its last step.
-  bool Shaking() const;
-
-  // Pictures into the input and the screen capture (ChatPictures).
-  // The chosen file into the input after its checks; false when it was refused.
-  bool InsertPictureFile(const QString& path);
-  // The capture button (mode 0: its arrow opens the capture menu), the menu command or the
-  // hot key (1), the deferred capture after hiding the window (2).
-  void StartScreenCapture(int mode);
-  ChatPictures& Pictures() { return *m_pictures; }
-  // The emoticon button: opens the shared picker above it; when the
-  // picker reports a pick (the same element click, posted back) the emoticon goes into the
-  // input, a system one recorded with its code, a custom one as a picture.
-  void OnEmoticonCommand();
-  CImagePicker& EmoticonPicker() { return m_emoticonPicker; }
+  // Sending: the input box, the pictures and emoticons put into it, the send right, the shakes
+  // and the message sent (ChatComposer).
+  ChatComposer& Composer() { return *m_composer; }
+  const ChatComposer& Composer() const { return *m_composer; }
 
   // The members of multi-person conversations (ChatMembership).
   ChatMembership& Membership() { return *m_membership; }
@@ -279,7 +242,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   LRESULT OnLocationMapReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnQuickReplyItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnDrawingSaved(WPARAM wParam, LPARAM lParam);
-  // The picture copier prepared the pictures of the message the window composed: it goes.
+  // The picture copier prepared the pictures of the message the window composed (ChatComposer).
   LRESULT OnOutgoingPrepared(WPARAM wParam, LPARAM lParam);
   // A menu command (ChatCommands).
   LRESULT OnCommandMessage(WPARAM wParam, LPARAM lParam);
@@ -308,17 +271,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A refusal or result as a notice line; the input gets the focus.
+  // A refusal or result as a notice line; the input gets the focus (ChatComposer).
   void AppendNotice(const QString& text);
-  // With the demo's screenshots on, a one-to-one window sends the demo's line as it opens.
-  void SendDemoLine();
-  // The message of the input once the pictures it holds are ready: refused with a notice, or
-  // sent at once, or after the picture copier prepared its pictures.
-  void ComposeAndSend();
-  // The message shown in the window's own view, sent, logged, and the input emptied.
-  void SendComposed(const OutgoingMessage& message);
-  // The window's own header line of a message sent now.
-  void AppendOwnHeader(std::int64_t now);
   // The question of closing the window while a call, meeting or remote assistance runs
   // (the assistance's first); empty when closing ends none.
   QString CloseQuestion() const;
@@ -371,13 +325,7 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
-  // Sending.
-  std::unique_ptr<ChatInputBox> m_inputBox;
-  std::unique_ptr<ChatPictures> m_pictures;
-  CImagePicker m_emoticonPicker;
-  std::unique_ptr<ChatSendRight> m_sendRight;
-  // The shakes sent and received, with the window's jump.
-  std::unique_ptr<ChatShakes> m_shakes;
+  std::unique_ptr<ChatComposer> m_composer;
 
   std::unique_ptr<ChatAttention> m_attention;
 
@@ -400,10 +348,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  // Whether the service bars the user from sending a message to the receivers: the notice of
-  // the barred receivers is written (saying that the work failed, when one is named), and when
-  // none may be reached the input takes the focus.
-  bool SendBarred(const QString& failedWork = QString());
   std::unique_ptr<ChatPresence> m_presence;
   std::unique_ptr<ChatPublicGroup> m_publicGroup;
   std::unique_ptr<ChatMembership> m_membership;

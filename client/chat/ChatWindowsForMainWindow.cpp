@@ -5,6 +5,7 @@
 
 #include "CaptureWindowCalls.h"
 #include "ChatAttention.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
@@ -279,11 +280,12 @@ void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
 
 void ChatWindowsForMainWindow::AddInputItem(HWND owner, std::int32_t itemId, int kind,
                                             const QString& text) {
-  if (CChatDlg* dialog = Window(owner)) dialog->AddInputItem(itemId, InputItem{kind, 0, {}, text});
+  if (CChatDlg* dialog = Window(owner))
+    dialog->Composer().AddInputItem(itemId, InputItem{kind, 0, {}, text});
 }
 
 void ChatWindowsForMainWindow::SetPackTicket(HWND owner, int ticket) {
-  if (CChatDlg* dialog = Window(owner)) dialog->SetPackTicket(ticket);
+  if (CChatDlg* dialog = Window(owner)) dialog->Composer().SetPackTicket(ticket);
 }
 
 bool ChatWindowsForMainWindow::HasLeftConversation(HWND owner) {
@@ -298,7 +300,7 @@ void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
 bool ChatWindowsForMainWindow::StartCaptureInForegroundWindow() {
   for (const auto& [handle, dialog] : m_windows) {
     if (dialog->isVisible() && dialog->isActiveWindow()) {
-      dialog->StartScreenCapture(1);
+      dialog->Composer().StartScreenCapture(1);
       return true;
     }
   }
@@ -633,11 +635,11 @@ void ChatWindowsForMainWindow::ShowNewMessageTip(HWND window, std::int32_t sende
 }
 
 void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
-  if (CChatDlg* dialog = Window(window)) dialog->SendAutoReply(text);
+  if (CChatDlg* dialog = Window(window)) dialog->Composer().SendAutoReply(text);
 }
 
 void ChatWindowsForMainWindow::OnShakeReceived(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->Shakes().OnShakeReceived();
+  if (CChatDlg* dialog = Window(window)) dialog->Composer().Shakes().OnShakeReceived();
 }
 
 void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) {

@@ -13,6 +13,7 @@
 
 #include "AnsweringPrompts.h"
 #include "CaptureWindowCalls.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
@@ -110,7 +111,7 @@ class ChatCaptureTest : public ::testing::Test {
   }
   static std::size_t ScreenShots(const CChatDlg* window) {
     std::size_t count = 0;
-    for (const auto& [id, item] : window->InputItems())
+    for (const auto& [id, item] : window->Composer().InputItems())
       if (item.kind == InputItem::kScreenShot) ++count;
     return count;
   }
@@ -228,14 +229,14 @@ TEST_F(ChatCaptureTest, AWindowWaitingToCaptureWhileAnotherCapturesComesBackWith
   // Carol's window hides for its capture; before its timer runs, bob's window captures
   // without hiding and keeps the capture window open until carol's window is back.
   UserSetup::Instance().nHideKey = 1;
-  carols->StartScreenCapture(1);
+  carols->Composer().StartScreenCapture(1);
   ASSERT_TRUE(carols->isMinimized());
   UserSetup::Instance().nHideKey = 0;
   bool carolBack = false;
   m_capture.whileOpen = [&] {
     carolBack = WaitUntil([&] { return !carols->isMinimized(); }, 10000);
   };
-  bobs->StartScreenCapture(1);
+  bobs->Composer().StartScreenCapture(1);
   EXPECT_TRUE(carolBack);
   ASSERT_EQ(m_capture.runs.size(), 1u);
   EXPECT_EQ(m_capture.runs[0].parent, bobs);
@@ -255,14 +256,14 @@ TEST_F(ChatCaptureTest, AWindowClosedWhileTheCaptureWindowRunsIsLeftAlone) {
     window->CloseChatWindow(true);
     WaitUntil([&] { return window.isNull(); }, 10000);
   };
-  window->StartScreenCapture(1);
+  window->Composer().StartScreenCapture(1);
   EXPECT_TRUE(window.isNull());
   ASSERT_EQ(m_capture.runs.size(), 1u);
   // The next capture is not refused as if one still ran.
   m_capture.whileOpen = nullptr;
   CChatDlg* again = Open(kCarol);
   ASSERT_NE(again, nullptr);
-  again->StartScreenCapture(1);
+  again->Composer().StartScreenCapture(1);
   EXPECT_EQ(m_capture.runs.size(), 2u);
   EXPECT_EQ(ScreenShots(again), 1u);
 }

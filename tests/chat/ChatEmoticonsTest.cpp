@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatWindowsForMainWindow.h"
@@ -30,8 +31,9 @@ class ChatEmoticonsTest : public ::testing::Test {
     SessionPaths::SetAccount(QStringLiteral("alice"));
     const QString user = SessionPaths::UserFolder();
     ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/customemos")));
-    ASSERT_TRUE(EmoticonFile::Rewrite(user + QStringLiteral("/emoticon.ini"),
-                                      {{"e01.png", "微笑", "[/:微笑]"}, {"e02.png", "大笑", "[/:大笑]"}}));
+    ASSERT_TRUE(
+        EmoticonFile::Rewrite(user + QStringLiteral("/emoticon.ini"),
+                              {{"e01.png", "微笑", "[/:微笑]"}, {"e02.png", "大笑", "[/:大笑]"}}));
     QImage mine(12, 12, QImage::Format_RGB32);
     mine.fill(Qt::magenta);
     ASSERT_TRUE(mine.save(user + QStringLiteral("/customemos/mine.png")));
@@ -83,8 +85,8 @@ TEST_F(ChatEmoticonsTest, APickedEmoticonGoesIntoTheInput) {
 
   Pick(1);
   EXPECT_FALSE(picker->isVisible());
-  ASSERT_EQ(window->InputItems().size(), 1u);
-  const InputItem& system = window->InputItems().begin()->second;
+  ASSERT_EQ(window->Composer().InputItems().size(), 1u);
+  const InputItem& system = window->Composer().InputItems().begin()->second;
   EXPECT_EQ(system.kind, InputItem::kEmoticon);
   EXPECT_EQ(system.text, QStringLiteral("[/:大笑]"));
 
@@ -93,8 +95,8 @@ TEST_F(ChatEmoticonsTest, APickedEmoticonGoesIntoTheInput) {
   ReleaseMouse(picker, QPoint(60, 157));
   ASSERT_TRUE(DrainPostedMessages());
   Pick(0);
-  ASSERT_EQ(window->InputItems().size(), 2u);
-  const InputItem& custom = window->InputItems().rbegin()->second;
+  ASSERT_EQ(window->Composer().InputItems().size(), 2u);
+  const InputItem& custom = window->Composer().InputItems().rbegin()->second;
   EXPECT_EQ(custom.kind, InputItem::kPicture);
   EXPECT_EQ(custom.text, SessionPaths::UserFolder() + QStringLiteral("/customemos/mine.png"));
   EXPECT_EQ(window->InputBox()->EmbeddedObjects().size(), 2u);

@@ -18,6 +18,7 @@
 
 #include "AttachmentReceiver.h"
 #include "AudioThread.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
@@ -149,8 +150,8 @@ TEST_F(ChatInputTest, APastedBitmapBecomesAScreenPictureOfTheMessage) {
   EXPECT_TRUE(shown[0].startsWith(UserFile(QStringLiteral("screenpicture/"))))
       << shown[0].toStdString();
   EXPECT_EQ(QImage(shown[0]).size(), bitmap.size());
-  ASSERT_EQ(window->InputItems().size(), 1u);
-  const InputItem& item = window->InputItems().begin()->second;
+  ASSERT_EQ(window->Composer().InputItems().size(), 1u);
+  const InputItem& item = window->Composer().InputItems().begin()->second;
   EXPECT_EQ(item.kind, InputItem::kScreenShot);
   EXPECT_EQ(item.text, shown[0]);
 }
@@ -170,9 +171,9 @@ TEST_F(ChatInputTest, APictureCopiedFromTheConversationPastesAsThePictureWithIts
   EXPECT_EQ(ShownPaths(*input), QStringList{picture});
   EXPECT_EQ(input->document()->toRawText().trimmed(),
             QStringLiteral("look %1 here").arg(QChar(QChar::ObjectReplacementCharacter)));
-  ASSERT_EQ(window->InputItems().size(), 1u);
-  EXPECT_EQ(window->InputItems().begin()->second.kind, InputItem::kPicture);
-  EXPECT_EQ(window->InputItems().begin()->second.text, picture);
+  ASSERT_EQ(window->Composer().InputItems().size(), 1u);
+  EXPECT_EQ(window->Composer().InputItems().begin()->second.kind, InputItem::kPicture);
+  EXPECT_EQ(window->Composer().InputItems().begin()->second.text, picture);
 }
 
 TEST_F(ChatInputTest, AReceivedPictureShowsOnceFetchedAndFitsTheView) {

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include "AppPaths.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
@@ -242,8 +243,8 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   Picture(QStringLiteral("pic.png"), 40, 30);
   ASSERT_TRUE(QFile::copy(m_data.file(QStringLiteral("pic.png")), folder + QStringLiteral("31")));
   post(1, QStringLiteral("price.png"));
-  ASSERT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
-  const OutgoingPicture& entry = window->InputRecords().OutgoingPictures().begin()->second;
+  ASSERT_EQ(window->Composer().InputBox().OutgoingPictures().size(), 1u);
+  const OutgoingPicture& entry = window->Composer().InputBox().OutgoingPictures().begin()->second;
   EXPECT_EQ(entry.kind, 3);
   EXPECT_EQ(entry.fileId, 31);
   EXPECT_EQ(entry.path, folder + QStringLiteral("31"));
@@ -257,7 +258,7 @@ TEST_F(ChatInsertionsTest, PublicFilesForVisitorsAreCheckedInOrder) {
   m_people.Person(kVisitor).m_bVisitorReplied = 0;
   post(1, QStringLiteral("price.png"));
   EXPECT_TRUE(m_prompts.shown.isEmpty());
-  EXPECT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
+  EXPECT_EQ(window->Composer().InputBox().OutgoingPictures().size(), 1u);
   SessionPaths::SetAccount({});
 }
 
@@ -270,9 +271,9 @@ TEST_F(ChatInsertionsTest, ASavedDrawingGoesIntoTheInputAndToTheCompressionWorke
       PostMessage(window->GetSafeHwnd(), kMsgDrawingSaved, 0, std::make_unique<QString>(drawing)));
   ProcessEvents();
   CCompressThread::ClearQueue();
-  EXPECT_EQ(window->InputRecords().LastCompressionTicket(), before + 1);
-  ASSERT_EQ(window->InputRecords().OutgoingPictures().size(), 1u);
-  const OutgoingPicture& entry = window->InputRecords().OutgoingPictures().begin()->second;
+  EXPECT_EQ(window->Composer().InputBox().LastCompressionTicket(), before + 1);
+  ASSERT_EQ(window->Composer().InputBox().OutgoingPictures().size(), 1u);
+  const OutgoingPicture& entry = window->Composer().InputBox().OutgoingPictures().begin()->second;
   EXPECT_EQ(entry.kind, 1);
   EXPECT_EQ(entry.path, drawing);
   EXPECT_EQ(window->InputBox()->document()->toPlainText(),

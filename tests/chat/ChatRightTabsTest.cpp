@@ -17,6 +17,7 @@
 
 #include "CallRecorder.h"
 #include "ChatCommands.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatDlgCalls.h"
 #include "ChatElementIds.h"
@@ -202,7 +203,7 @@ TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
   ASSERT_TRUE(shown().contains(QStringLiteral("old 20")));
 
   window->InputBox()->setPlainText(QStringLiteral("sent while open"));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   ASSERT_NE(InsertSingleLog(
                 {kBob, kAlice, 1, 1, style, QStringLiteral("arrived while open"), 1'900'000'000}),
             0);
@@ -219,7 +220,7 @@ TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
   pane->FirstPage();
   ASSERT_TRUE(shown().contains(QStringLiteral("old 1")));
   window->InputBox()->setPlainText(QStringLiteral("sent on the first page"));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   QApplication::processEvents();
   EXPECT_EQ(pane->CurrentPage(), 1);
   EXPECT_FALSE(shown().contains(QStringLiteral("sent on the first page")));

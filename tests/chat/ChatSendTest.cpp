@@ -16,6 +16,7 @@
 #include "AppPaths.h"
 #include "CaptureWindowCalls.h"
 #include "ChatClock.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFiles.h"
@@ -150,7 +151,7 @@ class ChatSendTest : public ::testing::Test {
     const QString path = SessionPaths::UserFolder() + QStringLiteral("/chosen.png");
     QImage picture(20, 20, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    return picture.save(path) && window.InsertPictureFile(path);
+    return picture.save(path) && window.Composer().InsertPictureFile(path);
   }
   CChatDlg* OpenWithBob() {
     ChatDlgSetup setup;
@@ -169,8 +170,8 @@ class ChatSendTest : public ::testing::Test {
   static QString ViewText(CChatDlg* window) { return window->History()->toPlainText(); }
   // Sends the input and waits until the message went (its pictures copied meanwhile).
   static bool SendAndWait(CChatDlg& window) {
-    window.SendChatMessage();
-    return WaitUntil([&] { return !window.SendWaitsForPictures(); });
+    window.Composer().SendChatMessage();
+    return WaitUntil([&] { return !window.Composer().SendWaitsForPictures(); });
   }
   static std::optional<ChatBody> SentChat(std::uint16_t command = CMDG_CHAT) {
     const std::vector<PacketBytes> sent = TakeQueuedPackets();
@@ -216,7 +217,7 @@ TEST_F(ChatSendTest, RefusalsComeInTheirOrderAndSendNothing) {
         RestrictionState::kMessagePersons,
         c.barBob ? std::set<std::uint32_t>{kBob} : std::set<std::uint32_t>{});
     window->InputBox()->setPlainText(c.typed);
-    window->SendChatMessage();
+    window->Composer().SendChatMessage();
     EXPECT_TRUE(ViewText(window).endsWith(c.notice)) << ViewText(window).toStdString();
     EXPECT_TRUE(TakeQueuedPackets().empty());
     EXPECT_EQ(window->InputBox()->toPlainText(), c.typed);
@@ -230,7 +231,7 @@ TEST_F(ChatSendTest, AMultiPersonWindowWithoutReceiversAsksAndSendsNothing) {
   CChatDlg* window = OpenMulti({});
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QStringLiteral("anyone?"));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("当前无接收者，是否邀请会话人？")});
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
@@ -255,7 +256,7 @@ TEST_F(ChatSendTest, AYesToTheQuestionWithoutReceiversOpensTheInvitation) {
   CChatDlg* window = OpenMulti({});
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QStringLiteral("anyone?"));
-  const std::function<void()> asks[] = {[&] { window->SendChatMessage(); },
+  const std::function<void()> asks[] = {[&] { window->Composer().SendChatMessage(); },
                                         [&] { EXPECT_FALSE(window->Files().CanSendFiles()); }};
   for (const bool yes : {false, true}) {
     m_prompts.answer = yes;
@@ -278,7 +279,7 @@ TEST_F(ChatSendTest, SomeBarredMembersAreNamedAndTheRestStillGetTheMessage) {
   ASSERT_NE(window, nullptr);
   RestrictionState::ReplaceSet(RestrictionState::kMessagePersons, {kBob});
   window->InputBox()->setPlainText(QStringLiteral("team"));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   EXPECT_TRUE(
       ViewText(window).contains(QStringLiteral("您被禁止发送信息给bob，详情请咨询管理员！")));
   const auto body = SentChat();
@@ -322,7 +323,7 @@ TEST_F(ChatSendTest, AMessageGoesToBobIsShownAndLogged) {
       << view.toStdString();
   EXPECT_TRUE(view.endsWith(QStringLiteral("it's me\nline two")));
   EXPECT_TRUE(window->InputBox()->toPlainText().isEmpty());
-  EXPECT_TRUE(window->InputItems().empty());
+  EXPECT_TRUE(window->Composer().InputItems().empty());
   EXPECT_EQ(SignedInAccount::QueryText(
                 MainDatabasePath(),
                 QStringLiteral("SELECT content FROM singlelog WHERE sender=? AND recver=? AND "
@@ -342,10 +343,10 @@ TEST_F(ChatSendTest, TwoCapturedPicturesGoAsTwoCodesWithTheirFiles) {
   }
   window->InputBox()->setPlainText(QStringLiteral("look "));
   window->InputBox()->moveCursor(QTextCursor::End);
-  window->StartScreenCapture(1);
-  window->StartScreenCapture(1);
-  ASSERT_EQ(window->InputItems().size(), 2u);
-  for (const auto& [id, item] : window->InputItems()) {
+  window->Composer().StartScreenCapture(1);
+  window->Composer().StartScreenCapture(1);
+  ASSERT_EQ(window->Composer().InputItems().size(), 2u);
+  for (const auto& [id, item] : window->Composer().InputItems()) {
     EXPECT_EQ(item.kind, InputItem::kScreenShot);
     // Screen shots stay in the user's own folder.
     EXPECT_TRUE(
@@ -384,16 +385,16 @@ TEST_F(ChatSendTest, PicturesAreCopiedAwayFromTheWindowAndTheMessageGoesWhole) {
   m_capture.pictures.push_back(large);
   window->InputBox()->setPlainText(QStringLiteral("big one "));
   window->InputBox()->moveCursor(QTextCursor::End);
-  window->StartScreenCapture(1);
-  ASSERT_EQ(window->InputItems().size(), 1u);
-  const QString source = window->InputItems().begin()->second.text;
+  window->Composer().StartScreenCapture(1);
+  ASSERT_EQ(window->Composer().InputItems().size(), 1u);
+  const QString source = window->Composer().InputItems().begin()->second.text;
 
-  window->SendChatMessage();
-  EXPECT_TRUE(window->SendWaitsForPictures());
+  window->Composer().SendChatMessage();
+  EXPECT_TRUE(window->Composer().SendWaitsForPictures());
   EXPECT_TRUE(TakeQueuedPackets().empty());
   EXPECT_TRUE(window->InputBox()->toPlainText().startsWith(QStringLiteral("big one ")));
-  window->SendChatMessage();
-  ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+  window->Composer().SendChatMessage();
+  ASSERT_TRUE(WaitUntil([&] { return !window->Composer().SendWaitsForPictures(); }));
 
   const auto body = SentChat();
   ASSERT_TRUE(body);
@@ -406,7 +407,7 @@ TEST_F(ChatSendTest, PicturesAreCopiedAwayFromTheWindowAndTheMessageGoesWhole) {
   EXPECT_EQ(copy.readAll(), original.readAll());
   EXPECT_EQ(window->History()->EmbeddedObjects().size(), 1u);
   EXPECT_TRUE(window->InputBox()->toPlainText().isEmpty());
-  EXPECT_TRUE(window->InputItems().empty());
+  EXPECT_TRUE(window->Composer().InputItems().empty());
 }
 
 TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
@@ -416,7 +417,7 @@ TEST_F(ChatSendTest, AWidePictureKeepsItsSizeInTheInputAndFitsTheMessageView) {
   QImage picture(1600, 900, QImage::Format_RGB32);
   picture.fill(QColor(30, 120, 200));
   m_capture.pictures.push_back(picture);
-  window->StartScreenCapture(1);
+  window->Composer().StartScreenCapture(1);
   const auto inputItems = window->InputBox()->EmbeddedObjects();
   ASSERT_EQ(inputItems.size(), 1u);
   EXPECT_EQ(window->InputBox()->ItemObject(inputItems[0].second)->Size(), QSize(1600, 900));
@@ -432,14 +433,14 @@ TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerWithoutBlocking) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(InsertChosenPicture(*window));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   // No worker runs here: the message waits, and the window keeps answering meanwhile.
-  EXPECT_TRUE(window->SendWaitsForPictures());
+  EXPECT_TRUE(window->Composer().SendWaitsForPictures());
   EXPECT_TRUE(TakeQueuedPackets().empty());
-  window->SendChatMessage();  // a second press while waiting sends nothing twice
+  window->Composer().SendChatMessage();  // a second press while waiting sends nothing twice
   {
     const RunningPictureWorker worker;
-    ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window->Composer().SendWaitsForPictures(); }));
   }
   const auto body = SentChat();
   ASSERT_TRUE(body);
@@ -458,19 +459,19 @@ TEST_F(ChatSendTest, AMessageWaitsForThePictureWorkerTenSecondsAtMost) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(InsertChosenPicture(*window));
-  window->SendChatMessage();
-  ASSERT_TRUE(window->SendWaitsForPictures());
+  window->Composer().SendChatMessage();
+  ASSERT_TRUE(window->Composer().SendWaitsForPictures());
   // The window looks at the clock on each step of its wait.
   const auto stepAt = [&](std::uint64_t at) {
     now = at;
     const int before = reads;
-    return WaitUntil([&] { return reads > before || !window->SendWaitsForPictures(); });
+    return WaitUntil([&] { return reads > before || !window->Composer().SendWaitsForPictures(); });
   };
   ASSERT_TRUE(stepAt(7'009'999));
-  EXPECT_TRUE(window->SendWaitsForPictures());
+  EXPECT_TRUE(window->Composer().SendWaitsForPictures());
   EXPECT_TRUE(TakeQueuedPackets().empty());
   ASSERT_TRUE(stepAt(7'010'000));
-  ASSERT_TRUE(WaitUntil([&] { return !window->SendWaitsForPictures(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !window->Composer().SendWaitsForPictures(); }));
   const auto body = SentChat();
   ASSERT_TRUE(body);
   EXPECT_EQ(body->pictureIds.size(), 1u);
@@ -494,7 +495,7 @@ TEST_F(ChatSendTest, AVisitorWhoLeftIsNotSentTo) {
   CChatDlg* window = Open(setup);
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QStringLiteral("还在吗"));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("访客已离线或者已被转移，不可回复！")));
   EXPECT_TRUE(TakeQueuedPackets().empty());
   EXPECT_EQ(window->InputBox()->toPlainText(), QStringLiteral("还在吗"));
@@ -509,11 +510,11 @@ TEST_F(ChatSendTest, AVisitorOnWeChatTakesAtMost600Characters) {
   ASSERT_EQ(window->Conversation().VisitorType(), 1);
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QString(601, u'x'));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("字数超过600限制，无法发送！")));
   EXPECT_TRUE(TakeQueuedPackets().empty());
   window->InputBox()->setPlainText(QString(600, u'x'));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   const auto body = SentChat(CMDG_VISITOR_CHAT);
   ASSERT_TRUE(body);
   EXPECT_EQ(body->text.size(), 600);
@@ -529,7 +530,7 @@ TEST_F(ChatSendTest, ATextOverTheChatTextLimitIsNotSent) {
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
   window->InputBox()->setPlainText(QString(static_cast<qsizetype>(kMaxChatTextBytes) + 1, u'x'));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("消息过长，无法发送！")));
   EXPECT_TRUE(TakeQueuedPackets().empty());
   EXPECT_EQ(SignedInAccount::QueryInt(
@@ -537,7 +538,7 @@ TEST_F(ChatSendTest, ATextOverTheChatTextLimitIsNotSent) {
                 {kBob}),
             0);
   window->InputBox()->setPlainText(QString(static_cast<qsizetype>(kMaxChatTextBytes), u'x'));
-  window->SendChatMessage();
+  window->Composer().SendChatMessage();
   const auto body = SentChat(CMDG_CHAT);
   ASSERT_TRUE(body);
   EXPECT_EQ(static_cast<std::size_t>(body->text.size()), kMaxChatTextBytes);
@@ -555,7 +556,7 @@ TEST_F(ChatSendTest, AVisitorIsSentPicturesScaledTo640PixelsWide) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     m_capture.pictures.push_back(picture);
-    window->StartScreenCapture(1);
+    window->Composer().StartScreenCapture(1);
     ASSERT_TRUE(SendAndWait(*window));
     const auto body = SentChat(CMDG_VISITOR_CHAT);
     ASSERT_TRUE(body);
@@ -574,10 +575,10 @@ TEST_F(ChatSendTest, TheCaptureHotKeyCapturesIntoTheWindowInFront) {
   picture.fill(Qt::magenta);
   m_capture.pictures.push_back(picture);
   EXPECT_TRUE(ScreenCaptureCalls::Current().StartCaptureInForegroundWindow());
-  EXPECT_EQ(window->InputItems().size(), 1u);
+  EXPECT_EQ(window->Composer().InputItems().size(), 1u);
   // Cancelled: nothing goes into the input.
   EXPECT_TRUE(ScreenCaptureCalls::Current().StartCaptureInForegroundWindow());
-  EXPECT_EQ(window->InputItems().size(), 1u);
+  EXPECT_EQ(window->Composer().InputItems().size(), 1u);
 }
 
 TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
@@ -635,8 +636,8 @@ TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
     CChatDlg* window = Open(setup);
     ASSERT_NE(window, nullptr);
     m_prompts.shown.clear();
-    EXPECT_EQ(window->InsertPictureFile(c.path), c.inserted);
-    EXPECT_EQ(window->InputItems().size(), c.inserted ? 1u : 0u);
+    EXPECT_EQ(window->Composer().InsertPictureFile(c.path), c.inserted);
+    EXPECT_EQ(window->Composer().InputItems().size(), c.inserted ? 1u : 0u);
     EXPECT_EQ(window->InputBox()->EmbeddedObjects().size(), c.inserted ? 1u : 0u);
     EXPECT_EQ(m_prompts.shown, c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
     if (c.tip.isEmpty()) {
@@ -667,10 +668,10 @@ TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
   m_capture.pictures.push_back(picture);
   window->InputBox()->setPlainText(QStringLiteral("Yes! [/:微笑] here is the menu "));
   window->InputBox()->moveCursor(QTextCursor::End);
-  window->StartScreenCapture(1);
+  window->Composer().StartScreenCapture(1);
   ASSERT_TRUE(SendAndWait(*window));
   ASSERT_TRUE(SentChat());
-  window->SendShake();
+  window->Composer().SendShake();
   const QImage shot = Grab(window);
   SaveScreenshot(shot, QStringLiteral("ChatSend-conversation"));
   // Both emoticons and the picture are pictures in the view, not code text.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ChatClock.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -99,7 +100,7 @@ TEST_F(ChatShakeTest, OneShakePerPartnerEveryTenSeconds) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.after);
     m_now = start + step.after;
-    window->SendShake();
+    window->Composer().SendShake();
     const std::vector<std::uint16_t> sent = SentCommands();
     if (step.sent) {
       EXPECT_EQ(sent, std::vector<std::uint16_t>{CMDG_WINDOW_SHAKE});
@@ -107,7 +108,8 @@ TEST_F(ChatShakeTest, OneShakePerPartnerEveryTenSeconds) {
     } else {
       EXPECT_TRUE(sent.empty());
       ASSERT_NE(window->NoShakeTip(), nullptr);
-      EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。"));
+      EXPECT_EQ(window->NoShakeTip()->TipText(),
+                QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。"));
     }
   }
   EXPECT_EQ(SignedInAccount::QueryInt(
@@ -121,13 +123,13 @@ TEST_F(ChatShakeTest, OneShakePerPartnerEveryTenSeconds) {
 TEST_F(ChatShakeTest, AnOfflinePartnerIsToldAndTheLimitStaysFree) {
   CChatDlg* window = Open(kErin);  // offline
   ASSERT_NE(window, nullptr);
-  window->SendShake();
+  window->Composer().SendShake();
   EXPECT_TRUE(SentCommands().empty());
   EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("对方不在线，窗口抖动未发送。")));
   // Erin comes online a moment later: the shake goes at once.
   m_people.Person(kErin).m_nState = 2;
   m_now += 1;
-  window->SendShake();
+  window->Composer().SendShake();
   EXPECT_EQ(SentCommands(), std::vector<std::uint16_t>{CMDG_WINDOW_SHAKE});
 }
 
@@ -153,14 +155,14 @@ TEST_F(ChatShakeTest, AReceivedShakeIsShownAndTheWindowJumpsBackToWhereItStood) 
                   QStringLiteral("SELECT content FROM singlelog WHERE chat_type=2 AND logtime=?"),
                   {m_now}),
               QString::fromUtf8(c.text));
-    EXPECT_EQ(window->Shaking(), c.animates);
+    EXPECT_EQ(window->Composer().Shaking(), c.animates);
     if (!c.animates) {
       window->CloseChatWindow(true);
       ++m_now;
       continue;
     }
     MoveRecorder moves(window);
-    ASSERT_TRUE(WaitUntil([&] { return !window->Shaking(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window->Composer().Shaking(); }));
     // Fourteen moves: six places besides its own, twice, each round back where it stood.
     EXPECT_EQ(moves.places.size(), 14u);
     const std::set<QPoint, PointOrder> distinct(moves.places.begin(), moves.places.end());
@@ -184,9 +186,9 @@ TEST_F(ChatShakeTest, TheAutomaticReplyIsMarkedOnlyInAOneToOneConversation) {
   EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(reply.data.data() + 108), length),
             QStringLiteral("[自动回复]I'm away"));
   EXPECT_FALSE(ViewText(window).contains(QStringLiteral("自动回复")));
-  EXPECT_EQ(SignedInAccount::QueryText(MainDatabasePath(),
-                                       QStringLiteral("SELECT content FROM singlelog WHERE sender=?"),
-                                       {kAlice}),
+  EXPECT_EQ(SignedInAccount::QueryText(
+                MainDatabasePath(), QStringLiteral("SELECT content FROM singlelog WHERE sender=?"),
+                {kAlice}),
             QStringLiteral("[自动回复]I'm away"));
 
   ChatDlgSetup setup;
@@ -197,7 +199,7 @@ TEST_F(ChatShakeTest, TheAutomaticReplyIsMarkedOnlyInAOneToOneConversation) {
   setup.members = {kAlice, 77, kBob};
   CChatDlg* multi = m_windows.Window(m_windows.CreateChatDlg(setup));
   ASSERT_NE(multi, nullptr);
-  multi->SendAutoReply(QStringLiteral("away"));
+  multi->Composer().SendAutoReply(QStringLiteral("away"));
   reply = JoinParts(TakeQueuedPackets());
   // Kind 2 to {creator, chat, bob}: the record starts after three receivers.
   ASSERT_GT(reply.data.size(), 32u);

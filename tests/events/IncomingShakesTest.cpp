@@ -4,6 +4,7 @@
 
 #include <QTextDocument>
 
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ContactSettings.h"
 #include "IncomingShakes.h"
@@ -88,7 +89,7 @@ TEST_F(IncomingShakesTest, AShakeIsBlockedOrShownByTheShakeAndPopSwitchesAndMuti
     // An allowed shake brings its window on screen; a blocked one leaves it as it was.
     EXPECT_EQ(window->Conversation().State().created, c.shaken || c.windowShown);
     // Only a window whose user shows shakes moves.
-    EXPECT_EQ(window->Shaking(), c.shaken && c.shake == 1);
+    EXPECT_EQ(window->Composer().Shaking(), c.shaken && c.shake == 1);
     if (c.windowShown && !c.shaken) {
       const QString history = window->History()->document()->toPlainText();
       EXPECT_TRUE(history.contains(QStringLiteral("给您发送了一个窗口抖动，已为您屏蔽")))

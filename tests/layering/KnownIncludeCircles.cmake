@@ -3,9 +3,6 @@
 # owner's hands; a circle that is broken must leave this list (the check then says so), and no
 # new circle may be added to it.
 set(KNOWN
-    # The conversation window's class still spreads over the ChatDlg*.cpp files; the window is
-    # being split into parts.
-    "client/chat:ChatDlg,ChatDlgSend"
     # Pairs and groups of files in other folders whose headers and sources lean on one another
     # (an interface whose source makes its implementation, a class spread over files of other
     # names, two headers that need each other's types).

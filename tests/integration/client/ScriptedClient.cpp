@@ -30,6 +30,7 @@
 #include "BrowserControl.h"
 #include "BubbleTipDlg.h"
 #include "CallRecorder.h"
+#include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFileDialogs.h"
@@ -447,7 +448,7 @@ void ScriptedClient::Run(const QByteArray& line) {
     SendNow(argument.toInt());
     Say("done send");
   } else if (command == "shake") {
-    m_window->SendShake();
+    m_window->Composer().SendShake();
     Say("done shake");
   } else if (command == "assist") {
     m_window->RemoteAssist().RequestRemoteControl();
@@ -500,7 +501,7 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "still") {
     // A shake's first step brings its window to the front.
     WhenTrue(
-        this, [this] { return !m_window->Shaking(); },
+        this, [this] { return !m_window->Composer().Shaking(); },
         [](bool held) { Say(held ? "done still" : "failed still"); }, kActivationWaitMs);
   } else if (command == "lines") {
     PrintLines();
@@ -713,12 +714,13 @@ void ScriptedClient::Run(const QByteArray& line) {
 void ScriptedClient::InsertEmoticon() {
   if (m_emoticonFile.isEmpty()) return;
   const std::int32_t id = m_window->InputBox()->InsertPicture(m_emoticonFile);
-  if (id != 0) m_window->AddInputItem(id, InputItem{InputItem::kEmoticon, 0, {}, m_emoticonCode});
+  if (id != 0)
+    m_window->Composer().AddInputItem(id, InputItem{InputItem::kEmoticon, 0, {}, m_emoticonCode});
 }
 
 void ScriptedClient::InsertPicture(const QString& path, const QByteArray& reply) {
   const int handled = CCompressThread::HandledCount();
-  if (!m_window->InsertPictureFile(path)) {
+  if (!m_window->Composer().InsertPictureFile(path)) {
     Say("failed picture");
     return;
   }
@@ -729,7 +731,7 @@ void ScriptedClient::InsertPicture(const QString& path, const QByteArray& reply)
 
 void ScriptedClient::SendNow(int n) {
   Say("sent " + QByteArray::number(n) + ' ' + QByteArray::number(NowNs()));
-  m_window->SendChatMessage();
+  m_window->Composer().SendChatMessage();
 }
 
 void ScriptedClient::PrintLines() {
@@ -959,7 +961,8 @@ void ScriptedClient::InsertProbePicture(int index) {
     SendNow(m_probeNumber);
     return;
   }
-  if (!m_window->InsertPictureFile(m_pictureFolder + QStringLiteral("/large%1.jpg").arg(index)))
+  if (!m_window->Composer().InsertPictureFile(m_pictureFolder +
+                                              QStringLiteral("/large%1.jpg").arg(index)))
     Say("failed probe picture");
   QTimer::singleShot(0, this, [this, index] { InsertProbePicture(index + 1); });
 }
@@ -982,7 +985,7 @@ void ScriptedClient::ProbeTick() {
   m_lastTickQueue = queue;
   if (gap > kStallNs) ++m_gapsOverAim;
   // The message went when the input emptied after the send.
-  if (m_probeSent == 0 && !m_window->SendWaitsForPictures() &&
+  if (m_probeSent == 0 && !m_window->Composer().SendWaitsForPictures() &&
       m_window->InputBox()->document()->isEmpty())
     m_probeSent = now;
   if (m_probeSent == 0 || now - m_probeSent < kProbeTailNs) return;
