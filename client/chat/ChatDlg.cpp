@@ -41,6 +41,7 @@
 #include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
+#include "ChatSendRight.h"
 #include "ChatTabHost.h"
 #include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
