@@ -22,6 +22,7 @@
 #include "ProgramServices.h"
 #include "SavedLogins.h"
 #include "SignedInPeriod.h"
+#include "WakeReport.h"
 #include "WindowWatch.h"
 
 namespace {
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     LogError(__FILE__, __LINE__, u"the database engine kept its memory statistics\r\n");
   WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
+  WakeReport::InstallFromEnvironment();
   // The sound module (and the sound libraries) comes with the first sound.
   ModuleEventSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);
