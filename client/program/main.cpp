@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AllocatorArenas.h"
+#include "CaretRest.h"
 #include "CrashHandler.h"
 #include "EngineStart.h"
 #include "FontConfigReader.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
   WakeReport::InstallFromEnvironment();
+  // A text input's caret stops blinking after a while without input.
+  CaretRest caret;
   // The sound module (and the sound libraries) comes with the first sound.
   ModuleEventSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);
