@@ -1,8 +1,11 @@
 // The signed-in program left alone: its processor time and wake-ups a second, and its memory,
 // measured on the real program under an X server of its own, each beside its aim.
 //
-//   idle_bench [seconds [runs]]
-//       seconds: default 60, the time each run samples; runs: default 3.
+//   idle_bench [seconds [runs [wakes]]]
+//       seconds: default 60, the time each run samples; runs: default 3; wakes: the client
+//       reports what wakes its window thread (PELQUARDO_REPORT_WAKES=1, README) and each run
+//       prints the last report of its sampled time: the timer events by receiver and interval,
+//       and the paints by widget.
 //
 // Each run starts Xvfb on a free display (-displayfd), then the demo launcher of this build
 // (pelquardo-demo, which starts the stand-in service with the demo organisation and signs the
@@ -294,7 +297,15 @@ void Stop(QProcess& process) {
   }
 }
 
-bool RunOnce(const QString& build, int seconds, int run, Scene scene) {
+// The last report of what woke the window thread in the output, or nothing.
+QByteArray LastWakeReport(const QByteArray& output) {
+  const int timers = output.lastIndexOf("timers in ");
+  if (timers < 0) return {};
+  const int paints = output.indexOf('\n', output.indexOf("paints in ", timers));
+  return output.mid(timers, paints < 0 ? -1 : paints - timers);
+}
+
+bool RunOnce(const QString& build, int seconds, int run, Scene scene, bool wakes) {
   QTemporaryDir folder;
   if (!folder.isValid()) return false;
   QProcess xvfb;
@@ -317,6 +328,7 @@ bool RunOnce(const QString& build, int seconds, int run, Scene scene) {
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
+  if (wakes) environment.insert(QStringLiteral("PELQUARDO_REPORT_WAKES"), QStringLiteral("1"));
   // The demo colleague's conversation opens once the organisation has arrived, and stays.
   if (scene == Scene::kConversation)
     environment.insert(QStringLiteral("PELQUARDO_DEMO_CHAT"), QStringLiteral("bob"));
@@ -354,6 +366,9 @@ bool RunOnce(const QString& build, int seconds, int run, Scene scene) {
     clock.start();
     QThread::sleep(seconds);
     const std::map<int, ThreadCount> after = CountThreads(*client);
+    QByteArray sampled;
+    while (demo.waitForReadyRead(100))
+      sampled += demo.readAll();
     const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
     double processor = 0;
     double wakeUps = 0;
@@ -376,6 +391,7 @@ bool RunOnce(const QString& build, int seconds, int run, Scene scene) {
     std::printf("  threads that woke: %s\n", qUtf8Printable(threads.join(QStringLiteral(", "))));
     std::printf("  RSS %.1f MB, PSS %.1f MB (aim under %.0f with the demo organisation)\n", rss,
                 pss, kAimPssMb);
+    if (wakes) std::printf("  %s\n", LastWakeReport(sampled).replace('\n', "\n  ").constData());
     std::fflush(stdout);
     measured = true;
   }
@@ -391,14 +407,15 @@ int main(int argc, char** argv) {
   const QStringList arguments = application.arguments();
   const int seconds = arguments.size() > 1 ? arguments[1].toInt() : 60;
   const int runs = arguments.size() > 2 ? arguments[2].toInt() : 3;
-  if (seconds <= 0 || runs <= 0) {
-    std::fprintf(stderr, "usage: idle_bench [seconds [runs]]\n");
+  const bool wakes = arguments.size() > 3 && arguments[3] == QStringLiteral("wakes");
+  if (seconds <= 0 || runs <= 0 || (arguments.size() > 3 && !wakes)) {
+    std::fprintf(stderr, "usage: idle_bench [seconds [runs [wakes]]]\n");
     return 2;
   }
   int failed = 0;
   for (int run = 1; run <= runs; ++run) {
     for (const Scene scene : kScenes) {
-      if (!RunOnce(QStringLiteral(PQ_BINARY_DIR), seconds, run, scene)) ++failed;
+      if (!RunOnce(QStringLiteral(PQ_BINARY_DIR), seconds, run, scene, wakes)) ++failed;
     }
   }
   return failed == 0 ? 0 : 1;

@@ -203,7 +203,14 @@ void CMainWindowTimers::OnDockShown() {
 }
 
 void CMainWindowTimers::OnTrayHealth() {
-  const bool areaCameBack = m_tray.AreaCameBack();
+  // Whether the desktop's notification area is there is a round trip to the display server: it
+  // is asked at every kTrayAreaLookTicks-th tick, not at every frame of the flashing.
+  bool areaCameBack = false;
+  if (m_trayAreaWait == 0) {
+    areaCameBack = m_tray.AreaCameBack();
+    m_trayAreaWait = kTrayAreaLookTicks;
+  }
+  --m_trayAreaWait;
   if (m_tray.added && m_tray.addResult == 0) {
     LogError(__FILE__, __LINE__, u"托盘图标生成失败！\r\n");
     m_tray.Delete();

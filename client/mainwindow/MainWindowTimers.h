@@ -74,6 +74,9 @@ class CMainWindowTimers {
   // Input within this many milliseconds of the stamp of the automatic away is the same input
   // (the desktop's idle time and the tick count are read at slightly different moments).
   static constexpr std::uint32_t kInputJitterMs = 500;
+  // The tray's health tick asks whether the notification area came back (a panel started
+  // again) at every this many ticks: once in 5 s.
+  static constexpr int kTrayAreaLookTicks = 10;
 
  private:
   void OnDock();
@@ -114,5 +117,6 @@ class CMainWindowTimers {
   std::optional<DockRect> m_dockHeldAt;  // where the desktop keeps the window instead
   bool m_boxTipWaitsForTray = false;  // the pop-up's timer sleeps until the tray's place is known
   QString m_trayKey;                  // the pending conversation the tray flashes for
+  int m_trayAreaWait = 0;             // health ticks until the notification area is asked again
   std::deque<std::unique_ptr<ReceivedMessage>> m_incoming;
 };

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AllocatorArenas.h"
+#include "CaretRest.h"
 #include "CrashHandler.h"
 #include "EngineStart.h"
 #include "FontConfigReader.h"
@@ -22,6 +23,7 @@
 #include "ProgramServices.h"
 #include "SavedLogins.h"
 #include "SignedInPeriod.h"
+#include "WakeReport.h"
 #include "WindowWatch.h"
 
 namespace {
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
     LogError(__FILE__, __LINE__, u"the database engine kept its memory statistics\r\n");
   WindowWatch::Mark("application");
   WindowWatch::InstallFromEnvironment();
+  WakeReport::InstallFromEnvironment();
+  // A text input's caret stops blinking after a while without input.
+  CaretRest caret;
   // The sound module (and the sound libraries) comes with the first sound.
   ModuleEventSoundPlayer sounds;
   EventSoundPlayer::Register(&sounds);

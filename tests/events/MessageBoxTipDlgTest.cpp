@@ -238,8 +238,33 @@ TEST_F(MessageBoxTipDlgTest, MoreNoticesGrowItUpwardsWhileItShows) {
   EXPECT_EQ(m_tip->geometry().height(), 128);
 }
 
+// Hidden, nobody sees the rows: the tick sleeps, and the rows are brought up to date as the
+// pop-up shows.
+TEST_F(MessageBoxTipDlgTest, TheTickRunsOnlyWhileThePopUpShows) {
+  EXPECT_EQ(m_fire, nullptr);
+  Fill(2);
+  m_tip->UpdateAndPlace(false);
+  ASSERT_NE(m_fire, nullptr);
+  EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(2)"));
+  EXPECT_EQ(m_tip->List().Model().Count(), 2);
+  m_tip->HideTip();
+  EXPECT_EQ(m_fire, nullptr);
+  Fill(3);
+  m_tip->UpdateAndPlace(true);
+  ASSERT_NE(m_fire, nullptr);
+  EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(3)"));
+  EXPECT_EQ(m_tip->List().Model().Count(), 3);
+  m_host.notices.pop_back();
+  Tick();
+  EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(2)"));
+}
+
 TEST_F(MessageBoxTipDlgTest, TheTickFollowsTheNoticesReusingRowsByPosition) {
   EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子"));
+  m_host.notices = {Notice(1, 42, 100, QStringLiteral("a"))};
+  m_tip->UpdateAndPlace(false);
+  EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(1)"));
+  m_host.notices.clear();
   Tick();
   EXPECT_EQ(m_tip->Title(), QStringLiteral("消息盒子(0)"));
   EXPECT_EQ(m_tip->List().Model().Count(), 0);

@@ -255,22 +255,27 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
 
 // The desktop's panel restarting takes the icon with it: once the notification area is there
 // again the main window puts the icon in anew, once, and only an icon that was added.
+// The area is asked at the first tick and then once in 5 s (a round trip to the display server),
+// not at every frame of the tray's flashing.
 TEST_F(MainWindowTimersTest, TrayIconIsPutInAgainWhenTheNotificationAreaComesBack) {
   RunOnly(kTrayHealth);
   backend.available = false;
   clock.Advance(500);
   backend.available = true;
-  clock.Advance(500);
+  clock.Advance(5000);
   EXPECT_TRUE(calls.Calls("ReAddTrayIcon").isEmpty());  // never added
 
   tray.Add(nullptr);
   backend.available = false;
-  clock.Advance(500);
-  clock.Advance(500);
+  clock.Advance(5000);
+  clock.Advance(5000);
   EXPECT_TRUE(calls.Calls("ReAddTrayIcon").isEmpty());  // gone: nothing to put it into
   backend.available = true;
+  clock.Advance(4500);
+  EXPECT_TRUE(calls.Calls("ReAddTrayIcon").isEmpty());  // not asked again yet
   clock.Advance(500);
-  clock.Advance(500);
+  EXPECT_EQ(calls.Calls("ReAddTrayIcon"), QStringList{"ReAddTrayIcon"});
+  clock.Advance(10000);
   EXPECT_EQ(calls.Calls("ReAddTrayIcon"), QStringList{"ReAddTrayIcon"});
 }
 

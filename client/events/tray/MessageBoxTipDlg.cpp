@@ -62,7 +62,6 @@ bool CMessageBoxTipDlg::OnInitDialog() {
       ExtractIconFromPack(QStringLiteral("kiv_msgbox.ico"), g_strIconIndexPath, g_strIconDataPath)
           .pixmap(16, 16);
   LoadSkin();
-  m_tick->Start(kTickMs, [this] { OnTick(); });
   return false;
 }
 
@@ -87,7 +86,11 @@ void CMessageBoxTipDlg::UpdateAndPlace(bool onlyWhenChanged) {
   m_elements[kViewAll].MoveTo(m_placement.viewAll);
   const bool wasHidden = m_hidden;
   m_hidden = false;
-  if (wasHidden) OnTick();  // the rows are there as it shows
+  if (wasHidden) {
+    OnTick();  // the rows are there as it shows
+    // The tick runs only while the pop-up shows: hidden, nobody sees its rows.
+    m_tick->Start(kTickMs, [this] { OnTick(); });
+  }
   show();
   if (decision.grew) update();
   raise();
@@ -96,6 +99,7 @@ void CMessageBoxTipDlg::UpdateAndPlace(bool onlyWhenChanged) {
 void CMessageBoxTipDlg::HideTip() {
   hide();
   m_hidden = true;
+  m_tick->Stop();
   m_titleHover = false;
   for (int id : {kStopFlashing, kViewAll}) {
     m_elements[static_cast<std::size_t>(id)].m_bHover = false;

@@ -5,7 +5,8 @@
 // everything without opening it, "查看全部" opens everything. A click on a row opens that
 // conversation, broadcast or list; a click on the title opens the message box window. Made
 // once, hidden, with the main window; the main window's 500 ms timer shows, keeps or hides it,
-// and its own 500 ms tick keeps the title and the rows in step with the notices. It never
+// and while it shows its own 500 ms tick keeps the title and the rows in step with the
+// notices (hidden, the tick sleeps; the rows are brought up to date as it shows). It never
 // takes the keyboard focus. UI thread.
 
 #include <QIcon>
@@ -35,7 +36,7 @@ class CMessageBoxTipDlg : public CExDialog {
                                                           std::make_unique<QtRepeatingTick>());
   ~CMessageBoxTipDlg() override;
 
-  // Builds the pop-up hidden and starts its tick.
+  // Builds the pop-up hidden, its tick asleep.
   void CreateHidden();
   // Sizes, places and shows the pop-up for the pending notices; with onlyWhenChanged only when
   // the number of rows would change.
