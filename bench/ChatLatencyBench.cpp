@@ -2,13 +2,19 @@
 // the stand-in service on loopback and two whole clients beside it, each a process of this
 // program running the client as the program does (the login window signs the demo account in
 // from its command line, then the main window with everything behind it), offscreen, each with
-// its own data folder, driven through its input (tests/integration/client/ScriptedClient.h). Bob opens his conversation with alice, alice hers with bob; then alice
-// sends 500 messages, one at a time, each a text with its number and a system emoticon, one in
-// ten with a small picture as well. The time of a message runs from the send (the window's send
-// call, the picture long put in) until bob's message view has painted the body (the end of the
-// event turn that painted it). Beside it the same bodies go as raw 74 from one raw session to
-// another (carol's to erin's) through the same service, before and after the clients in the
-// same run, each timed from its send until the other session has read it.
+// its own data folder, driven through its input (tests/integration/client/ScriptedClient.h), or
+// with --x on an X server of the bench's own (Xvfb, as a user's desktop draws them). Bob opens
+// his conversation with alice, alice hers with bob; then alice sends 200 messages (as many as the
+// review of two real programs did), one at a time, each a text with its number and a system
+// emoticon, one in ten with a small picture as well. The time of a message runs from the send
+// (the window's send call, the picture long put in) until bob's message view has painted the body
+// (the end of the event turn that painted it): its p50, p95, p99 and most. The own line's time
+// runs from the same send call until alice's own view has painted it. With --marks the clients
+// mark each message's way (client/common/TimingMarks.h) and the bench prints each step's median
+// over all messages and over the slowest 5 %, and the steps of each of the slowest. Beside it the
+// same bodies go as raw 74 from one raw session to another (carol's to erin's) through the same
+// service, before and after the clients in the same run, each timed from its send until the other
+// session has read it.
 //
 // Then the UI stall probe: alice puts five pictures of almost 5 MB (4000 x 3000 JPEG) into her
 // input, each in its own turn of the event loop as a user would, and sends at once; a 5 ms
@@ -18,7 +24,8 @@
 // a processor (the kernel's count) and so how much it was blocked; and its longest run of its
 // own between two ticks, which the machine's load does not lengthen.
 //
-// Aims: the median under 50 ms and within 20 ms of the raw median; no gap above 50 ms. Exit 1
+// Aims: the median under 50 ms and within 20 ms of the raw median, the p99 under 15 ms, the own
+// line's p99 within 5 ms; no gap above 50 ms. Exit 1
 // when one is missed, 2 when the run failed (a client that did not sign in or a lost message).
 // Sounds are off (no sound player is registered).
 //
@@ -32,20 +39,21 @@
 // Release build, 8 shared cores at load 37-50, nine runs: median 12.5-17.7 ms; longest UI gap
 // 24.4-119.7 ms (four of nine above 50 ms), of which the UI thread ran 0.1-12.3 ms and, in the
 // three runs that counted it, waited for a processor 41-75 ms; its longest run of its own
-// 10.6-13.1 ms (six runs). One run was blocked about 50 ms besides: under strace the UI thread's writes stalled after it
-// copied the five pictures (about 21 MB) into sendpic, one 1 KB write of the chat log taking
-// 373 ms, the kernel holding back a writer with many unwritten pages.
-// Traced again (strace with stacks of the UI thread's futex waits): the UI thread waited on a
-// semaphore inside QPainter::drawImage and the Fusion style's fills, the raster paint engine
-// having split the fill over Qt's global thread pool, whose threads were all decoding the five
-// photos; and the copies into sendpic ran on the UI thread. With the photos decoded on threads
-// of their own and the copies made by the picture copier's thread (Release, pinned to 4
-// processors, 15 shared cores at load 14-29, 100 messages a run): before, longest UI gap
-// 276.1-381.6 ms (two runs), the UI thread running 2.9-3.1 ms of it and blocked the rest; with
-// the copier alone 173.7 ms (one run); with both, 11.7-27.8 ms (two runs), of which it ran
-// 2.9-5.6 ms and waited for a processor 2.8-19.5 ms.
+// 10.6-13.1 ms (six runs). One run was blocked about 50 ms besides: under strace the UI thread's
+// writes stalled after it copied the five pictures (about 21 MB) into sendpic, one 1 KB write of
+// the chat log taking 373 ms, the kernel holding back a writer with many unwritten pages. Traced
+// again (strace with stacks of the UI thread's futex waits): the UI thread waited on a semaphore
+// inside QPainter::drawImage and the Fusion style's fills, the raster paint engine having split the
+// fill over Qt's global thread pool, whose threads were all decoding the five photos; and the
+// copies into sendpic ran on the UI thread. With the photos decoded on threads of their own and the
+// copies made by the picture copier's thread (Release, pinned to 4 processors, 15 shared cores at
+// load 14-29, 100 messages a run): before, longest UI gap 276.1-381.6 ms (two runs), the UI thread
+// running 2.9-3.1 ms of it and blocked the rest; with the copier alone 173.7 ms (one run); with
+// both, 11.7-27.8 ms (two runs), of which it ran 2.9-5.6 ms and waited for a processor 2.8-19.5 ms.
 //
-//   chat_latency_bench [messages]      (default 500)
+//   chat_latency_bench [messages] [--x] [--marks] [--cpus <alice's> <bob's>]   (default 200)
+// --cpus pins each client to its processors (a taskset list such as 8-11); the service and the
+// bench stay where the bench runs.
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,13 +62,16 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "BenchMeasures.h"
@@ -75,7 +86,7 @@ namespace {
 
 using BenchMeasures::Median;
 
-constexpr int kDefaultMessages = 500;
+constexpr int kDefaultMessages = 200;
 constexpr int kPictureEvery = 10;
 constexpr int kProbePictures = 5;
 constexpr qint64 kPictureLimit = 5'242'880;
@@ -84,6 +95,10 @@ constexpr int kMessageTimeoutMs = 30000;
 constexpr double kMedianAimMs = 50;
 constexpr double kAboveRawAimMs = 20;
 constexpr double kStallAimMs = 50;
+constexpr double kTailAimMs = 15;
+constexpr double kOwnLineAimMs = 5;
+// The slowest share of the messages whose time the breakdown looks at.
+constexpr int kSlowPercent = 5;
 const QString kPassword = QStringLiteral("demo1234");
 
 struct Account {
@@ -96,7 +111,9 @@ constexpr Account kBob{"bob@demo.pelquardo", 1002};
 constexpr Account kCarol{"carol@demo.pelquardo", 1003};
 constexpr Account kErin{"erin@demo.pelquardo", 1005};
 
-bool IsPictureMessage(int n) { return n % kPictureEvery == kPictureEvery - 1; }
+bool IsPictureMessage(int n) {
+  return n % kPictureEvery == kPictureEvery - 1;
+}
 
 // A picture as large as a message takes (just under 5 MB): a 4000 x 3000 JPEG of gradients
 // and noise, its quality chosen to land near the limit.
@@ -107,7 +124,8 @@ bool WriteLargePicture(const QString& path, int seed) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const int noise = static_cast<int>(random.bounded(48));
-      line[x] = qRgb((x / 16 + noise) & 255, (y / 12 + noise) & 255, ((x + y) / 28 + seed * 40) & 255);
+      line[x] =
+          qRgb((x / 16 + noise) & 255, (y / 12 + noise) & 255, ((x + y) / 28 + seed * 40) & 255);
     }
   }
   for (int quality = 95; quality >= 40; quality -= 5) {
@@ -171,14 +189,63 @@ std::vector<double> RawMessages(std::uint16_t loginPort, int messages) {
   return times;
 }
 
-double Percentile95(std::vector<double> values) {
+// The value below which percent of the values lie (nearest rank); -1 for none.
+double Percentile(std::vector<double> values, int percent) {
   if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
-  return values[(values.size() - 1) * 95 / 100];
+  return values[(values.size() - 1) * static_cast<std::size_t>(percent) / 100];
+}
+
+// What the command line asks for:
+//   chat_latency_bench [messages] [--x] [--marks] [--cpus <alice's> <bob's>]
+// --x runs the two clients on an X server of the bench's own (Xvfb) instead of offscreen;
+// --marks turns the clients' timing marks on and prints where the slowest messages spent their
+// time; --cpus pins each client to its processors (taskset's list, "0-3").
+struct Options {
+  int messages = kDefaultMessages;
+  bool onX = false;
+  bool marks = false;
+  QString aliceCpus;
+  QString bobCpus;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray word(argv[i]);
+    if (word == "--x") {
+      options.onX = true;
+    } else if (word == "--marks") {
+      options.marks = true;
+    } else if (word == "--cpus" && i + 2 < argc) {
+      options.aliceCpus = QString::fromLatin1(argv[++i]);
+      options.bobCpus = QString::fromLatin1(argv[++i]);
+    } else if (bool number = false; i == 1 && (options.messages = word.toInt(&number), number)) {
+      options.messages = std::max(1, options.messages);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+// One message's moments on the steady clock shared by the processes: alice's send call, the
+// end of the turn that painted it in her own view and in bob's.
+struct MessageTimes {
+  std::int64_t sent = 0;
+  std::int64_t ownShown = 0;
+  std::int64_t shown = 0;
+};
+
+double MsBetween(std::int64_t from, std::int64_t to) {
+  return static_cast<double>(to - from) / 1e6;
 }
 
 struct ClientRun {
-  std::vector<double> times;
+  std::vector<MessageTimes> messages;
+  // The clients' standard error, where their timing marks are.
+  QString aliceErrors;
+  QString bobErrors;
   double probeGapMs = -1;
   int probeGapsOverAim = 0;
   double probePreparedMs = -1;
@@ -196,15 +263,22 @@ struct ClientRun {
 };
 
 // A scripted client of this program in a process of its own (the bench started with --client).
+// Pinned to the processors of cpus unless it is empty; on the X server of display unless that
+// is empty.
 std::unique_ptr<ClientProcess> StartClient(const QString& root, const Account& self,
                                            const Account& peer, std::uint16_t routePort,
-                                           const QString& pictures) {
+                                           const QString& pictures, const QString& cpus,
+                                           const QString& display) {
   const QString name = QString::fromLatin1(self.name).section(u'@', 0, 0);
-  auto client = std::make_unique<ClientProcess>(
-      QCoreApplication::applicationFilePath(),
-      QStringList{QStringLiteral("--client"), QLatin1String(self.name), QString::number(peer.id),
-                  pictures},
-      root + u'/' + name, routePort);
+  QStringList arguments{QStringLiteral("--client"), QLatin1String(self.name),
+                        QString::number(peer.id), pictures};
+  QString program = QCoreApplication::applicationFilePath();
+  if (!cpus.isEmpty()) {
+    arguments = QStringList{QStringLiteral("-c"), cpus, program} + arguments;
+    program = QStringLiteral("taskset");
+  }
+  auto client = std::make_unique<ClientProcess>(program, arguments, root + u'/' + name, routePort,
+                                                QString(), display);
   if (!client->Started() || !client->WaitFor("ready", -1, kReadyTimeoutMs)) {
     std::fprintf(stderr, "%s's client did not get ready (%s)\n", qPrintable(name),
                  qPrintable(client->ErrorFile()));
@@ -215,23 +289,33 @@ std::unique_ptr<ClientProcess> StartClient(const QString& root, const Account& s
 
 // The two clients: bob first, then alice; the messages, then the probe.
 std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t routePort,
-                                        const QString& pictures, int messages) {
-  const std::unique_ptr<ClientProcess> bob = StartClient(root, kBob, kAlice, routePort, pictures);
+                                        const QString& pictures, const Options& options,
+                                        const QString& display) {
+  const std::unique_ptr<ClientProcess> bob =
+      StartClient(root, kBob, kAlice, routePort, pictures, options.bobCpus, display);
   const std::unique_ptr<ClientProcess> alice =
-      bob ? StartClient(root, kAlice, kBob, routePort, pictures) : nullptr;
+      bob ? StartClient(root, kAlice, kBob, routePort, pictures, options.aliceCpus, display)
+          : nullptr;
   if (!alice) return std::nullopt;
   ClientRun run;
-  // Sent at t0, painted at t1: milliseconds, nothing when lost.
-  const auto latency = [&](int n) -> std::optional<double> {
+  run.aliceErrors = alice->ErrorFile();
+  run.bobErrors = bob->ErrorFile();
+  // Sent, painted in alice's view and in bob's; nothing when lost.
+  const auto times = [&](int n) -> std::optional<MessageTimes> {
     const auto sent = alice->WaitFor("sent", n, kMessageTimeoutMs);
     const auto shown = bob->WaitFor("shown", n, kMessageTimeoutMs);
-    if (!sent || !shown) {
+    const auto ownShown = alice->WaitFor("shown", n, kMessageTimeoutMs);
+    if (!sent || !shown || !ownShown) {
       std::fprintf(stderr, "message %d: %s\n", n,
-                   !sent ? "alice's client did not send it" : "bob's view did not paint it");
+                   !sent    ? "alice's client did not send it"
+                   : !shown ? "bob's view did not paint it"
+                            : "alice's view did not paint it");
       return std::nullopt;
     }
-    return static_cast<double>(shown->value(1).toLongLong() - sent->value(1).toLongLong()) / 1e6;
+    return MessageTimes{sent->value(1).toLongLong(), ownShown->value(1).toLongLong(),
+                        shown->value(1).toLongLong()};
   };
+  const int messages = options.messages;
   const QByteArray picture =
       "picture " + (pictures + QStringLiteral("/small.png")).toUtf8().toPercentEncoding();
   for (int n = 0; n < messages; ++n) {
@@ -241,22 +325,22 @@ std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t route
         alice->Ask("emoticon", {}, kMessageTimeoutMs) &&
         (!IsPictureMessage(n) || alice->Ask(picture, {}, kMessageTimeoutMs));
     alice->Tell("send " + QByteArray::number(n));
-    const std::optional<double> ms = written ? latency(n) : std::nullopt;
-    if (!ms) {
-      std::fprintf(stderr, "message %d was not shown (%s, %s)\n", n,
-                   qPrintable(alice->ErrorFile()), qPrintable(bob->ErrorFile()));
+    const std::optional<MessageTimes> message = written ? times(n) : std::nullopt;
+    if (!message) {
+      std::fprintf(stderr, "message %d was not shown (%s, %s)\n", n, qPrintable(alice->ErrorFile()),
+                   qPrintable(bob->ErrorFile()));
       return std::nullopt;
     }
-    run.times.push_back(*ms);
+    run.messages.push_back(*message);
   }
   alice->Tell("probe " + QByteArray::number(messages));
-  const auto shown = latency(messages);
+  const auto shown = times(messages);
   const auto probe = alice->WaitFor("probe", -1, kMessageTimeoutMs);
   if (!shown || !probe) {
     std::fprintf(stderr, "the probe's message did not arrive\n");
     return std::nullopt;
   }
-  run.probeShownMs = *shown;
+  run.probeShownMs = MsBetween(shown->sent, shown->shown);
   run.probeGapMs = probe->value(0).toDouble();
   run.probeGapsOverAim = probe->value(1).toInt();
   run.probePreparedMs = probe->value(2).toDouble();
@@ -271,9 +355,153 @@ std::optional<ClientRun> ClientMessages(const QString& root, std::uint16_t route
 
 void PrintTimes(const char* what, const std::vector<double>& times) {
   const auto [low, high] = std::minmax_element(times.begin(), times.end());
-  std::printf("%-46s median %.1f ms, p95 %.1f ms (%.1f ... %.1f) over %zu\n", what,
-              Median(times), Percentile95(times), *low, *high, times.size());
+  std::printf("%-46s median %.1f ms, p95 %.1f ms (%.1f ... %.1f) over %zu\n", what, Median(times),
+              Percentile(times, 95), *low, *high, times.size());
 }
+
+// The tail of the times beside its aim for the p99.
+void PrintTail(const char* what, const std::vector<double>& times, double aimMs) {
+  std::printf("%-46s p50 %.1f ms, p95 %.1f ms, p99 %.1f ms (aim below %.0f ms), max %.1f ms\n",
+              what, Percentile(times, 50), Percentile(times, 95), Percentile(times, 99), aimMs,
+              *std::max_element(times.begin(), times.end()));
+}
+
+// The timing marks of a client's standard error ("mark <point> <ns>"), by point, in order.
+std::map<std::string, std::vector<std::int64_t>> ReadMarks(const QString& path) {
+  std::map<std::string, std::vector<std::int64_t>> marks;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return marks;
+  while (!file.atEnd()) {
+    const QList<QByteArray> words = file.readLine().trimmed().split(' ');
+    if (words.size() == 3 && words[0] == "mark")
+      marks[words[1].toStdString()].push_back(words[2].toLongLong());
+  }
+  return marks;
+}
+
+// The first mark of the point at or after from and before to; 0 for none.
+std::int64_t MarkWithin(const std::map<std::string, std::vector<std::int64_t>>& marks,
+                        const char* point, std::int64_t from, std::int64_t to) {
+  const auto found = marks.find(point);
+  if (found == marks.end()) return 0;
+  const auto at = std::lower_bound(found->second.begin(), found->second.end(), from);
+  return at != found->second.end() && *at < to ? *at : 0;
+}
+
+// The steps of a message's way, each from the mark before it (the send call first) to its own
+// mark, in the process that makes the mark.
+struct Step {
+  const char* name;
+  const char* point;
+  bool bobs;
+};
+constexpr Step kReceiveSteps[] = {
+    {"alice's window to the send queue", "send.queued", false},
+    {"the send queue to the wire", "send.wire", false},
+    {"the service and loopback", "recv.wire", true},
+    {"bob's receive to process thread", "recv.dispatched", true},
+    {"the chat handler", "recv.posted", true},
+    {"posted to the main window", "recv.ui", true},
+    {"waiting for the incoming queue's slice", "recv.present", true},
+    {"presenting (window, view, rows)", "recv.presented", true},
+    {"layout and paint of bob's view", nullptr, true},
+};
+constexpr Step kOwnSteps[] = {
+    {"alice's window until her view holds it", "own.appended", false},
+    {"the request and the chat log row", "log.written", false},
+    {"layout and paint of alice's view", nullptr, false},
+};
+
+// For each step, its milliseconds in each message (-1 where a mark is missing).
+template <std::size_t N>
+std::vector<std::vector<double>> StepTimes(
+    const Step (&steps)[N], const std::vector<MessageTimes>& messages, bool own,
+    const std::map<std::string, std::vector<std::int64_t>>& alices,
+    const std::map<std::string, std::vector<std::int64_t>>& bobs) {
+  std::vector<std::vector<double>> times(N);
+  for (std::size_t m = 0; m < messages.size(); ++m) {
+    const std::int64_t from = messages[m].sent;
+    const std::int64_t to = m + 1 < messages.size() ? messages[m + 1].sent : INT64_MAX;
+    std::int64_t last = from;
+    for (std::size_t s = 0; s < N; ++s) {
+      const std::int64_t at =
+          steps[s].point ? MarkWithin(steps[s].bobs ? bobs : alices, steps[s].point, from, to)
+                         : (own ? messages[m].ownShown : messages[m].shown);
+      times[s].push_back(at != 0 && last != 0 ? MsBetween(last, at) : -1);
+      last = at;
+    }
+  }
+  return times;
+}
+
+// Where the time went: each step's median over all messages and over the slowest kSlowPercent
+// of them (by the total), and its most.
+template <std::size_t N>
+void PrintBreakdown(const char* what, const Step (&steps)[N], const std::vector<double>& totals,
+                    const std::vector<std::vector<double>>& times) {
+  std::vector<std::size_t> order(totals.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+  const std::size_t slow = std::max<std::size_t>(1, totals.size() * kSlowPercent / 100);
+  std::printf("%s, step by step: median of all, median of the slowest %zu, most (ms)\n", what,
+              slow);
+  for (std::size_t s = 0; s < N; ++s) {
+    std::vector<double> all;
+    std::vector<double> slowest;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const double ms = times[s][order[i]];
+      if (ms < 0) continue;
+      all.push_back(ms);
+      if (i < slow) slowest.push_back(ms);
+    }
+    if (all.empty()) {
+      std::printf("  %-42s no marks\n", steps[s].name);
+      continue;
+    }
+    std::printf("  %-42s %6.2f %6.2f %6.2f\n", steps[s].name, Median(all), Median(slowest),
+                *std::max_element(all.begin(), all.end()));
+  }
+  std::printf("  the slowest:");
+  for (std::size_t i = 0; i < slow; ++i) {
+    std::printf(" %.1f (", totals[order[i]]);
+    for (std::size_t s = 0; s < N; ++s)
+      std::printf("%s%.1f", s == 0 ? "" : " ", times[s][order[i]]);
+    std::printf(")");
+  }
+  std::printf("\n");
+}
+
+// An X server of the bench's own on a free display; stopped with the object.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    // -displayfd 1: the server writes the display number it took on its standard output.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (m_server.waitForStarted() && m_server.waitForReadyRead(10000))
+      m_display = u':' + QString::fromLatin1(m_server.readLine().trimmed());
+  }
+  ~OwnXServer() {
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+      m_server.kill();
+      m_server.waitForFinished(2000);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  // ":<n>", empty when the server did not start.
+  const QString& Display() const { return m_display; }
+
+ private:
+  QProcess m_server;
+  QString m_display;
+};
 
 }  // namespace
 
@@ -284,9 +512,23 @@ int main(int argc, char** argv) {
                                QString::fromLocal8Bit(argv[4]));
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR")) qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
+  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
+    qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
   QApplication application(argc, argv);
-  const int messages = BenchMeasures::CountArgument(argc, argv, kDefaultMessages);
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(
+        stderr,
+        "usage: chat_latency_bench [messages] [--x] [--marks] [--cpus <alice's> <bob's>]\n");
+    return 2;
+  }
+  const int messages = options->messages;
+  std::optional<OwnXServer> x;
+  if (options->onX && x.emplace().Display().isEmpty()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 2;
+  }
+  if (options->marks) qputenv("PELQUARDO_TIMING_MARKS", "1");
   QTemporaryDir root;
   const QString pictures = root.filePath(QStringLiteral("pictures"));
   if (!root.isValid() || !QDir().mkpath(pictures) || !WritePictures(pictures)) {
@@ -299,33 +541,53 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<double> raw = RawMessages(service.LoginPort(), messages);
-  const std::optional<ClientRun> run = ClientMessages(root.path(), service.RoutePort(), pictures, messages);
+  const std::optional<ClientRun> run = ClientMessages(root.path(), service.RoutePort(), pictures,
+                                                      *options, x ? x->Display() : QString());
   const std::vector<double> rawAfter = RawMessages(service.LoginPort(), messages);
   if (raw.empty() || rawAfter.empty() || !run) {
     std::fprintf(stderr, "the run failed\n");
     return 2;
   }
-  std::printf("%d messages, one in %d with a picture, alice's window to bob's (two client "
-              "processes, the stand-in on loopback)\n",
-              messages, kPictureEvery);
+  std::printf(
+      "%d messages, one in %d with a picture, alice's window to bob's (two client "
+      "processes %s, the stand-in on loopback)\n",
+      messages, kPictureEvery, x ? "on an Xvfb of their own" : "offscreen");
   PrintTimes("raw 74 between raw sessions, before:", raw);
   PrintTimes("raw 74 between raw sessions, after:", rawAfter);
-  PrintTimes("send to bob's view painted:", run->times);
+  std::vector<double> received;
+  std::vector<double> own;
+  for (const MessageTimes& message : run->messages) {
+    received.push_back(MsBetween(message.sent, message.shown));
+    own.push_back(MsBetween(message.sent, message.ownShown));
+  }
+  PrintTimes("send to bob's view painted:", received);
+  PrintTail("send to bob's view painted:", received, kTailAimMs);
+  PrintTail("send to alice's own line painted:", own, kOwnLineAimMs);
+  if (options->marks) {
+    const auto alices = ReadMarks(run->aliceErrors);
+    const auto bobs = ReadMarks(run->bobErrors);
+    PrintBreakdown("send to bob's view painted", kReceiveSteps, received,
+                   StepTimes(kReceiveSteps, run->messages, false, alices, bobs));
+    PrintBreakdown("send to alice's own line painted", kOwnSteps, own,
+                   StepTimes(kOwnSteps, run->messages, true, alices, bobs));
+  }
   raw.insert(raw.end(), rawAfter.begin(), rawAfter.end());
-  const double median = Median(run->times);
+  const double median = Median(received);
   const double rawMedian = Median(raw);
   std::printf("median above the raw median: %.1f ms\n", median - rawMedian);
-  std::printf("five pictures of almost 5 MB: longest UI gap %.1f ms (%d above %.0f ms) from the "
-              "first insertion until the message went (%.1f ms) and 500 ms after; shown to bob "
-              "%.1f ms after the send\n",
-              run->probeGapMs, run->probeGapsOverAim, kStallAimMs, run->probePreparedMs,
-              run->probeShownMs);
-  std::printf("the longest gap fell %s the message went; of it the UI thread ran %.1f ms, waited "
-              "for a processor %.1f ms and was blocked the rest; its longest run between two "
-              "ticks %.1f ms\n",
-              run->probeGapBeforeSent ? "before" : "after", run->probeGapCpuMs,
-              run->probeGapQueueMs, run->probeLongestRunMs);
+  std::printf(
+      "five pictures of almost 5 MB: longest UI gap %.1f ms (%d above %.0f ms) from the "
+      "first insertion until the message went (%.1f ms) and 500 ms after; shown to bob "
+      "%.1f ms after the send\n",
+      run->probeGapMs, run->probeGapsOverAim, kStallAimMs, run->probePreparedMs, run->probeShownMs);
+  std::printf(
+      "the longest gap fell %s the message went; of it the UI thread ran %.1f ms, waited "
+      "for a processor %.1f ms and was blocked the rest; its longest run between two "
+      "ticks %.1f ms\n",
+      run->probeGapBeforeSent ? "before" : "after", run->probeGapCpuMs, run->probeGapQueueMs,
+      run->probeLongestRunMs);
   const bool over = median > kMedianAimMs || median - rawMedian > kAboveRawAimMs ||
+                    Percentile(received, 99) > kTailAimMs || Percentile(own, 99) > kOwnLineAimMs ||
                     run->probeGapMs > kStallAimMs;
   return over ? 1 : 0;
 }

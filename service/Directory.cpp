@@ -73,6 +73,18 @@ sqlite3* OpenFile(const std::string& path) {
     sqlite3_close(db);
     throw std::runtime_error("cannot open " + path + ": " + reason);
   }
+  // Every message is kept before it is relayed, on the thread that relays it: a commit waits
+  // for no disk. The written pages reach the file through the system's cache, so a kill of the
+  // process loses nothing committed and an interrupted transaction is rolled back from its
+  // journal at the next open; the journal stays beside the file between transactions (its head
+  // cleared) instead of being made and removed for each.
+  for (const char* pragma : {"PRAGMA journal_mode = PERSIST", "PRAGMA synchronous = OFF"}) {
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::string reason = sqlite3_errmsg(db);
+      sqlite3_close(db);
+      throw std::runtime_error("cannot set up " + path + ": " + reason);
+    }
+  }
   return db;
 }
 

@@ -10,6 +10,7 @@
 #include "RecentConversationCalls.h"
 #include "Log.h"
 #include "SessionPaths.h"
+#include "TimingMarks.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ LogWrite SaveToSingleLog(std::int32_t sender, std::int32_t receiver, std::int32_
   RecentConversationCalls::Current().RecordRecentMessage(0, partner, 0, 0, time, content);
   // The message manager lists a partner that gained its first one-to-one history.
   if (chatType == 1 || chatType == 2) HistoryCalls::Current().PartnerGainedHistory(1, partner);
+  TimingMarks::Mark("log.written");
   return written;
 }
 

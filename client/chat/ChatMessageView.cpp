@@ -14,6 +14,7 @@
 #include "GoogleMapInfo.h"
 #include "RichEditCtrlEx.h"
 #include "StoredBodyFormat.h"
+#include "TimingMarks.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void ChatMessageView::AppendOwnBody(const QString& text,
   while (body.endsWith(u'\n'))
     body.chop(1);
   m_view->AppendMessageBody(body, known, StyleFormat(style));
+  TimingMarks::Mark("own.appended");
 }
 
 void ChatMessageView::AppendNotRemind(const QString& text, const QString& style) {

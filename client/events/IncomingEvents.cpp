@@ -14,6 +14,7 @@
 #include "PendingNotices.h"
 #include "ReceiveFolder.h"
 #include "ShowMsgBox.h"
+#include "TimingMarks.h"
 #include "TipsCalls.h"
 #include "UiThread.h"
 #include "UpdaterHandOver.h"
@@ -61,6 +62,7 @@ CIncomingEvents::CIncomingEvents(MessageBoxHost& host, IncomingMessageHost& inco
         incoming.EndUpdates();
       });
   m_routes.On(kMsgReceivedMessage, [this](WPARAM, std::unique_ptr<ReceivedMessage> message) {
+    TimingMarks::Mark("recv.ui");
     m_queue.QueueMessage(std::move(message));
   });
   m_routes.On(kMsgMessageNotDelivered,

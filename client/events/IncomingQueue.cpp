@@ -16,6 +16,7 @@
 #include "SharedTransactions.h"
 #include "Sqlite.h"
 #include "StatementSupport.h"
+#include "TimingMarks.h"
 #include "UiThread.h"
 #include "UserFolders.h"
 #include "WriterBatches.h"
@@ -218,7 +219,9 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
         const MissedPoint reached{MessageIdFromBytes(message.messageId.data()), message.time};
         (m_catchingUp && !message.isCatchUp ? m_livePoint : m_slicePoint).Raise(reached);
         if (mainWriter) mainWriter->Post(NotStoredNote(mainPath, message, m_notStored));
+        TimingMarks::Mark("recv.present");
         sound = m_present(std::move(entry.message)) || sound;
+        TimingMarks::Mark("recv.presented");
       } else {
         entry.event();
       }

@@ -7,6 +7,7 @@
 #include "ConnectionMessages.h"
 #include "PostQueue.h"
 #include "ReceivedIds.h"
+#include "TimingMarks.h"
 
 namespace CommandHandlers {
 
@@ -31,6 +32,7 @@ bool IsVisitorCommand(std::uint16_t command) {
 }  // namespace
 
 void OnChatMessage(const InboundPacket& message, int origin) {
+  TimingMarks::Mark("recv.dispatched");
   const bool fromServer = origin == 1;
   std::span<const std::uint8_t> body(message.Body(), message.BodySize());
   ChatDelivery delivery;
@@ -57,6 +59,7 @@ void OnChatMessage(const InboundPacket& message, int origin) {
     if (IsRepeatedMessage(id, fields.messageType)) return;
     RecordReceivedMessageId(id, fields.messageType, serverTime, fields.creatorId, fields.chatId);
   }
+  TimingMarks::Mark("recv.posted");
   DeliverReadMessage(std::move(*read), true);
 }
 

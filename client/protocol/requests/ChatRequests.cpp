@@ -19,6 +19,7 @@
 #include "PictureUploadQueue.h"
 #include "SessionRequests.h"
 #include "TextLists.h"
+#include "TimingMarks.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ void SendChatMessage(std::uint32_t kind, std::uint32_t sender,
     writer.U32(static_cast<std::uint32_t>(entry.name.size())).Bytes(entry.name);
   }
   QueuePictureUploads(kind, sender, receivers, pictures);
+  // Before it is queued: the process thread may put it on the wire at once.
+  TimingMarks::Mark("send.queued");
   SendMultiPart(writer.Get(), command);
 }
 

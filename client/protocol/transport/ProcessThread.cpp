@@ -18,6 +18,7 @@
 #include "PacketCommands.h"
 #include "PostQueue.h"
 #include "SignInValues.h"
+#include "TimingMarks.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void CProcessThread::DetachQueues() {
 }
 
 bool CProcessThread::Send(const PacketBytes& packet, const char16_t* logText) {
+  if (PacketCommand(packet) == CMDG_CHAT) TimingMarks::Mark("send.wire");
   const long sent = m_communicate->SendPacket(packet.data(), packet.size());
   if (sent == static_cast<long>(packet.size())) return true;
   if (logText != nullptr) {
@@ -210,6 +212,7 @@ bool CProcessThread::OnAcknowledgement(std::uint32_t seqNum) {
   m_outgoing.pop_front();
   m_haveAcknowledged = true;
   m_lastAckCommand = PacketCommand(acknowledged);
+  if (m_lastAckCommand == CMDG_CHAT) TimingMarks::Mark("send.acked");
   m_lastAckSeq = PacketMessageNumber(acknowledged);
   m_lastAckTime = QDateTime::currentSecsSinceEpoch();
   ++m_acknowledgedCount;

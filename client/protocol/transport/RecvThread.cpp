@@ -17,6 +17,7 @@
 #include "PostQueue.h"
 #include "ReceiveNumbering.h"
 #include "SignInValues.h"
+#include "TimingMarks.h"
 #include "Wnd.h"
 
 CRecvThread::CRecvThread() : CRecvThread(std::make_shared<CCommunicate>()) {}
@@ -227,6 +228,7 @@ void CRecvThread::OnPacket(const std::uint8_t* packet, const SMessagePacket& hea
     return;
   }
   const std::uint16_t command = header.mCmd;
+  if (command == CMDG_CHAT) TimingMarks::Mark("recv.wire");
   const ReceiveDecision decision = DecideReceive(command, header.mSeqNum, m_lastSeq);
   if (decision.acknowledge) SendAck(header, from);
   if (!decision.keep) return;

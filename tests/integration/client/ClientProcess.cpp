@@ -16,7 +16,7 @@
 
 ClientProcess::ClientProcess(const QString& program, const QStringList& arguments,
                              const QString& folder, std::uint16_t routePort,
-                             const QString& password) {
+                             const QString& password, const QString& display) {
   const QString runtime = folder + QStringLiteral("-runtime");
   m_errorFile = folder + QStringLiteral("-stderr.txt");
   if (!QDir().mkpath(runtime) || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0 ||
@@ -25,7 +25,9 @@ ClientProcess::ClientProcess(const QString& program, const QStringList& argument
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                     display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+  if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
   environment.insert(QStringLiteral("PELQUARDO_HOME"), folder);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
   // The client keys its files as the program does: a file that one of its processes made must

@@ -19,9 +19,10 @@ class ClientProcess {
  public:
   // Starts program (the scripted client's program) with these arguments after the data
   // folder folder; false from Started() when the data folder could not be laid out. A password,
-  // when given, is the first line of the program's input (never on its command line).
+  // when given, is the first line of the program's input (never on its command line). The
+  // client draws offscreen, or on the X server of display (":<n>") when one is given.
   ClientProcess(const QString& program, const QStringList& arguments, const QString& folder,
-                std::uint16_t routePort, const QString& password = {});
+                std::uint16_t routePort, const QString& password = {}, const QString& display = {});
   ~ClientProcess();
   ClientProcess(const ClientProcess&) = delete;
   ClientProcess& operator=(const ClientProcess&) = delete;
