@@ -9,6 +9,10 @@
 // rewritten (dongtai_recentat, at most ten, newest first). Publishing never waits: the window
 // stays usable, its publish button disabled until the answer, which clears the window
 // (OnPublished). Closing only hides it; what it holds stays until a publish succeeds.
+// Typing after an "@" offers the colleagues whose names hold the typed fragment (the recent
+// mentions for "@" alone) in a drop-down under the caret that takes Up, Down, Enter and the
+// wheel; a blank, a click or ten mentions in the text close it. The recognised mentions are
+// shown in blue in the input.
 // UI thread.
 
 #include <QImage>
@@ -28,6 +32,7 @@
 #include "ImagePicker.h"
 #include "MentionText.h"
 
+class CComboxList;
 class CRichEditCtrlEx;
 struct PictureUpload;
 
@@ -88,6 +93,8 @@ class CColPublishDlg final : public CExDialog {
   ~CColPublishDlg() override;
 
   CRichEditCtrlEx& Input() { return *m_input; }
+  // The drop-down of mention candidates under the caret.
+  CComboxList& MentionList() { return *m_mentionList; }
   CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
   const std::vector<Picture>& Pictures() const { return m_pictures; }
   // The position of the picture slot 0 shows.
@@ -124,6 +131,8 @@ class CColPublishDlg final : public CExDialog {
   bool OnControlClick(int id) override;
 
  protected:
+  // Wheel turns, clicks and the focus loss of the input while the candidates are shown.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool OnInitDialog() override;
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
@@ -138,6 +147,13 @@ class CColPublishDlg final : public CExDialog {
     std::uint32_t pictureId = 0;
   };
   void OnTextChanged();
+  // Colours every recognised mention of the input (the "@" and the name, at most ten) and keeps
+  // them in m_mentionScratch until the end of the change; the rest of the text is black.
+  void HighlightMentions(const QString& text);
+  // Offers the colleagues for the text typed after "@" at the screen point: the recent
+  // mentions for an empty fragment, else every colleague whose name holds the fragment.
+  void ShowMentionCandidates(const QString& fragment, const QPoint& at);
+  void FillMentionList(const std::vector<MentionCandidate>& rows);
   void UpdatePublishButton();
   void ShowStrip();
   // A picture or object id from the time, unique within the window.
@@ -148,6 +164,11 @@ class CColPublishDlg final : public CExDialog {
 
   Host m_host;
   CRichEditCtrlEx* m_input = nullptr;  // a child of this window
+  std::unique_ptr<CComboxList> m_mentionList;
+  std::vector<MentionCandidate> m_candidates;  // offered for m_lastFragment
+  std::vector<MentionRef> m_mentionScratch;    // found by the last highlight, within a change
+  QString m_lastFragment;
+  QString m_lastText;
   std::array<CExControl, kFirstRemove + kSlots> m_elements;
   const QImage* m_form = nullptr;
   CImagePicker m_picker;

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QWheelEvent>
 
 #include "AppPaths.h"
 #include "ColPublishDlg.h"
+#include "ComboxList.h"
 #include "FeedConnection.h"
 #include "GeneratedSkin.h"
 #include "PictureUploadQueue.h"
@@ -38,14 +43,17 @@ class ColPublishDlgTest : public ::testing::Test {
     AppPaths::SetProgramFolder(program);
     ASSERT_TRUE(m_account.Ready());
     ASSERT_TRUE(m_files.isValid());
+    Open();
+  }
+
+  // A new window over the recent mentions of the moment.
+  void Open() {
     CColPublishDlg::Host host;
     host.storeOwnFeed = [this](const FeedPost& post) {
       m_posts.push_back(post);
       return true;
     };
-    host.candidates = [] {
-      return std::vector<MentionCandidate>{{kBob, u"Bob"_s}, {kCarol, u"Carol"_s}};
-    };
+    host.candidates = [this] { return m_people; };
     host.contactName = [](std::int32_t id) {
       return id == kBob     ? u"Bob"_s
              : id == kCarol ? u"Carol"_s
@@ -95,7 +103,30 @@ class ColPublishDlgTest : public ::testing::Test {
   std::vector<FeedPost> m_posts;
   std::vector<PictureUpload> m_uploads;
   std::vector<std::int32_t> m_recent{kCarol, kOwnId, kDave};
+  std::vector<MentionCandidate> m_people{{kBob, u"Bob"_s}, {kCarol, u"Carol"_s}};
 };
+
+// The rows the candidate list shows, in order.
+QStringList Rows(const CComboxList& list) {
+  std::vector<HTREEITEM> items;
+  CTreeCtrlSp::CollectAllItems(list.m_tree, items);
+  QStringList rows;
+  for (const HTREEITEM item : items)
+    rows << list.m_tree.GetItemTextEx(item);
+  return rows;
+}
+
+// Where the characters from..to of the input are drawn, in the window's coordinates.
+QRect TextBox(CColPublishDlg& window, int from, int to) {
+  CRichEditCtrlEx& input = window.Input();
+  QTextCursor cursor(input.document());
+  cursor.setPosition(from);
+  const QRect first = input.cursorRect(cursor);
+  cursor.setPosition(to);
+  const QRect last = input.cursorRect(cursor);
+  const QPoint origin = input.viewport()->mapTo(&window, QPoint(0, 0));
+  return QRect(first.topLeft(), QPoint(last.left(), first.bottom())).translated(origin);
+}
 
 TEST_F(ColPublishDlgTest, PicturesAreCheckedInOrderAndTheFirstProblemStopsTheChoice) {
   const QString missing = m_files.filePath(u"gone.png"_s);
@@ -264,6 +295,128 @@ TEST_F(ColPublishDlgTest, PicturesAloneArePublishedWithAnEmptyTextAndTheLimitHol
   m_window->OnControlClick(CColPublishDlg::kInsertAt);
   EXPECT_FALSE(m_window->Input().toPlainText().endsWith(u'@'));
   EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"2000/2000"_s);
+}
+
+TEST_F(ColPublishDlgTest, TheCandidatesFollowTheTypedNameAndAChoiceIsColouredInTheInput) {
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  CComboxList& list = m_window->MentionList();
+  const QColor blue(60, 121, 242);
+  // "@" alone offers the recent mentions, known colleagues only, each with a blank.
+  TypeText(u"hi @"_s);
+  EXPECT_TRUE(list.IsShown());
+  EXPECT_EQ(Rows(list), (QStringList{u"Carol "_s, u"Dave "_s}));
+  TypeText(u"o"_s);
+  EXPECT_EQ(Rows(list), (QStringList{u"Bob "_s, u"Carol "_s}));
+  EXPECT_EQ(list.GetSelectedIndex(), 0);
+  // The list opens under the caret.
+  const QRect caret = m_window->Input().cursorRect();
+  EXPECT_EQ(list.geometry().topLeft(),
+            m_window->Input().viewport()->mapToGlobal(caret.topLeft() + QPoint(0, 15)));
+  EXPECT_EQ(list.width(), 100);
+  {
+    // The window with its drop-down, which is a window of its own, drawn in at its place.
+    QImage open = Grab(m_window.get());
+    QPainter painter(&open);
+    painter.drawImage(m_window->mapFromGlobal(list.geometry().topLeft()), Grab(&list));
+    painter.end();
+    SaveScreenshot(open, u"feed_publish_mention_list"_s);
+    // The second row, not selected, in black on white.
+    EXPECT_TRUE(HasInk(Grab(&list), QRect(2, 22, 96, 20), Qt::black));
+  }
+
+  // Down and Enter go to the list; the input keeps its text until the choice.
+  PressKey(m_window.get(), Qt::Key_Down);
+  EXPECT_EQ(list.GetSelectedIndex(), 1);
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @o"_s);
+  PressKey(m_window.get(), Qt::Key_Return);
+  EXPECT_FALSE(list.IsShown());
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @Carol "_s);
+  EXPECT_EQ(m_window->Input().textCursor().position(), 10);
+
+  // A second mention typed to its end; the text between stays black.
+  TypeText(u"and @B"_s);
+  EXPECT_EQ(Rows(list), QStringList{u"Bob "_s});
+  PressKey(m_window.get(), Qt::Key_Enter);
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @Carol and @Bob "_s);
+  EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"19/2000"_s);
+  const QImage shot = Grab(m_window.get());
+  SaveScreenshot(shot, u"feed_publish_mentions"_s);
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 3, 9), blue));
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 14, 18), blue));
+  EXPECT_FALSE(HasInk(shot, TextBox(*m_window, 0, 2), blue));
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 10, 13), Qt::black));
+  EXPECT_FALSE(HasInk(shot, TextBox(*m_window, 10, 13), blue));
+
+  // A name that is no longer a colleague's loses its colour.
+  QTextCursor end = m_window->Input().textCursor();
+  end.movePosition(QTextCursor::End);
+  end.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 2);
+  m_window->Input().setTextCursor(end);
+  TypeText(u"x"_s);  // "@Boxb "
+  EXPECT_FALSE(HasInk(Grab(m_window.get()), TextBox(*m_window, 14, 19), blue));
+}
+
+TEST_F(ColPublishDlgTest, ABlankAnUnknownNameOrTenMentionsHideTheCandidates) {
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  CComboxList* list = &m_window->MentionList();
+  TypeText(u"@Bo"_s);
+  EXPECT_TRUE(list->IsShown());
+  TypeText(u" "_s);
+  EXPECT_FALSE(list->IsShown());
+  TypeText(u"@Zed"_s);
+  EXPECT_FALSE(list->IsShown());
+  // Escape closes the window and its list with it.
+  TypeText(u" @"_s);
+  EXPECT_TRUE(list->IsShown());
+  PressKey(m_window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(list->IsShown());
+  EXPECT_TRUE(m_window->isHidden());
+
+  // Without recent mentions "@" opens an empty list one row high.
+  m_recent.clear();
+  Open();
+  list = &m_window->MentionList();
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  TypeText(u"@"_s);
+  EXPECT_TRUE(list->IsShown());
+  EXPECT_TRUE(Rows(*list).isEmpty());
+  EXPECT_EQ(list->height(), 24);
+  // A click into the input hides it.
+  PressMouse(m_window->Input().viewport(), QPoint(5, 5));
+  EXPECT_FALSE(list->IsShown());
+
+  // With ten recognised mentions no candidates come.
+  m_window->OnPublished();
+  QString ten;
+  for (int i = 0; i < 10; ++i)
+    ten += u"@Bob "_s;
+  m_window->Input().setFocus();
+  TypeText(ten);
+  TypeText(u"@B"_s);
+  EXPECT_FALSE(list->IsShown());
+  TypeText(u"\b\b"_s);
+}
+
+TEST_F(ColPublishDlgTest, TheWheelScrollsTheCandidatesNotTheInput) {
+  for (int i = 0; i < 12; ++i)
+    m_people.push_back({2000 + i, u"Ann%1"_s.arg(i)});
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  TypeText(u"@Ann"_s);
+  CComboxList& list = m_window->MentionList();
+  ASSERT_TRUE(list.IsShown());
+  EXPECT_EQ(Rows(list).size(), 12);
+  QScrollBar* bar = list.m_tree.verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  const QPoint inside(10, 10);
+  QWheelEvent wheel(inside, m_window->Input().viewport()->mapToGlobal(inside), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(m_window->Input().viewport(), &wheel);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_TRUE(list.IsShown());
 }
 
 }  // namespace
