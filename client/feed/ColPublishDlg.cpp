@@ -15,6 +15,7 @@
 #include "AppPaths.h"
 #include "Colorref.h"
 #include "ComboxList.h"
+#include "CompressThread.h"
 #include "FeedConnection.h"
 #include "Log.h"
 #include "PictureUploadQueue.h"
@@ -31,6 +32,10 @@ const QColor kMentionBlue(60, 121, 242);
 constexpr int kMentionListWidth = 100;
 constexpr int kMentionRowHeight = 20;
 constexpr int kBelowCaret = 15;
+// How long a publish waits for the compression worker before it sends the pictures as they are.
+constexpr int kPictureWaitMs = 10'000;
+// To this window: the compression worker has handled the last picture; wParam the round.
+constexpr UINT kMsgPublishPicturesReady = WM_USER + 2138;  // 3162
 
 QString CounterText(int length) {
   return QStringLiteral("%1/%2").arg(length).arg(CColPublishDlg::kTextLimit);
@@ -40,6 +45,8 @@ QString CounterText(int length) {
 
 CColPublishDlg::CColPublishDlg(Host host) : CExDialog(nullptr), m_host(std::move(host)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  m_waitLimit.setSingleShot(true);
+  QObject::connect(&m_waitLimit, &QTimer::timeout, this, [this] { OnWaitLimit(); });
 }
 
 CColPublishDlg::~CColPublishDlg() {
@@ -283,8 +290,11 @@ void CColPublishDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CColPublishDlg::HideWindow() {
-  // A post already handed over is not withdrawn; its answer still clears the window.
+  // A post already handed over is not withdrawn; its answer still clears the window. One that
+  // still waits for its pictures or its place is dropped.
   m_publishing = false;
+  m_stage = Stage::Idle;
+  m_waitLimit.stop();
   UpdatePublishButton();
   m_mentionList->Hide();
   hide();
@@ -293,7 +303,7 @@ void CColPublishDlg::HideWindow() {
 void CColPublishDlg::UpdatePublishButton() {
   const bool content = !m_pictures.empty() || !m_input->toPlainText().trimmed().isEmpty();
   CExControl& publish = ElementAt(kPublish);
-  const bool enabled = content && !m_publishing;
+  const bool enabled = content && !m_publishing && m_stage == Stage::Idle;
   if (publish.m_bEnabled == enabled) return;
   publish.m_bEnabled = enabled;
   publish.Invalidate();
@@ -434,6 +444,8 @@ void CColPublishDlg::AddPictureFiles(const QStringList& files) {
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) continue;  // not a picture the program reads: skipped
+    // The worker makes the compressed copy that the post will send.
+    m_lastCompressTicket = CCompressThread::AddPicture(file);
     Picture picture;
     picture.path = file;
     picture.thumbnail = image.scaled(70, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -555,7 +567,7 @@ QString CColPublishDlg::ContentText() {
     }
     const QString copy = SendPicturePath(entry->second.pictureId);
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    if (!QFileInfo::exists(copy) && !QFile::copy(entry->second.text, copy))
+    if (!QFileInfo::exists(copy) && !QFile::copy(GetCompressedPicture(entry->second.text), copy))
       LogError(__FILE__, __LINE__, u"动态表情图片未能复制\r\n");
     text += QStringLiteral("[\\INSPICID:%1]").arg(entry->second.pictureId);
   }
@@ -563,7 +575,64 @@ QString CColPublishDlg::ContentText() {
 }
 
 void CColPublishDlg::Publish() {
-  if (m_publishing) return;
+  if (m_publishing || m_stage != Stage::Idle) return;
+  ++m_round;
+  WaitForPictures();
+  UpdatePublishButton();
+}
+
+void CColPublishDlg::WaitForPictures() {
+  if (m_lastCompressTicket > CCompressThread::HandledCount()) {
+    m_stage = Stage::Pictures;
+    CCompressThread::PostWhenHandled(m_lastCompressTicket, GetSafeHwnd(), kMsgPublishPicturesReady,
+                                     m_round);
+    m_waitLimit.start(kPictureWaitMs);
+    return;
+  }
+  LookUpPlace();
+}
+
+void CColPublishDlg::LookUpPlace() {
+  if (!m_host.locate) {
+    HandOver(nullptr);
+    return;
+  }
+  m_stage = Stage::Place;
+  CPlaceLookupThread::LookUp(m_host.locate, GetSafeHwnd(), m_round);
+  m_waitLimit.start(m_host.locateLimitMs);
+}
+
+void CColPublishDlg::OnWaitLimit() {
+  if (m_stage == Stage::Pictures) {
+    LogError(__FILE__, __LINE__, u"动态图片压缩超时，发送原图\r\n");
+    LookUpPlace();
+  } else if (m_stage == Stage::Place) {
+    LogError(__FILE__, __LINE__, u"动态位置查询超时\r\n");
+    HandOver(nullptr);
+  }
+}
+
+LRESULT CColPublishDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMsgPublishPicturesReady) {
+    if (m_stage == Stage::Pictures && wParam == m_round) {
+      m_waitLimit.stop();
+      LookUpPlace();
+    }
+    return 0;
+  }
+  if (message == kMsgPlaceLookedUp.id) {
+    const std::unique_ptr<LookedUpPlace> place = kMsgPlaceLookedUp.Take(lParam);
+    if (m_stage == Stage::Place && wParam == m_round) {
+      m_waitLimit.stop();
+      HandOver(place.get());
+    }
+    return 0;
+  }
+  return CExDialog::WindowProc(message, wParam, lParam);
+}
+
+void CColPublishDlg::HandOver(const LookedUpPlace* place) {
+  m_stage = Stage::Idle;
   FeedPost post;
   post.source_type = 1;
   const QString typed = ContentText();
@@ -571,25 +640,34 @@ void CColPublishDlg::Publish() {
   post.content = ExtractMentions(typed, m_host.candidates(), mentions);
   for (const MentionRef& mention : mentions)
     post.mentions.push_back({mention.position, mention.contactid});
-  // The location service is not asked: the window never waits on it.
-  post.noPosition = 1;
+  if (place && place->found) {
+    post.noPosition = 0;
+    post.longitude = place->place.x;
+    post.latitude = place->place.y;
+    post.positionText = place->place.address;
+  } else {
+    post.noPosition = 1;
+  }
   post.recv_type = 0;
   for (const Picture& picture : m_pictures) {
     const QString copy = SendPicturePath(picture.id);
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    if (!QFileInfo::exists(copy)) QFile::copy(picture.path, copy);
-    if (!QFileInfo(copy).isFile()) {
+    // The compressed copy when the worker made one, else the picture itself.
+    if (!QFileInfo::exists(copy)) QFile::copy(GetCompressedPicture(picture.path), copy);
+    const QFileInfo sent(copy);
+    if (!sent.isFile()) {
       LogError(__FILE__, __LINE__, u"动态图片未能复制\r\n");
       continue;
     }
     post.pictures.push_back(
-        {picture.id, static_cast<std::int32_t>(picture.size), picture.height, picture.width});
+        {picture.id, static_cast<std::int32_t>(sent.size()), picture.height, picture.width});
     m_host.upload(
         {{}, picture.id, copy, static_cast<std::uint32_t>(m_host.ownId()), kFeedPictureKind});
   }
-  if (!m_host.storeOwnFeed(post)) return;
-  if (!mentions.empty()) SaveRecentAt(mentions);
-  m_publishing = true;
+  if (m_host.storeOwnFeed(post)) {
+    if (!mentions.empty()) SaveRecentAt(mentions);
+    m_publishing = true;
+  }
   UpdatePublishButton();
 }
 

@@ -6,9 +6,13 @@
 // emoticon picture copied to the user's sendpic folder), the mentions of known colleagues are
 // cut out, every chosen picture is copied to sendpic/<picture id> and queued for upload (kind
 // 7), the post is handed to the feed controller and the recently mentioned colleagues are
-// rewritten (dongtai_recentat, at most ten, newest first). Publishing never waits: the window
+// rewritten (dongtai_recentat, at most ten, newest first). Chosen pictures are queued on the
+// picture compression worker at once; the post goes with their compressed copies. Publishing
+// never blocks: the window waits for the worker to finish the pictures (at most ten seconds)
+// and for the place of the computer (looked up on a worker, at most locateLimitMs) while it
 // stays usable, its publish button disabled until the answer, which clears the window
-// (OnPublished). Closing only hides it; what it holds stays until a publish succeeds.
+// (OnPublished). Closing only hides it (dropping a publish that has not been handed over yet);
+// what it holds stays until a publish succeeds.
 // Typing after an "@" offers the colleagues whose names hold the typed fragment (the recent
 // mentions for "@" alone) in a drop-down under the caret that takes Up, Down, Enter and the
 // wheel; a blank, a click or ten mentions in the text close it. The recognised mentions are
@@ -26,11 +30,14 @@
 #include <memory>
 #include <vector>
 
+#include <QTimer>
+
 #include "ExControl.h"
 #include "ExDialog.h"
 #include "FeedRequests.h"
 #include "ImagePicker.h"
 #include "MentionText.h"
+#include "PlaceLookupThread.h"
 
 class CComboxList;
 class CRichEditCtrlEx;
@@ -77,6 +84,10 @@ class CColPublishDlg final : public CExDialog {
     std::function<std::int64_t()> now;  // seconds since 1970
     // The signed-in user's contact id, read when the pictures are queued.
     std::function<std::int32_t()> ownId;
+    // The computer's place; runs on a worker thread. Null: the post goes without a place.
+    CPlaceLookupThread::Lookup locate;
+    // How long a publish waits for the place before it goes without one.
+    int locateLimitMs = 5000;
   };
 
   // One chosen picture.
@@ -100,6 +111,10 @@ class CColPublishDlg final : public CExDialog {
   // The position of the picture slot 0 shows.
   int FirstShown() const { return m_first; }
   bool Publishing() const { return m_publishing; }
+  // Publish was pressed and the post waits for its pictures or its place.
+  bool Preparing() const { return m_stage != Stage::Idle; }
+  // The ticket of the compression worker for the last picture chosen.
+  int LastCompressTicket() const { return m_lastCompressTicket; }
   // The recently mentioned colleagues offered: (id, display name).
   const std::vector<std::pair<std::int32_t, QString>>& RecentMentions() const {
     return m_recentMentions;
@@ -123,6 +138,8 @@ class CColPublishDlg final : public CExDialog {
   void InsertAt();
   void ShowEmoticons();
   void InsertEmoticon(const EmoticonPick& pick);
+  // Starts publishing: once the pictures are compressed and the place is known (or their
+  // time ran out), the post is handed over.
   void Publish();
   // The input's text as the feed stores it, mentions not yet cut out; own emoticon pictures
   // are copied to sendpic as a side effect.
@@ -137,6 +154,7 @@ class CColPublishDlg final : public CExDialog {
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -146,6 +164,12 @@ class CColPublishDlg final : public CExDialog {
     QString text;
     std::uint32_t pictureId = 0;
   };
+  enum class Stage { Idle, Pictures, Place };
+  void WaitForPictures();
+  void LookUpPlace();
+  void OnWaitLimit();
+  // Builds the post (with the place when one was found) and hands it over.
+  void HandOver(const LookedUpPlace* place);
   void OnTextChanged();
   // Colours every recognised mention of the input (the "@" and the name, at most ten) and keeps
   // them in m_mentionScratch until the end of the change; the rest of the text is black.
@@ -178,4 +202,8 @@ class CColPublishDlg final : public CExDialog {
   std::vector<std::uint32_t> m_usedIds;
   std::vector<std::pair<std::int32_t, QString>> m_recentMentions;
   bool m_publishing = false;
+  Stage m_stage = Stage::Idle;
+  WPARAM m_round = 0;  // tells a notice of this publish from that of one dropped before
+  QTimer m_waitLimit;  // the time a stage may take
+  int m_lastCompressTicket = 0;
 };
