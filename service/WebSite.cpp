@@ -57,6 +57,17 @@ std::vector<std::string> Segments(std::string_view path) {
   return segments;
 }
 
+HttpResponse IpPlace(const HttpRequest& request) {
+  // One fixed place for every caller that names a key; a request without one is refused.
+  const auto fields = HttpServer::FormFields(request.query);
+  const auto key = fields.find("ak");
+  if (key == fields.end() || key->second.empty())
+    return Json(R"({"status":"1","message":"ak missing"})");
+  return Json(R"({"status":"0","content":{"address":"CN|北京|北京","address_detail":{"province":)"
+              R"("北京市","city":"北京市","district":"东城区","street":"东长安街"},"point":)"
+              R"({"x":"116.40387397","y":"39.91488908"}}})");
+}
+
 }  // namespace
 
 WebSite::WebSite(const std::string& directoryPath, std::string salt) : m_salt(std::move(salt)) {
@@ -120,6 +131,7 @@ HttpResponse WebSite::Handle(const HttpRequest& request) {
   // The map service's static picture: one fixed picture for every point.
   if (path == "/api") return HttpResponse{200, "image/png", StaticMapPng()};
   if (path == "/data/") return m_weather.Answer(request, std::time(nullptr));
+  if (path == "/location/ip") return IpPlace(request);
   return PublishedFile(path);
 }
 

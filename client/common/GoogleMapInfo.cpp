@@ -99,10 +99,14 @@ QString MemberText(JsonNodeRef& object, QStringView name) {
   return member && (*member)->kind != JsonKind::Null ? member->GetString() : QString();
 }
 
+constexpr long kIpLocatorConnectMs = 5000;
+constexpr long kIpLocatorStallSeconds = 5;
+
 // Fetches and parses the answer of a lookup; false when there is none or it is not JSON.
-bool FetchJson(const QString& url, std::unique_ptr<JsonNodeRef>& root) {
+bool FetchJson(const QString& url, std::unique_ptr<JsonNodeRef>& root,
+               const HttpGetOptions& options = {}) {
   QByteArray body;
-  if (!HttpGetBody(url, body)) return false;
+  if (!HttpGetBody(url, body, options)) return false;
   QString text;
   Utf8ToCString(body.constData(), text);
   try {
@@ -227,8 +231,12 @@ int LocateByIp(const QString& ip, IpLocation& location) {
   QString uri = QStringLiteral("location/ip?ak=") + UrlEncodeUtf8(service.key);
   if (!ip.isEmpty()) uri += QStringLiteral("&ip=") + ip;
   uri += QStringLiteral("&coor=bd09ll");
+  // A post waits for its place: a service that does not answer soon is given up.
+  HttpGetOptions quick;
+  quick.connectTimeoutMs = kIpLocatorConnectMs;
+  quick.stallTimeoutSeconds = kIpLocatorStallSeconds;
   std::unique_ptr<JsonNodeRef> root;
-  if (!FetchJson(WebUrl(service.host, service.port, uri), root)) return kMapLookupFailed;
+  if (!FetchJson(WebUrl(service.host, service.port, uri), root, quick)) return kMapLookupFailed;
   if (MemberText(*root, u"status") != u"0") {
     LogError(__FILE__, __LINE__, u"获取反向地址编码失败\r\n");
     return kMapLookupServiceError;

@@ -49,7 +49,8 @@ void CallBackSyncSync(CWebCall* webCall);
 
 // Blocks for the exchange. address is set only when the service knows one.
 int ReverseGeocode(const QString& coord1, const QString& coord2, QString& address);
-// Blocks for the exchange; an empty ip asks for the caller's own public address. The place
+// Blocks for the exchange, giving up a service that takes more than five seconds to connect or
+// sends nothing for five; an empty ip asks for the caller's own public address. The place
 // ("province,city,district,street" of the parts that are there) is appended to
 // location.address, and x and y are set from the answer's point.
 int LocateByIp(const QString& ip, IpLocation& location);

@@ -1,5 +1,6 @@
 #include "ColPublishDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include "AppPaths.h"
 #include "Colorref.h"
+#include "ComboxList.h"
+#include "CompressThread.h"
 #include "FeedConnection.h"
 #include "Log.h"
 #include "PictureUploadQueue.h"
@@ -26,6 +29,13 @@ constexpr QRect kInputPlace(13, 63, CColPublishDlg::kWidth - 26, 118);
 constexpr int kMaxRecent = 10;
 constexpr std::uint32_t kFeedPictureKind = 7;
 const QColor kMentionBlue(60, 121, 242);
+constexpr int kMentionListWidth = 100;
+constexpr int kMentionRowHeight = 20;
+constexpr int kBelowCaret = 15;
+// How long a publish waits for the compression worker before it sends the pictures as they are.
+constexpr int kPictureWaitMs = 10'000;
+// To this window: the compression worker has handled the last picture; wParam the round.
+constexpr UINT kMsgPublishPicturesReady = WM_USER + 2138;  // 3162
 
 QString CounterText(int length) {
   return QStringLiteral("%1/%2").arg(length).arg(CColPublishDlg::kTextLimit);
@@ -35,9 +45,16 @@ QString CounterText(int length) {
 
 CColPublishDlg::CColPublishDlg(Host host) : CExDialog(nullptr), m_host(std::move(host)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  m_waitLimit.setSingleShot(true);
+  QObject::connect(&m_waitLimit, &QTimer::timeout, this, [this] { OnWaitLimit(); });
 }
 
-CColPublishDlg::~CColPublishDlg() = default;
+CColPublishDlg::~CColPublishDlg() {
+  if (m_input) {
+    m_input->removeEventFilter(this);
+    m_input->viewport()->removeEventFilter(this);
+  }
+}
 
 bool CColPublishDlg::OnInitDialog() {
   CExDialog::OnInitDialog();
@@ -100,6 +117,11 @@ bool CColPublishDlg::OnInitDialog() {
   m_input->setPlaceholderText(QStringLiteral("来点动态吧！"));
   m_input->setGeometry(kInputPlace);
   QObject::connect(m_input, &QTextEdit::textChanged, this, [this] { OnTextChanged(); });
+  m_mentionList = std::make_unique<CComboxList>(nullptr, false, kMentionRowHeight);
+  m_mentionList->CreateHidden();
+  m_mentionList->SetChooserOwner(m_input);
+  m_input->installEventFilter(this);
+  m_input->viewport()->installEventFilter(this);
   LoadSkin();
   ShowStrip();
   UpdatePublishButton();
@@ -179,6 +201,7 @@ void CColPublishDlg::PruneMentions() {
   for (const auto& [id, name] : m_recentMentions)
     ids.push_back(id);
   RebuildRecentMentions(ids);
+  m_lastFragment.clear();
 }
 
 bool CColPublishDlg::OnControlClick(int id) {
@@ -215,12 +238,46 @@ bool CColPublishDlg::OnControlClick(int id) {
 }
 
 bool CColPublishDlg::PreTranslateMessage(const InputMessage& msg) {
-  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.key == Qt::Key_Escape) {
+  const bool key = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  if (key && m_mentionList->IsShown() &&
+      (msg.key == Qt::Key_Up || msg.key == Qt::Key_Down || msg.key == Qt::Key_Return ||
+       msg.key == Qt::Key_Enter)) {
+    m_mentionList->HandleListKey(msg.key);
+    return true;
+  }
+  if (key && msg.key == Qt::Key_Escape) {
     HideWindow();
     return true;
   }
+  if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) &&
+      m_mentionList->IsShown())
+    m_mentionList->Hide();
   if (RouteInputToControls(msg)) return true;
   return CExDialog::PreTranslateMessage(msg);
+}
+
+bool CColPublishDlg::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == m_input || watched == m_input->viewport()) && m_mentionList->IsShown()) {
+    switch (event->type()) {
+      case QEvent::Wheel:
+        // The list scrolls instead of the input.
+        QApplication::sendEvent(m_mentionList->m_tree.viewport(), event);
+        return true;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_mentionList->Hide();
+        break;
+      case QEvent::FocusOut: {
+        // The list never takes the focus; a window system that activates it anyway keeps it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+          m_mentionList->Hide();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return CExDialog::eventFilter(watched, event);
 }
 
 void CColPublishDlg::OnCancel() {
@@ -233,16 +290,20 @@ void CColPublishDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CColPublishDlg::HideWindow() {
-  // A post already handed over is not withdrawn; its answer still clears the window.
+  // A post already handed over is not withdrawn; its answer still clears the window. One that
+  // still waits for its pictures or its place is dropped.
   m_publishing = false;
+  m_stage = Stage::Idle;
+  m_waitLimit.stop();
   UpdatePublishButton();
+  m_mentionList->Hide();
   hide();
 }
 
 void CColPublishDlg::UpdatePublishButton() {
   const bool content = !m_pictures.empty() || !m_input->toPlainText().trimmed().isEmpty();
   CExControl& publish = ElementAt(kPublish);
-  const bool enabled = content && !m_publishing;
+  const bool enabled = content && !m_publishing && m_stage == Stage::Idle;
   if (publish.m_bEnabled == enabled) return;
   publish.m_bEnabled = enabled;
   publish.Invalidate();
@@ -250,9 +311,99 @@ void CColPublishDlg::UpdatePublishButton() {
 
 void CColPublishDlg::OnTextChanged() {
   UpdatePublishButton();
-  // QTextEdit's plain text holds one character per line break and per embedded object.
-  ElementAt(kCounter).SetText(CounterText(static_cast<int>(m_input->toPlainText().size())));
+  // QTextEdit's plain text holds one character per line break and per embedded object, as the
+  // input's own positions count them.
+  const QString text = m_input->toPlainText();
+  // Colouring the mentions changes the formats only, and comes back here with the same text.
+  if (text == m_lastText) return;
+  m_lastText = text;
+  HighlightMentions(text);
+  if (m_mentionScratch.size() <= kMaxMentions) {
+    const int caret = m_input->textCursor().position();
+    const qsizetype at = caret > 0 ? text.lastIndexOf(u'@', caret - 1) : -1;
+    const QString fragment = at < 0 ? QString() : text.mid(at + 1, caret - at - 1);
+    if (at < 0 || fragment.contains(u' ')) {
+      m_mentionList->Hide();
+    } else {
+      const QRect caretBox = m_input->cursorRect();
+      ShowMentionCandidates(
+          fragment, m_input->viewport()->mapToGlobal(caretBox.topLeft() + QPoint(0, kBelowCaret)));
+    }
+  }
+  ElementAt(kCounter).SetText(CounterText(static_cast<int>(text.size())));
   ElementAt(kCounter).Invalidate();
+  m_mentionScratch.clear();
+}
+
+void CColPublishDlg::HighlightMentions(const QString& text) {
+  if (!text.contains(u'@')) return;
+  const QSignalBlocker quiet(m_input);
+  QTextCursor all(m_input->document());
+  all.select(QTextCursor::Document);
+  QTextCharFormat colour;
+  colour.setForeground(QColor(Qt::black));
+  all.mergeCharFormat(colour);
+  colour.setForeground(kMentionBlue);
+  const std::vector<MentionCandidate> candidates = m_host.candidates();
+  std::size_t coloured = 0;
+  qsizetype lineStart = 0;
+  for (const QString& line : text.split(u'\n')) {
+    std::vector<MentionRef> found;
+    ExtractMentions(line, candidates, found);
+    // The positions are those of the text with the earlier mentions cut out.
+    int cut = 0;
+    for (const MentionRef& mention : found) {
+      const int start = static_cast<int>(lineStart) + mention.position + cut;
+      const int length = 1 + static_cast<int>(mention.name.size());
+      cut += length;
+      if (coloured < kMaxMentions) {
+        QTextCursor stretch(m_input->document());
+        stretch.setPosition(start);
+        stretch.setPosition(start + length, QTextCursor::KeepAnchor);
+        stretch.mergeCharFormat(colour);
+        ++coloured;
+      }
+      m_mentionScratch.push_back(mention);
+    }
+    lineStart += line.size() + 1;
+  }
+  // What is typed next is black again.
+  QTextCharFormat typing = m_input->currentCharFormat();
+  typing.setForeground(QColor(Qt::black));
+  m_input->setCurrentCharFormat(typing);
+}
+
+void CColPublishDlg::ShowMentionCandidates(const QString& fragment, const QPoint& at) {
+  if (m_mentionScratch.size() >= kMaxMentions) {
+    m_mentionList->Hide();
+    return;
+  }
+  std::vector<MentionCandidate> rows;
+  if (fragment.isEmpty()) {
+    for (const auto& [id, name] : m_recentMentions)
+      rows.push_back({id, name});
+  } else {
+    const bool narrower = !m_lastFragment.isEmpty() && fragment.contains(m_lastFragment);
+    std::vector<MentionCandidate> pool = narrower ? std::move(m_candidates) : m_host.candidates();
+    m_candidates.clear();
+    for (MentionCandidate& candidate : pool)
+      if (candidate.name.contains(fragment)) m_candidates.push_back(std::move(candidate));
+    m_lastFragment = fragment;
+    rows = m_candidates;
+  }
+  if (!fragment.isEmpty() && rows.empty()) {
+    m_mentionList->Hide();
+    return;
+  }
+  FillMentionList(rows);
+  m_mentionList->DropDown(at.x(), at.y(), kMentionListWidth, QString(), 0, kBelowCaret);
+}
+
+void CColPublishDlg::FillMentionList(const std::vector<MentionCandidate>& rows) {
+  // A chosen row's text replaces the fragment: the name and one blank.
+  m_mentionList->ResetContent();
+  for (const MentionCandidate& row : rows)
+    m_mentionList->AddItem(row.name + u' ');
 }
 
 std::uint32_t CColPublishDlg::NewId() {
@@ -293,6 +444,8 @@ void CColPublishDlg::AddPictureFiles(const QStringList& files) {
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) continue;  // not a picture the program reads: skipped
+    // The worker makes the compressed copy that the post will send.
+    m_lastCompressTicket = CCompressThread::AddPicture(file);
     Picture picture;
     picture.path = file;
     picture.thumbnail = image.scaled(70, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -414,7 +567,7 @@ QString CColPublishDlg::ContentText() {
     }
     const QString copy = SendPicturePath(entry->second.pictureId);
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    if (!QFileInfo::exists(copy) && !QFile::copy(entry->second.text, copy))
+    if (!QFileInfo::exists(copy) && !QFile::copy(GetCompressedPicture(entry->second.text), copy))
       LogError(__FILE__, __LINE__, u"动态表情图片未能复制\r\n");
     text += QStringLiteral("[\\INSPICID:%1]").arg(entry->second.pictureId);
   }
@@ -422,7 +575,64 @@ QString CColPublishDlg::ContentText() {
 }
 
 void CColPublishDlg::Publish() {
-  if (m_publishing) return;
+  if (m_publishing || m_stage != Stage::Idle) return;
+  ++m_round;
+  WaitForPictures();
+  UpdatePublishButton();
+}
+
+void CColPublishDlg::WaitForPictures() {
+  if (m_lastCompressTicket > CCompressThread::HandledCount()) {
+    m_stage = Stage::Pictures;
+    CCompressThread::PostWhenHandled(m_lastCompressTicket, GetSafeHwnd(), kMsgPublishPicturesReady,
+                                     m_round);
+    m_waitLimit.start(kPictureWaitMs);
+    return;
+  }
+  LookUpPlace();
+}
+
+void CColPublishDlg::LookUpPlace() {
+  if (!m_host.locate) {
+    HandOver(nullptr);
+    return;
+  }
+  m_stage = Stage::Place;
+  CPlaceLookupThread::LookUp(m_host.locate, GetSafeHwnd(), m_round);
+  m_waitLimit.start(m_host.locateLimitMs);
+}
+
+void CColPublishDlg::OnWaitLimit() {
+  if (m_stage == Stage::Pictures) {
+    LogError(__FILE__, __LINE__, u"动态图片压缩超时，发送原图\r\n");
+    LookUpPlace();
+  } else if (m_stage == Stage::Place) {
+    LogError(__FILE__, __LINE__, u"动态位置查询超时\r\n");
+    HandOver(nullptr);
+  }
+}
+
+LRESULT CColPublishDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMsgPublishPicturesReady) {
+    if (m_stage == Stage::Pictures && wParam == m_round) {
+      m_waitLimit.stop();
+      LookUpPlace();
+    }
+    return 0;
+  }
+  if (message == kMsgPlaceLookedUp.id) {
+    const std::unique_ptr<LookedUpPlace> place = kMsgPlaceLookedUp.Take(lParam);
+    if (m_stage == Stage::Place && wParam == m_round) {
+      m_waitLimit.stop();
+      HandOver(place.get());
+    }
+    return 0;
+  }
+  return CExDialog::WindowProc(message, wParam, lParam);
+}
+
+void CColPublishDlg::HandOver(const LookedUpPlace* place) {
+  m_stage = Stage::Idle;
   FeedPost post;
   post.source_type = 1;
   const QString typed = ContentText();
@@ -430,25 +640,34 @@ void CColPublishDlg::Publish() {
   post.content = ExtractMentions(typed, m_host.candidates(), mentions);
   for (const MentionRef& mention : mentions)
     post.mentions.push_back({mention.position, mention.contactid});
-  // The location service is not asked: the window never waits on it.
-  post.noPosition = 1;
+  if (place && place->found) {
+    post.noPosition = 0;
+    post.longitude = place->place.x;
+    post.latitude = place->place.y;
+    post.positionText = place->place.address;
+  } else {
+    post.noPosition = 1;
+  }
   post.recv_type = 0;
   for (const Picture& picture : m_pictures) {
     const QString copy = SendPicturePath(picture.id);
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    if (!QFileInfo::exists(copy)) QFile::copy(picture.path, copy);
-    if (!QFileInfo(copy).isFile()) {
+    // The compressed copy when the worker made one, else the picture itself.
+    if (!QFileInfo::exists(copy)) QFile::copy(GetCompressedPicture(picture.path), copy);
+    const QFileInfo sent(copy);
+    if (!sent.isFile()) {
       LogError(__FILE__, __LINE__, u"动态图片未能复制\r\n");
       continue;
     }
     post.pictures.push_back(
-        {picture.id, static_cast<std::int32_t>(picture.size), picture.height, picture.width});
+        {picture.id, static_cast<std::int32_t>(sent.size()), picture.height, picture.width});
     m_host.upload(
         {{}, picture.id, copy, static_cast<std::uint32_t>(m_host.ownId()), kFeedPictureKind});
   }
-  if (!m_host.storeOwnFeed(post)) return;
-  if (!mentions.empty()) SaveRecentAt(mentions);
-  m_publishing = true;
+  if (m_host.storeOwnFeed(post)) {
+    if (!mentions.empty()) SaveRecentAt(mentions);
+    m_publishing = true;
+  }
   UpdatePublishButton();
 }
 

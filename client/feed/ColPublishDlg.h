@@ -6,9 +6,17 @@
 // emoticon picture copied to the user's sendpic folder), the mentions of known colleagues are
 // cut out, every chosen picture is copied to sendpic/<picture id> and queued for upload (kind
 // 7), the post is handed to the feed controller and the recently mentioned colleagues are
-// rewritten (dongtai_recentat, at most ten, newest first). Publishing never waits: the window
+// rewritten (dongtai_recentat, at most ten, newest first). Chosen pictures are queued on the
+// picture compression worker at once; the post goes with their compressed copies. Publishing
+// never blocks: the window waits for the worker to finish the pictures (at most ten seconds)
+// and for the place of the computer (looked up on a worker, at most locateLimitMs) while it
 // stays usable, its publish button disabled until the answer, which clears the window
-// (OnPublished). Closing only hides it; what it holds stays until a publish succeeds.
+// (OnPublished). Closing only hides it (dropping a publish that has not been handed over yet);
+// what it holds stays until a publish succeeds.
+// Typing after an "@" offers the colleagues whose names hold the typed fragment (the recent
+// mentions for "@" alone) in a drop-down under the caret that takes Up, Down, Enter and the
+// wheel; a blank, a click or ten mentions in the text close it. The recognised mentions are
+// shown in blue in the input.
 // UI thread.
 
 #include <QImage>
@@ -22,12 +30,16 @@
 #include <memory>
 #include <vector>
 
+#include <QTimer>
+
 #include "ExControl.h"
 #include "ExDialog.h"
 #include "FeedRequests.h"
 #include "ImagePicker.h"
 #include "MentionText.h"
+#include "PlaceLookupThread.h"
 
+class CComboxList;
 class CRichEditCtrlEx;
 struct PictureUpload;
 
@@ -72,6 +84,10 @@ class CColPublishDlg final : public CExDialog {
     std::function<std::int64_t()> now;  // seconds since 1970
     // The signed-in user's contact id, read when the pictures are queued.
     std::function<std::int32_t()> ownId;
+    // The computer's place; runs on a worker thread. Null: the post goes without a place.
+    CPlaceLookupThread::Lookup locate;
+    // How long a publish waits for the place before it goes without one.
+    int locateLimitMs = 5000;
   };
 
   // One chosen picture.
@@ -88,11 +104,17 @@ class CColPublishDlg final : public CExDialog {
   ~CColPublishDlg() override;
 
   CRichEditCtrlEx& Input() { return *m_input; }
+  // The drop-down of mention candidates under the caret.
+  CComboxList& MentionList() { return *m_mentionList; }
   CExControl& ElementAt(int id) { return m_elements[static_cast<std::size_t>(id)]; }
   const std::vector<Picture>& Pictures() const { return m_pictures; }
   // The position of the picture slot 0 shows.
   int FirstShown() const { return m_first; }
   bool Publishing() const { return m_publishing; }
+  // Publish was pressed and the post waits for its pictures or its place.
+  bool Preparing() const { return m_stage != Stage::Idle; }
+  // The ticket of the compression worker for the last picture chosen.
+  int LastCompressTicket() const { return m_lastCompressTicket; }
   // The recently mentioned colleagues offered: (id, display name).
   const std::vector<std::pair<std::int32_t, QString>>& RecentMentions() const {
     return m_recentMentions;
@@ -116,6 +138,8 @@ class CColPublishDlg final : public CExDialog {
   void InsertAt();
   void ShowEmoticons();
   void InsertEmoticon(const EmoticonPick& pick);
+  // Starts publishing: once the pictures are compressed and the place is known (or their
+  // time ran out), the post is handed over.
   void Publish();
   // The input's text as the feed stores it, mentions not yet cut out; own emoticon pictures
   // are copied to sendpic as a side effect.
@@ -124,10 +148,13 @@ class CColPublishDlg final : public CExDialog {
   bool OnControlClick(int id) override;
 
  protected:
+  // Wheel turns, clicks and the focus loss of the input while the candidates are shown.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool OnInitDialog() override;
   void LoadSkin() override;
   void DrawDialog(QPainter* dc) override;
   bool PreTranslateMessage(const InputMessage& msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -137,7 +164,20 @@ class CColPublishDlg final : public CExDialog {
     QString text;
     std::uint32_t pictureId = 0;
   };
+  enum class Stage { Idle, Pictures, Place };
+  void WaitForPictures();
+  void LookUpPlace();
+  void OnWaitLimit();
+  // Builds the post (with the place when one was found) and hands it over.
+  void HandOver(const LookedUpPlace* place);
   void OnTextChanged();
+  // Colours every recognised mention of the input (the "@" and the name, at most ten) and keeps
+  // them in m_mentionScratch until the end of the change; the rest of the text is black.
+  void HighlightMentions(const QString& text);
+  // Offers the colleagues for the text typed after "@" at the screen point: the recent
+  // mentions for an empty fragment, else every colleague whose name holds the fragment.
+  void ShowMentionCandidates(const QString& fragment, const QPoint& at);
+  void FillMentionList(const std::vector<MentionCandidate>& rows);
   void UpdatePublishButton();
   void ShowStrip();
   // A picture or object id from the time, unique within the window.
@@ -148,6 +188,11 @@ class CColPublishDlg final : public CExDialog {
 
   Host m_host;
   CRichEditCtrlEx* m_input = nullptr;  // a child of this window
+  std::unique_ptr<CComboxList> m_mentionList;
+  std::vector<MentionCandidate> m_candidates;  // offered for m_lastFragment
+  std::vector<MentionRef> m_mentionScratch;    // found by the last highlight, within a change
+  QString m_lastFragment;
+  QString m_lastText;
   std::array<CExControl, kFirstRemove + kSlots> m_elements;
   const QImage* m_form = nullptr;
   CImagePicker m_picker;
@@ -157,4 +202,8 @@ class CColPublishDlg final : public CExDialog {
   std::vector<std::uint32_t> m_usedIds;
   std::vector<std::pair<std::int32_t, QString>> m_recentMentions;
   bool m_publishing = false;
+  Stage m_stage = Stage::Idle;
+  WPARAM m_round = 0;  // tells a notice of this publish from that of one dropped before
+  QTimer m_waitLimit;  // the time a stage may take
+  int m_lastCompressTicket = 0;
 };

@@ -17,6 +17,7 @@
 #include "FeedPageState.h"
 #include "FeedStore.h"
 #include "FeedValues.h"
+#include "GoogleMapInfo.h"
 #include "HtmlDialogEx.h"
 #include "KivDlg.h"
 #include "MainPanelElements.h"
@@ -234,6 +235,8 @@ void FeedForMainWindow::OpenFeedPublish() {
     };
     host.now = Now;
     host.ownId = [] { return ContactModelCalls::Current().OwnRecord().m_nId; };
+    // The location service of [map] IpLocatorHost; without one the post goes without a place.
+    host.locate = [](IpLocation& place) { return LocateByIp(QString(), place) == kMapLookupDone; };
     m_publish = std::make_unique<CColPublishDlg>(std::move(host));
     m_publish->Create();
   }

@@ -6,14 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "AppPaths.h"
 #include "ColPublishDlg.h"
+#include "ComboxList.h"
+#include "CompressThread.h"
 #include "FeedConnection.h"
 #include "GeneratedSkin.h"
 #include "PictureUploadQueue.h"
@@ -38,14 +50,24 @@ class ColPublishDlgTest : public ::testing::Test {
     AppPaths::SetProgramFolder(program);
     ASSERT_TRUE(m_account.Ready());
     ASSERT_TRUE(m_files.isValid());
+    CCompressThread::ClearQueue();
+    m_compressor.Start();
+    Open();
+  }
+  void TearDown() override {
+    m_window.reset();
+    m_compressor.StopAndWait();
+    CCompressThread::ClearQueue();
+  }
+
+  // A new window over the recent mentions of the moment.
+  void Open() {
     CColPublishDlg::Host host;
     host.storeOwnFeed = [this](const FeedPost& post) {
       m_posts.push_back(post);
       return true;
     };
-    host.candidates = [] {
-      return std::vector<MentionCandidate>{{kBob, u"Bob"_s}, {kCarol, u"Carol"_s}};
-    };
+    host.candidates = [this] { return m_people; };
     host.contactName = [](std::int32_t id) {
       return id == kBob     ? u"Bob"_s
              : id == kCarol ? u"Carol"_s
@@ -59,6 +81,8 @@ class ColPublishDlgTest : public ::testing::Test {
     host.setRecentAt = [this](std::vector<std::int32_t> ids) { m_recent = std::move(ids); };
     host.now = [] { return std::int64_t{1'781'870'400}; };
     host.ownId = [] { return kOwnId; };
+    host.locate = m_locate;
+    host.locateLimitMs = m_locateLimitMs;
     m_window = std::make_unique<CColPublishDlg>(std::move(host));
     m_window->Create();
   }
@@ -86,6 +110,7 @@ class ColPublishDlgTest : public ::testing::Test {
   }
   CExControl& At(int id) { return m_window->ElementAt(id); }
 
+  CCompressThread m_compressor;
   const GeneratedSkin m_skin;
   SignedInAccount m_account;
   QTemporaryDir m_files;
@@ -95,7 +120,32 @@ class ColPublishDlgTest : public ::testing::Test {
   std::vector<FeedPost> m_posts;
   std::vector<PictureUpload> m_uploads;
   std::vector<std::int32_t> m_recent{kCarol, kOwnId, kDave};
+  CPlaceLookupThread::Lookup m_locate;
+  int m_locateLimitMs = 5000;
+  std::vector<MentionCandidate> m_people{{kBob, u"Bob"_s}, {kCarol, u"Carol"_s}};
 };
+
+// The rows the candidate list shows, in order.
+QStringList Rows(const CComboxList& list) {
+  std::vector<HTREEITEM> items;
+  CTreeCtrlSp::CollectAllItems(list.m_tree, items);
+  QStringList rows;
+  for (const HTREEITEM item : items)
+    rows << list.m_tree.GetItemTextEx(item);
+  return rows;
+}
+
+// Where the characters from..to of the input are drawn, in the window's coordinates.
+QRect TextBox(CColPublishDlg& window, int from, int to) {
+  CRichEditCtrlEx& input = window.Input();
+  QTextCursor cursor(input.document());
+  cursor.setPosition(from);
+  const QRect first = input.cursorRect(cursor);
+  cursor.setPosition(to);
+  const QRect last = input.cursorRect(cursor);
+  const QPoint origin = input.viewport()->mapTo(&window, QPoint(0, 0));
+  return QRect(first.topLeft(), QPoint(last.left(), first.bottom())).translated(origin);
+}
 
 TEST_F(ColPublishDlgTest, PicturesAreCheckedInOrderAndTheFirstProblemStopsTheChoice) {
   const QString missing = m_files.filePath(u"gone.png"_s);
@@ -194,6 +244,7 @@ TEST_F(ColPublishDlgTest, PublishingHandsOverThePostWithoutWaitingAndItsAnswerCl
   Choose({Picture(u"one.png"_s), Picture(u"two.png"_s, 0, Qt::blue)});
 
   m_window->OnControlClick(CColPublishDlg::kPublish);
+  ASSERT_TRUE(WaitUntil([&] { return !m_posts.empty(); }));
   ASSERT_EQ(m_posts.size(), 1u);
   const FeedPost& post = m_posts[0];
   EXPECT_EQ(post.content, u"你好   再见\r\n 与  [微笑][大笑]"_s);
@@ -248,6 +299,7 @@ TEST_F(ColPublishDlgTest, PicturesAloneArePublishedWithAnEmptyTextAndTheLimitHol
   Choose({Picture(u"only.png"_s)});
   EXPECT_TRUE(At(CColPublishDlg::kPublish).m_bEnabled);
   m_window->OnControlClick(CColPublishDlg::kPublish);
+  ASSERT_TRUE(WaitUntil([&] { return !m_posts.empty(); }));
   ASSERT_EQ(m_posts.size(), 1u);
   EXPECT_TRUE(m_posts[0].content.isEmpty());
   EXPECT_EQ(m_posts[0].pictures.size(), 1u);
@@ -264,6 +316,236 @@ TEST_F(ColPublishDlgTest, PicturesAloneArePublishedWithAnEmptyTextAndTheLimitHol
   m_window->OnControlClick(CColPublishDlg::kInsertAt);
   EXPECT_FALSE(m_window->Input().toPlainText().endsWith(u'@'));
   EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"2000/2000"_s);
+}
+
+TEST_F(ColPublishDlgTest, TheCandidatesFollowTheTypedNameAndAChoiceIsColouredInTheInput) {
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  CComboxList& list = m_window->MentionList();
+  const QColor blue(60, 121, 242);
+  // "@" alone offers the recent mentions, known colleagues only, each with a blank.
+  TypeText(u"hi @"_s);
+  EXPECT_TRUE(list.IsShown());
+  EXPECT_EQ(Rows(list), (QStringList{u"Carol "_s, u"Dave "_s}));
+  TypeText(u"o"_s);
+  EXPECT_EQ(Rows(list), (QStringList{u"Bob "_s, u"Carol "_s}));
+  EXPECT_EQ(list.GetSelectedIndex(), 0);
+  // The list opens under the caret.
+  const QRect caret = m_window->Input().cursorRect();
+  EXPECT_EQ(list.geometry().topLeft(),
+            m_window->Input().viewport()->mapToGlobal(caret.topLeft() + QPoint(0, 15)));
+  EXPECT_EQ(list.width(), 100);
+  {
+    // The window with its drop-down, which is a window of its own, drawn in at its place.
+    QImage open = Grab(m_window.get());
+    QPainter painter(&open);
+    painter.drawImage(m_window->mapFromGlobal(list.geometry().topLeft()), Grab(&list));
+    painter.end();
+    SaveScreenshot(open, u"feed_publish_mention_list"_s);
+    // The second row, not selected, in black on white.
+    EXPECT_TRUE(HasInk(Grab(&list), QRect(2, 22, 96, 20), Qt::black));
+  }
+
+  // Down and Enter go to the list; the input keeps its text until the choice.
+  PressKey(m_window.get(), Qt::Key_Down);
+  EXPECT_EQ(list.GetSelectedIndex(), 1);
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @o"_s);
+  PressKey(m_window.get(), Qt::Key_Return);
+  EXPECT_FALSE(list.IsShown());
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @Carol "_s);
+  EXPECT_EQ(m_window->Input().textCursor().position(), 10);
+
+  // A second mention typed to its end; the text between stays black.
+  TypeText(u"and @B"_s);
+  EXPECT_EQ(Rows(list), QStringList{u"Bob "_s});
+  PressKey(m_window.get(), Qt::Key_Enter);
+  EXPECT_EQ(m_window->Input().toPlainText(), u"hi @Carol and @Bob "_s);
+  EXPECT_EQ(At(CColPublishDlg::kCounter).m_strText, u"19/2000"_s);
+  const QImage shot = Grab(m_window.get());
+  SaveScreenshot(shot, u"feed_publish_mentions"_s);
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 3, 9), blue));
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 14, 18), blue));
+  EXPECT_FALSE(HasInk(shot, TextBox(*m_window, 0, 2), blue));
+  EXPECT_TRUE(HasInk(shot, TextBox(*m_window, 10, 13), Qt::black));
+  EXPECT_FALSE(HasInk(shot, TextBox(*m_window, 10, 13), blue));
+
+  // A name that is no longer a colleague's loses its colour.
+  QTextCursor end = m_window->Input().textCursor();
+  end.movePosition(QTextCursor::End);
+  end.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 2);
+  m_window->Input().setTextCursor(end);
+  TypeText(u"x"_s);  // "@Boxb "
+  EXPECT_FALSE(HasInk(Grab(m_window.get()), TextBox(*m_window, 14, 19), blue));
+}
+
+TEST_F(ColPublishDlgTest, ABlankAnUnknownNameOrTenMentionsHideTheCandidates) {
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  CComboxList* list = &m_window->MentionList();
+  TypeText(u"@Bo"_s);
+  EXPECT_TRUE(list->IsShown());
+  TypeText(u" "_s);
+  EXPECT_FALSE(list->IsShown());
+  TypeText(u"@Zed"_s);
+  EXPECT_FALSE(list->IsShown());
+  // Escape closes the window and its list with it.
+  TypeText(u" @"_s);
+  EXPECT_TRUE(list->IsShown());
+  PressKey(m_window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(list->IsShown());
+  EXPECT_TRUE(m_window->isHidden());
+
+  // Without recent mentions "@" opens an empty list one row high.
+  m_recent.clear();
+  Open();
+  list = &m_window->MentionList();
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  TypeText(u"@"_s);
+  EXPECT_TRUE(list->IsShown());
+  EXPECT_TRUE(Rows(*list).isEmpty());
+  EXPECT_EQ(list->height(), 24);
+  // A click into the input hides it.
+  PressMouse(m_window->Input().viewport(), QPoint(5, 5));
+  EXPECT_FALSE(list->IsShown());
+
+  // With ten recognised mentions no candidates come.
+  m_window->OnPublished();
+  QString ten;
+  for (int i = 0; i < 10; ++i)
+    ten += u"@Bob "_s;
+  m_window->Input().setFocus();
+  TypeText(ten);
+  TypeText(u"@B"_s);
+  EXPECT_FALSE(list->IsShown());
+  TypeText(u"\b\b"_s);
+}
+
+TEST_F(ColPublishDlgTest, TheWheelScrollsTheCandidatesNotTheInput) {
+  for (int i = 0; i < 12; ++i)
+    m_people.push_back({2000 + i, u"Ann%1"_s.arg(i)});
+  ShowActive(m_window.get());
+  m_window->Input().setFocus();
+  TypeText(u"@Ann"_s);
+  CComboxList& list = m_window->MentionList();
+  ASSERT_TRUE(list.IsShown());
+  EXPECT_EQ(Rows(list).size(), 12);
+  QScrollBar* bar = list.m_tree.verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  const QPoint inside(10, 10);
+  QWheelEvent wheel(inside, m_window->Input().viewport()->mapToGlobal(inside), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(m_window->Input().viewport(), &wheel);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_TRUE(list.IsShown());
+}
+
+// A large picture goes in the copy the compression worker made: smaller, of the same
+// dimensions, and the post carries the size of what is sent. Until the worker is done the
+// window waits without blocking: its own timers keep running and it takes input.
+TEST_F(ColPublishDlgTest, APictureIsSentCompressedAndTheWindowWaitsForItWithoutBlocking) {
+  m_compressor.StopAndWait();  // the worker starts below, once the wait has been seen
+  const QString path = m_files.filePath(u"large.bmp"_s);
+  QImage large(800, 600, QImage::Format_RGB32);
+  large.fill(QColor(30, 140, 90));
+  ASSERT_TRUE(large.save(path, "BMP"));
+  const qint64 original = QFileInfo(path).size();
+  ASSERT_GT(original, 204'800);
+  Choose({path});
+  ASSERT_EQ(m_window->Pictures().size(), 1u);
+  EXPECT_EQ(m_window->LastCompressTicket(), CCompressThread::HandledCount() + 1);
+
+  ShowActive(m_window.get());
+  m_window->OnControlClick(CColPublishDlg::kPublish);
+  EXPECT_TRUE(m_window->Preparing());
+  EXPECT_FALSE(At(CColPublishDlg::kPublish).m_bEnabled);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(1);
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 5; }));
+  EXPECT_TRUE(m_posts.empty());
+  m_window->Input().setFocus();
+  TypeText(u"ok"_s);
+  EXPECT_EQ(m_window->Input().toPlainText(), u"ok"_s);
+  // A second press while it waits publishes nothing more.
+  m_window->OnControlClick(CColPublishDlg::kPublish);
+
+  m_compressor.m_bStop = false;
+  m_compressor.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !m_posts.empty(); }));
+  EXPECT_FALSE(m_window->Preparing());
+  EXPECT_TRUE(m_window->Publishing());
+  ASSERT_EQ(m_posts.size(), 1u);
+  EXPECT_EQ(m_posts[0].content, u"ok"_s);
+  ASSERT_EQ(m_uploads.size(), 1u);
+  const QString sent = m_uploads[0].localPath;
+  const qint64 sentSize = QFileInfo(sent).size();
+  EXPECT_LT(sentSize, original);
+  EXPECT_EQ(QImageReader(sent).size(), QSize(800, 600));
+  EXPECT_EQ(QImage(sent).pixelColor(400, 300), QColor(30, 140, 90));
+  ASSERT_EQ(m_posts[0].pictures.size(), 1u);
+  EXPECT_EQ(m_posts[0].pictures[0].filesize, sentSize);
+  EXPECT_EQ(m_posts[0].pictures[0].pic_width, 800);
+  EXPECT_EQ(m_posts[0].pictures[0].pic_length, 600);
+}
+
+// The post carries the place when the location service answered (flag 0 and its three texts),
+// and goes without one (flag 1, empty texts) when it did not, or did not answer in time. The
+// lookup runs on a worker thread.
+TEST_F(ColPublishDlgTest, ThePostCarriesThePlaceOnlyWhenTheServiceAnswered) {
+  // Shared with the lookups, which may outlive a case.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::thread::id thread;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const struct {
+    const char* name;
+    bool answers;
+    bool blocks;
+    std::uint32_t noPosition;
+  } cases[] = {
+      {"the service answered", true, false, 0},
+      {"the service did not answer", false, false, 1},
+      {"the service is too slow", true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_posts.clear();
+    const bool answers = c.answers, blocks = c.blocks;
+    m_locate = [gate, answers, blocks](IpLocation& place) {
+      {
+        std::unique_lock lock(gate->mutex);
+        gate->thread = std::this_thread::get_id();
+        if (blocks) gate->opened.wait(lock, [&] { return gate->open; });
+      }
+      if (!answers) return false;
+      place.address = u"北京市,北京市,东城区"_s;
+      place.x = u"116.403874"_s;
+      place.y = u"39.914889"_s;
+      return true;
+    };
+    m_locateLimitMs = 100;
+    Open();
+    Type(u"这里"_s);
+    m_window->OnControlClick(CColPublishDlg::kPublish);
+    ASSERT_TRUE(WaitUntil([&] { return !m_posts.empty(); }));
+    EXPECT_NE(gate->thread, std::this_thread::get_id());
+    const FeedPost& post = m_posts[0];
+    EXPECT_EQ(post.noPosition, c.noPosition);
+    EXPECT_EQ(post.longitude, c.noPosition == 0 ? u"116.403874"_s : QString());
+    EXPECT_EQ(post.latitude, c.noPosition == 0 ? u"39.914889"_s : QString());
+    EXPECT_EQ(post.positionText, c.noPosition == 0 ? u"北京市,北京市,东城区"_s : QString());
+  }
+  // The slow lookup is let go; its late answer finds the post handed over and is dropped.
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
 }
 
 }  // namespace

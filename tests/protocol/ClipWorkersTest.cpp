@@ -187,4 +187,28 @@ TEST_F(CompressThreadTest, PicturesThatCannotBeCompressedCountAsHandled) {
   EXPECT_FALSE(CCompressThread::WaitForTicket(ticket + 1, 50));
 }
 
+// A window told of a ticket hears of it once the worker has handled it, or at once when it has
+// been handled already; a ticket still waiting tells nothing, and a dropped queue counts.
+TEST_F(CompressThreadTest, AWindowIsToldWhenItsTicketHasBeenHandled) {
+  constexpr UINT kReady = WM_USER + 900;
+  CRecordingWindow window;
+  window.Accept(kReady, [](RecordedMessage&, WPARAM, LPARAM) {});
+  const QString picture = Picture(QStringLiteral("shot.bmp"), 300);
+  const int ticket = CCompressThread::AddPicture(picture);
+  CCompressThread::PostWhenHandled(ticket, window.GetSafeHwnd(), kReady, 7);
+  ASSERT_TRUE(window.WaitFor(kReady, 7));
+  EXPECT_NE(GetCompressedPicture(picture), picture);
+  CCompressThread::PostWhenHandled(ticket, window.GetSafeHwnd(), kReady, 8);
+  ASSERT_TRUE(window.WaitFor(kReady, 8));
+
+  m_thread.StopAndWait();
+  const int waiting = CCompressThread::AddPicture(picture);
+  CCompressThread::PostWhenHandled(waiting, window.GetSafeHwnd(), kReady, 9);
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_FALSE(window.Find(kReady, 9));
+  CCompressThread::ClearQueue();
+  ASSERT_TRUE(window.WaitFor(kReady, 9));
+  EXPECT_EQ(window.Count(kReady), 3u);
+}
+
 }  // namespace

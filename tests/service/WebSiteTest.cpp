@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -167,13 +169,42 @@ TEST_F(WebSiteTest, EveryMapRequestGetsTheFixedPictureWithItsMarkerInTheCentre) 
     SCOPED_TRACE(query);
     const auto answer = Get(Http(), query);
     ASSERT_EQ(answer.status, 200);
-    const QImage picture = QImage::fromData(
-        reinterpret_cast<const uchar*>(answer.body.data()), static_cast<int>(answer.body.size()),
-        "PNG");
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(answer.body.data()),
+                                            static_cast<int>(answer.body.size()), "PNG");
     ASSERT_EQ(picture.size(), QSize(300, 200));
     EXPECT_EQ(picture.pixelColor(150, 100), QColor(0xE0, 0x30, 0x30));
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(0xE9, 0xE5, 0xDC));
     EXPECT_EQ(picture.pixelColor(0, 10), QColor(Qt::white));
+  }
+}
+
+// The IP location service: a fixed place in the form the client reads for any request that
+// names a key, status 1 for one without.
+TEST_F(WebSiteTest, TheIpLocatorAnswersAFixedPlaceToRequestsWithAKey) {
+  const struct {
+    const char* query;
+    const char* status;
+  } cases[] = {
+      {"/location/ip?ak=k3y&coor=bd09ll", "0"},
+      {"/location/ip?ak=k3y&ip=10.1.2.3&coor=bd09ll", "0"},
+      {"/location/ip?coor=bd09ll", "1"},
+      {"/location/ip?ak=&coor=bd09ll", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto answer = Get(Http(), c.query);
+    ASSERT_EQ(answer.status, 200);
+    const QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).object();
+    EXPECT_EQ(root.value(u"status").toString(), QString::fromLatin1(c.status));
+    if (std::string_view(c.status) != "0") continue;
+    const QJsonObject content = root.value(u"content").toObject();
+    EXPECT_EQ(content.value(u"address_detail").toObject().value(u"city").toString(),
+              QStringLiteral("北京市"));
+    EXPECT_EQ(content.value(u"point").toObject().value(u"x").toString(),
+              QStringLiteral("116.40387397"));
+    EXPECT_EQ(content.value(u"point").toObject().value(u"y").toString(),
+              QStringLiteral("39.91488908"));
   }
 }
 
@@ -425,7 +456,10 @@ TEST_F(AccountBindingTest, EmailBindsAfterItsMailAndUnbinds) {
   const auto list = alice.Receive(CMDG_CONTACT_LIST);
   ASSERT_TRUE(list);
   const std::string body(reinterpret_cast<const char*>(list->Body()), list->BodySize());
-  EXPECT_TRUE(body.ends_with(std::string("\0\0\0\x09" "a@mail.cn\0\0\0\0", 17)));
+  EXPECT_TRUE(
+      body.ends_with(std::string("\0\0\0\x09"
+                                 "a@mail.cn\0\0\0\0",
+                                 17)));
   EXPECT_EQ(Ret("bindEmail", {{"email", "A@mail.cn"}}), 2000);
   EXPECT_EQ(Ret("unbindEmail", {{"email", "b@mail.cn"}}), 2009);
   EXPECT_EQ(Ret("unbindEmail", {{"email", "a@mail.cn"}}), 0);

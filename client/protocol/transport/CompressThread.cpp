@@ -8,10 +8,19 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "PictureHelpers.h"
+#include "Wnd.h"
 
 namespace {
+
+struct TicketWaiter {
+  int ticket = 0;
+  HWND window{};
+  UINT message = 0;
+  WPARAM wParam = 0;
+};
 
 struct PictureQueue {
   std::mutex mutex;
@@ -20,6 +29,7 @@ struct PictureQueue {
   int queued = 0;
   int handled = 0;
   std::map<QString, QString> copies;  // key → path of the compressed copy
+  std::vector<TicketWaiter> waiters;
 };
 
 PictureQueue& Queue() {
@@ -33,6 +43,23 @@ std::optional<QString> CopyKey(const QString& path) {
   if (!info.exists()) return std::nullopt;
   const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.size()));
   return (path + QLatin1Char('_') + QString::number(low)).toLower();
+}
+
+// The count of handled pictures went up: the windows whose tickets it reached hear of it.
+// Called with the lock held; the messages go after it is released.
+std::vector<TicketWaiter> TakeReachedWaiters(PictureQueue& queue) {
+  std::vector<TicketWaiter> reached;
+  std::erase_if(queue.waiters, [&](const TicketWaiter& waiter) {
+    if (waiter.ticket > queue.handled) return false;
+    reached.push_back(waiter);
+    return true;
+  });
+  return reached;
+}
+
+void Notify(const std::vector<TicketWaiter>& reached) {
+  for (const TicketWaiter& waiter : reached)
+    PostMessage(waiter.window, waiter.message, waiter.wParam);
 }
 
 }  // namespace
@@ -72,13 +99,27 @@ int CCompressThread::HandledCount() {
   return Queue().handled;
 }
 
+void CCompressThread::PostWhenHandled(int ticket, HWND window, UINT message, WPARAM wParam) {
+  {
+    std::lock_guard lock(Queue().mutex);
+    if (Queue().handled < ticket) {
+      Queue().waiters.push_back({ticket, window, message, wParam});
+      return;
+    }
+  }
+  PostMessage(window, message, wParam);
+}
+
 void CCompressThread::ClearQueue() {
+  std::vector<TicketWaiter> reached;
   {
     std::lock_guard lock(Queue().mutex);
     Queue().handled += static_cast<int>(Queue().paths.size());
     Queue().paths.clear();
+    reached = TakeReachedWaiters(Queue());
   }
   Queue().changed.notify_all();
+  Notify(reached);
 }
 
 void CCompressThread::Stop() {
@@ -110,10 +151,13 @@ void CCompressThread::Run() {
         queue.copies[*key] = compressed;
       }
     }
+    std::vector<TicketWaiter> reached;
     {
       std::lock_guard lock(queue.mutex);
       ++queue.handled;
+      reached = TakeReachedWaiters(queue);
     }
     queue.changed.notify_all();
+    Notify(reached);
   }
 }

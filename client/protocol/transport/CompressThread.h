@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "Thread.h"
+#include "WinTypes.h"
 
 class CCompressThread : public CThread {
  public:
@@ -21,6 +22,10 @@ class CCompressThread : public CThread {
   static bool WaitForTicket(int ticket, int timeoutMs);
   // The number of pictures handled so far.
   static int HandledCount();
+  // Posts the message with wParam to the window once the ticket has been handled (at once when
+  // it has been already), so that a window waits without blocking and without looking again
+  // and again. A window that has gone by then gets nothing.
+  static void PostWhenHandled(int ticket, HWND window, UINT message, WPARAM wParam);
   // Drops what is queued. A dropped picture counts as handled without a copy, so a window
   // waiting for its ticket goes on with the picture as it is, and later tickets still come.
   static void ClearQueue();
