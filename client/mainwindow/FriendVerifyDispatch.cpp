@@ -3,7 +3,6 @@
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
-#include "KivDlg.h"
 #include "ShowMsgBox.h"
 
 namespace {
@@ -34,12 +33,13 @@ FriendVerifyAction RouteFriendVerifyEvent(const FriendVerifyEvent& event) {
   return event.showText ? FriendVerifyAction::MessageBox : FriendVerifyAction::ModalDialog;
 }
 
-FriendVerifyDispatch::FriendVerifyDispatch(ShowNotice showNotice)
-    : m_showNotice(showNotice ? std::move(showNotice) : ShowNotice(ShowNoticeBox)) {}
+FriendVerifyDispatch::FriendVerifyDispatch(NoticeParentOf noticeParent, ShowNotice showNotice)
+    : m_noticeParent(std::move(noticeParent)),
+      m_showNotice(showNotice ? std::move(showNotice) : ShowNotice(ShowNoticeBox)) {}
 
-QWidget* FriendVerifyDispatch::NoticeParent() {
+QWidget* FriendVerifyDispatch::NoticeParent() const {
   // The one place that chooses the parent of these notices.
-  return CKivDlg::Instance();
+  return m_noticeParent ? m_noticeParent() : nullptr;
 }
 
 void FriendVerifyDispatch::Dispatch(const FriendVerifyEvent& event) const {

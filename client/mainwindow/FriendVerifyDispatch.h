@@ -37,14 +37,18 @@ class FriendVerifyDispatch {
   // Shows a notice (title "提示", one "确定") over the parent.
   using ShowNotice = std::function<void(QWidget* parent, const QString& text)>;
 
+  // The window a notice is shown over (the main window); null: none.
+  using NoticeParentOf = std::function<QWidget*()>;
+
   // showNotice defaults to the program's message box.
-  explicit FriendVerifyDispatch(ShowNotice showNotice = {});
+  explicit FriendVerifyDispatch(NoticeParentOf noticeParent, ShowNotice showNotice = {});
 
   void Dispatch(const FriendVerifyEvent& event) const;
 
   // The window a notice of these events is shown over.
-  static QWidget* NoticeParent();
+  QWidget* NoticeParent() const;
 
  private:
+  NoticeParentOf m_noticeParent;
   ShowNotice m_showNotice;
 };

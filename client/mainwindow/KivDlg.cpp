@@ -145,6 +145,38 @@ class KivDlgTabsHost final : public MainWindowTabs::Host {
   CKivDlg& m_window;
 };
 
+// What the connection's routines and the message box hand to the main window, while it is the
+// main window.
+UpwardCallsRelay::Window RelayWindowCalls() {
+  return {[] {
+            if (CKivDlg* window = CKivDlg::Instance()) window->RequestSync();
+          },
+          [] {
+            const CKivDlg* window = CKivDlg::Instance();
+            return window && window->IsGroupAdministrator();
+          },
+          [] {
+            if (CKivDlg* window = CKivDlg::Instance()) window->LoadPublicGroupAdmins();
+          },
+          [] { return static_cast<QWidget*>(CKivDlg::Instance()); }};
+}
+
+// What the tray and the own presence reach of the main window, while it is the main window.
+CMainWindowDesktop::WindowParts DesktopWindowParts() {
+  return {[]() -> COwnConnection* {
+            CKivDlg* window = CKivDlg::Instance();
+            return window ? window->Connection() : nullptr;
+          },
+          []() -> const PendingNotices* {
+            CKivDlg* window = CKivDlg::Instance();
+            return window ? &window->Pending() : nullptr;
+          },
+          []() -> ChatWindows* {
+            CKivDlg* window = CKivDlg::Instance();
+            return window ? &window->OpenChatWindows() : nullptr;
+          }};
+}
+
 // The record of a message posted with one, moved out of the message.
 PostedPayload TakePayload(LPARAM lParam) {
   return lParam ? std::move(*reinterpret_cast<PostedPayload*>(lParam)) : PostedPayload();
@@ -192,7 +224,10 @@ END_MESSAGE_MAP()
 // ===== The window object =====
 
 CKivDlg::CKivDlg()
-    : m_chatWindows(
+    : m_upwardCalls(RelayWindowCalls()),
+      m_desktop(std::make_unique<CMainWindowDesktop>(*this, CMainWindowDesktop::DesktopBackends(),
+                                                     DesktopWindowParts())),
+      m_chatWindows(
           m_pending, [this] { return OwnRecord().m_nId; },
           [] { return QDateTime::currentSecsSinceEpoch(); }) {
   PQ_ASSERT_UI_THREAD();
@@ -710,7 +745,8 @@ DesktopProbe& CKivDlg::Probe() {
 }
 
 void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
-  m_desktop = std::make_unique<CMainWindowDesktop>(*this, std::move(backends));
+  m_desktop =
+      std::make_unique<CMainWindowDesktop>(*this, std::move(backends), DesktopWindowParts());
 }
 
 void CKivDlg::closeEvent(QCloseEvent* event) {

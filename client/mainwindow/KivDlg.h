@@ -40,6 +40,7 @@
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
 #include "MainWindowOpeners.h"
+#include "MainWindowParts.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
 #include "PendingNotices.h"
@@ -65,7 +66,7 @@ class MainWindowStateHost;
 class TimerHost;
 class QWheelEvent;
 
-class CKivDlg : public CTenSileDialog {
+class CKivDlg : public CTenSileDialog, public MainWindowParts {
   DECLARE_MESSAGE_MAP()
 
   // ===== The window object, initialisation, skin loading, sizing and showing =====
@@ -80,11 +81,12 @@ class CKivDlg : public CTenSileDialog {
   ContactInfo& OwnRecord();
   // True from the end of the initialisation on: sizing lays out the panels and a skin load
   // repaints the whole window.
-  bool IsInitialised() const { return m_bInitialised; }
+  bool IsInitialised() const override { return m_bInitialised; }
   // The element of an id of the main panel (created with the window).
-  CExControl& Element(int id);
+  CExControl& Element(int id) override;
+  CTenSileDialog& Dialog() override { return *this; }
   // Brings a hidden, docked or off-screen main window into view and to the front.
-  void ShowMainWindow();
+  void ShowMainWindow() override;
   // Width and height of a text in the shared 15-pixel "Tahoma" font.
   QSize MeasureText(const QString& text) const;
 
@@ -166,13 +168,13 @@ class CKivDlg : public CTenSileDialog {
   // Makes the connection state and the timers without arming any (once).
   void MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
   // Null before StartTimersAndConnection.
-  COwnConnection* Connection() { return m_connection.get(); }
+  COwnConnection* Connection() override { return m_connection.get(); }
   // Where the pointer is and which window is in front or under it (the timers' probe).
   DesktopProbe& Probe();
   CMainWindowTimers* Timers() { return m_timers.get(); }
   // The status text beside the own name: "[在线]", "[离开]" or "[离线]".
   const QString& StatusText() const { return m_strStatusText; }
-  void SetStatusText(const QString& text);
+  void SetStatusText(const QString& text) override;
 
  protected:
   void OnTimer(UINT_PTR id) override;
@@ -200,7 +202,7 @@ class CKivDlg : public CTenSileDialog {
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
  public:
   // The tray, the hot keys, the quit operation and the own presence.
-  CMainWindowDesktop& Desktop() { return *m_desktop; }
+  CMainWindowDesktop& Desktop() override { return *m_desktop; }
   // Stand-ins for the desktop (tests), given before the window is created.
   void UseDesktopBackends(CMainWindowDesktop::Backends backends);
   // Ends the program: the only regular way out of a running main window.
@@ -220,17 +222,17 @@ class CKivDlg : public CTenSileDialog {
   LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnActivateRequest(WPARAM wParam, LPARAM lParam);
 
-  std::unique_ptr<CMainWindowDesktop> m_desktop = std::make_unique<CMainWindowDesktop>(*this);
+  std::unique_ptr<CMainWindowDesktop> m_desktop;
 
   // ===== Notices of sign-ins, pending notices, chat windows =====
  public:
   // The notices of conversations that received messages in the background, and the unread
   // session keys per contact.
-  PendingNotices& Pending() { return m_pending; }
+  PendingNotices& Pending() override { return m_pending; }
   // The open conversation windows.
-  ChatWindows& OpenChatWindows() { return m_chatWindows; }
+  ChatWindows& OpenChatWindows() override { return m_chatWindows; }
   // The last-login notice, the manager of simultaneous sign-ins and the login-places link.
-  CMainWindowLogins& Logins() { return m_logins; }
+  CMainWindowLogins& Logins() override { return m_logins; }
 
  private:
   LRESULT OnTerminalEvent(WPARAM wParam, LPARAM lParam);
@@ -253,17 +255,17 @@ class CKivDlg : public CTenSileDialog {
   // the element map. Once, from the initialisation.
   void BuildMainPanel();
   // The windows the buttons and menus open.
-  CMainWindowOpeners& Openers() { return m_openers; }
+  CMainWindowOpeners& Openers() override { return m_openers; }
   // The new-mail tip opens the account's web mailbox through the window.
   void OpenWebLink(const QString& address) { m_openers.OpenWebLink(address); }
   // Places the elements, the search box and the content areas for the client size, and keeps
   // the size in setup.ini.
   void LayoutPanels();
   void LayoutTabRow(bool repaint);
-  void LayoutTopButtons(bool repaint);
+  void LayoutTopButtons(bool repaint) override;
   // Shows or hides the colleague-circle tab and lays the tab row out again; hiding the selected
   // tab leaves no tab selected.
-  void ShowFeedTab(bool shown);
+  void ShowFeedTab(bool shown) override;
   // The places of the last layout (the tab part applies the content areas).
   const MainLayout& Layout() const { return m_layout; }
   // The background colour of the search box, picked from the painted background (0 until the
@@ -345,7 +347,7 @@ class CKivDlg : public CTenSileDialog {
   // ===== Search box and input filter =====
  public:
   // The search box under the own header and its drop list.
-  CMainSearchBox& Search() { return m_searchBox; }
+  CMainSearchBox& Search() override { return m_searchBox; }
   // The box in which the own signature is edited (a child that the incoming events make): the
   // space bar reaches it as it reaches the search box. Null: none.
   void SetSignatureBox(QWidget* box) { m_signatureBox = box; }
@@ -387,7 +389,7 @@ class CKivDlg : public CTenSileDialog {
  public:
   // Sends the synchronisation requests again (element 13, the view menu's refresh, the
   // server's request); nothing while the own presence is offline.
-  void RequestSync();
+  void RequestSync() override;
   // The muted conversations read again from the database.
   void ReloadNoHintLists();
   // The clicks of the elements these commands own (the create button 32, the hidden refresh
@@ -397,7 +399,7 @@ class CKivDlg : public CTenSileDialog {
   // group as the groups tab shows.
   void OnCreateButton();
   // Creates a public group (the create button, the create menu's first command).
-  void CreatePublicGroup();
+  void CreatePublicGroup() override;
   // Reads the group administrators again and places the create and administration buttons.
   void LoadPublicGroupAdmins();
   bool IsGroupAdministrator() const { return m_groupCommands.IsAdministrator(); }
@@ -406,7 +408,7 @@ class CKivDlg : public CTenSileDialog {
   // The public-group pane removes a dismissed group; false without the pane.
   bool DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second);
   // The visitors' sessions and operations.
-  VisitorOperations& Visitors() { return m_visitors; }
+  VisitorOperations& Visitors() override { return m_visitors; }
   // Loads the visitors of the last 48 hours (at the opening).
   void LoadRecentVisitors();
   // A one-to-one message was stored: the visitors among sender and receiver keep its time.
@@ -436,12 +438,13 @@ class CKivDlg : public CTenSileDialog {
   // The commands of the menus.
   CMainCommands& Commands();
   // Starts another copy of the program with the one argument, without a shell.
-  void RestartProgram(const QString& argument);
+  void RestartProgram(const QString& argument) override;
   // Tests: the launcher of RestartProgram (default: a detached process).
   void UseProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
   // Set by the settings when they changed the sign-in account's binding (1 or 2): presence
   // changes are refused from then on.
   int m_nAccountChanged = 0;
+  int AccountChanged() const override { return m_nAccountChanged; }
 
  private:
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);

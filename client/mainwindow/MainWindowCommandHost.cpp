@@ -4,19 +4,24 @@
 #include "ActiveModalScope.h"
 #include "AutomatchRichEdit.h"
 #include "ChatDlgCalls.h"
+#include "ChatWindows.h"
+#include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "HistoryCalls.h"
-#include "KivDlg.h"
 #include "MainPanelElements.h"
+#include "MainSearchBox.h"
+#include "MainWindowDesktop.h"
+#include "MainWindowParts.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
 #include "RemoteAssistance.h"
 #include "SettingsCalls.h"
 #include "ShowMsgBox.h"
 #include "SignInValues.h"
+#include "TenSileDialog.h"
 
 int MainWindowCommandHost::OwnPresence() {
-  return m_window.OwnRecord().m_nState;
+  return ContactModelCalls::Current().OwnRecord().m_nState;
 }
 
 void MainWindowCommandHost::SetStatusOnline() {
@@ -57,12 +62,12 @@ bool MainWindowCommandHost::OrganisationModeSwitched() {
 }
 
 int MainWindowCommandHost::AccountChanged() {
-  return m_window.m_nAccountChanged;
+  return m_window.AccountChanged();
 }
 
 int MainWindowCommandHost::Ask(const QString& text, int buttons) {
   // Over the modal dialog open meanwhile, if any.
-  return ShowMsgBox(NoticeParent(&m_window), text, 0, QStringLiteral("提示"), 1, buttons);
+  return ShowMsgBox(NoticeParent(&m_window.Dialog()), text, 0, QStringLiteral("提示"), 1, buttons);
 }
 
 void MainWindowCommandHost::RestartProgram(const QString& argument) {
@@ -74,7 +79,7 @@ void MainWindowCommandHost::MarkQuitting() {
 }
 
 void MainWindowCommandHost::QuitApplication() {
-  m_window.QuitApplication();
+  m_window.Desktop().QuitApplication();
 }
 
 bool MainWindowCommandHost::RemoteAssistanceRunning() {
@@ -115,8 +120,8 @@ void MainWindowCommandHost::ShowOrganisationTab(int viewType) {
   // the organisation tree's.
   // The other tabs draw from the same picture: reloading it would free theirs.
   const QString strip = QStringLiteral("kiv_main_tab.png");
-  tab.m_pImage = m_window.FindSkinImage(strip, false);
-  if (tab.m_pImage == nullptr) tab.m_pImage = m_window.LoadSkinImage(strip);
+  tab.m_pImage = m_window.Dialog().FindSkinImage(strip, false);
+  if (tab.m_pImage == nullptr) tab.m_pImage = m_window.Dialog().LoadSkinImage(strip);
   tab.m_nFrameWidth = 57;
   tab.m_nFrameHeight = 29;
   tab.m_nFrameCount = 3;
@@ -126,7 +131,7 @@ void MainWindowCommandHost::ShowOrganisationTab(int viewType) {
   label.SetText(text);
   label.SetVisible(true);
   m_window.Element(MainElement::kViewMenu).SetTipText(text);
-  m_window.update();
+  m_window.Dialog().update();
 }
 
 void MainWindowCommandHost::RequestSync() {
@@ -158,6 +163,6 @@ void MainWindowCommandHost::OpenFindDialog() {
 }
 
 void MainWindowCommandHost::ShowAboutBox() {
-  CAboutdlg about(&m_window);
+  CAboutdlg about(&m_window.Dialog());
   about.DoModal();
 }

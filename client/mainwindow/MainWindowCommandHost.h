@@ -5,11 +5,11 @@
 
 #include "MainCommandHost.h"
 
-class CKivDlg;
+class MainWindowParts;
 
 class MainWindowCommandHost : public MainCommandHost {
  public:
-  explicit MainWindowCommandHost(CKivDlg& window) : m_window(window) {}
+  explicit MainWindowCommandHost(MainWindowParts& window) : m_window(window) {}
 
   int OwnPresence() override;
   void SetStatusOnline() override;
@@ -44,5 +44,5 @@ class MainWindowCommandHost : public MainCommandHost {
   void ShowAboutBox() override;
 
  private:
-  CKivDlg& m_window;
+  MainWindowParts& m_window;
 };

@@ -1,9 +1,7 @@
 #include "MainWindowDesktop.h"
 
-#include "KivDlg.h"
-#include "OwnConnection.h"
-
 #include "CallRecorder.h"
+#include "ChatWindows.h"
 #include "ContactModelCalls.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
@@ -13,6 +11,7 @@
 #include "MessageBoxTipCalls.h"
 #include "OwnConnection.h"
 #include "OwnPresence.h"
+#include "PendingNotices.h"
 #include "QuitSequence.h"
 #include "SignInValues.h"
 #include "SystemProcessExit.h"
@@ -26,8 +25,9 @@ CMainWindowDesktop::Backends CMainWindowDesktop::DesktopBackends() {
           std::make_unique<SystemProcessExit>()};
 }
 
-CMainWindowDesktop::CMainWindowDesktop(CWnd& window, Backends backends)
+CMainWindowDesktop::CMainWindowDesktop(CWnd& window, Backends backends, WindowParts parts)
     : m_window(window),
+      m_parts(std::move(parts)),
       m_hotKeyBackend(std::move(backends.hotKeys)),
       m_exit(std::move(backends.exit)),
       m_tray(std::make_unique<CMainTray>(std::move(backends.tray))),
@@ -85,16 +85,21 @@ bool CMainWindowDesktop::LoadOwnRow(std::int32_t ownId) {
   return ContactModelCalls::Current().LoadOwnContact(ownId);
 }
 
+COwnConnection* CMainWindowDesktop::Connection() const {
+  return m_parts.connection ? m_parts.connection() : nullptr;
+}
+
+ChatWindows* CMainWindowDesktop::OpenChatWindows() const {
+  return m_parts.chatWindows ? m_parts.chatWindows() : nullptr;
+}
+
 bool CMainWindowDesktop::StartRelogin() {
-  COwnConnection* connection = CKivDlg::Instance() ? CKivDlg::Instance()->Connection() : nullptr;
+  COwnConnection* connection = Connection();
   return connection && connection->SignInAgain(2);
 }
 
 void CMainWindowDesktop::StopRelogin() {
-  if (COwnConnection* connection =
-          CKivDlg::Instance() ? CKivDlg::Instance()->Connection() : nullptr) {
-    connection->StopReloginAnimation();
-  }
+  if (COwnConnection* connection = Connection()) connection->StopReloginAnimation();
 }
 
 void CMainWindowDesktop::MarkEverybodyOffline() {
@@ -110,9 +115,9 @@ void CMainWindowDesktop::OwnHeaderChanged() {
 }
 
 std::optional<TrayPendingNotice> CMainWindowDesktop::FirstPendingNotice() {
-  CKivDlg* window = CKivDlg::Instance();
-  if (!window) return std::nullopt;
-  const std::deque<PendingNotice>& notices = window->Pending().Notices();
+  const PendingNotices* pending = m_parts.pending ? m_parts.pending() : nullptr;
+  if (!pending) return std::nullopt;
+  const std::deque<PendingNotice>& notices = pending->Notices();
   if (notices.empty()) return std::nullopt;
   const PendingNotice& first = notices.front();
   return TrayPendingNotice{first.key, first.senderId, first.time};
@@ -123,8 +128,8 @@ void CMainWindowDesktop::OpenMessageBox(int mode) {
 }
 
 OpenWindowKind CMainWindowDesktop::ActivateOpenWindow(const QString& key) {
-  CKivDlg* window = CKivDlg::Instance();
-  return window ? window->OpenChatWindows().ActivateWindowOf(key) : OpenWindowKind::None;
+  ChatWindows* windows = OpenChatWindows();
+  return windows ? windows->ActivateWindowOf(key) : OpenWindowKind::None;
 }
 
 void CMainWindowDesktop::RemoveMessageBoxEntry(int, std::int32_t senderId, std::int64_t time) {
@@ -132,8 +137,8 @@ void CMainWindowDesktop::RemoveMessageBoxEntry(int, std::int32_t senderId, std::
 }
 
 void CMainWindowDesktop::RemoveUnreadSessionKey(const QString& key) {
-  if (CKivDlg* window = CKivDlg::Instance())
-    window->OpenChatWindows().RemoveUnreadSessionKey(key, true, true, true, false);
+  if (ChatWindows* windows = OpenChatWindows())
+    windows->RemoveUnreadSessionKey(key, true, true, true, false);
 }
 
 void CMainWindowDesktop::HideMessageBoxTip() {

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,12 +20,15 @@
 #include "TrayIconMainWindowCalls.h"
 #include "WinTypes.h"
 
+class ChatWindows;
 class CHotKeys;
 class CInstanceRequests;
 class CMainTray;
+class COwnConnection;
 class COwnPresence;
 class CQuitSequence;
 class CWnd;
+class PendingNotices;
 
 class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCalls {
  public:
@@ -36,8 +40,17 @@ class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCall
   // The desktop's own backends: xcb hot keys, the system tray, the real process end.
   static Backends DesktopBackends();
 
+  // What the tray and the own presence reach of the main window's own parts; each gives null
+  // while the window has none (a function left empty gives null too).
+  struct WindowParts {
+    std::function<COwnConnection*()> connection;
+    std::function<const PendingNotices*()> pending;
+    std::function<ChatWindows*()> chatWindows;
+  };
+
   // window is the main window; it outlives this object.
-  explicit CMainWindowDesktop(CWnd& window, Backends backends = DesktopBackends());
+  explicit CMainWindowDesktop(CWnd& window, Backends backends = DesktopBackends(),
+                              WindowParts parts = {});
   ~CMainWindowDesktop() override;
 
   CMainTray& Tray() { return *m_tray; }
@@ -95,7 +108,11 @@ class CMainWindowDesktop : public OwnPresenceHost, public TrayIconMainWindowCall
   bool CursorOnTray(const QPoint& cursor) const;
 
  private:
+  COwnConnection* Connection() const;
+  ChatWindows* OpenChatWindows() const;
+
   CWnd& m_window;
+  WindowParts m_parts;
   std::unique_ptr<HotKeyBackend> m_hotKeyBackend;
   std::unique_ptr<ProcessExit> m_exit;
   std::unique_ptr<CMainTray> m_tray;

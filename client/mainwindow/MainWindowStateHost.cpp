@@ -2,29 +2,35 @@
 
 #include "ActiveModalScope.h"
 #include "CallRecorder.h"
+#include "ChatWindows.h"
 #include "ContactDirectory.h"
 #include "ContactModelCalls.h"
 #include "ContactPaneCalls.h"
 #include "FileIdCounter.h"
 #include "IncomingEventCalls.h"
-#include "KivDlg.h"
 #include "LastLoginDlg.h"
 #include "Log.h"
 #include "LoginManageDlg.h"
 #include "MainPanelElements.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowLogins.h"
+#include "MainWindowOpeners.h"
+#include "MainWindowParts.h"
 #include "MessageBoxEntryCalls.h"
 #include "MessageBoxTipCalls.h"
 #include "MsgBoxDlg.h"
 #include "OwnPresence.h"
+#include "PendingNotices.h"
 #include "RecentStatements.h"
 #include "ScreenCaptureCalls.h"
 #include "SenderTrayPicture.h"
 #include "ShowMsgBox.h"
 #include "SignInValues.h"
 #include "StatementSupport.h"
+#include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
 #include "UserSetup.h"
+#include "VisitorOperations.h"
 #include "VoiceEngineCalls.h"
 #include "WeatherTipCalls.h"
 #include "WindowOrder.h"
@@ -138,12 +144,12 @@ void MainWindowStateHost::ClearServerOfflineNotice() {
 
 int MainWindowStateHost::ShowMessageBox(const QString& text, const QString& caption, int icon,
                                         int buttons, int layout) {
-  return ShowMsgBox(&m_window, text, icon, caption, 1, buttons, layout);
+  return ShowMsgBox(&m_window.Dialog(), text, icon, caption, 1, buttons, layout);
 }
 
 int MainWindowStateHost::ShowSignOffNotice(const QString& text, bool withRelogin,
                                            bool& reloginChosen) {
-  CMsgBoxDlg box(NoticeParent(&m_window), text, kSignOffCaption, 0, true);
+  CMsgBoxDlg box(NoticeParent(&m_window.Dialog()), text, kSignOffCaption, 0, true);
   box.m_nLayout = 2;
   box.m_nIcon = 0;
   box.m_nOfflineNotice = 1;
@@ -154,7 +160,7 @@ int MainWindowStateHost::ShowSignOffNotice(const QString& text, bool withRelogin
 }
 
 void MainWindowStateHost::ShowSignOffMessage(const QString& text) {
-  ShowMsgBox(NoticeParent(&m_window), text, 0, kSignOffCaption, 1, 0, 2);
+  ShowMsgBox(NoticeParent(&m_window.Dialog()), text, 0, kSignOffCaption, 1, 0, 2);
 }
 
 void MainWindowStateHost::RestartProgram(const QString& parameter) {
@@ -162,7 +168,7 @@ void MainWindowStateHost::RestartProgram(const QString& parameter) {
 }
 
 void MainWindowStateHost::QuitApplication() {
-  m_window.QuitApplication();
+  m_window.Desktop().QuitApplication();
 }
 
 void MainWindowStateHost::MarkQuitting() {
@@ -170,7 +176,7 @@ void MainWindowStateHost::MarkQuitting() {
 }
 
 HWND MainWindowStateHost::MainWindow() {
-  return m_window.GetSafeHwnd();
+  return m_window.Dialog().GetSafeHwnd();
 }
 
 bool MainWindowStateHost::Initialised() {
@@ -178,23 +184,23 @@ bool MainWindowStateHost::Initialised() {
 }
 
 DockRect MainWindowStateHost::WindowRect() {
-  const QRect frame = m_window.frameGeometry();
+  const QRect frame = m_window.Dialog().frameGeometry();
   return DockRect{frame.left(), frame.top(), frame.left() + frame.width(),
                   frame.top() + frame.height()};
 }
 
 bool MainWindowStateHost::WindowVisible() {
-  return m_window.isVisible();
+  return m_window.Dialog().isVisible();
 }
 
 void MainWindowStateHost::MoveWindow(const DockRect& rect) {
-  m_window.move(rect.left, rect.top);
-  m_window.resize(rect.right - rect.left, rect.bottom - rect.top);
-  m_window.repaint();
+  m_window.Dialog().move(rect.left, rect.top);
+  m_window.Dialog().resize(rect.right - rect.left, rect.bottom - rect.top);
+  m_window.Dialog().repaint();
 }
 
 void MainWindowStateHost::SetTopmost(bool topmost) {
-  if (!SetWindowTopmost(&m_window, topmost))
+  if (!SetWindowTopmost(&m_window.Dialog(), topmost))
     LogError(__FILE__, __LINE__, u"the desktop keeps no window in front: %s\r\n",
              topmost ? QStringLiteral("topmost") : QStringLiteral("not topmost"));
 }
@@ -204,7 +210,7 @@ bool MainWindowStateHost::PopupInFront() {
 }
 
 CWnd* MainWindowStateHost::TrayOwner() {
-  return &m_window;
+  return &m_window.Dialog();
 }
 
 QString MainWindowStateHost::TrayTip() {

@@ -7,11 +7,11 @@
 #include "MainWindowTimersHost.h"
 #include "OwnConnectionHost.h"
 
-class CKivDlg;
+class MainWindowParts;
 
 class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHost {
  public:
-  explicit MainWindowStateHost(CKivDlg& window) : m_window(window) {}
+  explicit MainWindowStateHost(MainWindowParts& window) : m_window(window) {}
 
   // Both interfaces.
   int OwnPresence() override;
@@ -84,5 +84,5 @@ class MainWindowStateHost : public OwnConnectionHost, public MainWindowTimersHos
   void SetFeatureSlidesPaused(bool paused) override;
 
  private:
-  CKivDlg& m_window;
+  MainWindowParts& m_window;
 };

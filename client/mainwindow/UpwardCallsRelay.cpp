@@ -4,7 +4,6 @@
 #include "ContactPaneCalls.h"
 #include "GroupWindowCalls.h"
 #include "IncomingEventCalls.h"
-#include "KivDlg.h"
 #include "SettingsCalls.h"
 
 namespace {
@@ -18,7 +17,8 @@ using GroupVerifyKind = IncomingEventCalls::GroupVerifyKind;
 
 }  // namespace
 
-UpwardCallsRelay::UpwardCallsRelay() {
+UpwardCallsRelay::UpwardCallsRelay(Window window)
+    : m_window(std::move(window)), m_friendVerify(m_window.noticeParent) {
   FriendMainWindowCalls::Register(this);
   GroupMainWindowCalls::Register(this);
   MsgBoxMainWindowCalls::Register(this);
@@ -45,7 +45,7 @@ void UpwardCallsRelay::RemoveContactItem(std::uint32_t contactId) {
 }
 
 void UpwardCallsRelay::RequestSync() {
-  if (CKivDlg* window = CKivDlg::Instance()) window->RequestSync();
+  if (m_window.requestSync) m_window.requestSync();
 }
 
 void UpwardCallsRelay::ShowGroupNotice(const QString& text) {
@@ -57,12 +57,11 @@ void UpwardCallsRelay::ShowGroupCreatedPrompt(std::int32_t localId) {
 }
 
 bool UpwardCallsRelay::IsSuperAdmin() {
-  const CKivDlg* window = CKivDlg::Instance();
-  return window && window->IsGroupAdministrator();
+  return m_window.isGroupAdministrator && m_window.isGroupAdministrator();
 }
 
 void UpwardCallsRelay::UpdateSuperAdminState() {
-  if (CKivDlg* window = CKivDlg::Instance()) window->LoadPublicGroupAdmins();
+  if (m_window.loadGroupAdministrators) m_window.loadGroupAdministrators();
 }
 
 std::uint32_t UpwardCallsRelay::FindMessageStampTime(std::uint64_t messageId) {

@@ -3,18 +3,31 @@
 // they declare), handed on to the subsystems that do it (calls/). The main window registers
 // this object while it exists. UI thread.
 
+#include <functional>
+
 #include "FriendMainWindowCalls.h"
 #include "FriendVerifyDispatch.h"
 #include "GroupMainWindowCalls.h"
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
 
+class QWidget;
+
 class UpwardCallsRelay final : public FriendMainWindowCalls,
                                public GroupMainWindowCalls,
                                public MsgBoxMainWindowCalls,
                                public ReadMarkMainWindowCalls {
  public:
-  UpwardCallsRelay();
+  // What the relay hands to the main window itself (none without a main window): a function
+  // left empty does nothing, or answers false or null.
+  struct Window {
+    std::function<void()> requestSync;
+    std::function<bool()> isGroupAdministrator;
+    std::function<void()> loadGroupAdministrators;
+    std::function<QWidget*()> noticeParent;
+  };
+
+  explicit UpwardCallsRelay(Window window = {});
   ~UpwardCallsRelay() override;
   UpwardCallsRelay(const UpwardCallsRelay&) = delete;
   UpwardCallsRelay& operator=(const UpwardCallsRelay&) = delete;
@@ -42,6 +55,10 @@ class UpwardCallsRelay final : public FriendMainWindowCalls,
   void SyncMessageBoxItems(std::uint32_t kind, std::uint32_t firstId, std::uint32_t secondId,
                            std::int64_t sid) override;
 
+  // The handling of the friend-verification events.
+  const FriendVerifyDispatch& FriendVerify() const { return m_friendVerify; }
+
  private:
+  Window m_window;
   FriendVerifyDispatch m_friendVerify;
 };

@@ -14,7 +14,6 @@ set(KNOWN
     "client/events/boxwindow:MsgBoxListDelegate,MsgBoxListEx"
     "client/events/tray:MsgBoxList,MsgBoxTipDelegate"
     "client/history:MsgDB,MsgDBLists,MsgDBNames"
-    "client/mainwindow:FriendVerifyDispatch,KivDlg,MainWindowCommandHost,MainWindowDesktop,MainWindowStateHost,UpwardCallsRelay"
     "client/messageview:EditImageDlg,ImageDlg,ImageListDlg,ImageManageDlg,ImagePicker"
     "client/messageview:GraffitiEdit,GraffitiEditPicture"
     "client/messageview:RichEditClipItems,RichEditClipboard,RichEditCtrlEx,RichEditFileItems,RichEditPictureCommands,RichEditPointer,RichViewWindow"

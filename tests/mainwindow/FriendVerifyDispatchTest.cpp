@@ -86,9 +86,10 @@ TEST(FriendVerifyDispatchTest, EachRouteReachesTheSubsystemThatCarriesItOut) {
     QString text;
   };
   std::vector<Notice> notices;
-  const FriendVerifyDispatch dispatch([&](QWidget* parent, const QString& text) {
-    notices.push_back({parent, text});
-  });
+  const FriendVerifyDispatch dispatch([&window] { return &window; },
+                                      [&](QWidget* parent, const QString& text) {
+                                        notices.push_back({parent, text});
+                                      });
   struct Case {
     std::uint32_t type;
     bool store;
@@ -114,9 +115,11 @@ TEST(FriendVerifyDispatchTest, EachRouteReachesTheSubsystemThatCarriesItOut) {
     dispatch.Dispatch(EventOfType(c.type, c.store));
     EXPECT_EQ(CallRecorder::Lines(), c.lines);
   }
-  // The notice shows the event's text over the main window.
+  // The notice shows the event's text over the window the dispatch was given.
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].parent, &window);
   EXPECT_EQ(notices[0].text, QStringLiteral("操作失败，对方好友数量已达上限。"));
-  EXPECT_EQ(FriendVerifyDispatch::NoticeParent(), &window);
+  EXPECT_EQ(dispatch.NoticeParent(), &window);
+  // Without a window to show them over, the notices have no parent.
+  EXPECT_EQ(FriendVerifyDispatch({}).NoticeParent(), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "MsgBoxMainWindowCalls.h"
 #include "ReadMarkMainWindowCalls.h"
 #include "SignedInAccount.h"
+#include "UpwardCallsRelay.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ TEST(UpwardCallsRelayTest, ReachTheirSubsystemsWhileTheWindowExists) {
         expected << QString::fromUtf8(line);
       EXPECT_EQ(CallRecorder::Lines(), expected);
     }
+    // The notices of the friend-verification events show over the main window.
+    const auto* relay = dynamic_cast<const UpwardCallsRelay*>(&FriendMainWindowCalls::Current());
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(relay->FriendVerify().NoticeParent(), &window);
   }
   for (const UpwardCase& upward : kCases) {
     SCOPED_TRACE(upward.name);
