@@ -64,6 +64,14 @@ CHtmlDialogEx::CHtmlDialogEx(QWidget* parent, HWND commandTarget)
     : CExDialog(parent), m_target(commandTarget) {
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
+  // Without the module file no control can be made: the host says so from the start.
+  m_noBrowser = !QFileInfo::exists(BrowserModule::Path());
+  if (m_noBrowser) LogError(__FILE__, __LINE__, u"feed page without the browser control\r\n");
+}
+
+CHtmlDialogEx::~CHtmlDialogEx() = default;
+
+void CHtmlDialogEx::MakeBrowser() {
   BrowserHooks hooks;
   hooks.ownLink = [this](const QUrl& url) { return TakeLink(url); };
   hooks.swallowKey = [this](const QKeyEvent& key) { return OnKey(key); };
@@ -77,19 +85,29 @@ CHtmlDialogEx::CHtmlDialogEx(QWidget* parent, HWND commandTarget)
       .rightClicks = false,
       .localFolders = {AppPaths::ProgramFolder(), UserFolders::UserFolder()}};
   m_browser = BrowserModule::CreateControl(this, std::move(hooks), std::move(settings));
-  if (!m_browser) LogError(__FILE__, __LINE__, u"feed page without the browser control\r\n");
+  if (!m_browser) {
+    LogError(__FILE__, __LINE__, u"feed page without the browser control\r\n");
+    m_noBrowser = true;
+    m_waiting.clear();
+    return;
+  }
+  m_browser->Widget()->setGeometry(rect());
+  m_browser->Widget()->show();
+  if (!m_page.isEmpty()) m_browser->Navigate(std::exchange(m_page, QString()));
 }
 
-CHtmlDialogEx::~CHtmlDialogEx() = default;
-
 bool CHtmlDialogEx::Navigate(const QString& path) {
-  if (!m_browser || !QFileInfo(path).isAbsolute()) return false;
+  if (m_noBrowser || !QFileInfo(path).isAbsolute()) return false;
   m_hasDocument = false;
+  if (!m_browser) {
+    m_page = path;
+    return true;
+  }
   return m_browser->Navigate(path);
 }
 
 void CHtmlDialogEx::Run(Operation operation) {
-  if (!m_browser) return;
+  if (m_noBrowser) return;
   if (!m_hasDocument) {
     m_waiting.push_back(std::move(operation));
     return;
@@ -356,6 +374,11 @@ void CHtmlDialogEx::OnClick(const QString& elementId, const QString& containerId
                             const QString& sid) {
   if (const std::optional<FeedClick> click = ReadClick(m_pageKind, elementId, containerId, sid))
     PostRecord(m_target, kMsgFeedClick, 0, *click);
+}
+
+void CHtmlDialogEx::showEvent(QShowEvent* event) {
+  CExDialog::showEvent(event);
+  if (!BrowserDecided()) MakeBrowser();
 }
 
 void CHtmlDialogEx::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,9 @@
 // - Keys: with Ctrl only C, V and Z reach the page; F5, Esc and Enter never do; Enter on the
 //   personal page (key kind 2) asks the owner to search. Right presses never reach the page.
 // - The page's scroll bars follow the chosen skin after every load.
+// - The browser control is made when the host is first shown: a page asked for before then,
+//   and the operations after it, wait for it, so that a host that never shows (a feed tab never
+//   opened) never loads the browser module.
 // Without the browser module the host shows nothing and every operation does nothing.
 
 #include <QString>
@@ -68,8 +71,9 @@ class CHtmlDialogEx : public CExDialog {
   void SetKeyKind(int kind) { m_keyKind = kind; }
   int PageKindNow() const { return m_pageKind; }
 
-  // Loads the local page (a full path); false when there is no browser control or the path is
-  // no local page. Operations asked for from now on wait for its load.
+  // Loads the local page (a full path), at once or when the host is first shown; false when
+  // there is no browser control or the path is no local page. Operations asked for from now on
+  // wait for its load.
   bool Navigate(const QString& path);
   // The page has loaded (and no other load started since).
   bool HasDocument() const { return m_browser && m_hasDocument; }
@@ -103,6 +107,7 @@ class CHtmlDialogEx : public CExDialog {
   // Gives the page's scroll bars the chosen skin's colours.
   void ApplySkinStyle();
 
+  // The browser control; null before the host was first shown and without the module.
   IBrowserControl* Browser() { return m_browser; }
 
   // The click as the host reports it: nothing for an element without an id and for "express";
@@ -116,6 +121,7 @@ class CHtmlDialogEx : public CExDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void DrawDialog(QPainter* dc) override;
 
  private:
@@ -127,6 +133,11 @@ class CHtmlDialogEx : public CExDialog {
     bool expression = false;
     std::function<void(const QVariant&)> done;
   };
+  // Makes the browser control and loads the page asked for meanwhile; without the module the
+  // waiting operations go.
+  void MakeBrowser();
+  // The control is made, or cannot be: the module is missing or did not load.
+  bool BrowserDecided() const { return m_browser || m_noBrowser; }
   void Run(Operation operation);
   // Runs the operations together as one script whose value is the list of their values.
   void RunTogether(std::vector<Operation> operations);
@@ -140,6 +151,8 @@ class CHtmlDialogEx : public CExDialog {
   void OnClick(const QString& elementId, const QString& containerId, const QString& sid);
 
   IBrowserControl* m_browser = nullptr;  // a child widget, owned by this window
+  bool m_noBrowser = false;              // the control could not be made
+  QString m_page;                        // the page to load once the control is made
   HWND m_target;
   int m_pageKind = kNoPage;
   int m_keyKind = kNoPage;

@@ -225,4 +225,37 @@ TEST(ProgramRunTest, HeadlessDemoSignsInAgainstTheStandInService) {
   EXPECT_TRUE(QFileInfo::exists(work.filePath("data/client/conf/server.ini")));
 }
 
+// The launcher's switches of the benchmarks: a generated organisation instead of the demo one,
+// its first account signed in, and that account's setting that a received message opens its
+// window. Without a display the client ends once the main window has been recorded with the
+// organisation (the demo's walk needs the demo's people).
+TEST(ProgramRunTest, HeadlessDemoServesAGeneratedOrganisation) {
+  QTemporaryDir work;
+  const QString out = work.filePath("demo");
+  const ProgramRun run =
+      RunProgram(BuildPath("pelquardo-demo"),
+                 {"--out", out, "--data", work.filePath("data"), "--timeout-s", "150",
+                  "--generate-org", "300", "--org-shape", "plain", "--open-received", "1"},
+                 HeadlessClientEnvironment(work.filePath("unused")));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral(
+      "stand-in service: route server 127.0.0.1:\\d+, login server 127.0.0.1:\\d+,"))))
+      << run.out.toStdString();
+  const QStringList pictures = QDir(out).entryList({"*.png"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(pictures.filter(QRegularExpression(QStringLiteral("^\\d+-CKivDlg\\.png$"))).size(), 2)
+      << pictures.join(' ').toStdString();
+  EXPECT_TRUE(pictures.filter("CChatDlg").isEmpty()) << pictures.join(' ').toStdString();
+  const QString user = work.filePath("data/client/kivuser/user00001@bench.pelquardo");
+  EXPECT_EQ(ProfileIni::GetInt(user + "/setup.ini", "BaseSetup", "pop", 0), 1);
+  // The account's contact table holds the generated people.
+  CSqlite contacts;
+  ASSERT_EQ(contacts.OpenOwnConnection(user + "/kiv_new.db"), 0);
+  ASSERT_EQ(contacts.ExecuteQuery(QStringLiteral(
+                "SELECT count(*) FROM contact WHERE account LIKE '%@bench.pelquardo'")),
+            0);
+  ASSERT_EQ(contacts.NextRow(), 0);
+  EXPECT_EQ(contacts.GetIntAt(0), 300);
+}
+
 }  // namespace

@@ -311,6 +311,37 @@ TEST_F(HtmlDialogExTest, OperationsAskedBeforeTheLoadReachThePageTogether) {
             u"012345"_qs);
 }
 
+// A host that has not shown makes no browser control (the main window's feed tabs are made at
+// sign-in and may never be opened): the page it was asked for and the operations after it wait
+// until it first shows, then run in order.
+TEST_F(HtmlDialogExTest, AHostMakesItsBrowserWhenFirstShownAndThenRunsWhatWaited) {
+  QWidget owner;
+  owner.resize(400, 300);
+  CHtmlDialogEx hidden(&owner, m_target.GetSafeHwnd());
+  hidden.setGeometry(0, 0, 400, 300);
+  const QString path = Write(u"later.html"_qs, "<div id='main'></div>");
+  ASSERT_TRUE(hidden.Navigate(path));
+  std::vector<bool> found;
+  hidden.InsertAdjacentHtml(u"main"_qs, u"<p>1</p>"_qs, [&](bool ok) { found.push_back(ok); });
+  std::optional<int> rows;
+  hidden.CallScriptFunction(u"count"_qs, {u"p"_qs}, [&](bool ran, const QVariant& value) {
+    if (ran) rows = value.toInt();
+  });
+  ProcessEvents();
+  EXPECT_EQ(hidden.Browser(), nullptr);
+  EXPECT_FALSE(hidden.HasDocument());
+  EXPECT_TRUE(found.empty());
+
+  ShowActive(&owner);
+  ASSERT_NE(hidden.Browser(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return rows.has_value(); }, kPageWaitMs));
+  EXPECT_EQ(found, (std::vector<bool>{true}));
+  EXPECT_EQ(*rows, 1);
+  EXPECT_EQ(hidden.Browser()->Url(), QUrl::fromLocalFile(path));
+  EXPECT_EQ(hidden.Browser()->Widget()->geometry(), QRect(0, 0, 400, 300));
+  EXPECT_TRUE(hidden.Browser()->Widget()->isVisible());
+}
+
 TEST_F(HtmlDialogExTest, AHighlightWrapsEveryMatchAndNothingElse) {
   Load(Write(u"words.html"_qs, "<p>Alpha beta ALPHA</p><p>gamma <b>alphabet</b></p>"));
   std::optional<int> count;

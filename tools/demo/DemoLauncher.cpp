@@ -1,5 +1,6 @@
 // pelquardo-demo [--out <folder>] [--data <folder>] [--account <account>]
 //                [--password <password>] [--timeout-s <seconds>]
+//                [--generate-org <people> [--org-shape plain|real]] [--open-received 0|1]
 //
 // Starts the built stand-in service (beside this program) on free loopback ports with the demo
 // organisation in a fresh data folder (default <build>/demo-data), writes the client's
@@ -16,6 +17,14 @@
 // a client that has not ended after the time limit is stopped. The service dies with this
 // program on every path (the kernel sends it SIGTERM when its parent ends). The exit status
 // is the client's.
+//
+// --generate-org serves a generated organisation of that many people instead of the demo one
+// (the service's generator, shaped by --org-shape; its accounts are user00001@bench.pelquardo
+// ..., password bench1234, and the account signed in is the first unless --account says
+// otherwise); without a display the client then ends once the main window has been recorded
+// with the organisation. --open-received 1 writes pop=1 into the account's settings before it signs
+// in, so that a received message opens its conversation window. The service's route and login ports
+// are printed on the launcher's first line.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +50,7 @@
 #include "AppPaths.h"
 #include "DemoHistory.h"
 #include "ProfileIni.h"
+#include "UserFolders.h"
 
 extern char** environ;
 
@@ -48,13 +58,17 @@ namespace {
 
 const QString kDemoAccount = QStringLiteral("alice@demo.pelquardo");
 const QString kDemoColleague = QStringLiteral("bob@demo.pelquardo");
+const QString kGeneratedAccount = QStringLiteral("user00001@bench.pelquardo");
 
 struct Options {
   QString out;
   QString data;
-  QString account = kDemoAccount;
-  QString password = QStringLiteral("demo1234");
+  QString account;   // empty: the first account of the organisation served
+  QString password;  // empty: that organisation's password
   int timeoutSeconds = 120;
+  int generatedPeople = 0;  // 0: the demo organisation
+  QString orgShape = QStringLiteral("plain");
+  bool openReceived = false;
 };
 
 struct Child {
@@ -77,10 +91,24 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.password = value;
     } else if (name == "--timeout-s") {
       options.timeoutSeconds = value.toInt();
+    } else if (name == "--generate-org") {
+      options.generatedPeople = value.toInt();
+      if (options.generatedPeople <= 0) return false;
+    } else if (name == "--org-shape") {
+      options.orgShape = value;
+      if (value != u"plain" && value != u"real") return false;
+    } else if (name == "--open-received") {
+      if (value != u"0" && value != u"1") return false;
+      options.openReceived = value == u"1";
     } else {
       return false;
     }
   }
+  if (options.account.isEmpty())
+    options.account = options.generatedPeople > 0 ? kGeneratedAccount : kDemoAccount;
+  if (options.password.isEmpty())
+    options.password =
+        options.generatedPeople > 0 ? QStringLiteral("bench1234") : QStringLiteral("demo1234");
   return options.timeoutSeconds > 0;
 }
 
@@ -152,9 +180,25 @@ long long NowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads the service's lines until the route port is known; 0 when it did not report one.
-unsigned ReadRoutePort(int fd, long long deadlineMs) {
+struct ServicePorts {
+  unsigned route = 0;
+  unsigned login = 0;
+};
+
+// The port of the service's line "<name> 127.0.0.1:<port>" once the whole line is in the
+// text; 0 before.
+unsigned PortOfLine(const std::string& text, const std::string& name) {
+  const std::string prefix = name + " 127.0.0.1:";
+  const std::size_t line = text.find(prefix);
+  if (line == std::string::npos || text.find('\n', line) == std::string::npos) return 0;
+  return static_cast<unsigned>(std::strtoul(text.c_str() + line + prefix.size(), nullptr, 10));
+}
+
+// Reads the service's lines until the route and login ports are known; 0 for one it did not
+// report.
+ServicePorts ReadPorts(int fd, long long deadlineMs) {
   std::string text;
+  ServicePorts ports;
   while (NowMs() < deadlineMs) {
     pollfd entry{fd, POLLIN, 0};
     if (poll(&entry, 1, static_cast<int>(deadlineMs - NowMs())) <= 0) break;
@@ -162,12 +206,24 @@ unsigned ReadRoutePort(int fd, long long deadlineMs) {
     const ssize_t count = read(fd, buffer, sizeof buffer);
     if (count <= 0) break;
     text.append(buffer, static_cast<std::size_t>(count));
-    const std::size_t line = text.find("route 127.0.0.1:");
-    if (line != std::string::npos && text.find('\n', line) != std::string::npos) {
-      return static_cast<unsigned>(std::strtoul(text.c_str() + line + 16, nullptr, 10));
-    }
+    ports = {PortOfLine(text, "route"), PortOfLine(text, "login")};
+    if (ports.route != 0 && ports.login != 0) break;
   }
-  return 0;
+  return ports;
+}
+
+// Writes a generated organisation of that many people into the directory file with the
+// service's generator; false when it did not end well.
+bool GenerateOrganisation(const QString& build, const std::string& directory, int people,
+                          const QString& shape) {
+  const Child generator =
+      Spawn({QFile::encodeName(build + "/standin-service").toStdString(), "--generate-org",
+             std::to_string(people), "--db", directory, "--org-shape", shape.toStdString()},
+            {}, false);
+  if (generator.pid < 0) return false;
+  int status = 0;
+  return waitpid(generator.pid, &status, 0) == generator.pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 // Waits for the child until the deadline; its exit status (128 + signal when killed), or -1
@@ -211,6 +267,16 @@ bool WriteClientSettings(const QString& home, unsigned routePort) {
                                  QStringLiteral("warn"), QStringLiteral("1"));
 }
 
+// A received message opens its conversation window: the account's setting, written into its
+// user folder before its first sign-in (the folder's other files come from their templates).
+bool WriteOpenReceived(const QString& home, const QString& account) {
+  if (!UserFolders::IsValidAccountName(account)) return false;
+  const QString folder = home + QStringLiteral("/kivuser/") + account;
+  return QDir().mkpath(folder) &&
+         ProfileIni::WriteString(folder + QStringLiteral("/setup.ini"), QStringLiteral("BaseSetup"),
+                                 QStringLiteral("pop"), QStringLiteral("1"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,7 +288,9 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: pelquardo-demo [--out <folder>] [--data <folder>] [--account <account>]\n"
-                 "                      [--password <password>] [--timeout-s <seconds>]\n");
+                 "                      [--password <password>] [--timeout-s <seconds>]\n"
+                 "                      [--generate-org <people> [--org-shape plain|real]]\n"
+                 "                      [--open-received 0|1]\n");
     return 2;
   }
   const bool headless =
@@ -241,27 +309,36 @@ int main(int argc, char** argv) {
   }
 
   const std::string directory = QFile::encodeName(options.data + "/directory.db").toStdString();
+  if (options.generatedPeople > 0 &&
+      !GenerateOrganisation(build, directory, options.generatedPeople, options.orgShape)) {
+    std::fprintf(stderr, "pelquardo-demo: the organisation of %d people was not generated\n",
+                 options.generatedPeople);
+    return 1;
+  }
   Child service = Spawn({QFile::encodeName(build + "/standin-service").toStdString(), "--db",
-                         directory, "--demo-messages", "1"},
+                         // The demo's waiting messages are the demo organisation's.
+                         directory, "--demo-messages", options.generatedPeople > 0 ? "0" : "1"},
                         {}, true);
   if (service.pid < 0) {
     std::fprintf(stderr, "pelquardo-demo: cannot start the stand-in service\n");
     return 1;
   }
-  const unsigned routePort = ReadRoutePort(service.stdoutFd, NowMs() + 30000);
-  if (routePort == 0 || !WriteClientSettings(home, routePort)) {
+  const ServicePorts ports = ReadPorts(service.stdoutFd, NowMs() + 30000);
+  if (ports.route == 0 || ports.login == 0 || !WriteClientSettings(home, ports.route) ||
+      (options.openReceived && !WriteOpenReceived(home, options.account))) {
     std::fprintf(stderr, "pelquardo-demo: the stand-in service did not start\n");
     Stop(service.pid);
     return 1;
   }
-  std::printf("stand-in service: route server 127.0.0.1:%u, data in %s\n", routePort,
-              qUtf8Printable(options.data));
+  std::printf(
+      "stand-in service: route server 127.0.0.1:%u, login server 127.0.0.1:%u, data in %s\n",
+      ports.route, ports.login, qUtf8Printable(options.data));
   std::fflush(stdout);
   // The client's program folder and its data folder, for the demo account's stored messages.
   AppPaths::SetProgramFolder(build + QStringLiteral("/Pelquardo"));
   AppPaths::SetDataFolder(home);
   QString seedError;
-  if (options.account == kDemoAccount &&
+  if (options.generatedPeople == 0 && options.account == kDemoAccount &&
       !SeedDemoHistory(options.data + QStringLiteral("/directory.db"), options.account,
                        kDemoColleague, seedError)) {
     std::fprintf(stderr, "pelquardo-demo: no stored messages for the demo: %s\n",
@@ -275,6 +352,10 @@ int main(int argc, char** argv) {
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back("PELQUARDO_DEMO_SHOTS=" + QFile::encodeName(options.out).toStdString());
     environment.push_back("PELQUARDO_REPORT_PAINT=1");
+  }
+  // The walk through the demo's windows needs the demo's people; with a generated organisation
+  // the main window, once recorded with the organisation, ends the program.
+  if (headless && options.generatedPeople == 0) {
     environment.push_back("PELQUARDO_DEMO_GROUP=All hands");
     environment.push_back("PELQUARDO_DEMO_CHAT=bob");
     environment.push_back("PELQUARDO_DEMO_LINE=你好，bob [/:微笑]");
