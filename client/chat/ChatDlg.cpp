@@ -244,7 +244,7 @@ END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
-      m_fontBar(std::make_unique<ChatFontBar>()),
+      m_fontBar(std::make_unique<ChatFontBar>([this] { LayoutControls(); })),
       m_composer(std::make_unique<ChatComposer>(
           *this, m_chat, *m_fontBar,
           ChatComposer::WindowCalls{
@@ -409,7 +409,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           [this](const QString& body, const QString& style) {
                                             AppendStoredMessageBody(body, style);
                                           },
-                                          [this]() -> const ChatFont& { return Font(); },
+                                          [this]() -> const ChatFont& { return m_fontBar->Font(); },
                                           [this](int id) { return Element(id); },
                                           [this] { return m_history; }, [this] { return m_input; },
                                           [this] { return SignedIn(); }})) {
@@ -518,31 +518,9 @@ CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
 }
 
-bool CChatDlg::FontBarShown() const {
-  return m_fontBar->Shown();
-}
-
-const ChatFont& CChatDlg::Font() const {
-  return m_fontBar->Font();
-}
-
-void CChatDlg::ToggleFontEffect(int id) {
-  m_fontBar->ToggleEffect(id);
-}
-
-void CChatDlg::ChooseFontColor() {
-  m_fontBar->ChooseColour(this);
-}
-
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
   m_fontBar->OnSelChanged(child);
   return true;
-}
-
-void CChatDlg::ToggleFontBar() {
-  m_fontBar->Toggle();
-  LayoutControls();
-  if (m_input) m_input->setFocus();
 }
 
 void CChatDlg::ToggleRightPanel() {
@@ -1013,7 +991,7 @@ bool CChatDlg::OnControlClick(int id) {
       ToggleMaximize();
       break;
     case kFont:
-      ToggleFontBar();
+      m_fontBar->Toggle();
       break;
     case kExpandBar:
       ToggleRightPanel();
@@ -1021,7 +999,7 @@ bool CChatDlg::OnControlClick(int id) {
     case kBold:
     case kItalic:
     case kUnderline:
-      ToggleFontEffect(id);
+      m_fontBar->ToggleEffect(id);
       break;
     case kCaptionClose:
     case kClose:
@@ -1084,13 +1062,13 @@ bool CChatDlg::OnControlClick(int id) {
       m_participantMenus->ShowAddToGroupMenu();
       break;
     case kSendKey:
-      ShowSendKeyMenu();
+      ChatFontBar::ShowSendKeyMenu(this, Element(kSendKey));
       break;
     case kClearScreen:
       ClearHistoryView();
       break;
     case kFontColour:
-      ChooseFontColor();
+      m_fontBar->ChooseColour(this);
       break;
     case kGroupSettings:
       m_publicGroup->OnGroupSettingsButton();

@@ -124,21 +124,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // ending a call, meeting or remote assistance, then stopping running file transfers (unless
   // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
-  // The font bar over the input: face and size combos, bold, italic, underline and colour.
-  void ToggleFontBar();
-  bool FontBarShown() const;
-  // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
-  // input's text and kept for later windows.
-  void ToggleFontEffect(int id);
-  // The colour of the chat font (element 22) from the colour dialog, applied to the input's
-  // text and kept for later windows; a cancelled dialog changes nothing.
-  void ChooseFontColor();
-  // The send-key arrow (element 6): the menu of the two send keys, the current one checked.
-  void ShowSendKeyMenu();
   // The clear-screen button (element 13): the message view emptied, its new-message strip
   // hidden, the input focused.
   void ClearHistoryView();
-  const ChatFont& Font() const;
+  // The font bar over the input: the chat font, its face and size combos, bold, italic,
+  // underline and colour; and the send-key menu (ChatFontBar).
+  ChatFontBar& FontBar() { return *m_fontBar; }
   const ChatFontBar& FontBar() const { return *m_fontBar; }
   // The expand bar: collapses the right panel to the bar, or expands it to its width again.
   void ToggleRightPanel();

@@ -1,9 +1,8 @@
 // The conversation window's menu commands: which participant menu the selection asks for (a
-// public group's member menu by the user's and the member's level), the send-key menu, and what
-// each command id of the window's menus does; the participants' own commands go to their
-// menus (ChatParticipantMenus). Ids the window does not know go to the base.
+// public group's member menu by the user's and the member's level) and what each command id of
+// the window's menus does; the participants' own commands go to their menus
+// (ChatParticipantMenus). Ids the window does not know go to the base.
 
-#include "BCMenu.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -44,17 +43,6 @@ std::optional<PaneMenu> CChatDlg::ParticipantMenuHere() {
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
   facts.voiceHost = m_voiceCall->Panel() && m_voiceCall->Panel()->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
-}
-
-void CChatDlg::ShowSendKeyMenu() {
-  CExControl* arrow = Element(ChatElement::kSendKey);
-  if (!arrow) return;
-  const std::unique_ptr<BCMenu> shown =
-      BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
-  const QRect rect = arrow->ClientRect();
-  const QPoint at = mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
-  // The chosen command comes back to the window as WM_COMMAND.
-  TrackSkinPopupMenuAt(at.x(), at.y(), this, shown.get());
 }
 
 std::int32_t CChatDlg::CacheMultiLogId() {

@@ -24,6 +24,7 @@
 #include "ChatFilePage.h"
 #include "ChatFileResults.h"
 #include "ChatFont.h"
+#include "ChatFontBar.h"
 #include "ChatGroupTransfers.h"
 #include "ChatMembership.h"
 #include "ChatParticipants.h"
@@ -533,7 +534,7 @@ void CChatDlg::SendMultiFile(std::int64_t size, std::uint32_t fileId, const QStr
     GetFileTransferList().Add(InConversation(NewFileTask(own, id, fileId, size, path), m_chat));
   if (!serverKnown) {
     TellOfflineMembers(
-        own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+        own, FontRecordOf(m_fontBar->Font(), false).ToBytes(), offlineIds,
         QStringLiteral("对方发送“%1”文件给您，您当时电脑未在线，未接收").arg(caption));
   }
   if (!online.empty()) {
@@ -583,7 +584,7 @@ void CChatDlg::SendMultiFolder(std::int64_t size, std::uint32_t folderId, const 
     GetFolderTransferList().Add(
         InConversation(NewFolderTask(own, id, folderId, size, path), m_chat));
   TellOfflineMembers(
-      own, FontRecordOf(Font(), false).ToBytes(), offlineIds,
+      own, FontRecordOf(m_fontBar->Font(), false).ToBytes(), offlineIds,
       QStringLiteral("对方发送“%1”文件夹给您，您当时电脑未在线，未接收").arg(caption));
   std::int32_t rowId = 0;
   if (!online.empty()) {
