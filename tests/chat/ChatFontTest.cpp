@@ -11,6 +11,7 @@
 #include "ChatElementIds.h"
 #include "ChatFont.h"
 #include "ChatFontBar.h"
+#include "ChatFrame.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ComboxDlg.h"
 #include "ExControl.h"
@@ -84,7 +85,7 @@ TEST_F(ChatFontWindowTest, TheFontBarShowsItsCombosAndAppliesTheFontToTheInput) 
   ASSERT_TRUE(window->FontBar().Shown());
   EXPECT_TRUE(window->FontBar().FaceCombo()->isVisible());
   EXPECT_TRUE(window->FontBar().SizeCombo()->isVisible());
-  EXPECT_EQ(window->FontBar().SizeCombo()->geometry(), window->Placed().sizeCombo);
+  EXPECT_EQ(window->FontBar().SizeCombo()->geometry(), window->Frame().Placed().sizeCombo);
   for (int id : {kBold, kItalic, kUnderline, kFontColour})
     EXPECT_TRUE(window->Element(id)->m_bVisible) << id;
   EXPECT_EQ(window->History()->height(), viewHeight - 34);

@@ -12,6 +12,7 @@
 #include "BCMenu.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFrame.h"
 #include "ChatParticipantMenus.h"
 #include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
@@ -142,7 +143,7 @@ TEST_F(ChatGroupWindowTest, JoinsRenamesAndTheGroupGone) {
   EXPECT_EQ(window->Conversation().Members(), (std::vector<std::int32_t>{kBob, kCarol, kDave}));
   GroupChatWindowCalls::Current().OnGroupRenamed(kGroup, QStringLiteral("全体成员"));
   EXPECT_EQ(window->Conversation().GroupFields().name, QStringLiteral("全体成员"));
-  EXPECT_TRUE(window->Caption().title.contains(QStringLiteral("全体成员")));
+  EXPECT_TRUE(window->Frame().Caption().title.contains(QStringLiteral("全体成员")));
   GroupChatWindowCalls::Current().OnGroupRenamed(kGroup, QString());
   EXPECT_EQ(window->Conversation().GroupFields().name, QStringLiteral("全体成员"));
   GroupChatWindowCalls::Current().CloseForGroupGone(kGroup);
