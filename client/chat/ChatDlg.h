@@ -5,7 +5,6 @@
 // made when it is first shown, and then it shows what was kept for it meanwhile. UI thread.
 
 #include <QString>
-#include <QStringList>
 
 #include <QTimer>
 
@@ -22,29 +21,22 @@
 #include "ChatFont.h"
 #include "ChatHistoryRows.h"
 #include "ChatLayout.h"
-#include "ChatMenus.h"
 #include "ChatOutgoing.h"
 #include "ChatTexts.h"
 #include "ChatVoiceCall.h"
 #include "ChatWheelTarget.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
-#include "FileTransferItem.h"
 #include "RemoteAssistPanel.h"
 #include "TenSileDialog.h"
-#include "TransferTreeMenu.h"
-#include "TreeItemWalk.h"
 #include "VoicePanel.h"
 #include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
 class CComboxDlg;
 struct PublicGroupInfo;
-class CFileControl;
 class CUserInfoDlg;
 class CQuickReplyDlg;
-class CTransferTree;
-struct MultiFileNode;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
