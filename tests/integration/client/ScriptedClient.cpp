@@ -339,7 +339,22 @@ void ScriptedClient::SayFeedPage(CDongTaiShowDlg* view, const QString& script,
   });
 }
 
-bool ScriptedClient::PublishFeed(const QString& text) {
+void ScriptedClient::PublishFeed(const QString& text) {
+  if (!StartFeedPublish(text)) {
+    Say("failed feedpublish");
+    return;
+  }
+  // The post goes once its pictures are compressed and the place is looked up.
+  CColPublishDlg* window = m_period.Feed().PublishWindow();
+  WhenTrue(
+      this, [window] { return !window->Preparing(); },
+      [window](bool held) {
+        Say(held && window->Publishing() ? "done feedpublish" : "failed feedpublish");
+      },
+      30000);
+}
+
+bool ScriptedClient::StartFeedPublish(const QString& text) {
   // Two pictures of the user's own, chosen as the open-file dialog would give them.
   const QString folder = UserFolders::UserFolder() + QStringLiteral("/chosen");
   QStringList files;
@@ -358,7 +373,7 @@ bool ScriptedClient::PublishFeed(const QString& text) {
   window->AddPictureFiles(files);
   if (window->Pictures().size() != 2) return false;
   window->OnControlClick(CColPublishDlg::kPublish);
-  return window->Publishing();
+  return window->Preparing() || window->Publishing();
 }
 
 void ScriptedClient::SayFeedRows() {
@@ -630,7 +645,7 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "feedrows") {
     SayFeedRows();
   } else if (command == "feedpublish") {
-    Say(PublishFeed(Decoded(argument)) ? "done feedpublish" : "failed feedpublish");
+    PublishFeed(Decoded(argument));
   } else if (command == "feedpictures") {
     SayFeedPage(m_period.Feed().View(0),
                 QStringLiteral("[...document.querySelectorAll('img')].filter(i => "
