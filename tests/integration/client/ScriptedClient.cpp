@@ -644,6 +644,16 @@ void ScriptedClient::Run(const QByteArray& line) {
     }
   } else if (command == "feedrows") {
     SayFeedRows();
+  } else if (command == "feedplace") {
+    // The place stored with the newest item: its coordinates and its text.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    if (items.empty()) {
+      Say("failed feedplace");
+    } else {
+      Say("place " + Encoded(items.front().position) + ' ' + Encoded(items.front().position_text));
+      Say("done feedplace");
+    }
   } else if (command == "feedpublish") {
     PublishFeed(Decoded(argument));
   } else if (command == "feedpictures") {
