@@ -27,6 +27,11 @@
 // (libQt6WebEngineCore), which the bare view links and maps before its main; the rest is the
 // web engine's page processes started and the first load, about what the bare view's first
 // load takes from its main (176-243 ms).
+// The view renders the page it is asked for 50 ms after the request, so that the window shows
+// first with its loading notice, and an opening waits for that page: about 50 ms more. Measured
+// so (the same conditions, load 11-16, three runs of 10): a new window 182-192 ms median (the
+// worst 206-251 ms), the made window again 137-148 ms (the worst 161-186 ms); with the delay set
+// to 0 in the same hour 134 ms and 81 ms.
 
 #include <QApplication>
 #include <QDir>
@@ -121,7 +126,10 @@ int WaitForComments(CColMainDlg& window) {
       [&] {
         CHtmlDialogEx& host = window.View().PageHost();
         if (shown == kComments) return true;
-        if (!asking && window.isVisible() && host.HasDocument() && host.Browser()) {
+        // The page asked for is rendered 50 ms after the request; until then the view holds
+        // the one it showed before.
+        if (!asking && window.isVisible() && !window.View().PagePending() && host.HasDocument() &&
+            host.Browser()) {
           asking = true;
           host.Browser()->RunOwnScript(
               QStringLiteral("String((document.body.innerText.match(/评论第\\d+条/g) || "

@@ -18,6 +18,9 @@ namespace {
 
 const QString kNothingToShow = QStringLiteral("暂无动态");
 const QString kLoading = QStringLiteral("页面加载中...");
+// The detail page is rendered this long after it was asked for.
+constexpr UINT_PTR kPageTimer = 2;
+constexpr UINT kPageDelayMs = 50;
 
 QString PageFile(int kind) {
   switch (kind) {
@@ -184,7 +187,28 @@ void CDongTaiShowDlg::RemoveFeedElement(const QString& elementId) {
   m_host->CheckBodyEmpty();
 }
 
-bool CDongTaiShowDlg::OpenFeedPage(std::int32_t itemSid, int discussId, int mode) {
+void CDongTaiShowDlg::OpenFeedPage(std::int32_t itemSid, int discussId, int mode) {
+  m_itemSid = itemSid;
+  m_discussId = discussId;
+  m_pageMode = mode == 0 ? 1 : mode;
+  KillTimer(kPageTimer);
+  SetTimer(kPageTimer, kPageDelayMs);
+  m_pagePending = true;
+  m_loading = true;
+  ShowHost(false);
+}
+
+void CDongTaiShowDlg::OnTimer(UINT_PTR id) {
+  if (id != kPageTimer) {
+    CExDialog::OnTimer(id);
+    return;
+  }
+  ShowFeedPage(m_itemSid, m_discussId, m_pageMode);
+}
+
+bool CDongTaiShowDlg::ShowFeedPage(std::int32_t itemSid, int discussId, int mode) {
+  KillTimer(kPageTimer);
+  m_pagePending = false;
   m_itemSid = itemSid;
   m_discussId = discussId;
   m_pageMode = mode == 0 ? 1 : mode;
@@ -200,6 +224,7 @@ bool CDongTaiShowDlg::OpenFeedPage(std::int32_t itemSid, int discussId, int mode
   }
   const QString path = FeedDetailPagePath();
   if (!RenderFeedPage(record, path, m_pageMode, false, m_context)) return false;
+  ++m_pageRenders;
   m_host->Navigate(path);
   m_loading = false;
   ShowHost(true);

@@ -43,10 +43,18 @@ class CDongTaiShowDlg final : public CExDialog {
   void ResetShownNotices() { m_shownNotices = 0; }
   // Removes the element of a deleted item; an empty page tells the command target.
   void RemoveFeedElement(const QString& elementId);
-  // Renders the detail page of the item from the store and shows it (kind 3): mode 1 read
-  // (0 counts as 1), 2 forward, 3 a discussion (discussId the comment asked for). False (the
-  // notice stays) when the page could not be written.
-  bool OpenFeedPage(std::int32_t itemSid, int discussId, int mode);
+  // Asks for the detail page of the item (kind 3): mode 1 read (0 counts as 1), 2 forward, 3 a
+  // discussion (discussId the comment asked for). The view shows "页面加载中..." at once and
+  // renders the page 50 ms later, so that the window it lives in shows first; requests within
+  // the delay are rendered once, the last of them.
+  void OpenFeedPage(std::int32_t itemSid, int discussId, int mode);
+  // Renders the detail page of the item from the store and shows it now, dropping a request
+  // that waits. False (the notice stays) when the page could not be written.
+  bool ShowFeedPage(std::int32_t itemSid, int discussId, int mode);
+  // A request waits for its delay.
+  bool PagePending() const { return m_pagePending; }
+  // How many times the detail page has been rendered and loaded.
+  int PageRenders() const { return m_pageRenders; }
   // The item the detail page shows; 0 before any.
   std::int32_t CurrentItemSid() const { return m_itemSid; }
   int PageMode() const { return m_pageMode; }
@@ -55,6 +63,7 @@ class CDongTaiShowDlg final : public CExDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DrawDialog(QPainter* dc) override;
   void LoadSkin() override;
+  void OnTimer(UINT_PTR id) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -76,4 +85,6 @@ class CDongTaiShowDlg final : public CExDialog {
   std::int32_t m_itemSid = 0;
   int m_discussId = 0;
   int m_pageMode = 0;
+  bool m_pagePending = false;
+  int m_pageRenders = 0;
 };

@@ -316,7 +316,8 @@ void FeedForMainWindow::ShowFeedPage(std::int32_t feedSid) {
   CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode);
   if (!detail || feedSid <= 0) return;
   CDongTaiShowDlg& view = detail->View();
-  view.OpenFeedPage(feedSid, 0, view.PageMode());
+  // The comment answer shows the page with the comment at once.
+  view.ShowFeedPage(feedSid, 0, view.PageMode());
 }
 
 void FeedForMainWindow::PostPublished() {

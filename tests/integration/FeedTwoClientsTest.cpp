@@ -2,7 +2,8 @@
 // with the stand-in service: alice's post mentioning bob reaches bob's home tab as an unread
 // mark, and his feed tab then lists it from the service; bob's like and his comment, a CJK
 // text with blanks, reach alice's store unchanged; bob's delete of her post is refused, hers
-// takes it from both lists.
+// takes it from both lists. A post from the publish window carries the place that the
+// stand-in's location service gave.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "ClientProcess.h"
+#include "ProfileIni.h"
 #include "StandinProcess.h"
 #include "TestSupport.h"
 
@@ -73,6 +75,12 @@ class FeedTwoClients : public ::testing::Test {
     return home;
   }
 
+  // The place stored with the client's newest item: "<coordinates> <text>".
+  static QString Place(ClientProcess& client) {
+    const auto answer = client.Ask("feedplace", "place", kAnswerMs);
+    if (!answer || answer->isEmpty()) return QString();
+    return Decoded(answer->front().value(0)) + u' ' + Decoded(answer->front().value(1));
+  }
   static QStringList Rows(ClientProcess& client) {
     QStringList rows;
     const auto answer = client.Ask("feedrows", "row", kAnswerMs);
@@ -152,9 +160,19 @@ TEST_F(FeedTwoClients, APostMentioningBobMarksHisHomeTabAndHisFeedTabListsIt) {
 }
 
 TEST_F(FeedTwoClients, APostWithTwoPicturesFromThePublishWindowIsLikedAndShownOnBothSides) {
+  // Alice's client asks the stand-in's location service for her place.
+  const QString settings = m_root.filePath(QStringLiteral("alice/conf/server.ini"));
+  for (const auto& [key, value] :
+       {std::pair{u"IpLocatorHost"_s, u"127.0.0.1"_s},
+        std::pair{u"IpLocatorPort"_s, QString::number(m_service->HttpPort())},
+        std::pair{u"IpLocatorKey"_s, u"k3y"_s}})
+    ASSERT_TRUE(ProfileIni::WriteString(settings, u"map"_s, key, value));
   // Alice writes in her publish window, naming bob, and adds two pictures of her own.
   const QString text = QStringLiteral("@Bob Brewer 看看 这两张 图");
   ASSERT_TRUE(Do(*m_alice, "feedpublish " + text.toUtf8().toPercentEncoding()));
+  // Her post carries the place the service gave, in her store and, from the service, in bob's.
+  const QString place = u"116.40387397,39.91488908 北京市,北京市,东城区,东长安街"_s;
+  EXPECT_EQ(Place(*m_alice), place);
   EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
       << qPrintable(Home(*m_bob).caption);
   // Bob's feed tab lists the post (the mention cut out of its text) and, once they are
@@ -165,6 +183,7 @@ TEST_F(FeedTwoClients, APostWithTwoPicturesFromThePublishWindowIsLikedAndShownOn
   EXPECT_TRUE(
       WaitUntil([&] { return Said(*m_bob, "feedpictures", "pictures") == u"2"; }, kAnswerMs))
       << qPrintable(Said(*m_bob, "feedpictures", "pictures"));
+  EXPECT_EQ(Place(*m_bob), place);
 
   // Bob opens the post and likes it: his detail page's link turns to withdrawing his like.
   ASSERT_TRUE(Do(*m_bob, "feeddetail"));

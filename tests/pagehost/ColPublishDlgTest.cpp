@@ -528,7 +528,8 @@ TEST_F(ColPublishDlgTest, ThePostCarriesThePlaceOnlyWhenTheServiceAnswered) {
       place.y = u"39.914889"_s;
       return true;
     };
-    m_locateLimitMs = 100;
+    // A lookup that answers is always in time; the slow one is given up soon.
+    m_locateLimitMs = blocks ? 100 : 60'000;
     Open();
     Type(u"这里"_s);
     m_window->OnControlClick(CColPublishDlg::kPublish);

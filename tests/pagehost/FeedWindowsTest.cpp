@@ -230,9 +230,48 @@ TEST_F(FeedWindowsTest, TheDetailWindowShowsAnItemAndItsAnswersChangeThePageInPl
   EXPECT_TRUE(window->isHidden());
 }
 
+// The detail page is rendered a moment after it is asked for, so that the window shows first
+// with its notice; the requests that come within that moment are rendered once, the last of
+// them. The page of a comment answer is rendered at once and takes the place of a request.
+TEST_F(FeedWindowsTest, DetailRequestsWithinTheDelayAreRenderedOnceTheLastOfThem) {
+  SaveFeed({Item(11, u"第一条 内容"_s, 1'781'860'000), Item(12, u"第二条 内容"_s, 1'781'861'000)});
+  auto window = Window(CColMainDlg::kDetailMode);
+  CDongTaiShowDlg& view = window->View();
+  window->ShowFeedItem(u"11"_s, 0, 0);
+  window->ShowFeedItem(u"12"_s, 2, 0);
+  window->ShowFeedItem(u"11"_s, 3, 0);
+  ShowActive(window.get());
+  EXPECT_TRUE(view.PagePending());
+  EXPECT_TRUE(view.PageHost().isHidden());
+  EXPECT_EQ(view.Notice(), u"页面加载中..."_s);
+  EXPECT_EQ(view.PageRenders(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !view.PagePending(); }));
+  EXPECT_EQ(view.PageRenders(), 1);
+  EXPECT_EQ(view.CurrentItemSid(), 11);
+  EXPECT_EQ(view.PageMode(), 3);
+  EXPECT_FALSE(view.PageHost().isHidden());
+  ASSERT_TRUE(WaitForElement(*window, u"zan"_s, u"z_01.gif"_s));
+  QString text = Own(*window, u"document.body.innerText"_s).toString();
+  EXPECT_TRUE(text.contains(u"第一条"_s));
+  EXPECT_FALSE(text.contains(u"第二条"_s));
+
+  window->ShowFeedItem(u"12"_s, 0, 0);
+  EXPECT_TRUE(view.PagePending());
+  EXPECT_TRUE(view.ShowFeedPage(12, 0, 1));
+  EXPECT_FALSE(view.PagePending());
+  EXPECT_EQ(view.PageRenders(), 2);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return view.PageHost().HasDocument() &&
+               Own(*window, u"document.body.innerText"_s).toString().contains(u"第二条"_s);
+      },
+      kPageWaitMs));
+}
+
 TEST_F(FeedWindowsTest, AnItemThatIsNotStoredLeavesTheDetailNotice) {
   auto window = Window(CColMainDlg::kDetailMode);
   window->ShowFeedItem(u"404"_s, 1, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !window->View().PagePending(); }));
   EXPECT_TRUE(window->View().PageHost().isHidden());
   EXPECT_EQ(window->View().Notice(), u"暂无动态"_s);
 }

@@ -341,7 +341,22 @@ void ScriptedClient::SayFeedPage(CDongTaiShowDlg* view, const QString& script,
   });
 }
 
-bool ScriptedClient::PublishFeed(const QString& text) {
+void ScriptedClient::PublishFeed(const QString& text) {
+  if (!StartFeedPublish(text)) {
+    Say("failed feedpublish");
+    return;
+  }
+  // The post goes once its pictures are compressed and the place is looked up.
+  CColPublishDlg* window = m_period.Feed().PublishWindow();
+  WhenTrue(
+      this, [window] { return !window->Preparing(); },
+      [window](bool held) {
+        Say(held && window->Publishing() ? "done feedpublish" : "failed feedpublish");
+      },
+      30000);
+}
+
+bool ScriptedClient::StartFeedPublish(const QString& text) {
   // Two pictures of the user's own, chosen as the open-file dialog would give them.
   const QString folder = UserFolders::UserFolder() + QStringLiteral("/chosen");
   QStringList files;
@@ -360,7 +375,7 @@ bool ScriptedClient::PublishFeed(const QString& text) {
   window->AddPictureFiles(files);
   if (window->Pictures().size() != 2) return false;
   window->OnControlClick(CColPublishDlg::kPublish);
-  return window->Publishing();
+  return window->Preparing() || window->Publishing();
 }
 
 void ScriptedClient::SayFeedRows() {
@@ -631,8 +646,18 @@ void ScriptedClient::Run(const QByteArray& line) {
     }
   } else if (command == "feedrows") {
     SayFeedRows();
+  } else if (command == "feedplace") {
+    // The place stored with the newest item: its coordinates and its text.
+    std::vector<FeedItem> items;
+    GetFeedPage(items, 0);
+    if (items.empty()) {
+      Say("failed feedplace");
+    } else {
+      Say("place " + Encoded(items.front().position) + ' ' + Encoded(items.front().position_text));
+      Say("done feedplace");
+    }
   } else if (command == "feedpublish") {
-    Say(PublishFeed(Decoded(argument)) ? "done feedpublish" : "failed feedpublish");
+    PublishFeed(Decoded(argument));
   } else if (command == "feedpictures") {
     SayFeedPage(m_period.Feed().View(0),
                 QStringLiteral("[...document.querySelectorAll('img')].filter(i => "

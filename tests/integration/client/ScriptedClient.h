@@ -187,8 +187,11 @@ class ScriptedClient : public QObject {
   // "done <command>".
   void SayFeedPage(CDongTaiShowDlg* view, const QString& script, const QByteArray& word,
                    const QByteArray& command);
-  // Publishes the text with two pictures through the publish window.
-  bool PublishFeed(const QString& text);
+  // Publishes the text with two pictures through the publish window; says "done feedpublish"
+  // once the post has been handed over.
+  void PublishFeed(const QString& text);
+  // Fills the publish window and presses its publish button; false when it did not start.
+  bool StartFeedPublish(const QString& text);
   void InsertPicture(const QString& path, const QByteArray& reply);
   void SendNow(int n);
   void PrintLines();
