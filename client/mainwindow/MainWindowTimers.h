@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QTime>
 
 #include <cstdint>
 #include <deque>
@@ -90,6 +91,12 @@ class CMainWindowTimers {
   void FlashTray();
   // false when the login-time window took the account offline.
   bool OnLoginLimits();
+  // Arms the login-time rule's next look at the moment something can fall due: an edge of the
+  // login-time window, the idle time reaching the automatic away's limit, or at once-a-second
+  // looks while input or a status change must be noticed (away automatically, outside the
+  // window); at the latest in a minute. time is the local time of the look.
+  void ArmLoginLimits(std::uint32_t now, std::uint32_t lastInput, const QTime& time,
+                      bool outsideWindow);
   void OnWeatherTip();
   void OnWeatherHover();
   void OnMessageBoxTip();
