@@ -213,10 +213,11 @@ void CMainWindowTimers::OnDockShown() {
 }
 
 void CMainWindowTimers::OnTrayHealth() {
-  // Whether the desktop's notification area is there is a round trip to the display server: it
-  // is asked at every kTrayAreaLookTicks-th tick, not at every frame of the flashing.
+  // Whether the desktop's notification area is there, and where, is a round trip to the display
+  // server: it is asked at every kTrayAreaLookTicks-th tick, not at every frame of the flashing.
+  const bool lookAtArea = m_trayAreaWait == 0;
   bool areaCameBack = false;
-  if (m_trayAreaWait == 0) {
+  if (lookAtArea) {
     areaCameBack = m_tray.AreaCameBack();
     m_trayAreaWait = kTrayAreaLookTicks;
   }
@@ -237,7 +238,7 @@ void CMainWindowTimers::OnTrayHealth() {
     m_savedFileId = fileId;
     m_calls.SaveFileIdCounter(fileId);
   }
-  if (m_boxTipWaitsForTray && m_calls.TrayPlaceKnown()) WakeMessageBoxTip();
+  if (lookAtArea && m_boxTipWaitsForTray && m_calls.TrayPlaceKnown()) WakeMessageBoxTip();
   if (m_connection.ReloginRunning()) return;
   FlashTray();
 }

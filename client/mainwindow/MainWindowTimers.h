@@ -76,7 +76,8 @@ class CMainWindowTimers {
   // (the desktop's idle time and the tick count are read at slightly different moments).
   static constexpr std::uint32_t kInputJitterMs = 500;
   // The tray's health tick asks whether the notification area came back (a panel started
-  // again) at every this many ticks: once in 5 s.
+  // again), and whether the tray's place is known while the message-box pop-up waits for it, at
+  // every this many ticks: once in 5 s.
   static constexpr int kTrayAreaLookTicks = 10;
 
  private:

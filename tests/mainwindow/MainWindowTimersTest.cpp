@@ -622,7 +622,10 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupSleepsWhileTheTraysPlaceIsUnknown) {
   EXPECT_EQ(desktop.cursorAsks, asked);
   EXPECT_FALSE(calls.calls.contains(QStringLiteral("PlaceMessageBoxTip")));
 
+  // The tray's place, a round trip to the display server, is asked once in 5 s.
   calls.trayCursor = QPoint(900, 990);
+  clock.Advance(4500);
+  EXPECT_FALSE(clock.Armed(kMessageBoxTip));
   clock.Advance(500);
   ASSERT_TRUE(clock.Armed(kMessageBoxTip));
   EXPECT_EQ(clock.Period(kMessageBoxTip), 500u);
