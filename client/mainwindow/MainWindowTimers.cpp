@@ -222,7 +222,8 @@ void CMainWindowTimers::OnTrayHealth() {
     m_trayAreaWait = kTrayAreaLookTicks;
   }
   --m_trayAreaWait;
-  if (m_tray.added && m_tray.addResult == 0) {
+  if (m_tray.added && m_tray.addResult == 0 && lookAtArea && m_tray.AreaSeen()) {
+    // Refused: added again at the looks at the notification area while it is there.
     LogError(__FILE__, __LINE__, u"托盘图标生成失败！\r\n");
     m_tray.Delete();
     m_tray.Add(m_calls.TrayOwner());

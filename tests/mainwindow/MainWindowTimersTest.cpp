@@ -315,6 +315,8 @@ TEST_F(MainWindowTimersTest, FileIdCounterIsSavedWholeOnlyWhenItChanged) {
             (QStringList{"SaveFileIdCounter 5", "SaveFileIdCounter 4294967303"}));
 }
 
+// A refused icon is added again at the looks at the notification area (once in 5 s), only
+// while the area is there.
 TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) {
   RunOnly(kTrayHealth);
   calls.presence = 2;
@@ -323,17 +325,36 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
   backend.accept = false;
   tray.Add(nullptr);
   backend.calls.clear();
-  clock.Advance(500);
+  clock.Advance(5000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMM"));
-  clock.Advance(500);
+  clock.Advance(5000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMM"));
   backend.accept = true;
+  clock.Advance(4500);
+  EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMM"));  // not between the looks
   clock.Advance(500);
   EXPECT_EQ(tray.addResult, 1);
   EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_EQ(backend.last.tip, QStringLiteral("alice"));
-  clock.Advance(1000);
+  clock.Advance(10000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMMDAMM"));
+}
+
+// Without a notification area (a desktop without a tray) a refused icon waits for one: it is
+// not added again, nor logged, at every tick.
+TEST_F(MainWindowTimersTest, RefusedTrayIconWaitsForTheNotificationArea) {
+  RunOnly(kTrayHealth);
+  backend.available = false;
+  backend.accept = false;
+  tray.Add(nullptr);
+  backend.calls.clear();
+  clock.Advance(30000);
+  EXPECT_EQ(backend.Ops(), QString());
+  backend.available = true;
+  backend.accept = true;
+  clock.Advance(5000);
+  EXPECT_EQ(tray.addResult, 1);
+  EXPECT_EQ(backend.Ops().left(2), QStringLiteral("DA"));
 }
 
 // The desktop's panel restarting takes the icon with it: once the notification area is there
