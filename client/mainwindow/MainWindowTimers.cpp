@@ -1,5 +1,7 @@
 #include "MainWindowTimers.h"
 
+#include <algorithm>
+
 #include "ConnectionMessages.h"
 #include "DesktopProbe.h"
 #include "IdleTimeSource.h"
@@ -20,6 +22,14 @@
 using namespace MainTimer;
 
 namespace {
+
+// The login-time rule looks again at the moment something falls due, and at least this often:
+// a wall clock set forward, or a machine resumed from sleep (the timers' clock stops while it
+// sleeps), is noticed within it.
+constexpr std::uint64_t kLoginLimitsLongestMs = 60000;
+// How often it looks while an input or a status change must be noticed at once (the account away
+// automatically, or outside its login-time window).
+constexpr std::uint64_t kLoginLimitsWatchMs = 1000;
 
 // The blink modes of the tray by the pending conversation: the picture slot it flashes.
 constexpr int kBlinkDefault = 2;
@@ -203,15 +213,17 @@ void CMainWindowTimers::OnDockShown() {
 }
 
 void CMainWindowTimers::OnTrayHealth() {
-  // Whether the desktop's notification area is there is a round trip to the display server: it
-  // is asked at every kTrayAreaLookTicks-th tick, not at every frame of the flashing.
+  // Whether the desktop's notification area is there, and where, is a round trip to the display
+  // server: it is asked at every kTrayAreaLookTicks-th tick, not at every frame of the flashing.
+  const bool lookAtArea = m_trayAreaWait == 0;
   bool areaCameBack = false;
-  if (m_trayAreaWait == 0) {
+  if (lookAtArea) {
     areaCameBack = m_tray.AreaCameBack();
     m_trayAreaWait = kTrayAreaLookTicks;
   }
   --m_trayAreaWait;
-  if (m_tray.added && m_tray.addResult == 0) {
+  if (m_tray.added && m_tray.addResult == 0 && lookAtArea && m_tray.AreaSeen()) {
+    // Refused: added again at the looks at the notification area while it is there.
     LogError(__FILE__, __LINE__, u"托盘图标生成失败！\r\n");
     m_tray.Delete();
     m_tray.Add(m_calls.TrayOwner());
@@ -227,7 +239,7 @@ void CMainWindowTimers::OnTrayHealth() {
     m_savedFileId = fileId;
     m_calls.SaveFileIdCounter(fileId);
   }
-  if (m_boxTipWaitsForTray && m_calls.TrayPlaceKnown()) WakeMessageBoxTip();
+  if (lookAtArea && m_boxTipWaitsForTray && m_calls.TrayPlaceKnown()) WakeMessageBoxTip();
   if (m_connection.ReloginRunning()) return;
   FlashTray();
 }
@@ -276,18 +288,18 @@ bool CMainWindowTimers::OnLoginLimits() {
   const std::uint32_t lastInput = LastInputTick(now);
   const std::uint32_t idleSeconds = (now - lastInput) / 1000;
   const int presence = m_calls.OwnPresence();
-  if (presence != 0) {
-    const QDateTime local = m_clock.LocalNow();
-    const QTime time = local.time();
-    const auto second =
-        static_cast<std::uint32_t>(time.hour() * 3600 + time.minute() * 60 + time.second());
-    if (const int line =
-            LoginTimeOutcome(RestrictionState::TimeWindow(), local.date().dayOfWeek(), second)) {
-      m_calls.SetStatusOffline();
-      m_calls.UpdateOwnAvatar();
-      LogError(__FILE__, __LINE__, u"登录时间限制的自动离线%d\r\n", line);
-      return false;
-    }
+  const QDateTime local = m_clock.LocalNow();
+  const QTime time = local.time();
+  const auto second =
+      static_cast<std::uint32_t>(time.hour() * 3600 + time.minute() * 60 + time.second());
+  const int outside =
+      LoginTimeOutcome(RestrictionState::TimeWindow(), local.date().dayOfWeek(), second);
+  if (presence != 0 && outside != 0) {
+    m_calls.SetStatusOffline();
+    m_calls.UpdateOwnAvatar();
+    LogError(__FILE__, __LINE__, u"登录时间限制的自动离线%d\r\n", outside);
+    ArmLoginLimits(now, lastInput, time, true);
+    return false;
   }
   const UserSetup& setup = UserSetup::Instance();
   if (presence == 2 && setup.autoState == 1) {
@@ -309,7 +321,41 @@ bool CMainWindowTimers::OnLoginLimits() {
     m_calls.UpdateOwnAvatar();
     m_autoAway = false;
   }
+  ArmLoginLimits(now, lastInput, time, outside != 0);
   return true;
+}
+
+void CMainWindowTimers::ArmLoginLimits(std::uint32_t now, std::uint32_t lastInput,
+                                       const QTime& time, bool outsideWindow) {
+  std::uint64_t waitMs = kLoginLimitsLongestMs;
+  const SignInTimeWindow& window = RestrictionState::TimeWindow();
+  if (outsideWindow) {
+    // Outside the login-time window an account that comes online goes offline at once.
+    waitMs = kLoginLimitsWatchMs;
+  } else if (window.valid) {
+    // The window's outcome changes only at its two seconds of the day and at midnight (a new
+    // weekday): the next look is at the first of them to come.
+    const std::uint32_t second =
+        static_cast<std::uint32_t>(time.hour() * 3600 + time.minute() * 60 + time.second());
+    std::uint32_t edge = 86400;
+    for (const std::uint32_t candidate : {window.firstSecond, window.lastSecond})
+      if (candidate > second && candidate < edge) edge = candidate;
+    waitMs = std::min<std::uint64_t>(
+        waitMs, std::uint64_t{edge - second} * 1000 - static_cast<std::uint64_t>(time.msec()));
+  }
+  const UserSetup& setup = UserSetup::Instance();
+  if (m_calls.OwnPresence() == 2 && setup.autoState == 1) {
+    // Away once the idle time passes the limit by a whole second; input meanwhile moves that on,
+    // which the look at that moment finds.
+    const std::uint32_t limitSeconds = static_cast<std::uint32_t>(setup.replayTime) * 60;
+    const std::uint64_t dueIdleMs = (std::uint64_t{limitSeconds} + 1) * 1000;
+    const std::uint64_t idleMs = now - lastInput;
+    waitMs = std::min(waitMs, idleMs < dueIdleMs ? dueIdleMs - idleMs : kLoginLimitsWatchMs);
+  } else if (m_autoAway && setup.nCancel == 1) {
+    // Away automatically: the first input brings the account back at once.
+    waitMs = std::min(waitMs, kLoginLimitsWatchMs);
+  }
+  m_timers.SetTimer(kLoginLimits, static_cast<UINT>(std::max<std::uint64_t>(waitMs, 1)));
 }
 
 bool CMainWindowTimers::InWeatherArea(const QPoint& cursor) {

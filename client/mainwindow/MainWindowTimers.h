@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QTime>
 
 #include <cstdint>
 #include <deque>
@@ -75,7 +76,8 @@ class CMainWindowTimers {
   // (the desktop's idle time and the tick count are read at slightly different moments).
   static constexpr std::uint32_t kInputJitterMs = 500;
   // The tray's health tick asks whether the notification area came back (a panel started
-  // again) at every this many ticks: once in 5 s.
+  // again), and whether the tray's place is known while the message-box pop-up waits for it, at
+  // every this many ticks: once in 5 s.
   static constexpr int kTrayAreaLookTicks = 10;
 
  private:
@@ -90,6 +92,12 @@ class CMainWindowTimers {
   void FlashTray();
   // false when the login-time window took the account offline.
   bool OnLoginLimits();
+  // Arms the login-time rule's next look at the moment something can fall due: an edge of the
+  // login-time window, the idle time reaching the automatic away's limit, or at once-a-second
+  // looks while input or a status change must be noticed (away automatically, outside the
+  // window); at the latest in a minute. time is the local time of the look.
+  void ArmLoginLimits(std::uint32_t now, std::uint32_t lastInput, const QTime& time,
+                      bool outsideWindow);
   void OnWeatherTip();
   void OnWeatherHover();
   void OnMessageBoxTip();

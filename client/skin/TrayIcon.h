@@ -48,6 +48,8 @@ class CTrayIcon {
   // True once when the desktop's notification area is there again after it was missing at the
   // last look (the desktop's panel restarted): the icon must be put in again.
   bool AreaCameBack();
+  // Whether the notification area was there at the last AreaCameBack (true before the first).
+  bool AreaSeen() const { return m_areaSeen; }
   // 1 for another icon's id; else handles the mouse message and returns 0.
   int OnTrayNotify(UINT uID, UINT mouseMessage);
 

@@ -208,8 +208,8 @@ TEST_F(MainWindowTimersTest, LoginTimeWindowTakesTheAccountOffline) {
       {"already offline", {true, 1, 1, 0, 0}, QDateTime(monday.addDays(1), QTime(0, 0)), 0, false},
   };
   UserSetup::Instance().autoState = 0;
-  RunOnly(kLoginLimits);
   for (const Case& c : cases) {
+    RunOnly(kLoginLimits);
     calls.calls.clear();
     calls.presence = c.presence;
     RestrictionState::SetTimeWindow(c.window);
@@ -219,6 +219,89 @@ TEST_F(MainWindowTimersTest, LoginTimeWindowTakesTheAccountOffline) {
     EXPECT_EQ(calls.Calls("UpdateOwnAvatar").size(), c.offline ? 1 : 0) << c.what;
     EXPECT_EQ(lastTickPassedOn, !c.offline) << c.what;
   }
+}
+
+// After each look the login-time rule sleeps until something can fall due, at most a minute.
+TEST_F(MainWindowTimersTest, LoginTimeRuleLooksAgainWhenSomethingFallsDue) {
+  struct Case {
+    const char* what;
+    int autoState;
+    int presence;
+    SignInTimeWindow window;
+    QTime now;
+    int idleSeconds;
+    UINT nextLookMs;
+  };
+  const SignInTimeWindow none{};
+  const SignInTimeWindow office{true, 1, 7, 9 * 3600, 18 * 3600};
+  const SignInTimeWindow night{true, 1, 7, 22 * 3600, 6 * 3600};
+  const Case cases[] = {
+      {"nothing to watch", 0, 2, none, QTime(10, 0), 0, 60000},
+      {"automatic away due in 11 s", 1, 2, none, QTime(10, 0), 290, 11000},
+      {"automatic away far off", 1, 2, none, QTime(10, 0), 10, 60000},
+      {"away already: no automatic away", 1, 1, none, QTime(10, 0), 290, 60000},
+      {"the window ends in 1.75 s", 0, 2, office, QTime(17, 59, 58, 250), 0, 1750},
+      {"a window over midnight: the new day", 0, 2, night, QTime(23, 59, 30), 0, 30000},
+      {"the window's edge before the away", 1, 2, office, QTime(17, 59, 40), 260, 20000},
+      {"the away before the window's edge", 1, 2, office, QTime(17, 59, 40), 295, 6000},
+      {"far from the window's edges", 0, 2, office, QTime(10, 0), 0, 60000},
+      {"offline outside the window: every second", 0, 0, office, QTime(20, 0), 0, 1000},
+  };
+  UserSetup::Instance().replayTime = 5;
+  const QDate monday(2026, 12, 14);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOnly(kLoginLimits);
+    UserSetup::Instance().autoState = c.autoState;
+    calls.presence = c.presence;
+    RestrictionState::SetTimeWindow(c.window);
+    idle.idleMs = c.idleSeconds * 1000u;
+    clock.SetLocalNow(QDateTime(monday, c.now).addMSecs(-1000));  // the look comes at c.now
+    clock.Advance(1000);
+    EXPECT_EQ(clock.Period(kLoginLimits), c.nextLookMs);
+  }
+}
+
+// Without input the automatic away comes at its second after a look a minute, not one a
+// second; away, each second is looked at so that input brings the account back at once.
+TEST_F(MainWindowTimersTest, AutomaticAwayComesAtItsMomentWithoutLookingEverySecond) {
+  UserSetup::Instance().autoState = 1;
+  UserSetup::Instance().replayTime = 5;
+  idle.idleMs.reset();
+  int looks = 0;
+  clock.onTimer = [&](UINT_PTR id) {
+    if (id == kLoginLimits) ++looks;
+    timers.OnTimer(id);
+  };
+  RunOnly(kLoginLimits);
+  clock.Advance(300000);
+  EXPECT_TRUE(calls.calls.isEmpty());
+  clock.Advance(1000);  // 301 s without input
+  EXPECT_EQ(calls.calls, (QStringList{"SetStatusAway", "UpdateOwnAvatar"}));
+  EXPECT_EQ(looks, 6);  // the first second, then once a minute until the away falls due
+  looks = 0;
+  clock.Advance(5000);
+  EXPECT_EQ(looks, 5);
+  timers.NoteProgramInput();
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls("SetStatusOnline").size(), 1);
+}
+
+// A wall clock set forward past the window's end (or a machine resumed from sleep, whose timers
+// stood still) is noticed at the next look, within a minute.
+TEST_F(MainWindowTimersTest, AClockSetForwardPastTheWindowIsNoticedWithinAMinute) {
+  UserSetup::Instance().autoState = 0;
+  RestrictionState::SetTimeWindow(SignInTimeWindow{true, 1, 7, 9 * 3600, 18 * 3600});
+  RunOnly(kLoginLimits);
+  clock.SetLocalNow(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+  clock.Advance(1000);
+  EXPECT_EQ(clock.Period(kLoginLimits), 60000u);
+  clock.SetLocalNow(QDateTime(QDate(2026, 12, 14), QTime(18, 30)));
+  clock.Advance(59000);
+  EXPECT_TRUE(calls.Calls("SetStatusOffline").isEmpty());
+  clock.Advance(1000);
+  EXPECT_EQ(calls.Calls("SetStatusOffline").size(), 1);
+  EXPECT_FALSE(lastTickPassedOn);
 }
 
 TEST_F(MainWindowTimersTest, FileIdCounterIsSavedWholeOnlyWhenItChanged) {
@@ -232,6 +315,8 @@ TEST_F(MainWindowTimersTest, FileIdCounterIsSavedWholeOnlyWhenItChanged) {
             (QStringList{"SaveFileIdCounter 5", "SaveFileIdCounter 4294967303"}));
 }
 
+// A refused icon is added again at the looks at the notification area (once in 5 s), only
+// while the area is there.
 TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) {
   RunOnly(kTrayHealth);
   calls.presence = 2;
@@ -240,17 +325,36 @@ TEST_F(MainWindowTimersTest, RefusedTrayIconIsAddedAgainUntilTheDesktopTakesIt) 
   backend.accept = false;
   tray.Add(nullptr);
   backend.calls.clear();
-  clock.Advance(500);
+  clock.Advance(5000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMM"));
-  clock.Advance(500);
+  clock.Advance(5000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMM"));
   backend.accept = true;
+  clock.Advance(4500);
+  EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMM"));  // not between the looks
   clock.Advance(500);
   EXPECT_EQ(tray.addResult, 1);
   EXPECT_EQ(testTray.Shows(), kTrayOnline);
   EXPECT_EQ(backend.last.tip, QStringLiteral("alice"));
-  clock.Advance(1000);
+  clock.Advance(10000);
   EXPECT_EQ(backend.Ops(), QStringLiteral("DAMMDAMMDAMM"));
+}
+
+// Without a notification area (a desktop without a tray) a refused icon waits for one: it is
+// not added again, nor logged, at every tick.
+TEST_F(MainWindowTimersTest, RefusedTrayIconWaitsForTheNotificationArea) {
+  RunOnly(kTrayHealth);
+  backend.available = false;
+  backend.accept = false;
+  tray.Add(nullptr);
+  backend.calls.clear();
+  clock.Advance(30000);
+  EXPECT_EQ(backend.Ops(), QString());
+  backend.available = true;
+  backend.accept = true;
+  clock.Advance(5000);
+  EXPECT_EQ(tray.addResult, 1);
+  EXPECT_EQ(backend.Ops().left(2), QStringLiteral("DA"));
 }
 
 // The desktop's panel restarting takes the icon with it: once the notification area is there
@@ -539,7 +643,10 @@ TEST_F(MainWindowTimersTest, MessageBoxPopupSleepsWhileTheTraysPlaceIsUnknown) {
   EXPECT_EQ(desktop.cursorAsks, asked);
   EXPECT_FALSE(calls.calls.contains(QStringLiteral("PlaceMessageBoxTip")));
 
+  // The tray's place, a round trip to the display server, is asked once in 5 s.
   calls.trayCursor = QPoint(900, 990);
+  clock.Advance(4500);
+  EXPECT_FALSE(clock.Armed(kMessageBoxTip));
   clock.Advance(500);
   ASSERT_TRUE(clock.Armed(kMessageBoxTip));
   EXPECT_EQ(clock.Period(kMessageBoxTip), 500u);
