@@ -404,12 +404,15 @@ constexpr Step kReceiveSteps[] = {
     {"posted to the main window", "recv.ui", true},
     {"waiting for the incoming queue's slice", "recv.present", true},
     {"presenting (window, view, rows)", "recv.presented", true},
-    {"layout and paint of bob's view", nullptr, true},
+    {"bob's view waiting for its paint", "view.paint", true},
+    {"the turn that painted bob's view", nullptr, true},
 };
 constexpr Step kOwnSteps[] = {
     {"alice's window until her view holds it", "own.appended", false},
     {"the request and the chat log row", "log.written", false},
-    {"layout and paint of alice's view", nullptr, false},
+    {"the rest of the send call", "send.returned", false},
+    {"alice's view waiting for its paint", "view.paint", false},
+    {"the turn that painted alice's view", nullptr, false},
 };
 
 // For each step, its milliseconds in each message (-1 where a mark is missing).

@@ -44,11 +44,13 @@ void CMainHeaderPainter::DrawBackground(QPainter* dc) {
     if (piece.target.isValid()) dc->drawImage(piece.target, *m_pBackground, piece.source);
   }
   if (m_clrSearchBox == 0 && dc->device() && dc->device()->devType() == QInternal::Image)
-    PickSearchBoxColor(*static_cast<const QImage*>(dc->device()));
+    PickSearchBoxColor(*static_cast<const QImage*>(dc->device()), dc->transform());
 }
 
-void CMainHeaderPainter::PickSearchBoxColor(const QImage& painted) {
-  const QPoint sample(50, 135);
+void CMainHeaderPainter::PickSearchBoxColor(const QImage& painted, const QTransform& onto) {
+  // The picture may hold only a part of the window (a paint of that part): a paint that leaves
+  // the sample out lets a later one pick it.
+  const QPoint sample = onto.map(QPoint(50, 135));
   if (!painted.rect().contains(sample)) return;
   m_clrSearchBox = RefFromColor(painted.pixelColor(sample));
   if (!m_searchBox()) return;

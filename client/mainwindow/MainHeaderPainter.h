@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 
@@ -48,7 +49,8 @@ class CMainHeaderPainter {
   bool DrawOrganisationName(QPainter* dc);
 
  private:
-  void PickSearchBoxColor(const QImage& painted);
+  // From the painted picture, onto which the painter maps the window's coordinates.
+  void PickSearchBoxColor(const QImage& painted, const QTransform& onto);
 
   QWidget& m_window;
   std::function<CExControl&(int)> m_element;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWindow>
@@ -609,7 +610,7 @@ bool CSkinDialogBase::PreTranslateMessage(const InputMessage& msg) {
   return false;
 }
 
-void CSkinDialogBase::paintEvent(QPaintEvent*) {
+void CSkinDialogBase::paintEvent(QPaintEvent* event) {
   if (m_bSkinChanged) {
     LoadSkin();
     m_bSkinChanged = false;
@@ -619,14 +620,20 @@ void CSkinDialogBase::paintEvent(QPaintEvent*) {
     DrawDialog(&screen);
     return;
   }
-  QImage buffer(size(), QImage::Format_RGB32);
+  // Only what the paint asks for is drawn (the strip of a scroll bar beside a growing message
+  // view, not the whole skin): the buffer covers that rectangle, the window's coordinates moved
+  // onto it.
+  const QRect dirty = event->rect() & rect();
+  if (dirty.isEmpty()) return;
+  QImage buffer(dirty.size(), QImage::Format_RGB32);
   buffer.fill(Qt::black);
   {
     QPainter memory(&buffer);
+    memory.translate(-dirty.topLeft());
     DrawDialog(&memory);
   }
   QPainter screen(this);
-  screen.drawImage(0, 0, buffer);
+  screen.drawImage(dirty.topLeft(), buffer);
 }
 
 InputMessage CSkinDialogBase::MouseMessage(UINT message, const QPoint& screenPt,

@@ -79,6 +79,7 @@
 #include "SignedInPeriod.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
+#include "TimingMarks.h"
 #include "UserSetup.h"
 #include "WebEngineSetup.h"
 #include "contactviews/dialogs/PanePrompts.h"
@@ -279,6 +280,7 @@ bool ScriptedClient::eventFilter(QObject* watched, QEvent* event) {
   }
   // The report waits for the end of the turn that paints the view.
   if (event->type() == QEvent::Paint && !m_written.empty() && !m_reportQueued) {
+    TimingMarks::Mark("view.paint");
     m_reportQueued = true;
     QTimer::singleShot(0, this, [this] {
       const std::int64_t now = NowNs();
@@ -757,6 +759,7 @@ void ScriptedClient::InsertPicture(const QString& path, const QByteArray& reply)
 void ScriptedClient::SendNow(int n) {
   Say("sent " + QByteArray::number(n) + ' ' + QByteArray::number(NowNs()));
   m_window->Composer().SendChatMessage();
+  TimingMarks::Mark("send.returned");
 }
 
 void ScriptedClient::PrintLines() {

@@ -119,6 +119,9 @@
 //   quit               the main window ends
 // A voice panel of a window the script opened is reported as "panelshown <ns>" once the turn
 // of the event loop that first painted it ends.
+// With the timing marks on (TimingMarks.h) the send command marks "send.returned" when the
+// window's send call has returned, and the first paint of the view after a marked body was
+// written marks "view.paint".
 // Each marked body ("#<n>#") written into the current window's message view is reported as
 // "shown <n> <ns>" once the turn of the event loop that painted it ends (steady clock, shared by
 // the processes of the machine). A command that cannot be carried out prints "failed <what>".
