@@ -33,6 +33,7 @@
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
 #include "DemoRecording.h"
+#include "DesktopProbe.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
@@ -42,7 +43,6 @@
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
-#include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
 #include "LoginWeb.h"
@@ -60,7 +60,6 @@
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
-#include "MainWindowStateHost.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MessageBoxEntryCalls.h"
@@ -74,10 +73,8 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "PublicGroupCommands.h"
-#include "QtDesktopProbe.h"
 #include "QuickSearchListCalls.h"
 #include "RecentStatements.h"
-#include "RecvThreadRestarter.h"
 #include "RestrictionState.h"
 #include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
@@ -97,7 +94,6 @@
 #include "SkinWindows.h"
 #include "StatementSupport.h"
 #include "SyncResults.h"
-#include "SystemMainWindowClock.h"
 #include "TerminalRecords.h"
 #include "TextHelpers.h"
 #include "TipsCalls.h"
@@ -108,8 +104,6 @@
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
 #include "WindowWatch.h"
-#include "WndTimerHost.h"
-#include "XcbIdleTimeSource.h"
 
 namespace {
 
@@ -270,9 +264,7 @@ CKivDlg::CKivDlg()
 
 CKivDlg::~CKivDlg() {
   // The timers and the connection state go before the window they act on.
-  m_pending.SetOnNewNotice({});
-  m_timers.reset();
-  m_connection.reset();
+  m_connectionSide.Close();
   m_windowMessages.StopAndWait();
   qApp->removeEventFilter(this);
   m_logins.Detach(GetSafeHwnd());
@@ -304,8 +296,8 @@ bool CKivDlg::OnInitDialog() {
   FindMailClientPath();
   g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
                                        QStringLiteral("showbig"), 0) != 0;
-  MakeTimersAndConnection(m_desktop->Tray().Icon(), {});
-  m_timers->ArmUpdaterCheck();
+  m_connectionSide.Make(m_desktop->Tray().Icon(), {});
+  m_connectionSide.Timers()->ArmUpdaterCheck();
   m_hIcon = QApplication::windowIcon();
   setWindowIcon(m_hIcon);
   setWindowTitle(g_strTitleName);
@@ -341,7 +333,7 @@ bool CKivDlg::OnInitDialog() {
   m_desktop->OwnPresence().UpdateOwnAvatar();
   IncomingEventCalls::Current().LoadMessageBox();
 
-  StartTimersAndConnection(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
+  m_connectionSide.Start(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
   UseSameDomainServer();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
@@ -506,12 +498,12 @@ void CKivDlg::moveEvent(QMoveEvent* event) {
   CTenSileDialog::moveEvent(event);
   // The window system also reports the place a window is shown at; only real moves count.
   if (event->pos() != event->oldPos()) OnMove(pos());
-  if (m_timers) m_timers->WakeDock();
+  if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->WakeDock();
 }
 
 void CKivDlg::enterEvent(QEnterEvent* event) {
   CTenSileDialog::enterEvent(event);
-  if (m_timers) m_timers->WakeDock();
+  if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->WakeDock();
 }
 
 void CKivDlg::ShowMainWindow() {
@@ -654,50 +646,13 @@ LRESULT CKivDlg::OnFeedAnswer(WPARAM, LPARAM lParam) {
 
 // ===== Timers, connection state and automatic re-login =====
 
-void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
-                                       bool withFeatureShow) {
-  if (m_bTimersStarted) return;
-  m_bTimersStarted = true;
-  MakeTimersAndConnection(tray, parts);
-  m_timers->StartAtInitialisation(withFeatureShow);
-}
-
-void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
-  if (m_timers) return;
-  m_stateCalls = std::make_unique<MainWindowStateHost>(*this);
-  if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
-  if (!parts.clock) m_ownClock = std::make_unique<SystemMainWindowClock>();
-  if (!parts.idle) m_ownIdle = std::make_unique<XcbIdleTimeSource>();
-  if (!parts.desktop) m_ownDesktop = std::make_unique<QtDesktopProbe>();
-  if (!parts.restarter) m_ownRestarter = std::make_unique<RecvThreadRestarter>(GetSafeHwnd());
-  TimerHost& host = parts.timers ? *parts.timers : *m_ownTimerHost;
-  MainWindowClock& clock = parts.clock ? *parts.clock : *m_ownClock;
-  IdleTimeSource& idle = parts.idle ? *parts.idle : *m_ownIdle;
-  DesktopProbe& desktop = parts.desktop ? *parts.desktop : *m_ownDesktop;
-  m_probe = &desktop;
-  LoginRestarter& restarter = parts.restarter ? *parts.restarter : *m_ownRestarter;
-  m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
-  m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
-                                                 *m_connection);
-  m_pending.SetOnNewNotice([this](bool first) {
-    if (first) m_timers->WakeMessageBoxTip();
-    if (MainWindowPane* pane = m_tabs->VisiblePane()) pane->WakeFlashing();
-  });
-  m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
-  m_desktop->HotKeys().SetCaptureLater([this] {
-    activateWindow();
-    setFocus();
-    m_timers->StartScreenCaptureSoon();
-  });
-}
-
 void CKivDlg::SetStatusText(const QString& text) {
   m_strStatusText = text;
   update();
 }
 
 void CKivDlg::OnTimer(UINT_PTR id) {
-  if (m_timers && !m_timers->OnTimer(id)) return;
+  if (CMainWindowTimers* timers = m_connectionSide.Timers(); timers && !timers->OnTimer(id)) return;
   CTenSileDialog::OnTimer(id);
 }
 
@@ -706,7 +661,7 @@ void CKivDlg::MessageBoxChanged() {
   m_bMessageBoxShowPosted = true;
   QTimer::singleShot(0, this, [this] {
     m_bMessageBoxShowPosted = false;
-    if (m_timers) m_timers->ShowMessageBoxEntries();
+    if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->ShowMessageBoxEntries();
     // The button has just shown whether messages wait.
     m_demo->RecordWaitingMessages();
   });
@@ -714,35 +669,29 @@ void CKivDlg::MessageBoxChanged() {
 
 LRESULT CKivDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
-  if (m_connection) m_connection->OnLoginFailed(wParam, text ? *text : QString());
+  if (COwnConnection* connection = Connection())
+    connection->OnLoginFailed(wParam, text ? *text : QString());
   return 0;
 }
 
 LRESULT CKivDlg::OnLoginSucceeded(WPARAM, LPARAM) {
-  if (m_connection) m_connection->OnLoginSucceeded();
+  if (COwnConnection* connection = Connection()) connection->OnLoginSucceeded();
   return 0;
 }
 
 LRESULT CKivDlg::OnForcedOffline(WPARAM, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgForcedOffline.Take(lParam);
-  if (m_connection) m_connection->OnForcedOffline(text ? *text : QString());
+  if (COwnConnection* connection = Connection())
+    connection->OnForcedOffline(text ? *text : QString());
   return 0;
 }
 
 LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
-  if (m_connection) m_connection->OnConnectionLost();
+  if (COwnConnection* connection = Connection()) connection->OnConnectionLost();
   return 0;
 }
 
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
-
-DesktopProbe& CKivDlg::Probe() {
-  if (!m_probe) {
-    m_ownDesktop = std::make_unique<QtDesktopProbe>();
-    m_probe = m_ownDesktop.get();
-  }
-  return *m_probe;
-}
 
 void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
   m_desktop =
@@ -1285,9 +1234,10 @@ void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
 
 void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
   WeatherTipCalls& tip = WeatherTipCalls::Current();
-  if (m_timers && !m_timers->WeatherHover() && tip.IconShown()) {
+  CMainWindowTimers* timers = m_connectionSide.Timers();
+  if (timers && !timers->WeatherHover() && tip.IconShown()) {
     tip.Hide();
-    m_timers->OnPointerRestsOnWeather();
+    timers->OnPointerRestsOnWeather();
   }
   tip.PlaceNear(screenPt);
 }
@@ -1311,7 +1261,7 @@ bool CKivDlg::RouteWheel(QWheelEvent* event) {
     return false;
   // The wheel belongs to the window with the keyboard focus: a window that is not in front
   // has none, so no list of it scrolls.
-  if (Probe().ForegroundWindow() != GetSafeHwnd()) return true;
+  if (m_connectionSide.Probe().ForegroundWindow() != GetSafeHwnd()) return true;
   QWidget* target = nullptr;
   const WheelTarget where = WheelTargetOfTab(tab, m_tabs->OrganisationView(), m_tabs->GroupView());
   switch (where.kind) {

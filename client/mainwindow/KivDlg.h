@@ -36,6 +36,7 @@
 #include "MainHeaderPainter.h"
 #include "MainPanelElements.h"
 #include "MainSearchBox.h"
+#include "MainWindowConnection.h"
 #include "MainWindowDesktop.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
@@ -51,19 +52,10 @@
 #include "WndMessageThread.h"
 
 class CDemoRecording;
-class COwnConnection;
-class CMainWindowTimers;
-class CTrayIcon;
 class DesktopProbe;
-class IdleTimeSource;
-class InputActivityFilter;
 class BCMenu;
 class CMainCommands;
-class LoginRestarter;
 class MainWindowCommandHost;
-class MainWindowClock;
-class MainWindowStateHost;
-class TimerHost;
 class QWheelEvent;
 
 class CKivDlg : public CTenSileDialog, public MainWindowParts {
@@ -149,29 +141,10 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   // ===== Timers, connection state and automatic re-login =====
  public:
-  // What the timers and the connection state use of the outside world; each one left null is
-  // the program's own (the window's timers, the machine's clock, the desktop, the receive
-  // thread of the sign-in). Tests put their fakes here.
-  struct TimerParts {
-    TimerHost* timers = nullptr;
-    MainWindowClock* clock = nullptr;
-    IdleTimeSource* idle = nullptr;
-    DesktopProbe* desktop = nullptr;
-    LoginRestarter* restarter = nullptr;
-  };
-  // Makes the connection state and the timers on the tray icon (which must outlive the
-  // window) and arms the timers that run from the end of the initialisation on (the
-  // new-feature show's only when it is to run). Once: the initialisation calls it, unless a
-  // test did before with parts of its own.
-  void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
-                                bool withFeatureShow = false);
-  // Makes the connection state and the timers without arming any (once).
-  void MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
-  // Null before StartTimersAndConnection.
-  COwnConnection* Connection() override { return m_connection.get(); }
-  // Where the pointer is and which window is in front or under it (the timers' probe).
-  DesktopProbe& Probe();
-  CMainWindowTimers* Timers() { return m_timers.get(); }
+  // The connection state and the timers, and what they use of the outside world.
+  CMainWindowConnection& ConnectionSide() { return m_connectionSide; }
+  // Null before the connection state is made.
+  COwnConnection* Connection() override { return m_connectionSide.Connection(); }
   // The status text beside the own name: "[在线]", "[离开]" or "[离线]".
   const QString& StatusText() const { return m_strStatusText; }
   void SetStatusText(const QString& text) override;
@@ -186,18 +159,10 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   LRESULT OnConnectionLost(WPARAM wParam, LPARAM lParam);
 
   QString m_strStatusText;
-  std::unique_ptr<MainWindowStateHost> m_stateCalls;
-  // The program's own parts, made for those a caller did not give.
-  std::unique_ptr<TimerHost> m_ownTimerHost;
-  std::unique_ptr<MainWindowClock> m_ownClock;
-  std::unique_ptr<IdleTimeSource> m_ownIdle;
-  std::unique_ptr<DesktopProbe> m_ownDesktop;
-  DesktopProbe* m_probe = nullptr;  // the given probe or m_ownDesktop
-  std::unique_ptr<LoginRestarter> m_ownRestarter;
-  std::unique_ptr<InputActivityFilter> m_inputFilter;
-  std::unique_ptr<COwnConnection> m_connection;
-  std::unique_ptr<CMainWindowTimers> m_timers;
-  bool m_bTimersStarted = false;
+  CMainWindowConnection m_connectionSide{*this, [this] {
+                                           if (MainWindowPane* pane = m_tabs->VisiblePane())
+                                             pane->WakeFlashing();
+                                         }};
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
  public:
@@ -379,7 +344,8 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   QPointer<QWidget> m_signatureBox;
   CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return *m_tabs; },
-                                 [this]() -> DesktopProbe& { return Probe(); }, m_chatWindows};
+                                 [this]() -> DesktopProbe& { return m_connectionSide.Probe(); },
+                                 m_chatWindows};
   CMainSearchBox m_searchBox{{*this, [this](int id) -> CExControl& { return Element(id); },
                               [this] { return m_bInitialised; }, m_chatWindows,
                               [this] { return m_tabs->Pane(PaneSlot::Recent); },

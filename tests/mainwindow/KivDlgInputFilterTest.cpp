@@ -431,7 +431,7 @@ TEST_F(KivDlgInputFilterTest, ThePointerOnTheWeatherAreaShowsTheTipAfterAMoment)
   MoveMouse(&m_window, inside + QPoint(1, 1));
   EXPECT_EQ(tip.hides, 1);
   EXPECT_EQ(m_clock.Period(MainTimer::kWeatherHover), 300u);
-  EXPECT_TRUE(m_window.Timers()->WeatherHover());
+  EXPECT_TRUE(m_window.ConnectionSide().Timers()->WeatherHover());
   MoveMouse(&m_window, inside + QPoint(2, 2));
   EXPECT_EQ(tip.hides, 1);
   EXPECT_EQ(tip.placedNear.back(), Global(inside + QPoint(2, 2)));
