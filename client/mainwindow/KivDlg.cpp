@@ -146,11 +146,11 @@ UpwardCallsRelay::Window RelayWindowCalls() {
             if (CKivDlg* window = CKivDlg::Instance()) window->RequestSync();
           },
           [] {
-            const CKivDlg* window = CKivDlg::Instance();
-            return window && window->IsGroupAdministrator();
+            CKivDlg* window = CKivDlg::Instance();
+            return window && window->Groups().IsGroupAdministrator();
           },
           [] {
-            if (CKivDlg* window = CKivDlg::Instance()) window->LoadPublicGroupAdmins();
+            if (CKivDlg* window = CKivDlg::Instance()) window->Groups().LoadPublicGroupAdmins();
           },
           [] { return static_cast<QWidget*>(CKivDlg::Instance()); }};
 }
@@ -248,12 +248,12 @@ CKivDlg::CKivDlg()
     state.organisationView = m_tabs->OrganisationView();
     if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
       state.friendCount = friends->ItemCount();
-    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = m_visitors.WaitingCount();
+    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = Visitors().WaitingCount();
     return state;
   };
   RegisterMainPanelClicks();
   RegisterTabClicks();
-  RegisterGroupAndSyncClicks(
+  m_groups.RegisterClicks(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   for (auto& [id, action] : MenuClickActions())
     RegisterClick(id, std::move(action));
@@ -312,21 +312,21 @@ bool CKivDlg::OnInitDialog() {
   // meanwhile. The list of visitor sessions among them carries the recent visitors: they are
   // loaded first.
   SendContactSignInRequests();
-  LoadRecentVisitors();
+  m_groups.LoadRecentVisitors();
   SendSignInRequests();
   LoadSharedPictures();
   CreateContactPanels();
   BuildMainPanel();
   LoadSkin();
   Element(MainElement::kUnplaced).SetImageFrame(3);
-  ReloadNoHintLists();
+  m_groups.ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
   m_desktop->OwnPresence().LoadOwnContact(false);
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
-  LoadPublicGroupAdmins();
+  m_groups.LoadPublicGroupAdmins();
   LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
@@ -604,7 +604,7 @@ LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
 // ----- Main panel and synchronisation results -----
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
-  ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
+  m_groups.ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
@@ -887,7 +887,7 @@ void CKivDlg::LayoutPanels() {
   input.feedTab = Element(MainElement::kFeedTab).m_bVisible;
   input.productType = CurrentOrgConfig().productType;
   input.webMailTextLength = static_cast<int>(Element(MainElement::kWebLink).GetText().size());
-  input.groupAdmin = IsGroupAdministrator();
+  input.groupAdmin = m_groups.IsGroupAdministrator();
   input.logoWidth = Element(MainElement::kLogo).m_nFrameWidth;
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
@@ -1003,31 +1003,6 @@ void CKivDlg::ApplyOrganisationName() {
 }
 
 // ----- Group commands, contact deletion and synchronisation results, visitors -----
-
-void CKivDlg::RequestSync() {
-  SyncResults::RequestSync(OwnRecord().m_nState);
-}
-
-void CKivDlg::ReloadNoHintLists() {
-  SyncResults::ReloadNoHintLists();
-}
-
-void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
-  const SyncResults::DeletionOutcome outcome = SyncResults::MarkDeletedContacts(
-      MainDatabasePath(), UserSetupPath(), timeStamp, ContactIdSet::Current(), OwnRecord().m_nId);
-  if (outcome.ownAccountDeleted) {
-    AccountDeletedFlag = true;
-    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
-                 std::make_unique<QString>(QString::fromUtf16(SyncResults::kAccountDeletedText)));
-    PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
-  }
-  // Nothing removed: the list is done with, and the contact lists need no rebuild.
-  if (outcome.deleted.empty()) ContactIdSet::Replace({});
-  for (std::int32_t id : outcome.deleted)
-    ContactModelCalls::Current().SetContactOffline(id);
-  // The contact model rebuilds the lists as after a full contact list.
-  SendMessage(kMsgContactListDone, 1, 0);
-}
 
 // ===== Tabs and content areas =====
 
@@ -1283,80 +1258,6 @@ bool CKivDlg::RouteWheel(QWheelEvent* event) {
   QApplication::sendEvent(target, &forwarded);
   m_bForwardingWheel = false;
   return true;
-}
-
-void CKivDlg::RegisterGroupAndSyncClicks(
-    const std::function<void(int, std::function<void()>)>& add) {
-  add(13, [this] { RequestSync(); });
-  add(32, [this] { OnCreateButton(); });
-}
-
-void CKivDlg::OnCreateButton() {
-  CExControl& button = Element(MainElement::kCreateGroup);
-  const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
-  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(), m_tabs->GroupView())) {
-    case GroupCommands::CreateAction::Menu: {
-      BCMenu menu;
-      for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
-        menu.AppendODMenu(QString::fromUtf16(item.text), 0, item.command);
-      TrackSkinPopupMenu(onScreen.left(), onScreen.bottom() + 1 + 2, this, &menu);
-      break;
-    }
-    case GroupCommands::CreateAction::ContactGroup:
-      GroupWindowCalls::Current().AskContactGroupName();
-      break;
-    case GroupCommands::CreateAction::PublicGroup:
-      CreatePublicGroup();
-      break;
-  }
-}
-
-void CKivDlg::CreatePublicGroup() {
-  const std::int32_t state = ConnectionState.load();
-  const bool signedIn = state == 2 || state == 3;
-  if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
-    return;
-  if (m_tabs->GroupView() == 1) m_tabs->SelectPublicGroups();
-}
-
-void CKivDlg::LoadPublicGroupAdmins() {
-  const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
-  m_tabs->SetGroupAdmin(administrator);
-  const GroupCommands::ButtonPlaces places =
-      GroupCommands::PlaceButtons(width(), administrator, m_tabs->CurrentTab());
-  Element(MainElement::kCreateGroup).MoveTo(places.create);
-  if (administrator) Element(MainElement::kGroupAdministration).MoveTo(places.admin);
-  Element(MainElement::kGroupAdministration).SetVisible(places.adminShown);
-  update();
-}
-
-void CKivDlg::OpenPublicGroupBySid(std::uint32_t sid) {
-  m_groupCommands.OpenPublicGroupBySid(sid, OwnRecord().m_nId, m_chatWindows);
-}
-
-bool CKivDlg::DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second) {
-  return GroupWindowCalls::Current().DismissPublicGroup(first, second);
-}
-
-void CKivDlg::SetGroupMessageBox(GroupCommands::ShowText showText) {
-  m_groupMessageBox = std::move(showText);
-}
-
-void CKivDlg::ShowGroupMessage(const QString& text) {
-  if (m_groupMessageBox) {
-    m_groupMessageBox(text);
-    return;
-  }
-  ShowMsgBox(this, text, 0, QStringLiteral("提示"));
-}
-
-void CKivDlg::LoadRecentVisitors() {
-  m_visitors.LoadRecentVisitors(MainDatabasePath(), UserFolders::UserFolder());
-}
-
-void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
-                                       std::uint32_t time) {
-  VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
 }
 
 // ===== Skin change, the menus of the main panel and the commands =====

@@ -31,13 +31,13 @@
 #include "ChatWindows.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
-#include "GroupCommands.h"
 #include "MainContactDrag.h"
 #include "MainHeaderPainter.h"
 #include "MainPanelElements.h"
 #include "MainSearchBox.h"
 #include "MainWindowConnection.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowGroups.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
 #include "MainWindowOpeners.h"
@@ -48,7 +48,6 @@
 #include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
 #include "UpwardCallsRelay.h"
-#include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
 class CDemoRecording;
@@ -353,43 +352,17 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   // ===== Group commands, contact deletion and synchronisation results, visitors =====
  public:
-  // Sends the synchronisation requests again (element 13, the view menu's refresh, the
-  // server's request); nothing while the own presence is offline.
-  void RequestSync() override;
-  // The muted conversations read again from the database.
-  void ReloadNoHintLists();
-  // The clicks of the elements these commands own (the create button 32, the hidden refresh
-  // element 13), handed to the click map as (element id, action).
-  void RegisterGroupAndSyncClicks(const std::function<void(int, std::function<void()>)>& add);
-  // A click on the create button: its menu on the arrow, else a new public group or contact
-  // group as the groups tab shows.
-  void OnCreateButton();
+  // The public-group commands, the synchronisation requests and results, the visitors.
+  CMainWindowGroups& Groups() { return m_groups; }
+  // Sends the synchronisation requests again; nothing while the own presence is offline.
+  void RequestSync() override { m_groups.RequestSync(); }
   // Creates a public group (the create button, the create menu's first command).
-  void CreatePublicGroup() override;
-  // Reads the group administrators again and places the create and administration buttons.
-  void LoadPublicGroupAdmins();
-  bool IsGroupAdministrator() const { return m_groupCommands.IsAdministrator(); }
-  // Opens the chat of a public group by its server id (panes, history, feed links).
-  void OpenPublicGroupBySid(std::uint32_t sid);
-  // The public-group pane removes a dismissed group; false without the pane.
-  bool DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second);
+  void CreatePublicGroup() override { m_groups.CreatePublicGroup(); }
   // The visitors' sessions and operations.
-  VisitorOperations& Visitors() override { return m_visitors; }
-  // Loads the visitors of the last 48 hours (at the opening).
-  void LoadRecentVisitors();
-  // A one-to-one message was stored: the visitors among sender and receiver keep its time.
-  void UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId, std::uint32_t time);
-  // How the group commands tell the user (the message box titled "提示"); tests put their own.
-  void SetGroupMessageBox(GroupCommands::ShowText showText);
+  VisitorOperations& Visitors() override { return m_groups.Visitors(); }
 
  private:
-  // The server's list of existing contacts arrived (its time stamp): the others are removed.
-  void ApplyExistingContacts(std::uint32_t timeStamp);
-
-  GroupCommands m_groupCommands{[this](const QString& text) { ShowGroupMessage(text); }};
-  GroupCommands::ShowText m_groupMessageBox;
-  VisitorOperations m_visitors;
-  void ShowGroupMessage(const QString& text);
+  CMainWindowGroups m_groups{*this, [this]() -> MainWindowTabs& { return *m_tabs; }};
 
   // ===== Skin change, the menus of the main panel and the commands =====
  public:

@@ -158,8 +158,8 @@ TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButt
   CKivDlg& window = Open();
   window.Tabs().SelectTab(MainWindowTabs::kGroupsTab);
   const int width = window.width();
-  window.LoadPublicGroupAdmins();
-  EXPECT_FALSE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_FALSE(window.Groups().IsGroupAdministrator());
   EXPECT_EQ(window.Element(32).ClientRect(), QRect(width - 80, 201, 70, 25));
   EXPECT_FALSE(window.Element(33).m_bVisible);
 
@@ -170,19 +170,19 @@ TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButt
                                            "VALUES(?,?)"),
                             {QStringLiteral(",1005,1001,"), 7}));
   window.OwnRecord().m_nId = kOwnId;
-  window.LoadPublicGroupAdmins();
-  EXPECT_TRUE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_TRUE(window.Groups().IsGroupAdministrator());
   EXPECT_EQ(window.Element(32).ClientRect(), QRect(width - 110, 201, 70, 25));
   EXPECT_EQ(window.Element(33).ClientRect(), QRect(width - 35, 201, 25, 25));
   EXPECT_TRUE(window.Element(33).m_bVisible);
   // Another tab: the button stays hidden.
   window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
-  window.LoadPublicGroupAdmins();
+  window.Groups().LoadPublicGroupAdmins();
   EXPECT_FALSE(window.Element(33).m_bVisible);
   // An id that only contains the own id's digits is not the own id.
   window.OwnRecord().m_nId = 100;
-  window.LoadPublicGroupAdmins();
-  EXPECT_FALSE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_FALSE(window.Groups().IsGroupAdministrator());
 }
 
 TEST_F(GroupCommandsStoreTest, OpeningAGroupBySidChecksItsStateAndMembership) {
