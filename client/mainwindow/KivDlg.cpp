@@ -21,13 +21,11 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "AutomatchRichEdit.h"
-#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "Colorref.h"
 #include "Communicate.h"
 #include "ConnectionMessages.h"
-#include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
@@ -38,7 +36,6 @@
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
-#include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
@@ -51,12 +48,10 @@
 #include "MainContactDrag.h"
 #include "MainHeaderPainter.h"
 #include "MainInputFilter.h"
-#include "MainMenus.h"
 #include "MainPanelElements.h"
 #include "MainPanelSkin.h"
 #include "MainSearchBox.h"
 #include "MainTray.h"
-#include "MainWindowCommandHost.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
@@ -85,7 +80,6 @@
 #include "SharedFonts.h"
 #include "SharedPictures.h"
 #include "ShellHelpers.h"
-#include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
 #include "SkinChange.h"
@@ -255,7 +249,7 @@ CKivDlg::CKivDlg()
   RegisterTabClicks();
   m_groups.RegisterClicks(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
-  for (auto& [id, action] : MenuClickActions())
+  for (auto& [id, action] : m_menus.MenuClickActions())
     RegisterClick(id, std::move(action));
   m_logins.Attach(GetSafeHwnd());
   // The wheel reaches the child under the pointer; the window sees it first.
@@ -545,7 +539,8 @@ LRESULT CKivDlg::OnReloadSkin(WPARAM, LPARAM) {
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
   // The organisation configuration, the first one of the account included, is the window's.
   if (wParam == kNoticeOrgConfig || wParam == kNoticeOrgConfigFirst) {
-    if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
+    if (auto record = kMsgOrgConfigNotice.Take(lParam))
+      m_menus.Commands().OnOrgConfigChanged(*record);
     return 0;
   }
   if (wParam == kNoticeCustomGroups) {
@@ -1119,7 +1114,7 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
   switch (msg.message) {
     case WM_RBUTTONDOWN:
       if (ScreenRectOf(25).contains(msg.pt)) {
-        ShowAvatarMenu(QCursor::pos());
+        m_menus.ShowAvatarMenu(QCursor::pos());
         return true;
       }
       break;
@@ -1201,12 +1196,6 @@ QRect CKivDlg::ScreenRectOf(int element) {
   return QRect(mapToGlobal(rect.topLeft()), rect.size());
 }
 
-void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
-  BCMenu menu;
-  FillSkinMenu(menu, AvatarMenuEntries());
-  TrackSkinPopupMenu(screenPt.x(), screenPt.y(), this, &menu);
-}
-
 void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
   WeatherTipCalls& tip = WeatherTipCalls::Current();
   CMainWindowTimers* timers = m_connectionSide.Timers();
@@ -1262,57 +1251,8 @@ bool CKivDlg::RouteWheel(QWheelEvent* event) {
 
 // ===== Skin change, the menus of the main panel and the commands =====
 
-void CKivDlg::ShowMainMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
-  TrackMenu(menu, MainElement::kMainMenu,
-            mapToGlobal(Element(MainElement::kMainMenu).ClientRect().topLeft()).y() - 188);
-}
-
-void CKivDlg::ShowStatusMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, StatusMenuEntries());
-  TrackMenu(menu, MainElement::kStatusMenu,
-            mapToGlobal(Element(MainElement::kStatusMenu).ClientRect().bottomLeft()).y() + 1);
-}
-
-void CKivDlg::ShowViewMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
-  CExControl& arrow = Element(MainElement::kViewMenu);
-  arrow.SetCheck(true);
-  update();
-  TrackMenu(menu, MainElement::kViewMenu, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
-  arrow.SetCheck(false);
-  update();
-}
-
-void CKivDlg::TrackMenu(BCMenu& menu, int element, int y) {
-  TrackSkinPopupMenu(mapToGlobal(Element(element).ClientRect().topLeft()).x(), y, this, &menu);
-}
-
-std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
-  return {{17, [this] { ShowMainMenu(); }}, {18, [this] { ShowStatusMenu(); }}, {51, [this] {
-                                                                                   ShowViewMenu();
-                                                                                 }}};
-}
-
-CMainCommands& CKivDlg::Commands() {
-  if (!m_commands) {
-    m_commandCalls = std::make_unique<MainWindowCommandHost>(*this);
-    m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
-  }
-  return *m_commands;
-}
-
-void CKivDlg::RestartProgram(const QString& argument) {
-  // One argument, no shell: the login window reads it as it came.
-  if (!m_launcher(QCoreApplication::applicationFilePath(), {argument}))
-    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
-}
-
 LRESULT CKivDlg::OnCommand(WPARAM wParam, LPARAM) {
-  return Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+  return m_menus.Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
 }
 
 LRESULT CKivDlg::OnSkinChanged(WPARAM, LPARAM lParam) {

@@ -40,6 +40,7 @@
 #include "MainWindowGroups.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
+#include "MainWindowMenus.h"
 #include "MainWindowOpeners.h"
 #include "MainWindowParts.h"
 #include "MainWindowTabs.h"
@@ -52,9 +53,6 @@
 
 class CDemoRecording;
 class DesktopProbe;
-class BCMenu;
-class CMainCommands;
-class MainWindowCommandHost;
 class QWheelEvent;
 
 class CKivDlg : public CTenSileDialog, public MainWindowParts {
@@ -315,9 +313,6 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   // The box in which the own signature is edited (a child that the incoming events make): the
   // space bar reaches it as it reaches the search box. Null: none.
   void SetSignatureBox(QWidget* box) { m_signatureBox = box; }
-  // The menu of a right click on the own avatar, at the screen point; returns after it closed
-  // (the chosen command arrives as WM_COMMAND).
-  void ShowAvatarMenu(const QPoint& screenPt);
   // Contacts dragged from the panes onto a conversation window.
   CMainContactDrag& ContactDrag() { return m_contactDrag; }
   // The window-system hit code: the weather area takes clicks like the client area.
@@ -366,20 +361,10 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   // ===== Skin change, the menus of the main panel and the commands =====
  public:
-  // The menus of the main panel's buttons: the main menu (element 17), the status menu
-  // (element 18) and the view menu (element 51). Each returns after its menu closed; the
-  // chosen command arrives as WM_COMMAND.
-  void ShowMainMenu();
-  void ShowStatusMenu();
-  void ShowViewMenu();
-  // The click actions of elements 17, 18 and 51, for the main panel's click map.
-  std::vector<std::pair<int, std::function<void()>>> MenuClickActions();
-  // The commands of the menus.
-  CMainCommands& Commands();
+  // The menus of the main panel's buttons and of the own avatar, and their commands.
+  CMainWindowMenus& Menus() { return m_menus; }
   // Starts another copy of the program with the one argument, without a shell.
-  void RestartProgram(const QString& argument) override;
-  // Tests: the launcher of RestartProgram (default: a detached process).
-  void UseProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
+  void RestartProgram(const QString& argument) override { m_menus.RestartProgram(argument); }
   // Set by the settings when they changed the sign-in account's binding (1 or 2): presence
   // changes are refused from then on.
   int m_nAccountChanged = 0;
@@ -389,11 +374,6 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   // The skin chooser's choice (the skin's folder name).
   LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
-  // The menu at the element's screen left and at y, with element 51 drawn selected while the
-  // view menu is open.
-  void TrackMenu(BCMenu& menu, int element, int y);
 
-  std::unique_ptr<MainWindowCommandHost> m_commandCalls;
-  std::unique_ptr<CMainCommands> m_commands;
-  ProgramLauncher m_launcher = DetachedLauncher();
+  CMainWindowMenus m_menus{*this};
 };
