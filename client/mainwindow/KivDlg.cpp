@@ -112,27 +112,6 @@ QString UserSetupPath() {
   return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
 }
 
-// What the tabs act on in the main window.
-class KivDlgTabsHost final : public MainWindowTabs::Host {
- public:
-  explicit KivDlgTabsHost(CKivDlg& window) : m_window(window) {}
-  CExControl& Element(int id) override { return m_window.Element(id); }
-  int ClientWidth() const override { return m_window.width(); }
-  void InvalidateRect(const QRect& rect) override { m_window.update(rect); }
-  void SaveTabValue(int value) override {
-    ProfileIni::WriteString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
-                            QStringLiteral("mainseltab"), QStringLiteral("value"),
-                            QString::number(value));
-  }
-  void PostFeedPageRequest(std::unique_ptr<FeedPageRequest> request) override {
-    PostMessage(m_window.GetSafeHwnd(), kMsgFeedListQuery, 0, PostedPayload(std::move(request)));
-  }
-  QString SkinFolder() const override { return g_strSkinFolder; }
-
- private:
-  CKivDlg& m_window;
-};
-
 // What the connection's routines and the message box hand to the main window, while it is the
 // main window.
 UpwardCallsRelay::Window RelayWindowCalls() {
@@ -233,20 +212,19 @@ CKivDlg::CKivDlg()
   });
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
-  m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
-  m_tabs = std::make_unique<MainWindowTabs>(*m_tabsHost);
-  m_demo = std::make_unique<CDemoRecording>(*this, *m_tabs, [this] { EndDialog(IDOK); });
+  m_panes = std::make_unique<CMainWindowPanes>(*this, [this] { EndDialog(IDOK); });
   m_paneCounters = [this] {
     PaneCounterState state;
-    state.currentTab = m_tabs->CurrentTab();
-    state.organisationView = m_tabs->OrganisationView();
-    if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
+    state.currentTab = m_panes->Tabs().CurrentTab();
+    state.organisationView = m_panes->Tabs().OrganisationView();
+    if (const MainWindowPane* friends = m_panes->Tabs().Pane(PaneSlot::Friends))
       state.friendCount = friends->ItemCount();
-    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = Visitors().WaitingCount();
+    if (m_panes->Tabs().Pane(PaneSlot::Visitors)) state.waitingVisitors = Visitors().WaitingCount();
     return state;
   };
   RegisterMainPanelClicks();
-  RegisterTabClicks();
+  m_panes->RegisterClicks(
+      [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   m_groups.RegisterClicks(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
   for (auto& [id, action] : m_menus.MenuClickActions())
@@ -342,7 +320,7 @@ bool CKivDlg::OnInitDialog() {
   raise();
   activateWindow();
   if (!m_windowMessages.m_bRunning) m_windowMessages.Start();
-  RestoreSelectedTab();
+  m_panes->RestoreSelectedTab([this](int id) { OnControlClick(id); });
   return false;
 }
 
@@ -398,42 +376,6 @@ void CKivDlg::ReadDefaultFont() {
   if (chosen.isEmpty()) return;
   g_strDefaultFontFace = chosen;
   LogInfo(u"%s 1 \r\n", g_strDefaultFontFace);
-}
-
-void CKivDlg::RestoreSelectedTab() {
-  const int value =
-      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("mainseltab"), QStringLiteral("value"), 8);
-  // A tab with a sub-view is clicked twice: the first click selects the tab, the second (with
-  // no current tab) shows the chosen sub-view.
-  const auto clickTabWithView = [this](int element, void (MainWindowTabs::*setView)(int),
-                                       int view) {
-    OnControlClick(element);
-    m_tabs->ForgetCurrentTab();
-    (m_tabs.get()->*setView)(view);
-    OnControlClick(element);
-  };
-  switch (value) {
-    case 0:
-    case 1:
-      clickTabWithView(MainElement::kContactsTab, &MainWindowTabs::SetOrganisationView, value);
-      break;
-    case 2:
-      clickTabWithView(MainElement::kGroupsTab, &MainWindowTabs::SetGroupView, 1);
-      break;
-    case 3:
-      OnControlClick(MainElement::kGroupsTab);
-      OnControlClick(MainElement::kPublicGroups);
-      break;
-    default: {
-      static const std::map<int, int> kElementOfTab = {
-          {4, MainElement::kRecentTab},   {5, MainElement::kFeedHome},
-          {6, MainElement::kFeedRelated}, {7, MainElement::kAppCenterTab},
-          {8, MainElement::kVisitorsTab}, {9, MainElement::kServiceTab},
-          {10, MainElement::kStaffPane}};
-      if (const auto it = kElementOfTab.find(value); it != kElementOfTab.end())
-        OnControlClick(it->second);
-    }
-  }
 }
 
 // ----- Skin, painting and size -----
@@ -658,7 +600,7 @@ void CKivDlg::MessageBoxChanged() {
     m_bMessageBoxShowPosted = false;
     if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->ShowMessageBoxEntries();
     // The button has just shown whether messages wait.
-    m_demo->RecordWaitingMessages();
+    m_panes->Demo().RecordWaitingMessages();
   });
 }
 
@@ -890,7 +832,7 @@ void CKivDlg::LayoutPanels() {
   if (m_searchBox.Box()) m_searchBox.Box()->setGeometry(m_layout.searchBox);
   LayoutTabRow(false);
   LayoutTopButtons(false);
-  PlaceContentAreas();
+  m_panes->PlaceContentAreas(m_layout);
 }
 
 void CKivDlg::LayoutTabRow(bool repaint) {
@@ -905,8 +847,8 @@ void CKivDlg::LayoutTabRow(bool repaint) {
 
 void CKivDlg::ShowFeedTab(bool shown) {
   Element(MainElement::kFeedTab).SetVisible(shown);
-  if (!shown && m_tabs->CurrentTab() == MainWindowTabs::kFeedTab) {
-    m_tabs->ForgetCurrentTab();
+  if (!shown && m_panes->Tabs().CurrentTab() == MainWindowTabs::kFeedTab) {
+    m_panes->Tabs().ForgetCurrentTab();
     update();
   }
   LayoutTabRow(true);
@@ -1001,105 +943,14 @@ void CKivDlg::ApplyOrganisationName() {
 
 // ===== Tabs and content areas =====
 
-void CKivDlg::RepaintCurrentPane() {
-  switch (m_tabs->CurrentTab()) {
-    case MainWindowTabs::kContactsTab:
-    case MainWindowTabs::kGroupsTab:
-    case MainWindowTabs::kRecentTab:
-    case MainWindowTabs::kVisitorsTab:
-    case MainWindowTabs::kServiceTab:
-      break;
-    default:
-      return;
-  }
-  MainWindowPane* pane = m_tabs->VisiblePane();
-  if (!pane) return;
-  QWidget* list = pane->ListWindow();
-  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(list)) list = scrolled->viewport();
-  list->update();
-}
-
 void CKivDlg::CreateContactPanels() {
   Element(MainElement::kRecentTab).SetCheck(true);
   Element(MainElement::kPaneCaption).SetText(QString());
-  auto appCenter = std::make_unique<CAppCenterDlg>(this);
-  appCenter->Create();
-  appCenter->hide();
-  m_tabs->SetPane(PaneSlot::AppCenter, std::move(appCenter));
+  m_panes->CreateAppCentre();
   m_logins.CreateLastLoginNotice();
-  const int orgDisplayMode =
-      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("showtype"), QStringLiteral("type"), 1);
-  struct PaneOfList {
-    PaneSlot slot;
-    int listType;
-    bool shown;
-  };
-  static constexpr PaneOfList kPanes[] = {
-      {PaneSlot::Organisation, PaneList::kOrganisation, false},
-      {PaneSlot::Friends, PaneList::kFriends, false},
-      {PaneSlot::Recent, PaneList::kRecent, true},
-      {PaneSlot::ContactGroups, PaneList::kContactGroups, false},
-      {PaneSlot::PublicGroups, PaneList::kPublicGroups, false},
-      {PaneSlot::Visitors, PaneList::kVisitors, true},
-      {PaneSlot::Staff, PaneList::kAllColleagues, true},
-  };
-  for (const PaneOfList& entry : kPanes) {
-    ContactPaneSetup setup;
-    setup.listType = entry.listType;
-    if (entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kFriends)
-      setup.orgDisplayMode = orgDisplayMode;
-    setup.largeAvatars = entry.listType != PaneList::kRecent && g_bLargeAvatars;
-    // The two lists of the whole organisation are built when they are first looked at.
-    setup.fillWhenShown =
-        entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kAllColleagues;
-    std::unique_ptr<MainWindowPane> pane = ContactPaneCalls::Current().CreatePane(setup, this);
-    if (!pane) continue;
-    pane->Widget()->setVisible(entry.shown);
-    if (entry.shown) {
-      pane->SetPaneTimer(true);
-      pane->TakeFocus();
-    }
-    m_tabs->SetPane(entry.slot, std::move(pane));
-  }
-  for (const auto& [view, slot] : {std::pair{0, PaneSlot::FeedHome}, {1, PaneSlot::FeedRelated}}) {
-    std::unique_ptr<MainWindowPane> feedView = FeedCalls::Current().CreateFeedView(view, this);
-    if (!feedView) continue;
-    feedView->Widget()->hide();
-    m_tabs->SetPane(slot, std::move(feedView));
-  }
+  m_panes->CreatePanes();
   m_searchBox.Create(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
-}
-
-void CKivDlg::RegisterTabClicks() {
-  static constexpr std::pair<int, int> kTabOfElement[] = {{4, 1},  {5, 2},  {6, 3},  {7, 4},
-                                                          {47, 5}, {48, 6}, {49, 7}, {40, 8}};
-  for (const auto& [element, tab] : kTabOfElement)
-    RegisterClick(element, [this, tab = tab] { m_tabs->SelectTab(tab); });
-  RegisterClick(MainElement::kOrganisation, [this] { m_tabs->SelectOrganisation(); });
-  RegisterClick(MainElement::kFriends, [this] { m_tabs->SelectFriends(); });
-  RegisterClick(MainElement::kPublicGroups, [this] { m_tabs->SelectPublicGroups(); });
-  RegisterClick(MainElement::kContactGroups, [this] { m_tabs->SelectContactGroups(); });
-  RegisterClick(MainElement::kFeedHome, [this] { m_tabs->SelectFeedHome(); });
-  RegisterClick(MainElement::kFeedRelated, [this] { m_tabs->SelectFeedRelated(); });
-}
-
-void CKivDlg::PlaceContentAreas() {
-  for (int slot = 0; slot < kPaneSlotCount; ++slot) {
-    MainWindowPane* pane = m_tabs->Pane(static_cast<PaneSlot>(slot));
-    if (!pane) continue;
-    switch (static_cast<PaneSlot>(slot)) {
-      case PaneSlot::Staff:
-        pane->Widget()->setGeometry(m_layout.staffPane);
-        break;
-      case PaneSlot::AppCenter:
-        pane->Widget()->setGeometry(m_layout.appCenter);
-        break;
-      default:
-        pane->Widget()->setGeometry(m_layout.contactPane);
-        break;
-    }
-  }
 }
 
 LRESULT CKivDlg::OnFeedPageRequest(WPARAM, LPARAM lParam) {
@@ -1209,44 +1060,9 @@ void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
 bool CKivDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
-    return RouteWheel(static_cast<QWheelEvent*>(event));
+    return m_panes->RouteWheel(static_cast<QWheelEvent*>(event), m_connectionSide.Probe());
   }
   return CTenSileDialog::eventFilter(watched, event);
-}
-
-bool CKivDlg::RouteWheel(QWheelEvent* event) {
-  if (m_bForwardingWheel) return false;
-  MainWindowPane* organisation = m_tabs->Pane(PaneSlot::Organisation);
-  if (!organisation) return false;
-  const QWidget* area = organisation->Widget();
-  const int tab = m_tabs->CurrentTab();
-  const QPoint global = event->globalPosition().toPoint();
-  if (!WheelArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), tab).contains(global))
-    return false;
-  // The wheel belongs to the window with the keyboard focus: a window that is not in front
-  // has none, so no list of it scrolls.
-  if (m_connectionSide.Probe().ForegroundWindow() != GetSafeHwnd()) return true;
-  QWidget* target = nullptr;
-  const WheelTarget where = WheelTargetOfTab(tab, m_tabs->OrganisationView(), m_tabs->GroupView());
-  switch (where.kind) {
-    case WheelTarget::Kind::PaneList:
-      if (MainWindowPane* pane = m_tabs->Pane(where.pane)) target = pane->ListWindow();
-      break;
-    case WheelTarget::Kind::WindowUnderCursor:
-      target = QApplication::widgetAt(global);
-      if (target == this) target = nullptr;
-      break;
-    case WheelTarget::Kind::None:
-      break;
-  }
-  if (!target) return false;
-  QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                        event->pixelDelta(), event->angleDelta(), event->buttons(),
-                        event->modifiers(), event->phase(), event->inverted(), event->source());
-  m_bForwardingWheel = true;
-  QApplication::sendEvent(target, &forwarded);
-  m_bForwardingWheel = false;
-  return true;
 }
 
 // ===== Skin change, the menus of the main panel and the commands =====

@@ -42,6 +42,7 @@
 #include "MainWindowLogins.h"
 #include "MainWindowMenus.h"
 #include "MainWindowOpeners.h"
+#include "MainWindowPanes.h"
 #include "MainWindowParts.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
@@ -51,7 +52,6 @@
 #include "UpwardCallsRelay.h"
 #include "WndMessageThread.h"
 
-class CDemoRecording;
 class DesktopProbe;
 class QWheelEvent;
 
@@ -107,7 +107,6 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   bool ReadNewFeatureSwitch();
   void UseSameDomainServer();
   void ReadDefaultFont();
-  void RestoreSelectedTab();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Server notices (the organisation configuration's, the contact groups', the search box's,
@@ -157,7 +156,7 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   QString m_strStatusText;
   CMainWindowConnection m_connectionSide{*this, [this] {
-                                           if (MainWindowPane* pane = m_tabs->VisiblePane())
+                                           if (MainWindowPane* pane = m_panes->Tabs().VisiblePane())
                                              pane->WakeFlashing();
                                          }};
 
@@ -278,33 +277,19 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
                                [this] { return OwnRecord().m_nId; }, m_chatWindows};
   // ===== Tabs and content areas =====
  public:
-  // The tab row's selection and the content areas below it.
-  MainWindowTabs& Tabs() { return *m_tabs; }
-  // The demo the contact panes start when they show the organisation after sign-in.
-  CDemoRecording& Demo() { return *m_demo; }
+  // The content areas, the tab row's selection and the demo the panes start.
+  CMainWindowPanes& Panes() { return *m_panes; }
   // Creates the companion windows and the content areas once, during the initialisation: the
-  // application centre, the last-login notice and the contact pane of every list type (the
-  // recent-conversation, visitor and customer-service panes shown with their timers running).
+  // application centre, the last-login notice, the contact panes and the search box.
   void CreateContactPanels();
-  // The ids selected in the pane of the current tab.
-  std::vector<std::uint32_t> GetSelectedIdsOfVisiblePane() const {
-    return m_tabs->SelectedIdsOfVisiblePane();
-  }
-  // The list of the pane of the current tab is drawn again (avatars or marks changed); the
-  // panes of the other tabs are left alone.
-  void RepaintCurrentPane();
   // The message box gained or lost an entry or item: once the change is over (posted, one
   // turn for a burst of changes) its button shows whether anything waits.
   void MessageBoxChanged();
 
  private:
-  void RegisterTabClicks();
-  void PlaceContentAreas();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
-  std::unique_ptr<MainWindowTabs::Host> m_tabsHost;
-  std::unique_ptr<MainWindowTabs> m_tabs;
-  std::unique_ptr<CDemoRecording> m_demo;
+  std::unique_ptr<CMainWindowPanes> m_panes;
 
   // ===== Search box and input filter =====
  public:
@@ -331,18 +316,14 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   QRect ScreenRectOf(int element);
   // The pointer moved over the weather area.
   void OnWeatherAreaMove(const QPoint& screenPt);
-  // The wheel over the content area goes to the list of the visible pane; true when it was
-  // taken.
-  bool RouteWheel(QWheelEvent* event);
-  bool m_bForwardingWheel = false;
 
   QPointer<QWidget> m_signatureBox;
-  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return *m_tabs; },
+  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return m_panes->Tabs(); },
                                  [this]() -> DesktopProbe& { return m_connectionSide.Probe(); },
                                  m_chatWindows};
   CMainSearchBox m_searchBox{{*this, [this](int id) -> CExControl& { return Element(id); },
                               [this] { return m_bInitialised; }, m_chatWindows,
-                              [this] { return m_tabs->Pane(PaneSlot::Recent); },
+                              [this] { return m_panes->Tabs().Pane(PaneSlot::Recent); },
                               [this] { RestoreFocus(); }}};
 
   // ===== Group commands, contact deletion and synchronisation results, visitors =====
@@ -357,7 +338,7 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   VisitorOperations& Visitors() override { return m_groups.Visitors(); }
 
  private:
-  CMainWindowGroups m_groups{*this, [this]() -> MainWindowTabs& { return *m_tabs; }};
+  CMainWindowGroups m_groups{*this, [this]() -> MainWindowTabs& { return m_panes->Tabs(); }};
 
   // ===== Skin change, the menus of the main panel and the commands =====
  public:

@@ -156,7 +156,7 @@ TEST_F(GroupCommandsStoreTest, ACreatedGroupIsSentStoredAndListed) {
 
 TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButton) {
   CKivDlg& window = Open();
-  window.Tabs().SelectTab(MainWindowTabs::kGroupsTab);
+  window.Panes().Tabs().SelectTab(MainWindowTabs::kGroupsTab);
   const int width = window.width();
   window.Groups().LoadPublicGroupAdmins();
   EXPECT_FALSE(window.Groups().IsGroupAdministrator());
@@ -176,7 +176,7 @@ TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButt
   EXPECT_EQ(window.Element(33).ClientRect(), QRect(width - 35, 201, 25, 25));
   EXPECT_TRUE(window.Element(33).m_bVisible);
   // Another tab: the button stays hidden.
-  window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
+  window.Panes().Tabs().SelectTab(MainWindowTabs::kRecentTab);
   window.Groups().LoadPublicGroupAdmins();
   EXPECT_FALSE(window.Element(33).m_bVisible);
   // An id that only contains the own id's digits is not the own id.
@@ -264,10 +264,10 @@ TEST_F(GroupCommandsStoreTest, CreatingAGroupReachesTheService) {
   ASSERT_TRUE(SignIn(thread));
   CKivDlg& window = Open();
   window.OwnRecord().m_nId = kOwnId;
-  window.Tabs().SelectContactGroups();
+  window.Panes().Tabs().SelectContactGroups();
   window.CreatePublicGroup();
-  EXPECT_EQ(window.Tabs().CurrentTab(), MainWindowTabs::kGroupsTab);
-  EXPECT_EQ(window.Tabs().GroupView(), 0);
+  EXPECT_EQ(window.Panes().Tabs().CurrentTab(), MainWindowTabs::kGroupsTab);
+  EXPECT_EQ(window.Panes().Tabs().GroupView(), 0);
   ASSERT_EQ(m_windows.listed.size(), 1u);
   EXPECT_TRUE(WaitUntil([this] { return HandledCount(133) == 1; }, 20000));
   PublicGroupInfo stored;
