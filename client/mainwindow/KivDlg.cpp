@@ -19,12 +19,10 @@
 #include "AppCenterDlg.h"
 #include "AppChannel.h"
 #include "AppGlobals.h"
-#include "AppPaths.h"
 #include "AutomatchRichEdit.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "Colorref.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
@@ -55,6 +53,7 @@
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
+#include "MainWindowOpening.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MessageBoxEntryCalls.h"
@@ -71,7 +70,6 @@
 #include "QuickSearchListCalls.h"
 #include "RecentStatements.h"
 #include "RestrictionState.h"
-#include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
 #include "SearchSourceCalls.h"
 #include "SessionPaths.h"
@@ -276,7 +274,7 @@ bool CKivDlg::OnInitDialog() {
   PlaceWindow();
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
-  LoadFileIdCounter();
+  m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
   ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
   // Every request of the sign-in goes out before the window builds itself, in their order, so
@@ -305,15 +303,15 @@ bool CKivDlg::OnInitDialog() {
   m_desktop->OwnPresence().UpdateOwnAvatar();
   IncomingEventCalls::Current().LoadMessageBox();
 
-  m_connectionSide.Start(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
-  UseSameDomainServer();
+  m_connectionSide.Start(m_desktop->Tray().Icon(), {}, MainWindowOpening::ReadNewFeatureSwitch());
+  MainWindowOpening::UseSameDomainServer();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
 
   for (int id : {MainElement::kHelpChat, MainElement::kPublicGroups, MainElement::kContactGroups,
                  MainElement::kCreateGroup, MainElement::kGroupAdministration})
     Element(id).SetVisible(false);
-  ReadDefaultFont();
+  MainWindowOpening::ReadDefaultFont();
   ContactPaneCalls::Current().FocusRecentTree();
   TipsCalls::Current().CreateNewMailTip();
   COrgLogo::SyncOrgLogo(SessionPaths::Account());
@@ -344,38 +342,6 @@ void CKivDlg::PlaceWindow() {
   setGeometry(place);
   if (saved.firstOpen)
     ProfileIni::WriteString(setupPath, section, QStringLiteral("IsFirstOpen"), QStringLiteral("0"));
-}
-
-void CKivDlg::LoadFileIdCounter() {
-  m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
-}
-
-bool CKivDlg::ReadNewFeatureSwitch() {
-  const QString path = AppPaths::ProgramPath(QStringLiteral("systemswitch.ini"));
-  const QString section = QStringLiteral("systemswitch");
-  if (ProfileIni::GetInt(path, section, QStringLiteral("ShowNewFeature"), 0) != 1) return false;
-  TipsCalls::Current().PrepareNewFeatureShow();
-  ProfileIni::WriteString(path, section, QStringLiteral("ShowNewFeature"), QStringLiteral("0"));
-  return true;
-}
-
-// The same-domain step: the connection's server table gives the direct-transfer address.
-void CKivDlg::UseSameDomainServer() {
-  const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
-  ApplySameDomainServer(AppPaths::DataFileWithDefault(QStringLiteral("conf/server.ini")),
-                        SessionPaths::Account(),
-                        connection ? connection->Servers() : ServerTable{});
-}
-
-void CKivDlg::ReadDefaultFont() {
-  g_strDefaultFontFace = QApplication::font().family();
-  LogInfo(u"%s 0 \r\n", g_strDefaultFontFace);
-  const QString chosen =
-      ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("renew.ini")),
-                            QStringLiteral("FontSet"), QStringLiteral("default"), QString(), 1024);
-  if (chosen.isEmpty()) return;
-  g_strDefaultFontFace = chosen;
-  LogInfo(u"%s 1 \r\n", g_strDefaultFontFace);
 }
 
 // ----- Skin, painting and size -----

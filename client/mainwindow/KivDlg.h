@@ -100,13 +100,8 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   void enterEvent(QEnterEvent* event) override;
 
  private:
-  // Steps of the initialisation.
+  // The window at its kept place and size (the first opening: the default size).
   void PlaceWindow();
-  void LoadFileIdCounter();
-  // True when the show of new features is to run (it is then marked as shown).
-  bool ReadNewFeatureSwitch();
-  void UseSameDomainServer();
-  void ReadDefaultFont();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Server notices (the organisation configuration's, the contact groups', the search box's,
