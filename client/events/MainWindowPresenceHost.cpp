@@ -5,10 +5,10 @@
 #include "ChatWindows.h"
 #include "ContactPaneCalls.h"
 #include "KivDlg.h"
+#include "MainWindowDesktop.h"
 #include "MessageBoxExDlg.h"
 #include "MessageBoxWindowHolder.h"
 #include "MsgBoxListEx.h"
-#include "MainWindowDesktop.h"
 #include "OwnPresence.h"
 
 namespace {
@@ -27,7 +27,7 @@ void ForEachShownWindow(Visit visit) {
 }  // namespace
 
 void MainWindowPresenceHost::RepaintCurrentPane() {
-  if (CKivDlg* window = CKivDlg::Instance()) window->RepaintCurrentPane();
+  if (CKivDlg* window = CKivDlg::Instance()) window->Panes().RepaintCurrentPane();
 }
 
 void MainWindowPresenceHost::RepaintRecentPane() {
@@ -53,6 +53,7 @@ void MainWindowPresenceHost::RepaintMessageBoxList() {
 }
 
 void MainWindowPresenceHost::RepaintChatParticipants() {
-  ForEachShownWindow(
-      [](HWND window, const ChatDlgFacts&) { ChatRefreshCalls::Current().RefreshParticipants(window); });
+  ForEachShownWindow([](HWND window, const ChatDlgFacts&) {
+    ChatRefreshCalls::Current().RefreshParticipants(window);
+  });
 }

@@ -85,7 +85,7 @@ CVisitorSessions::Environment CVisitorSessions::ProgramEnvironment() {
   };
   environment.queueIncoming = [](std::unique_ptr<ReceivedMessage> record) {
     CKivDlg* window = CKivDlg::Instance();
-    if (CMainWindowTimers* timers = window ? window->Timers() : nullptr)
+    if (CMainWindowTimers* timers = window ? window->ConnectionSide().Timers() : nullptr)
       timers->QueueIncoming(std::move(record));
   };
   environment.now = [] { return QDateTime::currentSecsSinceEpoch(); };

@@ -54,7 +54,7 @@ class FeedViewPane final : public MainWindowPane {
 
 int HomeUnread() {
   CKivDlg* main = CKivDlg::Instance();
-  return main ? main->Tabs().FeedUnread(0) : 0;
+  return main ? main->Panes().Tabs().FeedUnread(0) : 0;
 }
 
 }  // namespace
@@ -116,10 +116,10 @@ void FeedForMainWindow::MakeController() {
   host.hideDetail = [this] {
     if (CColMainDlg* detail = ExistingFeedWindow(CColMainDlg::kDetailMode)) detail->HideWindow();
   };
-  host.unread = [](int view) { return CKivDlg::Instance()->Tabs().FeedUnread(view); };
+  host.unread = [](int view) { return CKivDlg::Instance()->Panes().Tabs().FeedUnread(view); };
   host.showUnread = [this](int view, int count, const QString& caption) {
     CKivDlg* main = CKivDlg::Instance();
-    main->Tabs().SetFeedUnread(view, count);
+    main->Panes().Tabs().SetFeedUnread(view, count);
     CExControl& button =
         main->Element(view == 0 ? MainElement::kFeedHome : MainElement::kFeedRelated);
     button.SetText(caption);
@@ -247,7 +247,8 @@ void FeedForMainWindow::ShowAppCentreBadge() {
   CKivDlg* main = CKivDlg::Instance();
   if (!main) return;
   CExControl& button = main->Element(MainElement::kAppCenterTab);
-  const bool marked = main->Tabs().FeedUnread(0) > 0 || main->Tabs().FeedUnread(1) > 0;
+  const bool marked =
+      main->Panes().Tabs().FeedUnread(0) > 0 || main->Panes().Tabs().FeedUnread(1) > 0;
   button.m_nFrameOffset = marked ? 3 * button.m_nFrameWidth : 0;
   button.Invalidate();
 }

@@ -19,30 +19,25 @@
 #include "AppCenterDlg.h"
 #include "AppChannel.h"
 #include "AppGlobals.h"
-#include "AppPaths.h"
 #include "AutomatchRichEdit.h"
-#include "BCMenu.h"
 #include "CallRecorder.h"
 #include "ChatDlgCalls.h"
 #include "Colorref.h"
-#include "Communicate.h"
 #include "ConnectionMessages.h"
-#include "ContactIdSet.h"
 #include "ContactModelCalls.h"
 #include "ContactModelState.h"
 #include "ContactPaneCalls.h"
 #include "ContactViewWindowCalls.h"
 #include "DemoRecording.h"
+#include "DesktopProbe.h"
 #include "ExitTipDlg.h"
 #include "FeedAnswers.h"
 #include "FeedCalls.h"
 #include "FileIdCounter.h"
-#include "GroupWindowCalls.h"
 #include "HistoryCalls.h"
 #include "HotKeyBackend.h"
 #include "HotKeys.h"
 #include "IncomingEventCalls.h"
-#include "InputActivityFilter.h"
 #include "InstanceRequests.h"
 #include "Log.h"
 #include "LoginWeb.h"
@@ -51,16 +46,14 @@
 #include "MainContactDrag.h"
 #include "MainHeaderPainter.h"
 #include "MainInputFilter.h"
-#include "MainMenus.h"
 #include "MainPanelElements.h"
 #include "MainPanelSkin.h"
 #include "MainSearchBox.h"
 #include "MainTray.h"
-#include "MainWindowCommandHost.h"
 #include "MainWindowGeometry.h"
 #include "MainWindowGlobals.h"
 #include "MainWindowMessages.h"
-#include "MainWindowStateHost.h"
+#include "MainWindowOpening.h"
 #include "MainWindowTimerIds.h"
 #include "MainWindowTimers.h"
 #include "MessageBoxEntryCalls.h"
@@ -74,12 +67,9 @@
 #include "PostQueue.h"
 #include "ProfileIni.h"
 #include "PublicGroupCommands.h"
-#include "QtDesktopProbe.h"
 #include "QuickSearchListCalls.h"
 #include "RecentStatements.h"
-#include "RecvThreadRestarter.h"
 #include "RestrictionState.h"
-#include "SameDomainServer.h"
 #include "SchemaUpgrade.h"
 #include "SearchSourceCalls.h"
 #include "SessionPaths.h"
@@ -88,7 +78,6 @@
 #include "SharedFonts.h"
 #include "SharedPictures.h"
 #include "ShellHelpers.h"
-#include "ShowMsgBox.h"
 #include "SignInRequests.h"
 #include "SignInValues.h"
 #include "SkinChange.h"
@@ -97,7 +86,6 @@
 #include "SkinWindows.h"
 #include "StatementSupport.h"
 #include "SyncResults.h"
-#include "SystemMainWindowClock.h"
 #include "TerminalRecords.h"
 #include "TextHelpers.h"
 #include "TipsCalls.h"
@@ -108,8 +96,6 @@
 #include "UserSetup.h"
 #include "WeatherTipCalls.h"
 #include "WindowWatch.h"
-#include "WndTimerHost.h"
-#include "XcbIdleTimeSource.h"
 
 namespace {
 
@@ -124,27 +110,6 @@ QString UserSetupPath() {
   return UserFolders::UserFolder() + QStringLiteral("/setup.ini");
 }
 
-// What the tabs act on in the main window.
-class KivDlgTabsHost final : public MainWindowTabs::Host {
- public:
-  explicit KivDlgTabsHost(CKivDlg& window) : m_window(window) {}
-  CExControl& Element(int id) override { return m_window.Element(id); }
-  int ClientWidth() const override { return m_window.width(); }
-  void InvalidateRect(const QRect& rect) override { m_window.update(rect); }
-  void SaveTabValue(int value) override {
-    ProfileIni::WriteString(UserFolders::UserFolder() + QStringLiteral("/setup.ini"),
-                            QStringLiteral("mainseltab"), QStringLiteral("value"),
-                            QString::number(value));
-  }
-  void PostFeedPageRequest(std::unique_ptr<FeedPageRequest> request) override {
-    PostMessage(m_window.GetSafeHwnd(), kMsgFeedListQuery, 0, PostedPayload(std::move(request)));
-  }
-  QString SkinFolder() const override { return g_strSkinFolder; }
-
- private:
-  CKivDlg& m_window;
-};
-
 // What the connection's routines and the message box hand to the main window, while it is the
 // main window.
 UpwardCallsRelay::Window RelayWindowCalls() {
@@ -152,11 +117,11 @@ UpwardCallsRelay::Window RelayWindowCalls() {
             if (CKivDlg* window = CKivDlg::Instance()) window->RequestSync();
           },
           [] {
-            const CKivDlg* window = CKivDlg::Instance();
-            return window && window->IsGroupAdministrator();
+            CKivDlg* window = CKivDlg::Instance();
+            return window && window->Groups().IsGroupAdministrator();
           },
           [] {
-            if (CKivDlg* window = CKivDlg::Instance()) window->LoadPublicGroupAdmins();
+            if (CKivDlg* window = CKivDlg::Instance()) window->Groups().LoadPublicGroupAdmins();
           },
           [] { return static_cast<QWidget*>(CKivDlg::Instance()); }};
 }
@@ -245,23 +210,22 @@ CKivDlg::CKivDlg()
   });
   for (const MainPanelElement& element : MainPanelElements())
     m_elements[element.id].m_nID = element.id;
-  m_tabsHost = std::make_unique<KivDlgTabsHost>(*this);
-  m_tabs = std::make_unique<MainWindowTabs>(*m_tabsHost);
-  m_demo = std::make_unique<CDemoRecording>(*this, *m_tabs, [this] { EndDialog(IDOK); });
+  m_panes = std::make_unique<CMainWindowPanes>(*this, [this] { EndDialog(IDOK); });
   m_paneCounters = [this] {
     PaneCounterState state;
-    state.currentTab = m_tabs->CurrentTab();
-    state.organisationView = m_tabs->OrganisationView();
-    if (const MainWindowPane* friends = m_tabs->Pane(PaneSlot::Friends))
+    state.currentTab = m_panes->Tabs().CurrentTab();
+    state.organisationView = m_panes->Tabs().OrganisationView();
+    if (const MainWindowPane* friends = m_panes->Tabs().Pane(PaneSlot::Friends))
       state.friendCount = friends->ItemCount();
-    if (m_tabs->Pane(PaneSlot::Visitors)) state.waitingVisitors = m_visitors.WaitingCount();
+    if (m_panes->Tabs().Pane(PaneSlot::Visitors)) state.waitingVisitors = Visitors().WaitingCount();
     return state;
   };
   RegisterMainPanelClicks();
-  RegisterTabClicks();
-  RegisterGroupAndSyncClicks(
+  m_panes->RegisterClicks(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
-  for (auto& [id, action] : MenuClickActions())
+  m_groups.RegisterClicks(
+      [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
+  for (auto& [id, action] : m_menus.MenuClickActions())
     RegisterClick(id, std::move(action));
   m_logins.Attach(GetSafeHwnd());
   // The wheel reaches the child under the pointer; the window sees it first.
@@ -270,9 +234,7 @@ CKivDlg::CKivDlg()
 
 CKivDlg::~CKivDlg() {
   // The timers and the connection state go before the window they act on.
-  m_pending.SetOnNewNotice({});
-  m_timers.reset();
-  m_connection.reset();
+  m_connectionSide.Close();
   m_windowMessages.StopAndWait();
   qApp->removeEventFilter(this);
   m_logins.Detach(GetSafeHwnd());
@@ -304,15 +266,15 @@ bool CKivDlg::OnInitDialog() {
   FindMailClientPath();
   g_bLargeAvatars = ProfileIni::GetInt(setupPath, QStringLiteral("showavatar"),
                                        QStringLiteral("showbig"), 0) != 0;
-  MakeTimersAndConnection(m_desktop->Tray().Icon(), {});
-  m_timers->ArmUpdaterCheck();
+  m_connectionSide.Make(m_desktop->Tray().Icon(), {});
+  m_connectionSide.Timers()->ArmUpdaterCheck();
   m_hIcon = QApplication::windowIcon();
   setWindowIcon(m_hIcon);
   setWindowTitle(g_strTitleName);
   PlaceWindow();
   UpgradeDatabases(MainDatabasePath(), UserFolders::UserDbPath());
 
-  LoadFileIdCounter();
+  m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
   ContactModelCalls::Current().ClearAvatarsRefreshed();  // the avatar refresh runs once per sign-in
   ContactModelCalls::Current().LoadOrgConfig();
   // Every request of the sign-in goes out before the window builds itself, in their order, so
@@ -320,43 +282,43 @@ bool CKivDlg::OnInitDialog() {
   // meanwhile. The list of visitor sessions among them carries the recent visitors: they are
   // loaded first.
   SendContactSignInRequests();
-  LoadRecentVisitors();
+  m_groups.LoadRecentVisitors();
   SendSignInRequests();
   LoadSharedPictures();
   CreateContactPanels();
   BuildMainPanel();
   LoadSkin();
   Element(MainElement::kUnplaced).SetImageFrame(3);
-  ReloadNoHintLists();
+  m_groups.ReloadNoHintLists();
   GetShowDepartment();
   OwnRecord().m_nState = UserSetup::Instance().loginState;
   m_desktop->OwnPresence().LoadOwnContact(false);
   ContactPaneCalls::Current().RefreshVisitorList();
   ContactPaneCalls::Current().RefreshStaffList();
   ContactPaneCalls::Current().BuildRecentList();
-  LoadPublicGroupAdmins();
+  m_groups.LoadPublicGroupAdmins();
   LayoutPanels();
   // The tray icon with its tip, and the requests of other processes for this account.
   m_desktop->Start(SessionPaths::Account());
   m_desktop->OwnPresence().UpdateOwnAvatar();
   IncomingEventCalls::Current().LoadMessageBox();
 
-  StartTimersAndConnection(m_desktop->Tray().Icon(), {}, ReadNewFeatureSwitch());
-  UseSameDomainServer();
+  m_connectionSide.Start(m_desktop->Tray().Icon(), {}, MainWindowOpening::ReadNewFeatureSwitch());
+  MainWindowOpening::UseSameDomainServer();
   ContactModelCalls::Current().StartAvatarPreload();
   m_bInitialised = true;
 
   for (int id : {MainElement::kHelpChat, MainElement::kPublicGroups, MainElement::kContactGroups,
                  MainElement::kCreateGroup, MainElement::kGroupAdministration})
     Element(id).SetVisible(false);
-  ReadDefaultFont();
+  MainWindowOpening::ReadDefaultFont();
   ContactPaneCalls::Current().FocusRecentTree();
   TipsCalls::Current().CreateNewMailTip();
   COrgLogo::SyncOrgLogo(SessionPaths::Account());
   raise();
   activateWindow();
   if (!m_windowMessages.m_bRunning) m_windowMessages.Start();
-  RestoreSelectedTab();
+  m_panes->RestoreSelectedTab([this](int id) { OnControlClick(id); });
   return false;
 }
 
@@ -380,74 +342,6 @@ void CKivDlg::PlaceWindow() {
   setGeometry(place);
   if (saved.firstOpen)
     ProfileIni::WriteString(setupPath, section, QStringLiteral("IsFirstOpen"), QStringLiteral("0"));
-}
-
-void CKivDlg::LoadFileIdCounter() {
-  m_nSavedFileId = FileIdCounter::ApplySavedStart(FileIdCounter::ReadStartId(UserSetupPath()));
-}
-
-bool CKivDlg::ReadNewFeatureSwitch() {
-  const QString path = AppPaths::ProgramPath(QStringLiteral("systemswitch.ini"));
-  const QString section = QStringLiteral("systemswitch");
-  if (ProfileIni::GetInt(path, section, QStringLiteral("ShowNewFeature"), 0) != 1) return false;
-  TipsCalls::Current().PrepareNewFeatureShow();
-  ProfileIni::WriteString(path, section, QStringLiteral("ShowNewFeature"), QStringLiteral("0"));
-  return true;
-}
-
-// The same-domain step: the connection's server table gives the direct-transfer address.
-void CKivDlg::UseSameDomainServer() {
-  const std::shared_ptr<CCommunicate> connection = CCommunicate::Main();
-  ApplySameDomainServer(AppPaths::DataFileWithDefault(QStringLiteral("conf/server.ini")),
-                        SessionPaths::Account(),
-                        connection ? connection->Servers() : ServerTable{});
-}
-
-void CKivDlg::ReadDefaultFont() {
-  g_strDefaultFontFace = QApplication::font().family();
-  LogInfo(u"%s 0 \r\n", g_strDefaultFontFace);
-  const QString chosen =
-      ProfileIni::GetString(AppPaths::ProgramPath(QStringLiteral("renew.ini")),
-                            QStringLiteral("FontSet"), QStringLiteral("default"), QString(), 1024);
-  if (chosen.isEmpty()) return;
-  g_strDefaultFontFace = chosen;
-  LogInfo(u"%s 1 \r\n", g_strDefaultFontFace);
-}
-
-void CKivDlg::RestoreSelectedTab() {
-  const int value =
-      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("mainseltab"), QStringLiteral("value"), 8);
-  // A tab with a sub-view is clicked twice: the first click selects the tab, the second (with
-  // no current tab) shows the chosen sub-view.
-  const auto clickTabWithView = [this](int element, void (MainWindowTabs::*setView)(int),
-                                       int view) {
-    OnControlClick(element);
-    m_tabs->ForgetCurrentTab();
-    (m_tabs.get()->*setView)(view);
-    OnControlClick(element);
-  };
-  switch (value) {
-    case 0:
-    case 1:
-      clickTabWithView(MainElement::kContactsTab, &MainWindowTabs::SetOrganisationView, value);
-      break;
-    case 2:
-      clickTabWithView(MainElement::kGroupsTab, &MainWindowTabs::SetGroupView, 1);
-      break;
-    case 3:
-      OnControlClick(MainElement::kGroupsTab);
-      OnControlClick(MainElement::kPublicGroups);
-      break;
-    default: {
-      static const std::map<int, int> kElementOfTab = {
-          {4, MainElement::kRecentTab},   {5, MainElement::kFeedHome},
-          {6, MainElement::kFeedRelated}, {7, MainElement::kAppCenterTab},
-          {8, MainElement::kVisitorsTab}, {9, MainElement::kServiceTab},
-          {10, MainElement::kStaffPane}};
-      if (const auto it = kElementOfTab.find(value); it != kElementOfTab.end())
-        OnControlClick(it->second);
-    }
-  }
 }
 
 // ----- Skin, painting and size -----
@@ -506,12 +400,12 @@ void CKivDlg::moveEvent(QMoveEvent* event) {
   CTenSileDialog::moveEvent(event);
   // The window system also reports the place a window is shown at; only real moves count.
   if (event->pos() != event->oldPos()) OnMove(pos());
-  if (m_timers) m_timers->WakeDock();
+  if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->WakeDock();
 }
 
 void CKivDlg::enterEvent(QEnterEvent* event) {
   CTenSileDialog::enterEvent(event);
-  if (m_timers) m_timers->WakeDock();
+  if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->WakeDock();
 }
 
 void CKivDlg::ShowMainWindow() {
@@ -553,7 +447,8 @@ LRESULT CKivDlg::OnReloadSkin(WPARAM, LPARAM) {
 LRESULT CKivDlg::OnServerNotification(WPARAM wParam, LPARAM lParam) {
   // The organisation configuration, the first one of the account included, is the window's.
   if (wParam == kNoticeOrgConfig || wParam == kNoticeOrgConfigFirst) {
-    if (auto record = kMsgOrgConfigNotice.Take(lParam)) Commands().OnOrgConfigChanged(*record);
+    if (auto record = kMsgOrgConfigNotice.Take(lParam))
+      m_menus.Commands().OnOrgConfigChanged(*record);
     return 0;
   }
   if (wParam == kNoticeCustomGroups) {
@@ -612,7 +507,7 @@ LRESULT CKivDlg::OnVisitorTyping(WPARAM, LPARAM lParam) {
 // ----- Main panel and synchronisation results -----
 
 LRESULT CKivDlg::OnContactsDeleted(WPARAM wParam, LPARAM) {
-  ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
+  m_groups.ApplyExistingContacts(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
@@ -654,50 +549,13 @@ LRESULT CKivDlg::OnFeedAnswer(WPARAM, LPARAM lParam) {
 
 // ===== Timers, connection state and automatic re-login =====
 
-void CKivDlg::StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
-                                       bool withFeatureShow) {
-  if (m_bTimersStarted) return;
-  m_bTimersStarted = true;
-  MakeTimersAndConnection(tray, parts);
-  m_timers->StartAtInitialisation(withFeatureShow);
-}
-
-void CKivDlg::MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts) {
-  if (m_timers) return;
-  m_stateCalls = std::make_unique<MainWindowStateHost>(*this);
-  if (!parts.timers) m_ownTimerHost = std::make_unique<WndTimerHost>(*this);
-  if (!parts.clock) m_ownClock = std::make_unique<SystemMainWindowClock>();
-  if (!parts.idle) m_ownIdle = std::make_unique<XcbIdleTimeSource>();
-  if (!parts.desktop) m_ownDesktop = std::make_unique<QtDesktopProbe>();
-  if (!parts.restarter) m_ownRestarter = std::make_unique<RecvThreadRestarter>(GetSafeHwnd());
-  TimerHost& host = parts.timers ? *parts.timers : *m_ownTimerHost;
-  MainWindowClock& clock = parts.clock ? *parts.clock : *m_ownClock;
-  IdleTimeSource& idle = parts.idle ? *parts.idle : *m_ownIdle;
-  DesktopProbe& desktop = parts.desktop ? *parts.desktop : *m_ownDesktop;
-  m_probe = &desktop;
-  LoginRestarter& restarter = parts.restarter ? *parts.restarter : *m_ownRestarter;
-  m_connection = std::make_unique<COwnConnection>(*m_stateCalls, host, tray, restarter);
-  m_timers = std::make_unique<CMainWindowTimers>(*m_stateCalls, host, clock, idle, desktop, tray,
-                                                 *m_connection);
-  m_pending.SetOnNewNotice([this](bool first) {
-    if (first) m_timers->WakeMessageBoxTip();
-    if (MainWindowPane* pane = m_tabs->VisiblePane()) pane->WakeFlashing();
-  });
-  m_inputFilter = std::make_unique<InputActivityFilter>([this] { m_timers->NoteProgramInput(); });
-  m_desktop->HotKeys().SetCaptureLater([this] {
-    activateWindow();
-    setFocus();
-    m_timers->StartScreenCaptureSoon();
-  });
-}
-
 void CKivDlg::SetStatusText(const QString& text) {
   m_strStatusText = text;
   update();
 }
 
 void CKivDlg::OnTimer(UINT_PTR id) {
-  if (m_timers && !m_timers->OnTimer(id)) return;
+  if (CMainWindowTimers* timers = m_connectionSide.Timers(); timers && !timers->OnTimer(id)) return;
   CTenSileDialog::OnTimer(id);
 }
 
@@ -706,43 +564,37 @@ void CKivDlg::MessageBoxChanged() {
   m_bMessageBoxShowPosted = true;
   QTimer::singleShot(0, this, [this] {
     m_bMessageBoxShowPosted = false;
-    if (m_timers) m_timers->ShowMessageBoxEntries();
+    if (CMainWindowTimers* timers = m_connectionSide.Timers()) timers->ShowMessageBoxEntries();
     // The button has just shown whether messages wait.
-    m_demo->RecordWaitingMessages();
+    m_panes->Demo().RecordWaitingMessages();
   });
 }
 
 LRESULT CKivDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgSignInFailed.Take(lParam);
-  if (m_connection) m_connection->OnLoginFailed(wParam, text ? *text : QString());
+  if (COwnConnection* connection = Connection())
+    connection->OnLoginFailed(wParam, text ? *text : QString());
   return 0;
 }
 
 LRESULT CKivDlg::OnLoginSucceeded(WPARAM, LPARAM) {
-  if (m_connection) m_connection->OnLoginSucceeded();
+  if (COwnConnection* connection = Connection()) connection->OnLoginSucceeded();
   return 0;
 }
 
 LRESULT CKivDlg::OnForcedOffline(WPARAM, LPARAM lParam) {
   const std::unique_ptr<QString> text = kMsgForcedOffline.Take(lParam);
-  if (m_connection) m_connection->OnForcedOffline(text ? *text : QString());
+  if (COwnConnection* connection = Connection())
+    connection->OnForcedOffline(text ? *text : QString());
   return 0;
 }
 
 LRESULT CKivDlg::OnConnectionLost(WPARAM, LPARAM) {
-  if (m_connection) m_connection->OnConnectionLost();
+  if (COwnConnection* connection = Connection()) connection->OnConnectionLost();
   return 0;
 }
 
 // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
-
-DesktopProbe& CKivDlg::Probe() {
-  if (!m_probe) {
-    m_ownDesktop = std::make_unique<QtDesktopProbe>();
-    m_probe = m_ownDesktop.get();
-  }
-  return *m_probe;
-}
 
 void CKivDlg::UseDesktopBackends(CMainWindowDesktop::Backends backends) {
   m_desktop =
@@ -938,7 +790,7 @@ void CKivDlg::LayoutPanels() {
   input.feedTab = Element(MainElement::kFeedTab).m_bVisible;
   input.productType = CurrentOrgConfig().productType;
   input.webMailTextLength = static_cast<int>(Element(MainElement::kWebLink).GetText().size());
-  input.groupAdmin = IsGroupAdministrator();
+  input.groupAdmin = m_groups.IsGroupAdministrator();
   input.logoWidth = Element(MainElement::kLogo).m_nFrameWidth;
   m_layout = LayoutMainWindow(input);
   ApplyElementPlaces(m_layout.elements);
@@ -946,7 +798,7 @@ void CKivDlg::LayoutPanels() {
   if (m_searchBox.Box()) m_searchBox.Box()->setGeometry(m_layout.searchBox);
   LayoutTabRow(false);
   LayoutTopButtons(false);
-  PlaceContentAreas();
+  m_panes->PlaceContentAreas(m_layout);
 }
 
 void CKivDlg::LayoutTabRow(bool repaint) {
@@ -961,8 +813,8 @@ void CKivDlg::LayoutTabRow(bool repaint) {
 
 void CKivDlg::ShowFeedTab(bool shown) {
   Element(MainElement::kFeedTab).SetVisible(shown);
-  if (!shown && m_tabs->CurrentTab() == MainWindowTabs::kFeedTab) {
-    m_tabs->ForgetCurrentTab();
+  if (!shown && m_panes->Tabs().CurrentTab() == MainWindowTabs::kFeedTab) {
+    m_panes->Tabs().ForgetCurrentTab();
     update();
   }
   LayoutTabRow(true);
@@ -1055,132 +907,16 @@ void CKivDlg::ApplyOrganisationName() {
 
 // ----- Group commands, contact deletion and synchronisation results, visitors -----
 
-void CKivDlg::RequestSync() {
-  SyncResults::RequestSync(OwnRecord().m_nState);
-}
-
-void CKivDlg::ReloadNoHintLists() {
-  SyncResults::ReloadNoHintLists();
-}
-
-void CKivDlg::ApplyExistingContacts(std::uint32_t timeStamp) {
-  const SyncResults::DeletionOutcome outcome = SyncResults::MarkDeletedContacts(
-      MainDatabasePath(), UserSetupPath(), timeStamp, ContactIdSet::Current(), OwnRecord().m_nId);
-  if (outcome.ownAccountDeleted) {
-    AccountDeletedFlag = true;
-    PostToWindow(GetMainWindowHandle(), kMsgForcedOffline, 0,
-                 std::make_unique<QString>(QString::fromUtf16(SyncResults::kAccountDeletedText)));
-    PostToWindow(GetMainWindowHandle(), WM_COMMAND, kCmdGoOffline, 0);
-  }
-  // Nothing removed: the list is done with, and the contact lists need no rebuild.
-  if (outcome.deleted.empty()) ContactIdSet::Replace({});
-  for (std::int32_t id : outcome.deleted)
-    ContactModelCalls::Current().SetContactOffline(id);
-  // The contact model rebuilds the lists as after a full contact list.
-  SendMessage(kMsgContactListDone, 1, 0);
-}
-
 // ===== Tabs and content areas =====
-
-void CKivDlg::RepaintCurrentPane() {
-  switch (m_tabs->CurrentTab()) {
-    case MainWindowTabs::kContactsTab:
-    case MainWindowTabs::kGroupsTab:
-    case MainWindowTabs::kRecentTab:
-    case MainWindowTabs::kVisitorsTab:
-    case MainWindowTabs::kServiceTab:
-      break;
-    default:
-      return;
-  }
-  MainWindowPane* pane = m_tabs->VisiblePane();
-  if (!pane) return;
-  QWidget* list = pane->ListWindow();
-  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(list)) list = scrolled->viewport();
-  list->update();
-}
 
 void CKivDlg::CreateContactPanels() {
   Element(MainElement::kRecentTab).SetCheck(true);
   Element(MainElement::kPaneCaption).SetText(QString());
-  auto appCenter = std::make_unique<CAppCenterDlg>(this);
-  appCenter->Create();
-  appCenter->hide();
-  m_tabs->SetPane(PaneSlot::AppCenter, std::move(appCenter));
+  m_panes->CreateAppCentre();
   m_logins.CreateLastLoginNotice();
-  const int orgDisplayMode =
-      ProfileIni::GetInt(UserSetupPath(), QStringLiteral("showtype"), QStringLiteral("type"), 1);
-  struct PaneOfList {
-    PaneSlot slot;
-    int listType;
-    bool shown;
-  };
-  static constexpr PaneOfList kPanes[] = {
-      {PaneSlot::Organisation, PaneList::kOrganisation, false},
-      {PaneSlot::Friends, PaneList::kFriends, false},
-      {PaneSlot::Recent, PaneList::kRecent, true},
-      {PaneSlot::ContactGroups, PaneList::kContactGroups, false},
-      {PaneSlot::PublicGroups, PaneList::kPublicGroups, false},
-      {PaneSlot::Visitors, PaneList::kVisitors, true},
-      {PaneSlot::Staff, PaneList::kAllColleagues, true},
-  };
-  for (const PaneOfList& entry : kPanes) {
-    ContactPaneSetup setup;
-    setup.listType = entry.listType;
-    if (entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kFriends)
-      setup.orgDisplayMode = orgDisplayMode;
-    setup.largeAvatars = entry.listType != PaneList::kRecent && g_bLargeAvatars;
-    // The two lists of the whole organisation are built when they are first looked at.
-    setup.fillWhenShown =
-        entry.listType == PaneList::kOrganisation || entry.listType == PaneList::kAllColleagues;
-    std::unique_ptr<MainWindowPane> pane = ContactPaneCalls::Current().CreatePane(setup, this);
-    if (!pane) continue;
-    pane->Widget()->setVisible(entry.shown);
-    if (entry.shown) {
-      pane->SetPaneTimer(true);
-      pane->TakeFocus();
-    }
-    m_tabs->SetPane(entry.slot, std::move(pane));
-  }
-  for (const auto& [view, slot] : {std::pair{0, PaneSlot::FeedHome}, {1, PaneSlot::FeedRelated}}) {
-    std::unique_ptr<MainWindowPane> feedView = FeedCalls::Current().CreateFeedView(view, this);
-    if (!feedView) continue;
-    feedView->Widget()->hide();
-    m_tabs->SetPane(slot, std::move(feedView));
-  }
+  m_panes->CreatePanes();
   m_searchBox.Create(
       [this](int id, std::function<void()> action) { RegisterClick(id, std::move(action)); });
-}
-
-void CKivDlg::RegisterTabClicks() {
-  static constexpr std::pair<int, int> kTabOfElement[] = {{4, 1},  {5, 2},  {6, 3},  {7, 4},
-                                                          {47, 5}, {48, 6}, {49, 7}, {40, 8}};
-  for (const auto& [element, tab] : kTabOfElement)
-    RegisterClick(element, [this, tab = tab] { m_tabs->SelectTab(tab); });
-  RegisterClick(MainElement::kOrganisation, [this] { m_tabs->SelectOrganisation(); });
-  RegisterClick(MainElement::kFriends, [this] { m_tabs->SelectFriends(); });
-  RegisterClick(MainElement::kPublicGroups, [this] { m_tabs->SelectPublicGroups(); });
-  RegisterClick(MainElement::kContactGroups, [this] { m_tabs->SelectContactGroups(); });
-  RegisterClick(MainElement::kFeedHome, [this] { m_tabs->SelectFeedHome(); });
-  RegisterClick(MainElement::kFeedRelated, [this] { m_tabs->SelectFeedRelated(); });
-}
-
-void CKivDlg::PlaceContentAreas() {
-  for (int slot = 0; slot < kPaneSlotCount; ++slot) {
-    MainWindowPane* pane = m_tabs->Pane(static_cast<PaneSlot>(slot));
-    if (!pane) continue;
-    switch (static_cast<PaneSlot>(slot)) {
-      case PaneSlot::Staff:
-        pane->Widget()->setGeometry(m_layout.staffPane);
-        break;
-      case PaneSlot::AppCenter:
-        pane->Widget()->setGeometry(m_layout.appCenter);
-        break;
-      default:
-        pane->Widget()->setGeometry(m_layout.contactPane);
-        break;
-    }
-  }
 }
 
 LRESULT CKivDlg::OnFeedPageRequest(WPARAM, LPARAM lParam) {
@@ -1195,7 +931,7 @@ bool CKivDlg::PreTranslateMessage(const InputMessage& msg) {
   switch (msg.message) {
     case WM_RBUTTONDOWN:
       if (ScreenRectOf(25).contains(msg.pt)) {
-        ShowAvatarMenu(QCursor::pos());
+        m_menus.ShowAvatarMenu(QCursor::pos());
         return true;
       }
       break;
@@ -1277,17 +1013,12 @@ QRect CKivDlg::ScreenRectOf(int element) {
   return QRect(mapToGlobal(rect.topLeft()), rect.size());
 }
 
-void CKivDlg::ShowAvatarMenu(const QPoint& screenPt) {
-  BCMenu menu;
-  FillSkinMenu(menu, AvatarMenuEntries());
-  TrackSkinPopupMenu(screenPt.x(), screenPt.y(), this, &menu);
-}
-
 void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
   WeatherTipCalls& tip = WeatherTipCalls::Current();
-  if (m_timers && !m_timers->WeatherHover() && tip.IconShown()) {
+  CMainWindowTimers* timers = m_connectionSide.Timers();
+  if (timers && !timers->WeatherHover() && tip.IconShown()) {
     tip.Hide();
-    m_timers->OnPointerRestsOnWeather();
+    timers->OnPointerRestsOnWeather();
   }
   tip.PlaceNear(screenPt);
 }
@@ -1295,173 +1026,15 @@ void CKivDlg::OnWeatherAreaMove(const QPoint& screenPt) {
 bool CKivDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
-    return RouteWheel(static_cast<QWheelEvent*>(event));
+    return m_panes->RouteWheel(static_cast<QWheelEvent*>(event), m_connectionSide.Probe());
   }
   return CTenSileDialog::eventFilter(watched, event);
 }
 
-bool CKivDlg::RouteWheel(QWheelEvent* event) {
-  if (m_bForwardingWheel) return false;
-  MainWindowPane* organisation = m_tabs->Pane(PaneSlot::Organisation);
-  if (!organisation) return false;
-  const QWidget* area = organisation->Widget();
-  const int tab = m_tabs->CurrentTab();
-  const QPoint global = event->globalPosition().toPoint();
-  if (!WheelArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), tab).contains(global))
-    return false;
-  // The wheel belongs to the window with the keyboard focus: a window that is not in front
-  // has none, so no list of it scrolls.
-  if (Probe().ForegroundWindow() != GetSafeHwnd()) return true;
-  QWidget* target = nullptr;
-  const WheelTarget where = WheelTargetOfTab(tab, m_tabs->OrganisationView(), m_tabs->GroupView());
-  switch (where.kind) {
-    case WheelTarget::Kind::PaneList:
-      if (MainWindowPane* pane = m_tabs->Pane(where.pane)) target = pane->ListWindow();
-      break;
-    case WheelTarget::Kind::WindowUnderCursor:
-      target = QApplication::widgetAt(global);
-      if (target == this) target = nullptr;
-      break;
-    case WheelTarget::Kind::None:
-      break;
-  }
-  if (!target) return false;
-  QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                        event->pixelDelta(), event->angleDelta(), event->buttons(),
-                        event->modifiers(), event->phase(), event->inverted(), event->source());
-  m_bForwardingWheel = true;
-  QApplication::sendEvent(target, &forwarded);
-  m_bForwardingWheel = false;
-  return true;
-}
-
-void CKivDlg::RegisterGroupAndSyncClicks(
-    const std::function<void(int, std::function<void()>)>& add) {
-  add(13, [this] { RequestSync(); });
-  add(32, [this] { OnCreateButton(); });
-}
-
-void CKivDlg::OnCreateButton() {
-  CExControl& button = Element(MainElement::kCreateGroup);
-  const QRect onScreen(mapToGlobal(button.ClientRect().topLeft()), button.ClientRect().size());
-  switch (GroupCommands::ActionOfCreateClick(onScreen, QCursor::pos(), m_tabs->GroupView())) {
-    case GroupCommands::CreateAction::Menu: {
-      BCMenu menu;
-      for (const GroupCommands::MenuItem& item : GroupCommands::kCreateMenu)
-        menu.AppendODMenu(QString::fromUtf16(item.text), 0, item.command);
-      TrackSkinPopupMenu(onScreen.left(), onScreen.bottom() + 1 + 2, this, &menu);
-      break;
-    }
-    case GroupCommands::CreateAction::ContactGroup:
-      GroupWindowCalls::Current().AskContactGroupName();
-      break;
-    case GroupCommands::CreateAction::PublicGroup:
-      CreatePublicGroup();
-      break;
-  }
-}
-
-void CKivDlg::CreatePublicGroup() {
-  const std::int32_t state = ConnectionState.load();
-  const bool signedIn = state == 2 || state == 3;
-  if (!m_groupCommands.CreatePublicGroup(this, OwnRecord().m_nId, signedIn, g_bMayCreateGroups))
-    return;
-  if (m_tabs->GroupView() == 1) m_tabs->SelectPublicGroups();
-}
-
-void CKivDlg::LoadPublicGroupAdmins() {
-  const bool administrator = m_groupCommands.LoadAdministrators(OwnRecord().m_nId);
-  m_tabs->SetGroupAdmin(administrator);
-  const GroupCommands::ButtonPlaces places =
-      GroupCommands::PlaceButtons(width(), administrator, m_tabs->CurrentTab());
-  Element(MainElement::kCreateGroup).MoveTo(places.create);
-  if (administrator) Element(MainElement::kGroupAdministration).MoveTo(places.admin);
-  Element(MainElement::kGroupAdministration).SetVisible(places.adminShown);
-  update();
-}
-
-void CKivDlg::OpenPublicGroupBySid(std::uint32_t sid) {
-  m_groupCommands.OpenPublicGroupBySid(sid, OwnRecord().m_nId, m_chatWindows);
-}
-
-bool CKivDlg::DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second) {
-  return GroupWindowCalls::Current().DismissPublicGroup(first, second);
-}
-
-void CKivDlg::SetGroupMessageBox(GroupCommands::ShowText showText) {
-  m_groupMessageBox = std::move(showText);
-}
-
-void CKivDlg::ShowGroupMessage(const QString& text) {
-  if (m_groupMessageBox) {
-    m_groupMessageBox(text);
-    return;
-  }
-  ShowMsgBox(this, text, 0, QStringLiteral("提示"));
-}
-
-void CKivDlg::LoadRecentVisitors() {
-  m_visitors.LoadRecentVisitors(MainDatabasePath(), UserFolders::UserFolder());
-}
-
-void CKivDlg::UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId,
-                                       std::uint32_t time) {
-  VisitorOperations::UpdateMessageTime(senderId, receiverId, time);
-}
-
 // ===== Skin change, the menus of the main panel and the commands =====
 
-void CKivDlg::ShowMainMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, MainMenuEntries(g_strTitleName));
-  TrackMenu(menu, MainElement::kMainMenu,
-            mapToGlobal(Element(MainElement::kMainMenu).ClientRect().topLeft()).y() - 188);
-}
-
-void CKivDlg::ShowStatusMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, StatusMenuEntries());
-  TrackMenu(menu, MainElement::kStatusMenu,
-            mapToGlobal(Element(MainElement::kStatusMenu).ClientRect().bottomLeft()).y() + 1);
-}
-
-void CKivDlg::ShowViewMenu() {
-  BCMenu menu;
-  FillSkinMenu(menu, ViewMenuEntries(g_bLargeAvatars));
-  CExControl& arrow = Element(MainElement::kViewMenu);
-  arrow.SetCheck(true);
-  update();
-  TrackMenu(menu, MainElement::kViewMenu, mapToGlobal(arrow.ClientRect().bottomLeft()).y() + 1);
-  arrow.SetCheck(false);
-  update();
-}
-
-void CKivDlg::TrackMenu(BCMenu& menu, int element, int y) {
-  TrackSkinPopupMenu(mapToGlobal(Element(element).ClientRect().topLeft()).x(), y, this, &menu);
-}
-
-std::vector<std::pair<int, std::function<void()>>> CKivDlg::MenuClickActions() {
-  return {{17, [this] { ShowMainMenu(); }}, {18, [this] { ShowStatusMenu(); }}, {51, [this] {
-                                                                                   ShowViewMenu();
-                                                                                 }}};
-}
-
-CMainCommands& CKivDlg::Commands() {
-  if (!m_commands) {
-    m_commandCalls = std::make_unique<MainWindowCommandHost>(*this);
-    m_commands = std::make_unique<CMainCommands>(*m_commandCalls, UserSetup::Instance());
-  }
-  return *m_commands;
-}
-
-void CKivDlg::RestartProgram(const QString& argument) {
-  // One argument, no shell: the login window reads it as it came.
-  if (!m_launcher(QCoreApplication::applicationFilePath(), {argument}))
-    LogError(__FILE__, __LINE__, u"the program could not be started again\r\n");
-}
-
 LRESULT CKivDlg::OnCommand(WPARAM wParam, LPARAM) {
-  return Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
+  return m_menus.Commands().Run(static_cast<UINT>(wParam & 0xFFFF)) ? 1 : 0;
 }
 
 LRESULT CKivDlg::OnSkinChanged(WPARAM, LPARAM lParam) {

@@ -31,15 +31,18 @@
 #include "ChatWindows.h"
 #include "ContactInfo.h"
 #include "ExControl.h"
-#include "GroupCommands.h"
 #include "MainContactDrag.h"
 #include "MainHeaderPainter.h"
 #include "MainPanelElements.h"
 #include "MainSearchBox.h"
+#include "MainWindowConnection.h"
 #include "MainWindowDesktop.h"
+#include "MainWindowGroups.h"
 #include "MainWindowLayout.h"
 #include "MainWindowLogins.h"
+#include "MainWindowMenus.h"
 #include "MainWindowOpeners.h"
+#include "MainWindowPanes.h"
 #include "MainWindowParts.h"
 #include "MainWindowTabs.h"
 #include "PaneCounters.h"
@@ -47,23 +50,9 @@
 #include "TenSileDialog.h"
 #include "UpdaterHandOver.h"
 #include "UpwardCallsRelay.h"
-#include "VisitorOperations.h"
 #include "WndMessageThread.h"
 
-class CDemoRecording;
-class COwnConnection;
-class CMainWindowTimers;
-class CTrayIcon;
 class DesktopProbe;
-class IdleTimeSource;
-class InputActivityFilter;
-class BCMenu;
-class CMainCommands;
-class LoginRestarter;
-class MainWindowCommandHost;
-class MainWindowClock;
-class MainWindowStateHost;
-class TimerHost;
 class QWheelEvent;
 
 class CKivDlg : public CTenSileDialog, public MainWindowParts {
@@ -111,14 +100,8 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   void enterEvent(QEnterEvent* event) override;
 
  private:
-  // Steps of the initialisation.
+  // The window at its kept place and size (the first opening: the default size).
   void PlaceWindow();
-  void LoadFileIdCounter();
-  // True when the show of new features is to run (it is then marked as shown).
-  bool ReadNewFeatureSwitch();
-  void UseSameDomainServer();
-  void ReadDefaultFont();
-  void RestoreSelectedTab();
   LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnReloadSkin(WPARAM wParam, LPARAM lParam);
   // Server notices (the organisation configuration's, the contact groups', the search box's,
@@ -149,29 +132,10 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
 
   // ===== Timers, connection state and automatic re-login =====
  public:
-  // What the timers and the connection state use of the outside world; each one left null is
-  // the program's own (the window's timers, the machine's clock, the desktop, the receive
-  // thread of the sign-in). Tests put their fakes here.
-  struct TimerParts {
-    TimerHost* timers = nullptr;
-    MainWindowClock* clock = nullptr;
-    IdleTimeSource* idle = nullptr;
-    DesktopProbe* desktop = nullptr;
-    LoginRestarter* restarter = nullptr;
-  };
-  // Makes the connection state and the timers on the tray icon (which must outlive the
-  // window) and arms the timers that run from the end of the initialisation on (the
-  // new-feature show's only when it is to run). Once: the initialisation calls it, unless a
-  // test did before with parts of its own.
-  void StartTimersAndConnection(CTrayIcon& tray, const TimerParts& parts,
-                                bool withFeatureShow = false);
-  // Makes the connection state and the timers without arming any (once).
-  void MakeTimersAndConnection(CTrayIcon& tray, const TimerParts& parts);
-  // Null before StartTimersAndConnection.
-  COwnConnection* Connection() override { return m_connection.get(); }
-  // Where the pointer is and which window is in front or under it (the timers' probe).
-  DesktopProbe& Probe();
-  CMainWindowTimers* Timers() { return m_timers.get(); }
+  // The connection state and the timers, and what they use of the outside world.
+  CMainWindowConnection& ConnectionSide() { return m_connectionSide; }
+  // Null before the connection state is made.
+  COwnConnection* Connection() override { return m_connectionSide.Connection(); }
   // The status text beside the own name: "[在线]", "[离开]" or "[离线]".
   const QString& StatusText() const { return m_strStatusText; }
   void SetStatusText(const QString& text) override;
@@ -186,18 +150,10 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   LRESULT OnConnectionLost(WPARAM wParam, LPARAM lParam);
 
   QString m_strStatusText;
-  std::unique_ptr<MainWindowStateHost> m_stateCalls;
-  // The program's own parts, made for those a caller did not give.
-  std::unique_ptr<TimerHost> m_ownTimerHost;
-  std::unique_ptr<MainWindowClock> m_ownClock;
-  std::unique_ptr<IdleTimeSource> m_ownIdle;
-  std::unique_ptr<DesktopProbe> m_ownDesktop;
-  DesktopProbe* m_probe = nullptr;  // the given probe or m_ownDesktop
-  std::unique_ptr<LoginRestarter> m_ownRestarter;
-  std::unique_ptr<InputActivityFilter> m_inputFilter;
-  std::unique_ptr<COwnConnection> m_connection;
-  std::unique_ptr<CMainWindowTimers> m_timers;
-  bool m_bTimersStarted = false;
+  CMainWindowConnection m_connectionSide{*this, [this] {
+                                           if (MainWindowPane* pane = m_panes->Tabs().VisiblePane())
+                                             pane->WakeFlashing();
+                                         }};
 
   // ===== Quitting, hot keys, tray and activation; own record, avatar and presence =====
  public:
@@ -316,33 +272,19 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
                                [this] { return OwnRecord().m_nId; }, m_chatWindows};
   // ===== Tabs and content areas =====
  public:
-  // The tab row's selection and the content areas below it.
-  MainWindowTabs& Tabs() { return *m_tabs; }
-  // The demo the contact panes start when they show the organisation after sign-in.
-  CDemoRecording& Demo() { return *m_demo; }
+  // The content areas, the tab row's selection and the demo the panes start.
+  CMainWindowPanes& Panes() { return *m_panes; }
   // Creates the companion windows and the content areas once, during the initialisation: the
-  // application centre, the last-login notice and the contact pane of every list type (the
-  // recent-conversation, visitor and customer-service panes shown with their timers running).
+  // application centre, the last-login notice, the contact panes and the search box.
   void CreateContactPanels();
-  // The ids selected in the pane of the current tab.
-  std::vector<std::uint32_t> GetSelectedIdsOfVisiblePane() const {
-    return m_tabs->SelectedIdsOfVisiblePane();
-  }
-  // The list of the pane of the current tab is drawn again (avatars or marks changed); the
-  // panes of the other tabs are left alone.
-  void RepaintCurrentPane();
   // The message box gained or lost an entry or item: once the change is over (posted, one
   // turn for a burst of changes) its button shows whether anything waits.
   void MessageBoxChanged();
 
  private:
-  void RegisterTabClicks();
-  void PlaceContentAreas();
   LRESULT OnFeedPageRequest(WPARAM wParam, LPARAM lParam);
 
-  std::unique_ptr<MainWindowTabs::Host> m_tabsHost;
-  std::unique_ptr<MainWindowTabs> m_tabs;
-  std::unique_ptr<CDemoRecording> m_demo;
+  std::unique_ptr<CMainWindowPanes> m_panes;
 
   // ===== Search box and input filter =====
  public:
@@ -351,9 +293,6 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   // The box in which the own signature is edited (a child that the incoming events make): the
   // space bar reaches it as it reaches the search box. Null: none.
   void SetSignatureBox(QWidget* box) { m_signatureBox = box; }
-  // The menu of a right click on the own avatar, at the screen point; returns after it closed
-  // (the chosen command arrives as WM_COMMAND).
-  void ShowAvatarMenu(const QPoint& screenPt);
   // Contacts dragged from the panes onto a conversation window.
   CMainContactDrag& ContactDrag() { return m_contactDrag; }
   // The window-system hit code: the weather area takes clicks like the client area.
@@ -372,75 +311,36 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   QRect ScreenRectOf(int element);
   // The pointer moved over the weather area.
   void OnWeatherAreaMove(const QPoint& screenPt);
-  // The wheel over the content area goes to the list of the visible pane; true when it was
-  // taken.
-  bool RouteWheel(QWheelEvent* event);
-  bool m_bForwardingWheel = false;
 
   QPointer<QWidget> m_signatureBox;
-  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return *m_tabs; },
-                                 [this]() -> DesktopProbe& { return Probe(); }, m_chatWindows};
+  CMainContactDrag m_contactDrag{*this, [this]() -> MainWindowTabs& { return m_panes->Tabs(); },
+                                 [this]() -> DesktopProbe& { return m_connectionSide.Probe(); },
+                                 m_chatWindows};
   CMainSearchBox m_searchBox{{*this, [this](int id) -> CExControl& { return Element(id); },
                               [this] { return m_bInitialised; }, m_chatWindows,
-                              [this] { return m_tabs->Pane(PaneSlot::Recent); },
+                              [this] { return m_panes->Tabs().Pane(PaneSlot::Recent); },
                               [this] { RestoreFocus(); }}};
 
   // ===== Group commands, contact deletion and synchronisation results, visitors =====
  public:
-  // Sends the synchronisation requests again (element 13, the view menu's refresh, the
-  // server's request); nothing while the own presence is offline.
-  void RequestSync() override;
-  // The muted conversations read again from the database.
-  void ReloadNoHintLists();
-  // The clicks of the elements these commands own (the create button 32, the hidden refresh
-  // element 13), handed to the click map as (element id, action).
-  void RegisterGroupAndSyncClicks(const std::function<void(int, std::function<void()>)>& add);
-  // A click on the create button: its menu on the arrow, else a new public group or contact
-  // group as the groups tab shows.
-  void OnCreateButton();
+  // The public-group commands, the synchronisation requests and results, the visitors.
+  CMainWindowGroups& Groups() { return m_groups; }
+  // Sends the synchronisation requests again; nothing while the own presence is offline.
+  void RequestSync() override { m_groups.RequestSync(); }
   // Creates a public group (the create button, the create menu's first command).
-  void CreatePublicGroup() override;
-  // Reads the group administrators again and places the create and administration buttons.
-  void LoadPublicGroupAdmins();
-  bool IsGroupAdministrator() const { return m_groupCommands.IsAdministrator(); }
-  // Opens the chat of a public group by its server id (panes, history, feed links).
-  void OpenPublicGroupBySid(std::uint32_t sid);
-  // The public-group pane removes a dismissed group; false without the pane.
-  bool DismissPublicGroupInPane(std::uint32_t first, std::uint32_t second);
+  void CreatePublicGroup() override { m_groups.CreatePublicGroup(); }
   // The visitors' sessions and operations.
-  VisitorOperations& Visitors() override { return m_visitors; }
-  // Loads the visitors of the last 48 hours (at the opening).
-  void LoadRecentVisitors();
-  // A one-to-one message was stored: the visitors among sender and receiver keep its time.
-  void UpdateVisitorMessageTime(std::int32_t senderId, std::int32_t receiverId, std::uint32_t time);
-  // How the group commands tell the user (the message box titled "提示"); tests put their own.
-  void SetGroupMessageBox(GroupCommands::ShowText showText);
+  VisitorOperations& Visitors() override { return m_groups.Visitors(); }
 
  private:
-  // The server's list of existing contacts arrived (its time stamp): the others are removed.
-  void ApplyExistingContacts(std::uint32_t timeStamp);
-
-  GroupCommands m_groupCommands{[this](const QString& text) { ShowGroupMessage(text); }};
-  GroupCommands::ShowText m_groupMessageBox;
-  VisitorOperations m_visitors;
-  void ShowGroupMessage(const QString& text);
+  CMainWindowGroups m_groups{*this, [this]() -> MainWindowTabs& { return m_panes->Tabs(); }};
 
   // ===== Skin change, the menus of the main panel and the commands =====
  public:
-  // The menus of the main panel's buttons: the main menu (element 17), the status menu
-  // (element 18) and the view menu (element 51). Each returns after its menu closed; the
-  // chosen command arrives as WM_COMMAND.
-  void ShowMainMenu();
-  void ShowStatusMenu();
-  void ShowViewMenu();
-  // The click actions of elements 17, 18 and 51, for the main panel's click map.
-  std::vector<std::pair<int, std::function<void()>>> MenuClickActions();
-  // The commands of the menus.
-  CMainCommands& Commands();
+  // The menus of the main panel's buttons and of the own avatar, and their commands.
+  CMainWindowMenus& Menus() { return m_menus; }
   // Starts another copy of the program with the one argument, without a shell.
-  void RestartProgram(const QString& argument) override;
-  // Tests: the launcher of RestartProgram (default: a detached process).
-  void UseProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
+  void RestartProgram(const QString& argument) override { m_menus.RestartProgram(argument); }
   // Set by the settings when they changed the sign-in account's binding (1 or 2): presence
   // changes are refused from then on.
   int m_nAccountChanged = 0;
@@ -450,11 +350,6 @@ class CKivDlg : public CTenSileDialog, public MainWindowParts {
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   // The skin chooser's choice (the skin's folder name).
   LRESULT OnSkinChanged(WPARAM wParam, LPARAM lParam);
-  // The menu at the element's screen left and at y, with element 51 drawn selected while the
-  // view menu is open.
-  void TrackMenu(BCMenu& menu, int element, int y);
 
-  std::unique_ptr<MainWindowCommandHost> m_commandCalls;
-  std::unique_ptr<CMainCommands> m_commands;
-  ProgramLauncher m_launcher = DetachedLauncher();
+  CMainWindowMenus m_menus{*this};
 };

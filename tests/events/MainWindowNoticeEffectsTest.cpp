@@ -173,7 +173,7 @@ TEST_F(MainWindowNoticeEffects, APresenceListRepaintsTheRecentPaneAndMarksThePan
     UINT message;
     std::function<void()> select;
   };
-  MainWindowTabs& tabs = m_window.Tabs();
+  MainWindowTabs& tabs = m_window.Panes().Tabs();
   const Case cases[] = {
       {"presence list", kMsgPresenceListDone, [&] { tabs.SelectTab(MainWindowTabs::kRecentTab); }},
       {"marked contacts", kMsgMarkedChanged, [&] { tabs.SelectOrganisation(); }},

@@ -84,7 +84,7 @@ TEST_F(MainWindowTabsWithService, EachTabShowsItsOwnPaneFilledFromTheService) {
     return store.OwnRecord().m_nId == kAlice && store.FindCached(kBob) != nullptr;
   }));
   OpenWindow();
-  MainWindowTabs& tabs = m_window->Tabs();
+  MainWindowTabs& tabs = m_window->Panes().Tabs();
   struct Shot {
     const char* name;
     std::function<void()> select;
@@ -113,7 +113,8 @@ TEST_F(MainWindowTabsWithService, EachTabShowsItsOwnPaneFilledFromTheService) {
     EXPECT_GE(widget->mapTo(m_window.get(), QPoint(0, 0)).y(), 196);
     for (PaneSlot other : {PaneSlot::Organisation, PaneSlot::Friends, PaneSlot::Recent,
                            PaneSlot::Visitors, PaneSlot::AppCenter}) {
-      if (other != shot.pane && tabs.Pane(other)) EXPECT_FALSE(tabs.Pane(other)->Widget()->isVisible());
+      if (other != shot.pane && tabs.Pane(other))
+        EXPECT_FALSE(tabs.Pane(other)->Widget()->isVisible());
     }
     const QImage picture = Grab(m_window.get());
     SaveScreenshot(picture, QStringLiteral("mainwindow-tab-%1").arg(QLatin1String(shot.name)));
@@ -124,8 +125,8 @@ TEST_F(MainWindowTabsWithService, EachTabShowsItsOwnPaneFilledFromTheService) {
       EXPECT_FALSE(organisation->List().ItemsOfPerson(kAlice).empty());
       // Their names are drawn in dark ink on the pane.
       const QRect area(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
-      EXPECT_TRUE(HasInk(picture, area, Qt::black, picture.pixelColor(area.bottomLeft() +
-                                                                        QPoint(4, -4))));
+      EXPECT_TRUE(
+          HasInk(picture, area, Qt::black, picture.pixelColor(area.bottomLeft() + QPoint(4, -4))));
     }
   }
 }

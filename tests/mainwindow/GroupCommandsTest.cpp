@@ -156,10 +156,10 @@ TEST_F(GroupCommandsStoreTest, ACreatedGroupIsSentStoredAndListed) {
 
 TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButton) {
   CKivDlg& window = Open();
-  window.Tabs().SelectTab(MainWindowTabs::kGroupsTab);
+  window.Panes().Tabs().SelectTab(MainWindowTabs::kGroupsTab);
   const int width = window.width();
-  window.LoadPublicGroupAdmins();
-  EXPECT_FALSE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_FALSE(window.Groups().IsGroupAdministrator());
   EXPECT_EQ(window.Element(32).ClientRect(), QRect(width - 80, 201, 70, 25));
   EXPECT_FALSE(window.Element(33).m_bVisible);
 
@@ -170,19 +170,19 @@ TEST_F(GroupCommandsStoreTest, OnlyAListedAdministratorSeesTheAdministrationButt
                                            "VALUES(?,?)"),
                             {QStringLiteral(",1005,1001,"), 7}));
   window.OwnRecord().m_nId = kOwnId;
-  window.LoadPublicGroupAdmins();
-  EXPECT_TRUE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_TRUE(window.Groups().IsGroupAdministrator());
   EXPECT_EQ(window.Element(32).ClientRect(), QRect(width - 110, 201, 70, 25));
   EXPECT_EQ(window.Element(33).ClientRect(), QRect(width - 35, 201, 25, 25));
   EXPECT_TRUE(window.Element(33).m_bVisible);
   // Another tab: the button stays hidden.
-  window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
-  window.LoadPublicGroupAdmins();
+  window.Panes().Tabs().SelectTab(MainWindowTabs::kRecentTab);
+  window.Groups().LoadPublicGroupAdmins();
   EXPECT_FALSE(window.Element(33).m_bVisible);
   // An id that only contains the own id's digits is not the own id.
   window.OwnRecord().m_nId = 100;
-  window.LoadPublicGroupAdmins();
-  EXPECT_FALSE(window.IsGroupAdministrator());
+  window.Groups().LoadPublicGroupAdmins();
+  EXPECT_FALSE(window.Groups().IsGroupAdministrator());
 }
 
 TEST_F(GroupCommandsStoreTest, OpeningAGroupBySidChecksItsStateAndMembership) {
@@ -264,10 +264,10 @@ TEST_F(GroupCommandsStoreTest, CreatingAGroupReachesTheService) {
   ASSERT_TRUE(SignIn(thread));
   CKivDlg& window = Open();
   window.OwnRecord().m_nId = kOwnId;
-  window.Tabs().SelectContactGroups();
+  window.Panes().Tabs().SelectContactGroups();
   window.CreatePublicGroup();
-  EXPECT_EQ(window.Tabs().CurrentTab(), MainWindowTabs::kGroupsTab);
-  EXPECT_EQ(window.Tabs().GroupView(), 0);
+  EXPECT_EQ(window.Panes().Tabs().CurrentTab(), MainWindowTabs::kGroupsTab);
+  EXPECT_EQ(window.Panes().Tabs().GroupView(), 0);
   ASSERT_EQ(m_windows.listed.size(), 1u);
   EXPECT_TRUE(WaitUntil([this] { return HandledCount(133) == 1; }, 20000));
   PublicGroupInfo stored;

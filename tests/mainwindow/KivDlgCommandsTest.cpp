@@ -168,10 +168,11 @@ class KivDlgCommandsTest : public ::testing::Test {
     m_exit = exit.get();
     m_window.UseDesktopBackends({std::make_unique<FakeHotKeyBackend>(),
                                  std::make_unique<RecordingTrayBackend>(), std::move(exit)});
-    m_window.UseProgramLauncher([this](const QString& program, const QStringList& arguments) {
-      m_started.push_back({program, arguments});
-      return true;
-    });
+    m_window.Menus().UseProgramLauncher(
+        [this](const QString& program, const QStringList& arguments) {
+          m_started.push_back({program, arguments});
+          return true;
+        });
     ContactModelCalls::Current().OwnRecord().m_nId = 1001;
     ContactModelCalls::Current().OwnRecord().m_nState = 2;
     ASSERT_TRUE(m_window.Create());
@@ -238,7 +239,7 @@ TEST_F(KivDlgCommandsTest, EachMenuOpensAtItsButtonWithItsItems) {
        ScreenPoint(51, true) + QPoint(3, 0),
        {"大头像", "小头像"}},
   };
-  const auto clicks = m_window.MenuClickActions();
+  const auto clicks = m_window.Menus().MenuClickActions();
   ASSERT_EQ(clicks.size(), 3u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenshot);
@@ -293,7 +294,7 @@ TEST_F(KivDlgCommandsTest, TheChosenMenuItemIsCarriedOutByTheWindow) {
       MenuKey(menu, key);
   });
   m_window.OwnRecord().m_nState = 2;
-  m_window.ShowViewMenu();
+  m_window.Menus().ShowViewMenu();
   ASSERT_TRUE(DrainPostedMessages());
   // The requests went out: the visitor sessions are announced last but one.
   EXPECT_TRUE(

@@ -65,8 +65,8 @@ class KivDlgConnectionTest : public ::testing::Test {
     CallRecorder::Clear();
     tray.Add(&window);
     ContactModelCalls::Current().OwnRecord().m_nState = 2;
-    window.StartTimersAndConnection(tray, {&clock, &clock, &idle, &desktop, &restarter});
-    clock.onTimer = [this](UINT_PTR id) { window.Timers()->OnTimer(id); };
+    window.ConnectionSide().Start(tray, {&clock, &clock, &idle, &desktop, &restarter});
+    clock.onTimer = [this](UINT_PTR id) { window.ConnectionSide().Timers()->OnTimer(id); };
   }
   void TearDown() override {
     ConnectionState = 0;

@@ -59,8 +59,8 @@ TEST_F(KivDlgDrawingTest, TheBackgroundKeepsTheSkinsRightPartAtTheRightEdge) {
 
 TEST_F(KivDlgDrawingTest, TheSelectedTabIsUnderlinedAtItsPlaceInTheRow) {
   Open();
-  m_window.Tabs().SelectTab(MainWindowTabs::kContactsTab);
-  m_window.Tabs().SelectTab(MainWindowTabs::kRecentTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kContactsTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kRecentTab);
   const QImage shot = Grab(&m_window);
   const QRect recent = m_window.Element(6).ClientRect();
   ASSERT_EQ(recent.height(), 36);

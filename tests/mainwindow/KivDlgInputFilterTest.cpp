@@ -302,7 +302,7 @@ TEST_F(KivDlgInputFilterTest, ContactsDroppedOnAChatWindowGoToIt) {
   m_chats.inviteAnswers[static_cast<HWND>(1)] = {5, 7};
   m_chats.inviteAnswers[static_cast<HWND>(4)] = {6, 7};
   m_chats.inviteAnswers[static_cast<HWND>(5)] = {6, 7};
-  m_window.Tabs().SelectTab(1);
+  m_window.Panes().Tabs().SelectTab(1);
   Pane(0).selected = {5};
 
   struct Case {
@@ -353,7 +353,7 @@ TEST_F(KivDlgInputFilterTest, ContactsDroppedOnAChatWindowGoToIt) {
   }
 
   // A drag on a tab whose panes do not drag is no drag: nothing is dropped, nothing ended.
-  m_window.Tabs().SelectTab(3);
+  m_window.Panes().Tabs().SelectTab(3);
   m_chats.invited.clear();
   Pane(0).dragging = true;
   m_desktop.underCursor = static_cast<HWND>(1);
@@ -368,8 +368,8 @@ TEST_F(KivDlgInputFilterTest, ContactsDroppedOnAChatWindowGoToIt) {
 TEST_F(KivDlgInputFilterTest, TheCursorTellsWhetherADropWouldReachAChatWindow) {
   Open();
   m_window.OpenChatWindows().OpenChatWindow(7, false);
-  m_window.Tabs().SelectTab(2);
-  m_window.Tabs().SelectContactGroups();
+  m_window.Panes().Tabs().SelectTab(2);
+  m_window.Panes().Tabs().SelectContactGroups();
   Pane(2).dragging = true;
   m_window.grabMouse();
   const QPoint somewhere(150, 400);
@@ -431,7 +431,7 @@ TEST_F(KivDlgInputFilterTest, ThePointerOnTheWeatherAreaShowsTheTipAfterAMoment)
   MoveMouse(&m_window, inside + QPoint(1, 1));
   EXPECT_EQ(tip.hides, 1);
   EXPECT_EQ(m_clock.Period(MainTimer::kWeatherHover), 300u);
-  EXPECT_TRUE(m_window.Timers()->WeatherHover());
+  EXPECT_TRUE(m_window.ConnectionSide().Timers()->WeatherHover());
   MoveMouse(&m_window, inside + QPoint(2, 2));
   EXPECT_EQ(tip.hides, 1);
   EXPECT_EQ(tip.placedNear.back(), Global(inside + QPoint(2, 2)));
@@ -453,11 +453,11 @@ TEST_F(KivDlgInputFilterTest, TheWheelOverTheContentAreaScrollsTheVisiblePaneWhi
     int listType;
   };
   const Case cases[] = {
-      {"organisation", [&] { m_window.Tabs().SelectOrganisation(); }, 0},
-      {"friends", [&] { m_window.Tabs().SelectFriends(); }, 5},
-      {"contact groups", [&] { m_window.Tabs().SelectContactGroups(); }, 2},
-      {"recent conversations", [&] { m_window.Tabs().SelectTab(3); }, 4},
-      {"visitors", [&] { m_window.Tabs().SelectTab(5); }, 6},
+      {"organisation", [&] { m_window.Panes().Tabs().SelectOrganisation(); }, 0},
+      {"friends", [&] { m_window.Panes().Tabs().SelectFriends(); }, 5},
+      {"contact groups", [&] { m_window.Panes().Tabs().SelectContactGroups(); }, 2},
+      {"recent conversations", [&] { m_window.Panes().Tabs().SelectTab(3); }, 4},
+      {"visitors", [&] { m_window.Panes().Tabs().SelectTab(5); }, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,7 +479,7 @@ TEST_F(KivDlgInputFilterTest, TheWheelOverTheContentAreaScrollsTheVisiblePaneWhi
 
 TEST_F(KivDlgInputFilterTest, TheWheelScrollsNothingWhileTheWindowIsNotInFront) {
   Open();
-  m_window.Tabs().SelectTab(5);
+  m_window.Panes().Tabs().SelectTab(5);
   FakePaneList& visitors = *Pane(6).list;
   const QPoint local = visitors.mapFrom(&m_window, InContentArea());
   m_desktop.foreground = HWND{};

@@ -117,7 +117,7 @@ class KivDlgTabsTest : public MainPanelFixture {
     return shown;
   }
   bool AppCenterVisible() {
-    MainWindowPane* page = m_window.Tabs().Pane(PaneSlot::AppCenter);
+    MainWindowPane* page = m_window.Panes().Tabs().Pane(PaneSlot::AppCenter);
     return page && page->Widget()->isVisible();
   }
   FakeMainWindowPanes m_panes;
@@ -125,7 +125,7 @@ class KivDlgTabsTest : public MainPanelFixture {
 
 TEST_F(KivDlgTabsTest, TheOpeningRestoresTheVisitorTabWhenNoneIsSaved) {
   Open();
-  EXPECT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kVisitorsTab);
+  EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), MainWindowTabs::kVisitorsTab);
   EXPECT_EQ(VisiblePanes(), std::vector<int>{6});
   EXPECT_TRUE(m_window.Element(47).m_bSelected);
   EXPECT_TRUE(m_window.Element(51).m_bVisible);  // the view-menu arrow follows tab 47
@@ -156,7 +156,7 @@ TEST_F(KivDlgTabsTest, EachTabShowsItsAreaAndKeepsTheChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
     ClickElement(c.element);
-    EXPECT_EQ(m_window.Tabs().CurrentTab(), c.tab);
+    EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), c.tab);
     EXPECT_TRUE(m_window.Element(c.element).m_bSelected);
     EXPECT_EQ(VisiblePanes(), c.pane ? std::vector<int>{*c.pane} : std::vector<int>{});
     EXPECT_EQ(AppCenterVisible(), !c.pane.has_value());
@@ -195,12 +195,12 @@ TEST_F(KivDlgTabsTest, APendingNoticeWakesTheFlashingOfTheShownPane) {
 // the name nothing opens.
 TEST_F(KivDlgTabsTest, TheNamedColleaguesConversationOpensOnceWhenNotRecording) {
   Open();
-  m_window.Demo().ContactListsShown();
+  m_window.Panes().Demo().ContactListsShown();
   EXPECT_TRUE(m_panes.Pane(0).openedColleagues.isEmpty());
   qputenv("PELQUARDO_DEMO_CHAT", "bob");
   const auto unset = qScopeGuard([] { qunsetenv("PELQUARDO_DEMO_CHAT"); });
-  m_window.Demo().ContactListsShown();
-  m_window.Demo().ContactListsShown();
+  m_window.Panes().Demo().ContactListsShown();
+  m_window.Panes().Demo().ContactListsShown();
   EXPECT_EQ(m_panes.Pane(0).openedColleagues, QStringList{"bob"});
 }
 
@@ -216,7 +216,7 @@ TEST_F(KivDlgTabsTest, ClickingTheSelectedTabChangesAndWritesNothing) {
 
 TEST_F(KivDlgTabsTest, SubViewsPickTheirPaneAndSavedValue) {
   Open();
-  m_window.Tabs().SelectTab(MainWindowTabs::kContactsTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kContactsTab);
   EXPECT_EQ(VisiblePanes(), std::vector<int>{0});
   EXPECT_EQ(SavedTab(), "0");
   EXPECT_TRUE(m_window.Element(42).m_bSelected);
@@ -226,7 +226,7 @@ TEST_F(KivDlgTabsTest, SubViewsPickTheirPaneAndSavedValue) {
   EXPECT_FALSE(m_window.Element(42).m_bSelected);
   EXPECT_TRUE(m_window.Element(43).m_bSelected);
 
-  m_window.Tabs().SelectTab(MainWindowTabs::kGroupsTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kGroupsTab);
   ClickElement(31);
   EXPECT_EQ(VisiblePanes(), std::vector<int>{2});
   EXPECT_EQ(SavedTab(), "2");
@@ -240,14 +240,14 @@ TEST_F(KivDlgTabsTest, SubViewsPickTheirPaneAndSavedValue) {
 TEST_F(KivDlgTabsTest, TheFeedTabWithoutAFeedLandsOnTheOrganisation) {
   Open();
   ASSERT_FALSE(m_window.Element(7).m_bVisible);
-  m_window.Tabs().SelectTab(MainWindowTabs::kFeedTab);
-  EXPECT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kContactsTab);
-  EXPECT_EQ(m_window.Tabs().OrganisationView(), 0);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kFeedTab);
+  EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), MainWindowTabs::kContactsTab);
+  EXPECT_EQ(m_window.Panes().Tabs().OrganisationView(), 0);
   EXPECT_EQ(VisiblePanes(), std::vector<int>{0});
   EXPECT_EQ(SavedTab(), "0");
   // Its sub-views do nothing then.
-  m_window.Tabs().SelectFeedRelated();
-  EXPECT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kContactsTab);
+  m_window.Panes().Tabs().SelectFeedRelated();
+  EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), MainWindowTabs::kContactsTab);
 }
 
 // The contact model's answer to a changed organisation configuration: the colleague circle
@@ -278,13 +278,13 @@ TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
   const TabRowPlaces withFeed = LayoutTabRowPlaces(m_window.width(), true);
   for (const auto& [element, place] : withFeed.elements)
     EXPECT_EQ(m_window.Element(element).ClientRect(), place) << element;
-  m_window.Tabs().SelectTab(MainWindowTabs::kFeedTab);
-  ASSERT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kFeedTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kFeedTab);
+  ASSERT_EQ(m_window.Panes().Tabs().CurrentTab(), MainWindowTabs::kFeedTab);
 
   // Switched off while it is the selected tab: no tab stays selected, the row has three.
   send(kNoticeOrgConfig, 0);
   EXPECT_FALSE(m_window.Element(7).m_bVisible);
-  EXPECT_EQ(m_window.Tabs().CurrentTab(), -1);
+  EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), -1);
   for (const auto& [element, place] : LayoutTabRowPlaces(m_window.width(), false).elements)
     EXPECT_EQ(m_window.Element(element).ClientRect(), place) << element;
 }
@@ -292,7 +292,7 @@ TEST_F(KivDlgTabsTest, TheServersColleagueCircleSwitchShowsAndHidesItsTab) {
 TEST_F(KivDlgTabsTest, TheFeedTabAsksForItsPageOnce) {
   Open();
   m_window.ShowFeedTab(true);
-  m_window.Tabs().SetFeedUnread(0, 4);
+  m_window.Panes().Tabs().SetFeedUnread(0, 4);
   m_window.Element(44).SetText(QStringLiteral("首页(4)"));
   ClickElement(7);
   ClickElement(7);
@@ -301,7 +301,7 @@ TEST_F(KivDlgTabsTest, TheFeedTabAsksForItsPageOnce) {
             1)
       << CallRecorder::Lines().join('\n').toStdString();
   EXPECT_EQ(SavedTab(), "5");
-  EXPECT_EQ(m_window.Tabs().FeedUnread(0), 0);
+  EXPECT_EQ(m_window.Panes().Tabs().FeedUnread(0), 0);
   EXPECT_EQ(m_window.Element(44).GetText(), "首页");
   EXPECT_TRUE(m_window.Element(44).m_bVisible);
   EXPECT_TRUE(VisiblePanes().empty());
@@ -317,8 +317,8 @@ TEST_F(KivDlgTabsTest, TabSevenHidesEveryAreaAndSavesNothing) {
   Open();
   ClickElement(6);
   ForgetSavedTab();
-  m_window.Tabs().SelectTab(MainWindowTabs::kNoPaneTab);
-  EXPECT_EQ(m_window.Tabs().CurrentTab(), MainWindowTabs::kNoPaneTab);
+  m_window.Panes().Tabs().SelectTab(MainWindowTabs::kNoPaneTab);
+  EXPECT_EQ(m_window.Panes().Tabs().CurrentTab(), MainWindowTabs::kNoPaneTab);
   EXPECT_TRUE(VisiblePanes().empty());
   EXPECT_FALSE(AppCenterVisible());
   EXPECT_EQ(SavedTab(), "none");
@@ -328,9 +328,9 @@ TEST_F(KivDlgTabsTest, TheSelectionComesFromThePaneOfTheCurrentTab) {
   Open();
   m_panes.Pane(6).selected = {7, 9};
   m_panes.Pane(4).selected = {11};
-  EXPECT_EQ(m_window.GetSelectedIdsOfVisiblePane(), (std::vector<std::uint32_t>{7, 9}));
+  EXPECT_EQ(m_window.Panes().Tabs().SelectedIdsOfVisiblePane(), (std::vector<std::uint32_t>{7, 9}));
   ClickElement(6);  // the recent conversations give none
-  EXPECT_TRUE(m_window.GetSelectedIdsOfVisiblePane().empty());
+  EXPECT_TRUE(m_window.Panes().Tabs().SelectedIdsOfVisiblePane().empty());
 }
 
 // Changed avatars or marks repaint the list of the pane the current tab shows, and nothing
@@ -353,7 +353,7 @@ TEST_F(KivDlgTabsTest, TheCurrentPaneAloneIsRepainted) {
       pane->list->paints = 0;
     flushPaints();
     ASSERT_EQ(m_panes.Pane(c.pane.value_or(6)).list->paints, 0);
-    m_window.RepaintCurrentPane();
+    m_window.Panes().RepaintCurrentPane();
     flushPaints();
     for (const auto& [type, pane] : m_panes.panes)
       EXPECT_EQ(pane->list->paints, type == c.pane ? 1 : 0) << type;
@@ -364,7 +364,7 @@ TEST_F(KivDlgTabsTest, TheAreasFillTheSpaceBelowTheTabs) {
   Open(QSize(400, 700));
   EXPECT_EQ(m_panes.Pane(4).geometry(), QRect(2, 231, 396, 422));
   EXPECT_EQ(m_panes.Pane(7).geometry(), QRect(2, 196, 396, 457));
-  EXPECT_EQ(m_window.Tabs().Pane(PaneSlot::AppCenter)->Widget()->geometry(),
+  EXPECT_EQ(m_window.Panes().Tabs().Pane(PaneSlot::AppCenter)->Widget()->geometry(),
             QRect(1, 196, 398, 457));
   for (const auto& [id, rect] : LayoutTabRowPlaces(400, false).elements)
     EXPECT_EQ(m_window.Element(id).ClientRect(), rect) << id;

@@ -25,7 +25,7 @@ class KivDlgTimersTest : public MainPanelFixture {
  protected:
   void SetUp() override {
     MainPanelFixture::SetUp();
-    m_clock.onTimer = [this](UINT_PTR id) { m_window.Timers()->OnTimer(id); };
+    m_clock.onTimer = [this](UINT_PTR id) { m_window.ConnectionSide().Timers()->OnTimer(id); };
   }
 };
 

@@ -146,8 +146,8 @@ QString StoredAdmins() {
 
 // Whether the main window counts the signed-in user as a super administrator.
 bool CountedAsAdministrator() {
-  const CKivDlg* window = CKivDlg::Instance();
-  return window && window->IsGroupAdministrator();
+  CKivDlg* window = CKivDlg::Instance();
+  return window && window->Groups().IsGroupAdministrator();
 }
 
 // The administrators reach the user's database and the main window at the opening, and again

@@ -263,7 +263,7 @@ void ContactPanesForMainWindow::FocusRecentTree() {
 void ContactPanesForMainWindow::RefreshContactLists() {
   for (int listType : {6, 7, 0, 5})
     Refresh(listType);
-  if (CKivDlg* window = CKivDlg::Instance()) window->Demo().ContactListsShown();
+  if (CKivDlg* window = CKivDlg::Instance()) window->Panes().Demo().ContactListsShown();
 }
 
 void ContactPanesForMainWindow::PresenceChanged(const PresenceChange& change) {

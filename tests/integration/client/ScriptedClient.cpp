@@ -607,10 +607,10 @@ void ScriptedClient::Run(const QByteArray& line) {
     Say(feed && feed->StoreOwnFeed(post) ? "done feedpost" : "failed feedpost");
   } else if (command == "feedtab") {
     m_main.ShowFeedTab(true);
-    if (m_main.Tabs().CurrentTab() == MainWindowTabs::kFeedTab)
-      m_main.Tabs().SelectFeedHome();
+    if (m_main.Panes().Tabs().CurrentTab() == MainWindowTabs::kFeedTab)
+      m_main.Panes().Tabs().SelectFeedHome();
     else
-      m_main.Tabs().SelectTab(MainWindowTabs::kFeedTab);
+      m_main.Panes().Tabs().SelectTab(MainWindowTabs::kFeedTab);
     Say("done feedtab");
   } else if (command == "feedhome") {
     SayFeedHome();
@@ -688,7 +688,7 @@ void ScriptedClient::Run(const QByteArray& line) {
                                "document.getElementById('zan') || {outerHTML: ''}).outerHTML"),
                 "like", command);
   } else if (command == "feedrelated") {
-    m_main.Tabs().SelectFeedRelated();
+    m_main.Panes().Tabs().SelectFeedRelated();
     SayFeedPage(m_period.Feed().View(1), QStringLiteral("document.body.innerText"), "related",
                 command);
   } else if (command == "broadcasts") {
