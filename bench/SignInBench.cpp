@@ -156,6 +156,30 @@
 //   1.84-2.36 in the same hour. The window thread's processor time after the last rows arrived
 //   is 111-138 ms (the records handed over, the panes' refresh and the pane's tree of 51,000
 //   rows), while the contact table's writer finishes beside it.
+// - where the window thread's time after the last rows went (perf at 1,500 Hz with call graphs,
+//   departments of 50, one run; the sampling about doubles each figure): the organisation pane's
+//   tree ~39 ms (70% of it the record copies attached to 51,000 rows, the rest their inserts), a
+//   copy of the contact writer's 12,000 journal pages into the file run by the window thread's own
+//   next commit (a personal-settings answer stored meanwhile) ~16 ms, the contact table's newest
+//   update time read by a scan of the table ~17 ms, the presence list ~13 ms (5 ms of it an empty
+//   mark entry for each of the 50,000 offline people), the store's indexes ~5 ms, the panes'
+//   refresh under 1 ms. Now the pane builds the rows below a department when it is first opened
+//   (the first showing builds the top-level rows and paints the same picture), the writer's pages
+//   are copied by the writer alone after the hand-over, and only marks that exist are cleared; left
+//   on the window thread after the last rows: the scan of the newest update time, the presence list
+//   and the store's indexes. Release, pinned to the 4 least busy of 15 shared processors, load
+//   11-23, 3 runs each (6 after on departments of 50), the runs before between two sets of runs
+//   after, within 15 minutes: departments of 50 with the main window 471-693 ms against the
+//   connection alone 270-542 ms, ratio 1.17-2.57 (1.17, 1.24, 1.19, 1.94, 1.47, 2.57: met in 5 of
+//   6; before 578-666 ms against 287-310 ms, 1.94-2.15, met in 1 of 3); the pane's first showing
+//   2.8-3.8 ms (before 35-67 ms); the window thread's processor time after the last rows 8-57 ms
+//   (before 90-124 ms), the rest of that wait the writer's last batches, commit and records on its
+//   own thread. Real shape: 803-1,049 ms against 435-608 ms, ratio 1.65-1.85 (before 736-1,155 ms
+//   against 523-547 ms, 1.34-2.21, met in 1 of 3); the pane's first showing 4.7-8.1 ms (before
+//   49-68 ms); the window thread after the last rows 84-94 ms (before 136-175 ms). Peak resident
+//   with the pane shown: 113-126 MB on departments of 50 (before 120-131), 131-137 MB on the real
+//   shape (before 141-167). The connection alone varies 2 times between runs at this load, and so
+//   does the ratio.
 //
 //   signin_bench [people] [--org-shape plain|real] [--org-departments N] [--org-depth N]
 //                [--org-largest N] [--org-cjk-names 0|1] [--org-filled 0|1]

@@ -13,11 +13,6 @@ CContactStore::PresenceValue Presence(std::uint32_t id, std::uint32_t value) {
           static_cast<std::int32_t>((value >> 8) & 0xFF)};
 }
 
-// A contact that went offline is no longer marked (its name is no longer drawn red).
-void ClearMark(std::uint32_t id) {
-  RestrictionState::SetMarked(id, 0);
-}
-
 // What a friend answer changed reaches the panes.
 void ShowFriendSync(const CFriendSync::Outcome& outcome) {
   ContactPaneCalls& panes = ContactPaneCalls::Current();
@@ -61,16 +56,19 @@ void CContactModel::RouteMessages() {
   m_routes.On(kMsgDomainListEmpty, [this](WPARAM, LPARAM) { m_sync.OnNoMultiDomain(); });
   m_routes.On(kMsgPresenceChanged, [this](WPARAM, std::unique_ptr<PresenceRecord> record) {
     const CContactStore::PresenceValue presence = Presence(record->contactId, record->presence);
-    if (presence.state == 0) ClearMark(record->contactId);
+    // A contact that went offline is no longer marked (its name is no longer drawn red).
+    if (presence.state == 0) RestrictionState::ClearMarks(std::span(&record->contactId, 1));
     m_store.ApplyPresence(presence.id, presence.state, presence.phoneState);
   });
   m_routes.On(kMsgPresenceList, [this](WPARAM, std::unique_ptr<PresenceMap> list) {
     std::vector<CContactStore::PresenceValue> presences;
     presences.reserve(list->size());
+    std::vector<std::uint32_t> offline;
     for (const auto& [id, value] : *list) {
       presences.push_back(Presence(id, value));
-      if (presences.back().state == 0) ClearMark(id);
+      if (presences.back().state == 0) offline.push_back(id);
     }
+    RestrictionState::ClearMarks(offline);
     m_store.ApplyPresenceList(presences);
     m_sync.OnPresenceList();
   });

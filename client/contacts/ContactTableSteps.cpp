@@ -175,24 +175,28 @@ void ReleaseUnreferencedRows(std::vector<std::vector<ContactUpdateRecord>>& batc
   }
 }
 
-bool OpenContactWriter(CSqlite& db, const QString& path) {
+bool OpenContactWriter(CSqlite& db, const QString& path,
+                       std::optional<WalCheckpointTurn>& copying) {
   if (db.OpenOwnConnection(path) != 0) {
     LogError(__FILE__, __LINE__, u"contact list: main database not opened\r\n");
     return false;
   }
   // The commit leaves the written pages in the write-ahead journal; copying them into the file
-  // (the checkpoint that a commit of that size runs) waits until the records are handed over.
-  sqlite3_wal_autocheckpoint(db.Handle(), 0);
+  // (the checkpoint that a commit of that size runs) waits until the records are handed over,
+  // and no other connection's commit copies them meanwhile.
+  copying.emplace(db.Handle(), 1);
   return true;
 }
 
 void HandOverWrite(CSqlite& db, ContactTableWrite write,
-                   const std::function<void(ContactTableWrite)>& handOver) {
+                   const std::function<void(ContactTableWrite)>& handOver,
+                   std::optional<WalCheckpointTurn>& copying) {
   if (write.written) std::vector<std::vector<ContactUpdateRecord>>().swap(write.batches);
   // A row written in a transaction that was rolled back changed nothing.
   if (!write.written) write.changed = false;
   const bool written = write.written;
   handOver(std::move(write));
-  if (written && CheckpointWal(db.Handle()) != SQLITE_OK)
+  if (written && copying && copying->CopyIfDue() != SQLITE_OK)
     LogError(__FILE__, __LINE__, u"contact list checkpoint: %s\r\n", db.GetErrorMessage());
+  copying.reset();
 }

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ContactInfo.h"
 #include "ContactRecords.h"
 #include "ContactRowMerge.h"
 #include "ContactTableWrite.h"
+#include "WalCheckpoint.h"
 
 class CSqlite;
 
@@ -46,10 +48,14 @@ void ReleaseUnreferencedRows(std::vector<std::vector<ContactUpdateRecord>>& batc
 
 // Opens the main database on a connection of its own whose commits leave their pages in the
 // write-ahead journal until HandOverWrite copies them; false (logged) when it could not open.
-bool OpenContactWriter(CSqlite& db, const QString& path);
+// Until then `copying` holds the journal's copy for the writer: the commits of the other
+// connections of the file (the user-interface thread's writes) copy none of its pages
+// (WalCheckpointTurn). It goes before the connection closes.
+bool OpenContactWriter(CSqlite& db, const QString& path, std::optional<WalCheckpointTurn>& copying);
 
 // Hands the write over, its rows freed first when written (the records share what they keep
 // of them); then, when written, copies the journal's pages into the file, after any other
-// checkpoint of the file has ended (WalCheckpoint.h).
+// checkpoint of the file has ended (WalCheckpoint.h), and gives the copying back.
 void HandOverWrite(CSqlite& db, ContactTableWrite write,
-                   const std::function<void(ContactTableWrite)>& handOver);
+                   const std::function<void(ContactTableWrite)>& handOver,
+                   std::optional<WalCheckpointTurn>& copying);

@@ -33,7 +33,7 @@ class TreeWriter {
 
   // Opens the connection and the transaction and reads the stored rows; false when it failed.
   bool Begin() {
-    if (!OpenContactWriter(m_db, m_write.path)) return false;
+    if (!OpenContactWriter(m_db, m_write.path, m_copying)) return false;
     m_transaction = std::make_unique<SqlTransaction>(m_db);
     if (!m_transaction->IsOpen()) {
       LogError(__FILE__, __LINE__, u"contact list: %s\r\n", m_db.GetErrorMessage());
@@ -114,6 +114,7 @@ class TreeWriter {
     m_transaction.reset();
   }
   CSqlite& Db() { return m_db; }
+  std::optional<WalCheckpointTurn>& Copying() { return m_copying; }
 
  private:
   // Every stored row, for the builder of the records (on their thread from then on).
@@ -191,6 +192,7 @@ class TreeWriter {
   const std::size_t m_waitingBatches;  // the first batches of m_write: the rows that waited
   bool m_skipOwnRow;
   CSqlite m_db;
+  std::optional<WalCheckpointTurn> m_copying;  // goes before the connection closes
   std::unique_ptr<SqlTransaction> m_transaction;
   std::vector<std::int32_t> m_storedIds;  // the ids stored before, in order
   std::unique_ptr<CContactRecordsBuilder> m_builder;
@@ -288,5 +290,5 @@ void CContactTableStream::Run(const HandOver& handOver) {
   }
   m_write.written = ok && writer->Commit();
   if (!m_write.written) writer->RollBack();
-  HandOverWrite(writer->Db(), std::move(m_write), handOver);
+  HandOverWrite(writer->Db(), std::move(m_write), handOver, writer->Copying());
 }

@@ -59,10 +59,11 @@ bool WriteRows(CSqlite& db, ContactTableWrite& write) {
 void WriteContactTable(ContactTableWrite write,
                        const std::function<void(ContactTableWrite)>& handOver) {
   CSqlite db;
-  if (!OpenContactWriter(db, write.path)) {
+  std::optional<WalCheckpointTurn> copying;
+  if (!OpenContactWriter(db, write.path, copying)) {
     handOver(std::move(write));
     return;
   }
   write.written = WriteRows(db, write);
-  HandOverWrite(db, std::move(write), handOver);
+  HandOverWrite(db, std::move(write), handOver, copying);
 }

@@ -15,6 +15,7 @@
 #include "ContactModel.h"
 #include "ContactStoreListener.h"
 #include "MessageRoutes.h"
+#include "RestrictionState.h"
 #include "TestSupport.h"
 #include "Wnd.h"
 
@@ -81,6 +82,25 @@ TEST_F(ContactModelRoutesTest, APresenceRecordReachesTheStoreAndThePanesOnTheUiT
   PostPresenceFromWorker(1002, 0);
   EXPECT_EQ(m_panes.changes.size(), 1u);
   EXPECT_EQ(m_unrouted, std::vector<UINT>{kMsgPresenceChanged.id});
+}
+
+// The presence list at sign-in clears the marks of the marked contacts it finds offline; the
+// many offline contacts never marked leave no entry behind.
+TEST_F(ContactModelRoutesTest, APresenceListClearsOnlyTheMarksThatExist) {
+  CContactModel model(m_routes);
+  RestrictionState::ReplaceMarked({1003, 1005});
+  auto list = std::make_unique<PresenceMap>();
+  for (std::uint32_t id = 1001; id <= 1006; ++id)
+    (*list)[id] = id == 1005 ? 2 : 0;
+  ASSERT_TRUE(PostMessage(m_window.GetSafeHwnd(), kMsgPresenceList, 0, std::move(list)));
+  ASSERT_TRUE(DrainPostedMessages());
+  EXPECT_EQ(RestrictionState::Marked(), (std::map<std::uint32_t, int>{{1003, 0}, {1005, 1}}));
+
+  // A single contact going offline, marked or not.
+  PostPresenceFromWorker(1005, 0);
+  PostPresenceFromWorker(1006, 0);
+  EXPECT_EQ(RestrictionState::Marked(), (std::map<std::uint32_t, int>{{1003, 0}, {1005, 0}}));
+  RestrictionState::ClearAtLogoff();
 }
 
 }  // namespace

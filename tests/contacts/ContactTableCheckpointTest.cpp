@@ -5,6 +5,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <condition_variable>
 #include <mutex>
@@ -177,9 +178,10 @@ QString ReadLog(const QString& folder) {
 }  // namespace
 
 // The first sign-in to an organisation of 5,000 persons: the contact list's worker commits
-// the whole table and then copies the journal into the file while a commit of the shared
-// handle has started its own automatic copy (held in the middle here). The worker's copy waits
-// for the other instead of failing with "database is locked", and the rows reach the file.
+// the whole table and then copies the journal into the file while another connection of the
+// program copies it too (as a writer that copies its own journal does; held in the middle
+// here). The worker's copy waits for the other instead of failing with "database is locked",
+// and the rows reach the file.
 TEST(ContactTableCheckpoint, TheOrganisationsCheckpointWaitsForAnotherConnectionsCopy) {
   constexpr int kPersons = 5000;
   SignedInAccount account;
@@ -199,7 +201,7 @@ TEST(ContactTableCheckpoint, TheOrganisationsCheckpointWaitsForAnotherConnection
   for (int i = 0; i < kPersons; ++i)
     write.batches.back().push_back(Person(10000 + i));
 
-  // Another commit of the program, large enough to start an automatic copy of the journal.
+  // Another commit of the program, then its copy of the journal.
   std::thread other;
   const auto commitOnSharedHandle = [&] {
     CSqlite db;
@@ -212,6 +214,7 @@ TEST(ContactTableCheckpoint, TheOrganisationsCheckpointWaitsForAnotherConnection
                 0);
     }
     ASSERT_EQ(db.Execute(QStringLiteral("COMMIT")), 0);
+    ASSERT_EQ(CheckpointWal(db.Handle()), SQLITE_OK);
   };
   std::atomic<bool> done{false};
   std::size_t persons = 0;
@@ -237,6 +240,47 @@ TEST(ContactTableCheckpoint, TheOrganisationsCheckpointWaitsForAnotherConnection
   EXPECT_EQ(persons, std::size_t{kPersons});
   const QString log = ReadLog(UserFolders::UserFolder());
   EXPECT_FALSE(log.contains(QStringLiteral("checkpoint"))) << log.toStdString();
+  EXPECT_EQ(SignedInAccount::QueryInt(path, QStringLiteral("SELECT count(*) FROM contact WHERE "
+                                                           "type=2 AND id>=10000")),
+            kPersons);
+  CSqlite::CloseSharedHandles();
+}
+
+// While the contact list's worker holds its written pages in the journal until the hand-over,
+// a commit of another connection (the user-interface thread's next write) copies none of them,
+// though the journal is past the automatic copy's point: the worker copies them after the
+// hand-over, on its own thread.
+TEST(ContactTableCheckpoint, AnotherConnectionsCommitLeavesTheWritersPagesToTheWriter) {
+  constexpr int kPersons = 20000;  // past the automatic copy's point of 1,000 pages
+  SignedInAccount account;
+  ASSERT_TRUE(account.Ready());
+  CSqlite::CloseSharedHandles();
+  const QString path = UserFolders::MainDbPath();
+  {
+    CSqlite db;  // the shared handle, which keeps the file in the write-ahead journal
+    ASSERT_EQ(db.Open(path), 0);
+  }
+  ContactTableWrite write;
+  write.path = path;
+  write.batches.emplace_back();
+  for (int i = 0; i < kPersons; ++i)
+    write.batches.back().push_back(Person(10000 + i));
+
+  qint64 before = -1;
+  qint64 afterOtherCommit = -1;
+  WriteContactTable(std::move(write), [&](ContactTableWrite result) {
+    ASSERT_TRUE(result.written);
+    before = QFileInfo(path).size();
+    CSqlite db;
+    ASSERT_EQ(db.Open(path), 0);
+    ASSERT_EQ(db.Execute(QStringLiteral("INSERT INTO singlelog (sender,content) VALUES (?,?)"),
+                         {1, QStringLiteral("hello")}),
+              0);
+    afterOtherCommit = QFileInfo(path).size();
+  });
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(afterOtherCommit, before);        // nothing copied by the other's commit
+  EXPECT_GT(QFileInfo(path).size(), before);  // the worker's copy
   EXPECT_EQ(SignedInAccount::QueryInt(path, QStringLiteral("SELECT count(*) FROM contact WHERE "
                                                            "type=2 AND id>=10000")),
             kPersons);

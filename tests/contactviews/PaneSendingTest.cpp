@@ -24,8 +24,10 @@ class Drops : public PaneFixture {
       m_store.ApplyPresence(3001 + i, 2, 0);
   }
 
-  // Drops one file on the row (the department when id is 0) and returns what was asked.
+  // Drops one file on the row (the department when id is 0, its rows not built unless a person
+  // was dropped on before) and returns what was asked.
   QStringList Drop(CUserListDlg& pane, std::int32_t id) {
+    if (id != 0) ExpandAll(pane);  // a person's row is dropped on where it shows
     auto dropped = std::make_unique<DroppedFiles>();
     dropped->item = id == 0 ? pane.List().Items().Children(HTREEITEM{}).front() : ItemOf(pane, id);
     dropped->files = {QStringLiteral("/tmp/report.pdf")};

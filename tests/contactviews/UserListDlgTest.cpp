@@ -95,12 +95,14 @@ TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   pane->RefreshList();
   EXPECT_EQ(pane->ItemCount(), 0);
   pane->show();
+  ExpandAll(*pane);
   EXPECT_EQ(pane->ItemCount(), 6);
 
   // Shown, a refresh fills at once; hidden again, the next one waits for the next showing.
   AddContact({.id = 1005, .parentId = 11, .nickname = QStringLiteral("赵六")});
   RebuildStore();
   pane->RefreshList();
+  ExpandAll(*pane);
   EXPECT_EQ(pane->ItemCount(), 7);
   AddContact({.id = 1006, .parentId = 11, .nickname = QStringLiteral("钱七")});
   RebuildStore();
@@ -108,8 +110,8 @@ TEST_F(Panes, APaneThatFillsWhenShownWaitsWhileHidden) {
   pane->RefreshList();
   EXPECT_EQ(pane->ItemCount(), 7);
   pane->show();
-  EXPECT_EQ(pane->ItemCount(), 8);
   ExpandAll(*pane);
+  EXPECT_EQ(pane->ItemCount(), 8);
   EXPECT_TRUE(ShownRows(*pane).contains(QStringLiteral("    钱七")));
 }
 

@@ -81,6 +81,8 @@ TEST_F(PanePresence, EachClientSeesTheOthersPresenceChange) {
   const std::unique_ptr<MainWindowPane> made = m_panes.CreatePane(setup, nullptr);
   auto* organisation = dynamic_cast<CUserListDlg*>(made.get());
   ASSERT_NE(organisation, nullptr);
+  // The user locates bob: his department opens, its rows built from the store.
+  organisation->SelectContactRow(kBob);
   const CUserListDlg& pane = *organisation;
   EXPECT_EQ(BobsRow(pane), std::make_pair(0, 2));
 

@@ -122,6 +122,7 @@ TEST_F(MainWindowTabsWithService, EachTabShowsItsOwnPaneFilledFromTheService) {
       // The service's departments are listed, alice among her department's people.
       auto* organisation = dynamic_cast<CUserListDlg*>(pane);
       ASSERT_NE(organisation, nullptr);
+      organisation->SelectContactRow(kAlice);  // her department opens
       EXPECT_FALSE(organisation->List().ItemsOfPerson(kAlice).empty());
       // Their names are drawn in dark ink on the pane.
       const QRect area(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());

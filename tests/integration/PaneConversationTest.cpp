@@ -92,6 +92,7 @@ TEST_F(PaneConversation, DoubleClickingBobOpensHisWindowOnce) {
   ASSERT_NE(organisation, nullptr);
   organisation->resize(280, 500);
   organisation->show();
+  organisation->SelectContactRow(kBob);  // his department opens
   const std::vector<HTREEITEM> rows = organisation->List().ItemsOfPerson(kBob);
   ASSERT_FALSE(rows.empty());
 

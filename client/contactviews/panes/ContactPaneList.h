@@ -11,10 +11,15 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 #include "TreeItemWalk.h"
 #include "WinTypes.h"
 #include "contactviews/panes/PaneMenu.h"
 #include "contactviews/trees/DroppedFiles.h"
+
+struct ContactInfo;
 
 class ContactPaneList {
  public:
@@ -33,6 +38,13 @@ class ContactPaneList {
   virtual bool OnDoubleClick(HTREEITEM /*item*/) { return false; }
   // Opens the conversation of the list's group of the name; nothing in lists without groups.
   virtual void OpenGroup(const QString& /*name*/) {}
+  // Builds the rows below an item whose children Fill left pending (ChildrenPending): one level.
+  virtual void BuildChildren(HTREEITEM /*item*/) {}
+  // Builds the rows down to every row of the person with the id, where they are pending.
+  virtual void RevealPerson(std::int32_t /*id*/) {}
+  // The persons below an item whose children are pending, as they would be built.
+  virtual void AppendPendingPersons(HTREEITEM /*item*/,
+                                    std::vector<const ContactInfo*>& /*persons*/) const {}
   // Whether the pane empties the tree before Fill (lists that re-use their items keep them).
   virtual bool ClearsBeforeFill() const { return true; }
 

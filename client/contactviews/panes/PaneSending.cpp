@@ -21,8 +21,8 @@ void AddPersonsOf(const CUserListDlg& pane, HTREEITEM item, std::int32_t ownId,
     if (seen.insert(person->m_nId).second) ids.push_back(person->m_nId);
   };
   if (record->m_nType == 1) {
-    for (HTREEITEM below : CollectTreeItems(list, item))
-      add(list.GetItemContact(below));
+    for (const ContactInfo* person : list.PersonsBelow(item))
+      add(person);
   } else {
     add(record);
   }

@@ -68,9 +68,10 @@ bool HasPersonChild(const CUserList& tree, HTREEITEM item) {
 }
 
 // Expands the items from the first of the siblings down to the first one with a person
-// among its children; true when it found one.
+// among its children; true when it found one. The rows it looks at are built on the way.
 bool OpenPathToPeople(CUserList& tree, HTREEITEM first) {
   for (HTREEITEM item = first; item != HTREEITEM{}; item = tree.GetNextSiblingItem(item)) {
+    tree.BuildChildren(item);
     if (tree.GetChildItem(item) == HTREEITEM{}) continue;
     if (HasPersonChild(tree, item) || OpenPathToPeople(tree, tree.GetChildItem(item))) {
       tree.Expand(item, true);
@@ -100,6 +101,12 @@ CUserListDlg::CUserListDlg(const ContactPaneSetup& setup, Context context, QWidg
   setWindowFlags(Qt::Widget);
   m_bCaptionDrag = false;
   m_list.setObjectName(QStringLiteral("list%1").arg(kListControlId));
+  m_list.SetChildrenBuilder([this](HTREEITEM item) {
+    if (m_pPaneList) m_pPaneList->BuildChildren(item);
+  });
+  m_list.SetPendingPersons([this](HTREEITEM item, std::vector<const ContactInfo*>& persons) {
+    if (m_pPaneList) m_pPaneList->AppendPendingPersons(item, persons);
+  });
   m_pPaneList = MakeContactPaneList(*this);
 }
 
@@ -452,6 +459,7 @@ void CUserListDlg::FillList() {
 
 void CUserListDlg::SelectContactRow(std::int32_t id) {
   if (m_bFillPending) FillList();
+  if (m_pPaneList) m_pPaneList->RevealPerson(id);
   for (const HTREEITEM item : EveryItem(m_list.Items())) {
     const ContactInfo* record = m_list.GetItemContact(item);
     if (record && record->m_nType == 2 && record->m_nId == id) {

@@ -111,8 +111,9 @@ class CUserListDlg : public CExDialog, public MainWindowPane {
   // with the store.
   void ApplyPresence(std::span<const CUserList::PresenceChange> changes);
   // Makes the first row of the person (rows of departments and groups never) the caret row
-  // and the only selected one; a pane waiting for its showing is filled first. An id no
-  // person row carries changes nothing.
+  // and the only selected one, its departments opened; a pane waiting for its showing is
+  // filled first, and rows not built yet on the way to the person are built. An id no person
+  // row carries changes nothing.
   void SelectContactRow(std::int32_t id);
   // Empties the list and frees the records the pane attached to its items.
   void ClearOrganisationList();

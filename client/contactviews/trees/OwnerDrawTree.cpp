@@ -60,6 +60,7 @@ std::vector<HTREEITEM> COwnerDrawTree::AppendTreeItems(HTREEITEM parent, int cou
 
 bool COwnerDrawTree::DeleteItem(HTREEITEM item) {
   if (!m_items.Delete(item)) return false;
+  std::erase_if(m_pendingChildren, [this](HTREEITEM pending) { return !m_items.IsItem(pending); });
   ForgetDeleted();
   ShapeChanged();
   return true;
@@ -67,6 +68,7 @@ bool COwnerDrawTree::DeleteItem(HTREEITEM item) {
 
 void COwnerDrawTree::DeleteAllItems() {
   m_items.Clear();
+  m_pendingChildren.clear();
   ForgetDeleted();
   ShapeChanged();
 }
@@ -98,7 +100,18 @@ void COwnerDrawTree::SyncScrollRange() const {
 }
 
 void COwnerDrawTree::Expand(HTREEITEM item, bool expand) {
+  if (expand) BuildChildren(item);
   if (m_items.SetExpanded(item, expand)) ShapeChanged();
+}
+
+void COwnerDrawTree::MarkChildrenPending(HTREEITEM item) {
+  if (m_items.IsItem(item)) m_pendingChildren.insert(item);
+}
+
+void COwnerDrawTree::BuildChildren(HTREEITEM item) {
+  if (m_pendingChildren.erase(item) == 0 || !m_buildChildren) return;
+  m_buildChildren(item);
+  ShapeChanged();
 }
 
 void COwnerDrawTree::ToggleExpand(HTREEITEM item) {

@@ -51,12 +51,27 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const override { return m_items.NextSibling(item); }
   HTREEITEM GetPrevSiblingItem(HTREEITEM item) const { return m_items.PrevSibling(item); }
   HTREEITEM GetParentItem(HTREEITEM item) const { return m_items.Parent(item); }
-  bool ItemHasChildren(HTREEITEM item) const { return m_items.ChildCount(item) > 0; }
+  // An item whose children are pending counts as having children before they are built.
+  bool ItemHasChildren(HTREEITEM item) const {
+    return m_items.ChildCount(item) > 0 || ChildrenPending(item);
+  }
   bool IsRootItem(HTREEITEM item) const {
     return m_items.IsItem(item) && m_items.Parent(item) == HTREEITEM{};
   }
   bool IsExpanded(HTREEITEM item) const { return m_items.IsExpanded(item); }
+  // Opening an item builds its pending children first.
   void Expand(HTREEITEM item, bool expand);
+
+  // Children built when they are first needed: the owner marks an item whose children it has
+  // not built yet, and the builder it gave makes them (one level: the new children may be
+  // marked in turn) once, when the item is first opened or a caller needs to show a row below it.
+  void SetChildrenBuilder(std::function<void(HTREEITEM)> build) {
+    m_buildChildren = std::move(build);
+  }
+  void MarkChildrenPending(HTREEITEM item);
+  bool ChildrenPending(HTREEITEM item) const { return m_pendingChildren.count(item) != 0; }
+  // Builds the item's pending children (nothing when they are built).
+  void BuildChildren(HTREEITEM item);
   QString GetItemText(HTREEITEM item) const { return m_items.Text(item); }
   virtual void SetItemText(HTREEITEM item, const QString& text);
   const TreeItemData& GetItemData(HTREEITEM item) const { return m_items.Data(item); }
@@ -204,4 +219,6 @@ class COwnerDrawTree : public QAbstractScrollArea, public CTreeItemWalk {
   mutable bool m_bRangeDirty = false;
   QTimer m_shapeTimer;  // lays the rows out once after changes that came together
   HWND m_hOwner{};
+  std::function<void(HTREEITEM)> m_buildChildren;
+  std::unordered_set<HTREEITEM> m_pendingChildren;  // items whose children are not built yet
 };

@@ -758,17 +758,30 @@ void CUserList::OnMouseMoveAt(const QPoint& point) {
   }
 }
 
+std::vector<const ContactInfo*> CUserList::PersonsBelow(HTREEITEM item) const {
+  std::vector<const ContactInfo*> persons;
+  std::vector<HTREEITEM> pending;
+  if (ChildrenPending(item)) pending.push_back(item);
+  for (const HTREEITEM below : CollectTreeItems(*this, item)) {
+    const ContactInfo* record = GetItemContact(below);
+    if (record && record->m_nType == 2) persons.push_back(record);
+    if (ChildrenPending(below)) pending.push_back(below);
+  }
+  if (m_pendingPersons) {
+    for (const HTREEITEM unbuilt : pending)
+      m_pendingPersons(unbuilt, persons);
+  }
+  return persons;
+}
+
 QString CUserList::DepartmentTip(HTREEITEM item) const {
   const ContactInfo* record = GetItemContact(item);
   if (!record || record->m_nType != 1) return {};
-  int persons = 0;
-  int online = 0;
-  for (const HTREEITEM below : CollectTreeItems(*this, item)) {
-    const ContactInfo* member = GetItemContact(below);
-    if (!member || member->m_nType != 2) continue;
-    ++persons;
-    if (member->m_nState != 0 || member->m_nPhoneState != 0) ++online;
-  }
+  const std::vector<const ContactInfo*> members = PersonsBelow(item);
+  const auto online = std::count_if(members.begin(), members.end(), [](const ContactInfo* member) {
+    return member->m_nState != 0 || member->m_nPhoneState != 0;
+  });
+  const auto persons = static_cast<qsizetype>(members.size());
   return QStringLiteral("%1 (%2/%3)").arg(GetItemText(item)).arg(online).arg(persons);
 }
 

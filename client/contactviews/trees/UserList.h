@@ -89,8 +89,16 @@ class CUserList : public COwnerDrawTree {
   // The row geometry of a shown item (for the painters and tests).
   bool GetRowGeometry(HTREEITEM item, RowGeometry* geometry) const;
   // The tip of a department row: "text (online/persons)" over all persons below it, counting
-  // as online anyone present on the computer or the phone; empty for other rows.
+  // as online anyone present on the computer or the phone (built or pending); empty for other
+  // rows.
   QString DepartmentTip(HTREEITEM item) const;
+  // The persons below an item whose children are pending (ChildrenPending), as the owner will
+  // build them; appended to the list.
+  using PendingPersons = std::function<void(HTREEITEM, std::vector<const ContactInfo*>&)>;
+  void SetPendingPersons(PendingPersons persons) { m_pendingPersons = std::move(persons); }
+  // The person records below the item: those of the rows built (in CollectTreeItems order),
+  // then those of the rows still pending.
+  std::vector<const ContactInfo*> PersonsBelow(HTREEITEM item) const;
   // The link area of a load-more row.
   static QRect MoreLinkArea(const QRect& row);
 
@@ -176,6 +184,7 @@ class CUserList : public COwnerDrawTree {
   void HideInfoTip();
 
   const ContactListPictures* m_pPictures = nullptr;
+  PendingPersons m_pendingPersons;
   std::unordered_multimap<std::int32_t, HTREEITEM> m_itemsById;
   std::unordered_set<HTREEITEM> m_unsortedGroups;  // groups whose records came out of order
   bool m_bLinkPressed = false;

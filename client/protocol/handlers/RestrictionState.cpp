@@ -73,6 +73,15 @@ void SetMarked(std::uint32_t id, int flag) {
   Shared().marked[id] = flag;
 }
 
+void ClearMarks(std::span<const std::uint32_t> ids) {
+  std::lock_guard lock(Shared().mutex);
+  std::map<std::uint32_t, int>& marked = Shared().marked;
+  if (marked.empty()) return;
+  for (const std::uint32_t id : ids) {
+    if (const auto found = marked.find(id); found != marked.end()) found->second = 0;
+  }
+}
+
 std::map<std::uint32_t, int> Marked() {
   std::lock_guard lock(Shared().mutex);
   return Shared().marked;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string_view>
 
 struct SignInTimeWindow {
@@ -27,6 +28,9 @@ std::set<std::uint32_t> Set(int kind);
 // Marked contacts: id → flag (1 marked).
 void ReplaceMarked(const std::set<std::uint32_t>& ids);
 void SetMarked(std::uint32_t id, int flag);
+// The marks of those of the ids that have one are cleared (flag 0): contacts gone offline. An
+// id never marked gets no entry; one lock for all of them.
+void ClearMarks(std::span<const std::uint32_t> ids);
 std::map<std::uint32_t, int> Marked();
 // Whether the contact is marked (flag 1).
 bool IsMarked(std::uint32_t id);
