@@ -159,15 +159,17 @@
 // - where the window thread's time after the last rows went (perf at 1,500 Hz with call graphs,
 //   departments of 50, one run; the sampling about doubles each figure): the organisation pane's
 //   tree ~39 ms (70% of it the record copies attached to 51,000 rows, the rest their inserts), a
-//   copy of the contact writer's 12,000 journal pages into the file run by the window thread's own
-//   next commit (a personal-settings answer stored meanwhile) ~16 ms, the contact table's newest
-//   update time read by a scan of the table ~17 ms, the presence list ~13 ms (5 ms of it an empty
-//   mark entry for each of the 50,000 offline people), the store's indexes ~5 ms, the panes'
+//   copy of the contact writer's pages from the journal into the file run by the window thread's
+//   own next commit (a personal-settings answer stored meanwhile) ~16 ms, the contact table's
+//   newest update time read by a scan of the table ~17 ms, the presence list ~13 ms (5 ms of it an
+//   empty mark entry for each of the 50,000 offline people), the store's indexes ~5 ms, the panes'
 //   refresh under 1 ms. Now the pane builds the rows below a department when it is first opened
 //   (the first showing builds the top-level rows and paints the same picture), the writer's pages
 //   are copied by the writer alone after the hand-over, and only marks that exist are cleared; left
 //   on the window thread after the last rows: the scan of the newest update time, the presence list
-//   and the store's indexes. Release, pinned to the 4 least busy of 15 shared processors, load
+//   and the store's indexes (sampled on the real shape: the scan ~50 ms of ~85, the table's
+//   encrypted pages read by a connection of its own; the presence list ~12 ms, the indexes ~5 ms,
+//   the pane's top level ~3 ms). Release, pinned to the 4 least busy of 15 shared processors, load
 //   11-23, 3 runs each (6 after on departments of 50), the runs before between two sets of runs
 //   after, within 15 minutes: departments of 50 with the main window 471-693 ms against the
 //   connection alone 270-542 ms, ratio 1.17-2.57 (1.17, 1.24, 1.19, 1.94, 1.47, 2.57: met in 5 of
