@@ -103,6 +103,36 @@
 // 24.0 and 17.6 wake-ups a second, 0.8-1.2 ms/s. The main window's aims are met; the
 // conversation window's wake-ups are not. The 1 s login-time rule still ticks, at the instants
 // of the tray's 500 ms health tick, which flashes the tray for the demo's waiting messages.
+//
+// Traced with the program's own report of the timer events and paints its window thread
+// delivers (PELQUARDO_REPORT_WAKES=1, `idle_bench 20 1 wakes`) and strace of its X connections
+// (Release, pinned to 4 processors, load 16-30, one run of 20 s a scene). Before: main window
+// 16.8, a conversation window 24.4, docked 18.1 wake-ups a second (the window's thread 9.8,
+// 14.4 and 10.6, the X event reader 6.9, 10.0 and 7.4). The window thread's timer events a
+// second: the tray's health tick 2 (500 ms), the hidden message-box pop-up's own tick 2 (500 ms,
+// keeping rows nobody saw up to date), the login-time rule 1 (1 s) and, in the conversation
+// window, the focused input's caret 2 (500 ms, each blink a paint of the input). Beside its
+// frames the health tick asked the X server at each tick whether a notification area exists
+// (GetSelectionOwner, a round trip that wakes the X event reader and then the window thread):
+// to see whether the area came back, to add again the icon that the missing area had refused
+// (logging the refusal twice a second) and, while the message-box pop-up waited for the
+// tray's place, to find it; and each second the login-time rule asked the X server's
+// screen-saver extension for the idle time. Mended, each in a commit of its own: the pop-up
+// ticks only while it shows; a text input's caret rests, shown, after 10 s without a key, a
+// click or input-method text, and blinks again at the next one (CaretRest); the login-time rule
+// looks again at the moment something falls due (an edge of the login-time window, midnight,
+// the automatic away's limit), at least once a minute, and every second only while away
+// automatically or offline outside the window; the notification area and the tray's place are
+// asked once in 5 s, and a refused icon is added again at those looks only while an area is
+// there. After, in the same minutes: 2.8-4.8 wake-ups a second, 0-0.5 ms/s. Three runs of 60 s
+// a scene (pinned to 4 processors, load 38 falling to 15 from other builds): main window
+// 4.2-4.6 wake-ups a second, a conversation window open 4.7-5.5, docked 4.6-4.9 (the window's
+// thread 2.8-3.5, the X event reader under 1); processor 0.17-0.33 ms/s; all aims met. What
+// still wakes: the tray's 500 ms health tick (2 a second), which flashes the tray for the demo's
+// three waiting messages (from carol, erin and judy; the conversation with bob reads none of
+// them, so the flashing rightly goes on), Qt's own timers of 20 and 30 s, and a 10 s timer of the
+// main window. While nothing waits the health tick still runs at 500 ms: a slower tick would
+// need a wake at the next notice and would save the file-id counter later, not done here.
 
 #include <QByteArray>
 #include <QCoreApplication>

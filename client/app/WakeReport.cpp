@@ -10,36 +10,23 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
+
+#include "WindowWatch.h"
 
 namespace {
 
 constexpr int kReportSeconds = 10;
-
-// The class of a top-level window; only windows are asked for their type (Qt WebEngine's own
-// objects, compiled without type information, are told by their meta-object only).
-QString WindowClass(const QWidget* window) {
-  const char* mangled = typeid(*window).name();
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
-}
 
 // "<class> in <window>" for a widget, "<class> of <parent>" for another object.
 QString Describe(const QObject* object) {
   if (object == nullptr) return QStringLiteral("no parent");
   if (object->isWidgetType()) {
     const auto* widget = static_cast<const QWidget*>(object);
-    if (widget->isWindow()) return WindowClass(widget);
+    if (widget->isWindow()) return WindowWatch::WindowClassName(widget);
     return QString::fromLatin1(object->metaObject()->className()) + QStringLiteral(" in ") +
-           WindowClass(widget->window());
+           WindowWatch::WindowClassName(widget->window());
   }
   return QString::fromLatin1(object->metaObject()->className()) + QStringLiteral(" of ") +
          Describe(object->parent());

@@ -256,8 +256,13 @@ void WindowWatch::WhenRecorded(std::function<void()> done) {
   g_whenRecorded.push_back(std::move(done));
 }
 
+QString WindowWatch::WindowClassName(const QWidget* window) {
+  return ClassName(window);
+}
+
 void WindowWatch::Mark(const char* point) {
-  if (ReportPaint()) PrintLine(QStringLiteral("reached ") + QString::fromLatin1(point) + TimesNow());
+  if (ReportPaint())
+    PrintLine(QStringLiteral("reached ") + QString::fromLatin1(point) + TimesNow());
 }
 
 bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {

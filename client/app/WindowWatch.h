@@ -51,6 +51,9 @@ class WindowWatch : public QObject {
   // Prints "reached <point> ..." when paints are reported; a point is a plain name, none the
   // start of another's.
   static void Mark(const char* point);
+  // The class name of a top-level window, demangled ("CKivDlg"). Only windows are asked for their
+  // type: Qt WebEngine's own objects are compiled without type information.
+  static QString WindowClassName(const QWidget* window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
