@@ -33,7 +33,8 @@ VoiceCallsForSignIn::VoiceCallsForSignIn()
   // The main window's tick sleeps while no manager runs: the first manager wakes it.
   PjsuaCallManager::SetMadeHook([] {
     CKivDlg* window = CKivDlg::Instance();
-    if (CMainWindowTimers* timers = window ? window->ConnectionSide().Timers() : nullptr) timers->WakeVoiceEngine();
+    if (CMainWindowTimers* timers = window ? window->ConnectionSide().Timers() : nullptr)
+      timers->WakeVoiceEngine();
   });
 }
 

@@ -46,7 +46,7 @@ class MainPanelFixture : public ::testing::Test {
     m_window.UseDesktopBackends({std::make_unique<FakeHotKeyBackend>(),
                                  std::make_unique<RecordingTrayBackend>(), std::move(exit)});
     m_window.ConnectionSide().Start(m_window.Desktop().Tray().Icon(),
-                                      {&m_clock, &m_clock, &m_idle, &m_desktop, &m_restarter});
+                                    {&m_clock, &m_clock, &m_idle, &m_desktop, &m_restarter});
     ContactInfo& own = ContactModelCalls::Current().OwnRecord();
     own.m_nId = kOwnId;
     own.m_nState = 2;
