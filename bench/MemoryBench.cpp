@@ -1,0 +1,391 @@
+// The memory of the real program, signed in, measured from outside under an X server of its own
+// (XvfbProgram.h: Xvfb, the demo launcher of this build, the client as the launcher's child),
+// RSS, PSS and the process's own anonymous memory (Pss_Anon: its heaps and stacks) read from
+// /proc/<pid>/smaps_rollup, each beside its reference and its aim. PSS moves with what the
+// machine's other processes share of the same libraries (other clients of this build among
+// them); the anonymous memory does not, so each growth is printed for both:
+//
+//   memory_bench [org [people] | messages [count] | idle [seconds]]...
+//       no scene: all three, with 50,000 people, 10,000 messages and 60 s idle.
+//
+// - org: the demo organisation (ten people, the reference), then a generated one of 50,000
+//   people (the launcher's --generate-org with --org-shape real: 3,000 departments up to 12
+//   levels deep, long Chinese names, a fifth of the people in a second department), its first
+//   account signed in; each measured once the main window has painted and the memory has
+//   settled (no change over 1% in 3 s, read every second, at most 90 s). Aims: PSS under 60 MB
+//   with the demo organisation, under 150 MB with 50,000 people.
+// - messages: the demo organisation, the account's setting that a received message opens its
+//   conversation window (--open-received 1). Colleagues signed in as raw sessions of the
+//   stand-in service (tests/service/RawSession.h) send one-to-one messages in batches of 100,
+//   each batch from the next colleague; after each the bench waits until the client has shown
+//   the colleague's window and gone quiet (its processor time unchanged for 600 ms), closes
+//   every window but the main one as a window manager's close button does (WM_DELETE_WINDOW)
+//   and waits until none shows. PSS is sampled after the first 1,000 messages and after all;
+//   aim: growth between the two under 5%.
+// - idle: the demo organisation left alone for the seconds given, PSS sampled once settled and
+//   at the end (and printed every minute between); aim: growth under 5% over an hour.
+//
+// Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release -DPQ_BENCH=ON and
+// `cmake --build build-rel --target memory_bench` (it builds the client, the launcher and the
+// stand-in service).
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "BodyBytes.h"
+#include "CommandNumbers.h"
+#include "RawSession.h"
+#include "XvfbProgram.h"
+
+namespace {
+
+constexpr double kAimDemoPssMb = 60.0;
+constexpr double kAimLargePssMb = 150.0;
+constexpr double kAimGrowthPercent = 5.0;
+constexpr int kDefaultPeople = 50000;
+constexpr int kDefaultMessages = 10000;
+constexpr int kDefaultIdleSeconds = 60;
+constexpr int kBatch = 100;
+constexpr int kFirstSample = 1000;
+constexpr int kSettleLimitMs = 90000;
+constexpr int kWindowTimeoutMs = 30000;
+constexpr int kQuietMs = 600;
+const char* const kBench = "memory_bench";
+
+struct Memory {
+  double rss = 0;
+  double pss = 0;
+  // The process's own anonymous memory (its heaps and stacks), which no other process shares:
+  // the part of PSS that does not move with what the machine's other processes map.
+  double anonymous = 0;
+};
+
+Memory Read(pid_t pid) {
+  return {XvfbProgram::RollupMb(pid, "Rss"), XvfbProgram::RollupMb(pid, "Pss"),
+          XvfbProgram::RollupMb(pid, "Pss_Anon")};
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
+}
+
+double GrowthPercent(double from, double to) {
+  return from > 0 ? (to - from) / from * 100.0 : 0;
+}
+
+// Waits until the client's PSS has moved less than 1% over 3 s (read every second), at most
+// kSettleLimitMs; what it read last.
+Memory Settled(XvfbProgram& program) {
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<double> readings;
+  Memory last = Read(program.Client());
+  while (clock.elapsed() < kSettleLimitMs) {
+    QThread::msleep(1000);
+    program.ReadOutput();
+    last = Read(program.Client());
+    readings.push_back(last.pss);
+    if (readings.size() >= 4) {
+      const double before = readings[readings.size() - 4];
+      if (std::abs(last.pss - before) < before / 100.0) break;
+    }
+  }
+  return last;
+}
+
+// "RSS r MB, PSS p MB, own anonymous a MB".
+QByteArray Describe(const Memory& memory) {
+  return QStringLiteral("RSS %1 MB, PSS %2 MB, own anonymous %3 MB")
+      .arg(memory.rss, 0, 'f', 1)
+      .arg(memory.pss, 0, 'f', 1)
+      .arg(memory.anonymous, 0, 'f', 1)
+      .toUtf8();
+}
+
+void PrintSample(const QByteArray& what, const Memory& memory) {
+  std::printf("  %s: %s\n", what.constData(), Describe(memory).constData());
+  std::fflush(stdout);
+}
+
+void PrintMemory(const char* what, const Memory& memory, double aim) {
+  std::printf("  %s: %s (PSS aim under %.0f: %s)\n", what, Describe(memory).constData(), aim,
+              Verdict(memory.pss < aim));
+  std::fflush(stdout);
+}
+
+// The growth of PSS from one sample to the other beside the aim, and that of the process's own
+// anonymous memory, which the machine's other processes do not move.
+void PrintGrowth(const QByteArray& what, const Memory& from, const Memory& to,
+                 const char* aimSpan) {
+  const double pss = GrowthPercent(from.pss, to.pss);
+  const double anonymous = GrowthPercent(from.anonymous, to.anonymous);
+  std::printf("  growth %s: PSS %+.1f%% (aim under %.0f%%%s: %s), own anonymous %+.1f%% (%s)\n",
+              what.constData(), pss, kAimGrowthPercent, aimSpan, Verdict(pss < kAimGrowthPercent),
+              anonymous, Verdict(anonymous < kAimGrowthPercent));
+  std::fflush(stdout);
+}
+
+bool RunOrganisation(int people) {
+  std::printf("signed in, idle, the main window shown:\n");
+  Memory demo;
+  {
+    XvfbProgram program;
+    if (!program.Start(QStringLiteral(PQ_BINARY_DIR), {}, {}, kBench)) return false;
+    demo = Settled(program);
+  }
+  PrintMemory("the demo organisation (10 people, the reference)", demo, kAimDemoPssMb);
+  XvfbProgram program;
+  if (!program.Start(QStringLiteral(PQ_BINARY_DIR),
+                     {QStringLiteral("--generate-org"), QString::number(people),
+                      QStringLiteral("--org-shape"), QStringLiteral("real")},
+                     {}, kBench))
+    return false;
+  const Memory large = Settled(program);
+  const QByteArray what = QByteArray::number(people) + " people (--org-shape real)";
+  PrintMemory(what.constData(), large, kAimLargePssMb);
+  std::printf("  the organisation adds %.1f MB of PSS, %.1f MB of its own anonymous memory\n",
+              large.pss - demo.pss, large.anonymous - demo.anonymous);
+  return true;
+}
+
+// The colleagues who send, in turn, one batch each; alice (1001) receives. Dave (1004) is
+// disabled.
+struct Colleague {
+  const char* account;
+  std::uint32_t id;
+};
+constexpr Colleague kColleagues[] = {{"bob@demo.pelquardo", 1002},   {"carol@demo.pelquardo", 1003},
+                                     {"erin@demo.pelquardo", 1005},  {"frank@demo.pelquardo", 1006},
+                                     {"grace@demo.pelquardo", 1007}, {"heidi@demo.pelquardo", 1008},
+                                     {"ivan@demo.pelquardo", 1009},  {"judy@demo.pelquardo", 1010}};
+constexpr std::uint32_t kReceiver = 1001;
+
+// A one-to-one message as a client sends it: kind 1, the sender, one receiver, the reserved
+// word, an empty font record (the default), the text and no pictures.
+std::vector<std::uint8_t> MessageBody(std::uint32_t sender, int n) {
+  const QByteArray text = "message " + QByteArray::number(n) + " of the memory bench";
+  BodyBytes body;
+  body.U32(1).U32(sender).U32(1).U32(kReceiver).U32(0).U32(0);
+  body.U32(static_cast<std::uint32_t>(text.size())).Bytes(text).U32(0);
+  return body.Get();
+}
+
+// The login port the launcher printed on its first line, or none.
+std::optional<std::uint16_t> LoginPortOf(const QByteArray& output) {
+  const QByteArray prefix = "login server 127.0.0.1:";
+  const int at = output.indexOf(prefix);
+  if (at < 0) return std::nullopt;
+  bool number = false;
+  const int end = output.indexOf(',', at);
+  const int port = output.mid(at + prefix.size(), end - at - prefix.size()).toInt(&number);
+  if (!number || port <= 0 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+// The window that is not the main one, or none.
+std::vector<unsigned long> OtherWindows(const XvfbProgram& program, unsigned long main) {
+  std::vector<unsigned long> others;
+  for (const XvfbProgram::ShownWindow& window : program.ShownWindows())
+    if (window.id != main) others.push_back(window.id);
+  return others;
+}
+
+// Waits until the client's processor time has not moved for kQuietMs; false after the limit.
+bool WaitQuiet(XvfbProgram& program, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  long long ticks = XvfbProgram::ProcessorTicks(program.Client());
+  QElapsedTimer still;
+  still.start();
+  while (clock.elapsed() < timeoutMs) {
+    QThread::msleep(100);
+    program.ReadOutput();
+    const long long now = XvfbProgram::ProcessorTicks(program.Client());
+    if (now < 0) return false;
+    if (now != ticks) {
+      ticks = now;
+      still.restart();
+    } else if (still.elapsed() >= kQuietMs) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Closes every window but the main one until none shows; false after the limit.
+bool CloseOthers(XvfbProgram& program, unsigned long main) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kWindowTimeoutMs) {
+    const std::vector<unsigned long> others = OtherWindows(program, main);
+    if (others.empty()) return true;
+    for (const unsigned long window : others)
+      program.CloseWindow(window);
+    QThread::msleep(100);
+    program.ReadOutput();
+  }
+  return false;
+}
+
+// Waits until a window other than the main one shows; false after the limit.
+bool WaitForOther(XvfbProgram& program, unsigned long main) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kWindowTimeoutMs) {
+    if (!OtherWindows(program, main).empty()) return true;
+    QThread::msleep(50);
+    program.ReadOutput();
+  }
+  return false;
+}
+
+// The tallest window shown: the main window once it has painted and nothing else is open.
+std::optional<unsigned long> MainWindowOf(const XvfbProgram& program) {
+  std::optional<unsigned long> tallest;
+  int height = 0;
+  for (const XvfbProgram::ShownWindow& window : program.ShownWindows()) {
+    if (window.height <= height) continue;
+    tallest = window.id;
+    height = window.height;
+  }
+  return tallest;
+}
+
+bool RunMessages(int messages) {
+  XvfbProgram program;
+  if (!program.Start(QStringLiteral(PQ_BINARY_DIR),
+                     {QStringLiteral("--open-received"), QStringLiteral("1")}, {}, kBench))
+    return false;
+  const std::optional<std::uint16_t> loginPort = LoginPortOf(program.Output());
+  const std::optional<unsigned long> main = MainWindowOf(program);
+  if (!loginPort || !main) {
+    std::fprintf(stderr, "%s: no login port or no main window\n", kBench);
+    return false;
+  }
+  // The messages kept for the account at sign-in open their windows too: closed first.
+  const Memory signedIn = Settled(program);
+  if (!CloseOthers(program, *main) || !WaitQuiet(program, kWindowTimeoutMs)) {
+    std::fprintf(stderr, "%s: the windows open at sign-in did not close\n", kBench);
+    return false;
+  }
+  const Memory start = Settled(program);
+  std::vector<std::unique_ptr<RawSession>> senders;
+  for (const Colleague& colleague : kColleagues) {
+    senders.push_back(std::make_unique<RawSession>(*loginPort, colleague.account));
+    if (!senders.back()->SignedIn()) {
+      std::fprintf(stderr, "%s: %s did not sign in\n", kBench, colleague.account);
+      return false;
+    }
+  }
+  std::printf("%d messages received in batches of %d, their windows closed after each:\n", messages,
+              kBatch);
+  PrintSample("signed in, the kept messages' windows open", signedIn);
+  PrintSample("those windows closed", start);
+  Memory first = start;
+  QElapsedTimer clock;
+  clock.start();
+  for (int sent = 0, batch = 0; sent < messages; ++batch) {
+    const std::size_t who = static_cast<std::size_t>(batch) % senders.size();
+    for (int i = 0; i < kBatch && sent < messages; ++i, ++sent)
+      senders[who]->Send(CMDG_CHAT, MessageBody(kColleagues[who].id, sent));
+    if (!WaitForOther(program, *main) || !WaitQuiet(program, kWindowTimeoutMs) ||
+        !CloseOthers(program, *main) || !WaitQuiet(program, kWindowTimeoutMs)) {
+      std::fprintf(stderr, "%s: batch %d from %s was not shown and closed in time\n", kBench,
+                   batch + 1, kColleagues[who].account);
+      return false;
+    }
+    if (sent == kFirstSample) {
+      first = Read(program.Client());
+      PrintSample(QStringLiteral("after %1 (%2 s)")
+                      .arg(sent)
+                      .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                      .toUtf8(),
+                  first);
+    }
+  }
+  const Memory end = Read(program.Client());
+  PrintSample(QStringLiteral("after %1 (%2 s)")
+                  .arg(messages)
+                  .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                  .toUtf8(),
+              end);
+  PrintGrowth(QStringLiteral("from %1 to %2 messages")
+                  .arg(messages >= kFirstSample ? kFirstSample : 0)
+                  .arg(messages)
+                  .toUtf8(),
+              first, end, "");
+  for (const std::unique_ptr<RawSession>& sender : senders)
+    sender->Logoff();
+  return true;
+}
+
+bool RunIdle(int seconds) {
+  XvfbProgram program;
+  if (!program.Start(QStringLiteral(PQ_BINARY_DIR), {}, {}, kBench)) return false;
+  const Memory start = Settled(program);
+  std::printf("idle for %d s, the demo organisation:\n", seconds);
+  PrintSample("settled", start);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 nextPrint = 60000;
+  while (clock.elapsed() < seconds * 1000LL) {
+    QThread::msleep(
+        static_cast<unsigned long>(std::min<qint64>(1000, seconds * 1000LL - clock.elapsed())));
+    // The client's output is drained: a full pipe would stop it.
+    program.ReadOutput();
+    if (clock.elapsed() >= nextPrint) {
+      PrintSample(QStringLiteral("at %1 s").arg(clock.elapsed() / 1000).toUtf8(),
+                  Read(program.Client()));
+      nextPrint += 60000;
+    }
+  }
+  const Memory end = Read(program.Client());
+  PrintSample(QStringLiteral("after %1 s").arg(seconds).toUtf8(), end);
+  PrintGrowth(QStringLiteral("over %1 s").arg(seconds).toUtf8(), start, end, " over an hour");
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QStringList arguments = application.arguments().mid(1);
+  if (arguments.isEmpty())
+    arguments = {QStringLiteral("org"), QStringLiteral("messages"), QStringLiteral("idle")};
+  int failed = 0;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString scene = arguments[i];
+    int value = 0;
+    if (i + 1 < arguments.size()) {
+      bool number = false;
+      value = arguments[i + 1].toInt(&number);
+      if (number) ++i;
+      if (number && value <= 0) value = -1;
+    }
+    bool ran = false;
+    if (scene == u"org" && value >= 0) {
+      ran = RunOrganisation(value > 0 ? value : kDefaultPeople);
+    } else if (scene == u"messages" && value >= 0) {
+      ran = RunMessages(value > 0 ? value : kDefaultMessages);
+    } else if (scene == u"idle" && value >= 0) {
+      ran = RunIdle(value > 0 ? value : kDefaultIdleSeconds);
+    } else {
+      std::fprintf(stderr,
+                   "usage: memory_bench [org [people] | messages [count] | idle [seconds]]...\n");
+      return 2;
+    }
+    if (!ran) ++failed;
+  }
+  return failed == 0 ? 0 : 1;
+}
