@@ -12,7 +12,8 @@
 //   people (the launcher's --generate-org with --org-shape real: 3,000 departments up to 12
 //   levels deep, long Chinese names, a fifth of the people in a second department), its first
 //   account signed in; each measured once the main window has painted and the memory has
-//   settled (no change over 1% in 3 s, read every second, at most 90 s). Aims: PSS under 60 MB
+//   settled (its own anonymous memory changed less than 1% in 3 s, read every second, at most
+//   90 s). Aims: PSS under 60 MB
 //   with the demo organisation, under 150 MB with 50,000 people.
 // - messages: the demo organisation, the account's setting that a received message opens its
 //   conversation window (--open-received 1). Colleagues signed in as raw sessions of the
@@ -20,8 +21,8 @@
 //   each batch from the next colleague; after each the bench waits until the client has shown
 //   the colleague's window and gone quiet (its processor time unchanged for 600 ms), closes
 //   every window but the main one as a window manager's close button does (WM_DELETE_WINDOW)
-//   and waits until none shows. PSS is sampled after the first 1,000 messages and after all;
-//   aim: growth between the two under 5%.
+//   and waits until none shows. The memory is printed after each 1,000 messages; aim: PSS
+//   growth from the first 1,000 to the last under 5%.
 // - idle: the demo organisation left alone for the seconds given, PSS sampled once settled and
 //   at the end (and printed every minute between); aim: growth under 5% over an hour.
 //
@@ -84,8 +85,9 @@ double GrowthPercent(double from, double to) {
   return from > 0 ? (to - from) / from * 100.0 : 0;
 }
 
-// Waits until the client's PSS has moved less than 1% over 3 s (read every second), at most
-// kSettleLimitMs; what it read last.
+// Waits until the client's own anonymous memory has moved less than 1% over 3 s (read every
+// second; PSS itself moves with the machine's other processes), at most kSettleLimitMs; what
+// it read last.
 Memory Settled(XvfbProgram& program) {
   QElapsedTimer clock;
   clock.start();
@@ -95,10 +97,10 @@ Memory Settled(XvfbProgram& program) {
     QThread::msleep(1000);
     program.ReadOutput();
     last = Read(program.Client());
-    readings.push_back(last.pss);
+    readings.push_back(last.anonymous);
     if (readings.size() >= 4) {
       const double before = readings[readings.size() - 4];
-      if (std::abs(last.pss - before) < before / 100.0) break;
+      if (std::abs(last.anonymous - before) < before / 100.0) break;
     }
   }
   return last;
@@ -305,13 +307,16 @@ bool RunMessages(int messages) {
                    batch + 1, kColleagues[who].account);
       return false;
     }
-    if (sent == kFirstSample) {
-      first = Read(program.Client());
+    // Each thousand is printed: a growth that levels off (a bound being reached) reads apart
+    // from one that goes on.
+    if (sent % kFirstSample == 0 && sent < messages) {
+      const Memory now = Read(program.Client());
+      if (sent == kFirstSample) first = now;
       PrintSample(QStringLiteral("after %1 (%2 s)")
                       .arg(sent)
                       .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1)
                       .toUtf8(),
-                  first);
+                  now);
     }
   }
   const Memory end = Read(program.Client());

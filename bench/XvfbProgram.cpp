@@ -14,15 +14,15 @@ namespace {
 
 constexpr int kStartTimeoutMs = 60000;
 
-// The pid of the launcher's child whose name is Pelquardo, or none.
-std::optional<pid_t> ClientOf(qint64 launcher) {
+// The pid of the launcher's child of that name, or none.
+std::optional<pid_t> ChildOf(qint64 launcher, const QByteArray& name) {
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
     const int pid = entry.toInt(&number);
     if (!number) continue;
     const QByteArray stat = XvfbProgram::ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const int close = stat.lastIndexOf(')');
-    if (close < 0 || !stat.mid(0, close).endsWith("(Pelquardo")) continue;
+    if (close < 0 || !stat.mid(0, close).endsWith("(" + name)) continue;
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
     if (fields.size() > 1 && fields[1].toLongLong() == launcher) return pid;
   }
@@ -33,15 +33,17 @@ std::optional<pid_t> ClientOf(qint64 launcher) {
 
 XvfbProgram::~XvfbProgram() {
   Stop(m_launcher);
-  // The client, told to end when the launcher ended, may still write into the data folder:
-  // the folder goes once it has ended (at most 10 s).
+  // The client and the service, told to end when the launcher ended, may still write into the
+  // data folder: the folder goes once both have ended (at most 10 s).
   QElapsedTimer clock;
   clock.start();
-  while (m_client != 0 && clock.elapsed() < 10000) {
-    const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(m_client));
-    const int close = stat.lastIndexOf(')');
-    if (close < 0 || stat.mid(close + 2, 1) == "Z") break;
-    QThread::msleep(50);
+  for (const pid_t pid : {m_client, m_service}) {
+    while (pid != 0 && clock.elapsed() < 10000) {
+      const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+      const int close = stat.lastIndexOf(')');
+      if (close < 0 || stat.mid(close + 2, 1) == "Z") break;
+      QThread::msleep(50);
+    }
   }
   Stop(m_xvfb);
 }
@@ -91,7 +93,9 @@ bool XvfbProgram::Start(const QString& build, const QStringList& arguments,
                  kStartTimeoutMs / 1000);
     return false;
   }
-  const std::optional<pid_t> client = ClientOf(m_launcher.processId());
+  // The stand-in service (its name fits the 15 characters the kernel keeps of one).
+  m_service = ChildOf(m_launcher.processId(), "standin-service").value_or(0);
+  const std::optional<pid_t> client = ChildOf(m_launcher.processId(), "Pelquardo");
   if (!client) {
     std::fprintf(stderr, "%s: no client process under the launcher\n", bench);
     return false;

@@ -75,4 +75,5 @@ class XvfbProgram {
   QString m_display;
   QByteArray m_output;
   pid_t m_client = 0;
+  pid_t m_service = 0;
 };
