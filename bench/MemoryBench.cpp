@@ -13,8 +13,7 @@
 //   levels deep, long Chinese names, a fifth of the people in a second department), its first
 //   account signed in; each measured once the main window has painted and the memory has
 //   settled (its own anonymous memory changed less than 1% in 3 s, read every second, at most
-//   90 s). Aims: PSS under 60 MB
-//   with the demo organisation, under 150 MB with 50,000 people.
+//   90 s). Aims: PSS under 60 MB with the demo organisation, under 150 MB with 50,000 people.
 // - messages: the demo organisation, the account's setting that a received message opens its
 //   conversation window (--open-received 1). Colleagues signed in as raw sessions of the
 //   stand-in service (tests/service/RawSession.h) send one-to-one messages in batches of 100,
@@ -23,12 +22,44 @@
 //   every window but the main one as a window manager's close button does (WM_DELETE_WINDOW)
 //   and waits until none shows. The memory is printed after each 1,000 messages; aim: PSS
 //   growth from the first 1,000 to the last under 5%.
-// - idle: the demo organisation left alone for the seconds given, PSS sampled once settled and
-//   at the end (and printed every minute between); aim: growth under 5% over an hour.
+// - idle: the demo organisation left alone for the seconds given, the memory sampled once
+//   settled and at the end (and printed every minute between); aim: PSS growth under 5% over
+//   an hour.
 //
 // Build with -DPQ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release -DPQ_BENCH=ON and
 // `cmake --build build-rel --target memory_bench` (it builds the client, the launcher and the
 // stand-in service).
+//
+// Figures (Release, pinned to 4 processors with taskset, 15 shared cores at load 17-33 from
+// other builds and benches; other clients of this build running beside it, so PSS swung by
+// several MB from one reading to the next while the own anonymous memory held still):
+// - First, the signed-in client (demo organisation) held RSS 146-153 MB and PSS 94-100 MB: the
+//   main window's two feed tabs, made at sign-in and hidden, each made its browser control at
+//   once, which mapped Qt WebEngine (58 MB of the RSS) and started its helper processes. With
+//   the control made when a feed page first shows: RSS 68.7-68.9 MB, PSS 32.9-33.3 MB, own
+//   anonymous 18.5 MB (aim 60: met).
+// - 50,000 people (--org-shape real), the organisation pane shown as the main window opens:
+//   RSS 145.9-148.5 MB, PSS 110.5-113.3 MB, own anonymous 97.4-99.6 MB (aim 150: met); the
+//   organisation adds about 80 MB, 1.6 KB a person, all of it the process's own memory.
+// - 10,000 messages, 100 windows opened and closed: before, the own anonymous memory grew
+//   23.4 -> 27.0 MB from 1,000 to 10,000 messages (+15%), steadily, 0.4 MB a thousand. Traced
+//   with heaptrack attached after the first 1,000 (what was still held at the end): 2.2 MB of
+//   the conversation windows' icons (the avatar of each window, about 20 KB, which Qt's pixmap
+//   icon kept in its process-wide pixmap cache after the window went; bounded only by that
+//   cache's 10 MB), 356 KB of received message ids (an in-memory set kept every id of the
+//   session), 446 KB of SQLite's page caches. With the icon kept by the icon alone and the ids
+//   kept two minutes (three runs): own anonymous 23.2 -> 30.3 MB (+30.6%, in steps of 2.6-3.4
+//   MB at 4,000 and 6,000 with no live allocation behind them: the allocator keeping freed
+//   memory), 23.1 -> 24.4 MB (+5.8%) and 23.2 -> 26.2 MB (+12.9%, 0.15-0.3 MB a thousand);
+//   PSS -10.1%, -2.8% and +8.4%; RSS 74.4 -> 68.4, 74.3 -> 63.8 and 74.4 -> 75.3 MB. What
+//   still grows with the messages is SQLite's page caches, each shared handle's and each
+//   writer's bounded at 32 MiB (for the history search's speed), so that their sum is not
+//   bounded below the aims; the aim of 5% is met on PSS in two runs of three and missed on the
+//   own anonymous memory.
+// - Idle 1,200 s (one run, load 17-31): own anonymous 18.5 MB once settled, 19.2 MB from the
+//   first minute to the end (0.0% over the last 19 minutes; +4.1% from the settled reading);
+//   PSS 26.6 -> 22.7 MB, RSS 68.9 -> 43.5 MB (the kernel took back file pages that were not
+//   used). Measured over 20 minutes, not the hour of the aim.
 
 #include <QByteArray>
 #include <QCoreApplication>
