@@ -78,6 +78,7 @@
 #include "BodyBytes.h"
 #include "CommandNumbers.h"
 #include "RawSession.h"
+#include "Sqlite.h"
 #include "XvfbProgram.h"
 
 namespace {
@@ -212,6 +213,20 @@ std::vector<std::uint8_t> MessageBody(std::uint32_t sender, int n) {
   body.U32(1).U32(sender).U32(1).U32(kReceiver).U32(0).U32(0);
   body.U32(static_cast<std::uint32_t>(text.size())).Bytes(text).U32(0);
   return body.Get();
+}
+
+// The bench's messages in the account's chat log; -1 when it cannot be read.
+int StoredMessages(const XvfbProgram& program) {
+  CSqlite log;
+  if (log.OpenOwnConnection(program.DataFolder() +
+                            QStringLiteral("/client/kivuser/alice@demo.pelquardo/kiv_new.db")) !=
+          0 ||
+      log.ExecuteQuery(QStringLiteral("SELECT count(*) FROM singlelog WHERE recver=? AND "
+                                      "content LIKE '%of the memory bench%'"),
+                       {static_cast<std::int32_t>(kReceiver)}) != 0 ||
+      log.NextRow() != 0)
+    return -1;
+  return log.GetIntAt(0);
 }
 
 // The login port the launcher printed on its first line, or none.
@@ -351,6 +366,7 @@ bool RunMessages(int messages) {
     }
   }
   const Memory end = Read(program.Client());
+  std::printf("  stored in the chat log: %d of %d\n", StoredMessages(program), messages);
   PrintSample(QStringLiteral("after %1 (%2 s)")
                   .arg(messages)
                   .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1)

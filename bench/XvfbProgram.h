@@ -39,6 +39,8 @@ class XvfbProgram {
   const QByteArray& Output() const { return m_output; }
 
   pid_t Client() const { return m_client; }
+  // The launcher's data folder (the client's is its "client" folder).
+  QString DataFolder() const { return m_folder.path() + QStringLiteral("/demo"); }
   const QString& Display() const { return m_display; }
 
   // A shown top-level window of the client: its X id and place on the screen.
