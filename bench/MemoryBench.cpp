@@ -30,7 +30,7 @@
 // `cmake --build build-rel --target memory_bench` (it builds the client, the launcher and the
 // stand-in service).
 //
-// Figures (Release, pinned to 4 processors with taskset, 15 shared cores at load 17-33 from
+// Figures (Release, pinned to 4 processors with taskset, 15 shared cores at load 16-33 from
 // other builds and benches; other clients of this build running beside it, so PSS swung by
 // several MB from one reading to the next while the own anonymous memory held still):
 // - First, the signed-in client (demo organisation) held RSS 146-153 MB and PSS 94-100 MB: the
@@ -48,14 +48,14 @@
 //   icon kept in its process-wide pixmap cache after the window went; bounded only by that
 //   cache's 10 MB), 356 KB of received message ids (an in-memory set kept every id of the
 //   session), 446 KB of SQLite's page caches. With the icon kept by the icon alone and the ids
-//   kept two minutes (three runs): own anonymous 23.2 -> 30.3 MB (+30.6%, in steps of 2.6-3.4
-//   MB at 4,000 and 6,000 with no live allocation behind them: the allocator keeping freed
-//   memory), 23.1 -> 24.4 MB (+5.8%) and 23.2 -> 26.2 MB (+12.9%, 0.15-0.3 MB a thousand);
-//   PSS -10.1%, -2.8% and +8.4%; RSS 74.4 -> 68.4, 74.3 -> 63.8 and 74.4 -> 75.3 MB. What
-//   still grows with the messages is SQLite's page caches, each shared handle's and each
-//   writer's bounded at 32 MiB (for the history search's speed), so that their sum is not
-//   bounded below the aims; the aim of 5% is met on PSS in two runs of three and missed on the
-//   own anonymous memory.
+//   kept two minutes (four runs, the last one counting 10,000 of 10,000 in the chat log): own
+//   anonymous +30.6% (23.2 -> 30.3 MB, in steps of 2.6-3.4 MB at 4,000 and 6,000, not traced),
+//   +5.8%, +12.9% and +5.1%
+//   (0.15-0.3 MB a thousand); PSS -10.1%, -2.8%, +8.4% and +3.4%; RSS 74-75 MB at 1,000 and
+//   64-76 MB at 10,000. What still grows with the messages is SQLite's page caches, each shared
+//   handle's and each writer's bounded at 32 MiB (for the history search's speed), so that
+//   their sum is not bounded below the aims. The aim of 5% is met on PSS in three runs of four;
+//   on the own anonymous memory it is missed in all four, by under 1% in two.
 // - Idle 1,200 s (one run, load 17-31): own anonymous 18.5 MB once settled, 19.2 MB from the
 //   first minute to the end (0.0% over the last 19 minutes; +4.1% from the settled reading);
 //   PSS 26.6 -> 22.7 MB, RSS 68.9 -> 43.5 MB (the kernel took back file pages that were not
