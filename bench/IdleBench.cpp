@@ -9,7 +9,9 @@
 //
 // Each run starts Xvfb on a free display (-displayfd), then the demo launcher of this build
 // (pelquardo-demo, which starts the stand-in service with the demo organisation and signs the
-// demo account in with the built client) with DISPLAY set, in a throw-away data folder. The
+// demo account in with the built client) with DISPLAY set, in a throw-away data folder with a
+// runtime folder of its own (XvfbProgram.h: another client of the demo account elsewhere on the
+// machine is not taken for this one's running instance). The
 // client is the launcher's child; PELQUARDO_REPORT_PAINT=1 makes it print a line at the first
 // paint of each window, and the run waits for the main window's (CKivDlg) and then 5 s more for
 // the organisation to arrive and settle. Then it reads, for every thread of the client,
@@ -138,11 +140,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -151,7 +151,8 @@
 
 #include <unistd.h>
 
-#include <X11/Xatom.h>
+#include "XvfbProgram.h"
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -184,147 +185,48 @@ struct ThreadCount {
   long long wakeUps = 0;   // voluntary + involuntary context switches
 };
 
-QByteArray ReadProcFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-long long StatusField(const QByteArray& status, const QByteArray& name) {
-  const int at = status.indexOf("\n" + name + ":");
-  if (at < 0) return 0;
-  const int end = status.indexOf('\n', at + 1);
-  // The value's first word ("123" of "123 kB").
-  const QByteArray value = status.mid(at + name.size() + 2, end - at - name.size() - 2).trimmed();
-  return value.left(value.indexOf(' ') < 0 ? value.size() : value.indexOf(' ')).toLongLong();
-}
-
 std::map<int, ThreadCount> CountThreads(pid_t pid) {
   const double tickMs = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   std::map<int, ThreadCount> counts;
   const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
   for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QByteArray stat = ReadProcFile(tasks + '/' + tid + QStringLiteral("/stat"));
+    const QByteArray stat = XvfbProgram::ReadProcFile(tasks + '/' + tid + QStringLiteral("/stat"));
     const int close = stat.lastIndexOf(')');
     if (close < 0) continue;
     // After the name: state ppid ... utime is the 12th field after it, stime the 13th.
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
     if (fields.size() < 13) continue;
-    const QByteArray status = ReadProcFile(tasks + '/' + tid + QStringLiteral("/status"));
+    const QByteArray status =
+        XvfbProgram::ReadProcFile(tasks + '/' + tid + QStringLiteral("/status"));
     ThreadCount count;
     count.name = QString::fromUtf8(stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1));
     count.processorMs = (fields[11].toDouble() + fields[12].toDouble()) * tickMs;
-    count.wakeUps = StatusField(status, "voluntary_ctxt_switches") +
-                    StatusField(status, "nonvoluntary_ctxt_switches");
+    count.wakeUps = XvfbProgram::StatusField(status, "voluntary_ctxt_switches") +
+                    XvfbProgram::StatusField(status, "nonvoluntary_ctxt_switches");
     counts[tid.toInt()] = count;
   }
   return counts;
 }
 
-// The pid of the launcher's child whose name is Pelquardo.
-std::optional<pid_t> ClientOf(qint64 launcher) {
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const int pid = entry.toInt(&number);
-    if (!number) continue;
-    const QByteArray stat = ReadProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int close = stat.lastIndexOf(')');
-    if (close < 0 || !stat.mid(0, close).endsWith("(Pelquardo")) continue;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toLongLong() == launcher) return pid;
-  }
-  return std::nullopt;
-}
-
-double RollupMb(pid_t pid, const QByteArray& name) {
-  const QByteArray rollup = ReadProcFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-  return static_cast<double>(StatusField("\n" + rollup, name)) / 1024.0;
-}
-
-// Reads the process's output into seen until it holds the text; false after the time limit.
-bool WaitForLine(QProcess& process, QByteArray& seen, const QByteArray& text, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
-    if (process.waitForReadyRead(200)) seen += process.readAll();
-    if (seen.contains(text)) return true;
-  }
-  return false;
-}
-
-// The shown top-level window of the process that is tallest (the main window when no other
-// shows), or none. Without a window manager the top-level windows are the root's children.
-std::optional<Window> TallestWindowOf(Display* display, pid_t pid) {
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom == None) return std::nullopt;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-    return std::nullopt;
-  std::optional<Window> tallest;
-  int tallestHeight = 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, children[i], &attributes) ||
-        attributes.map_state != IsViewable || attributes.height <= tallestHeight)
-      continue;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* value = nullptr;
-    const bool read = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL,
-                                         &type, &format, &items, &after, &value) == Success;
-    const bool ours = read && value != nullptr && format == 32 && items == 1 &&
-                      static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
-    if (value != nullptr) XFree(value);
-    if (!ours) continue;
-    tallest = children[i];
-    tallestHeight = attributes.height;
-  }
-  if (children != nullptr) XFree(children);
+// The client's shown window that is tallest (the main window when no other shows), or none.
+std::optional<XvfbProgram::ShownWindow> MainWindowOf(const XvfbProgram& program) {
+  std::optional<XvfbProgram::ShownWindow> tallest;
+  for (const XvfbProgram::ShownWindow& window : program.ShownWindows())
+    if (!tallest || window.height > tallest->height) tallest = window;
   return tallest;
 }
 
-// Moves the process's main window to the screen's top edge, where it docks once the pointer
+// Moves the client's main window to the screen's top edge, where it docks once the pointer
 // is off it (Xvfb keeps the pointer at the screen's centre); false without such a window.
-bool MoveMainWindowToTop(const QString& displayName, pid_t pid) {
-  Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
+bool MoveMainWindowToTop(const XvfbProgram& program) {
+  const std::optional<XvfbProgram::ShownWindow> window = MainWindowOf(program);
+  if (!window) return false;
+  Display* display = XOpenDisplay(program.Display().toLocal8Bit().constData());
   if (display == nullptr) return false;
-  const std::optional<Window> window = TallestWindowOf(display, pid);
-  if (window) {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, *window, &attributes);
-    XMoveWindow(display, *window, attributes.x, 0);
-    XSync(display, False);
-  }
+  XMoveWindow(display, window->id, window->x, 0);
+  XSync(display, False);
   XCloseDisplay(display);
-  return window.has_value();
-}
-
-// The top of the process's main window on the screen (a docked window hides above the edge
-// with its last rows showing), or none.
-std::optional<int> MainWindowTop(const QString& displayName, pid_t pid) {
-  Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
-  if (display == nullptr) return std::nullopt;
-  std::optional<int> top;
-  if (const std::optional<Window> window = TallestWindowOf(display, pid)) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, *window, &attributes)) top = attributes.y;
-  }
-  XCloseDisplay(display);
-  return top;
-}
-
-void Stop(QProcess& process) {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished(2000);
-  }
+  return true;
 }
 
 // The last report of what woke the window thread in the output, or nothing.
@@ -336,98 +238,64 @@ QByteArray LastWakeReport(const QByteArray& output) {
 }
 
 bool RunOnce(const QString& build, int seconds, int run, Scene scene, bool wakes) {
-  QTemporaryDir folder;
-  if (!folder.isValid()) return false;
-  QProcess xvfb;
-  xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-  // -displayfd 1: the server writes the display number it took on its standard output.
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  if (!xvfb.waitForStarted() || !xvfb.waitForReadyRead(10000)) {
-    std::fprintf(stderr, "idle_bench: Xvfb did not start\n");
-    Stop(xvfb);
-    return false;
-  }
-  const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine().trimmed());
-
-  QProcess demo;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), display);
-  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
-  if (wakes) environment.insert(QStringLiteral("PELQUARDO_REPORT_WAKES"), QStringLiteral("1"));
+  XvfbProgram program;
+  QProcessEnvironment additions;
   // The demo colleague's conversation opens once the organisation has arrived, and stays.
   if (scene == Scene::kConversation)
-    environment.insert(QStringLiteral("PELQUARDO_DEMO_CHAT"), QStringLiteral("bob"));
-  demo.setProcessEnvironment(environment);
-  demo.setProcessChannelMode(QProcess::MergedChannels);
-  demo.start(build + QStringLiteral("/pelquardo-demo"),
-             {QStringLiteral("--data"), folder.path() + QStringLiteral("/demo")});
-  bool measured = false;
-  QByteArray output;
-  std::optional<pid_t> client;
-  if (!demo.waitForStarted() || !WaitForLine(demo, output, "painted CKivDlg", kStartTimeoutMs)) {
-    std::fprintf(stderr, "idle_bench: the main window did not show within %d s\n",
-                 kStartTimeoutMs / 1000);
-  } else if (client = ClientOf(demo.processId()); !client) {
-    std::fprintf(stderr, "idle_bench: no client process under the launcher\n");
-  } else if (scene == Scene::kConversation &&
-             !WaitForLine(demo, output, "painted CChatDlg", kStartTimeoutMs)) {
+    additions.insert(QStringLiteral("PELQUARDO_DEMO_CHAT"), QStringLiteral("bob"));
+  if (wakes) additions.insert(QStringLiteral("PELQUARDO_REPORT_WAKES"), QStringLiteral("1"));
+  if (!program.Start(build, {}, additions, "idle_bench")) return false;
+  const pid_t client = program.Client();
+  if (scene == Scene::kConversation && !program.WaitForLine("painted CChatDlg", kStartTimeoutMs)) {
     std::fprintf(stderr, "idle_bench: the conversation window did not show within %d s\n",
                  kStartTimeoutMs / 1000);
-  } else if (scene == Scene::kDocked && !MoveMainWindowToTop(display, *client)) {
-    std::fprintf(stderr, "idle_bench: no main window to move to the top edge\n");
-  } else {
-    QThread::msleep(kSettleMs);
-    demo.readAll();
-    const std::optional<int> top = MainWindowTop(display, *client);
-    if (scene == Scene::kDocked && (!top || *top >= 0)) {
-      std::fprintf(stderr, "idle_bench: the main window did not dock (its top at %d)\n",
-                   top.value_or(0));
-      Stop(demo);
-      Stop(xvfb);
-      return false;
-    }
-    const std::map<int, ThreadCount> before = CountThreads(*client);
-    QElapsedTimer clock;
-    clock.start();
-    QThread::sleep(seconds);
-    const std::map<int, ThreadCount> after = CountThreads(*client);
-    QByteArray sampled;
-    while (demo.waitForReadyRead(100))
-      sampled += demo.readAll();
-    const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
-    double processor = 0;
-    double wakeUps = 0;
-    QStringList threads;
-    for (const auto& [tid, end] : after) {
-      const auto start = before.find(tid);
-      const double ms = end.processorMs - (start != before.end() ? start->second.processorMs : 0);
-      const double woke =
-          static_cast<double>(end.wakeUps - (start != before.end() ? start->second.wakeUps : 0));
-      processor += ms;
-      wakeUps += woke;
-      if (woke / wall >= 0.5)
-        threads << QStringLiteral("%1 %2/s").arg(end.name).arg(woke / wall, 0, 'f', 1);
-    }
-    const double rss = RollupMb(*client, "Rss");
-    const double pss = RollupMb(*client, "Pss");
-    std::printf("run %d, %s, %.1f s:\n", run, SceneName(scene), wall);
-    std::printf("  processor %.2f ms/s (aim under %.0f), wake-ups %.1f/s (aim under %.0f)\n",
-                processor / wall, kAimProcessorMsPerS, wakeUps / wall, kAimWakeUpsPerS);
-    std::printf("  threads that woke: %s\n", qUtf8Printable(threads.join(QStringLiteral(", "))));
-    std::printf("  RSS %.1f MB, PSS %.1f MB (aim under %.0f with the demo organisation)\n", rss,
-                pss, kAimPssMb);
-    if (wakes) std::printf("  %s\n", LastWakeReport(sampled).replace('\n', "\n  ").constData());
-    std::fflush(stdout);
-    measured = true;
+    return false;
   }
-  Stop(demo);
-  Stop(xvfb);
-  return measured;
+  if (scene == Scene::kDocked && !MoveMainWindowToTop(program)) {
+    std::fprintf(stderr, "idle_bench: no main window to move to the top edge\n");
+    return false;
+  }
+  QThread::msleep(kSettleMs);
+  program.ReadOutput();
+  const std::optional<XvfbProgram::ShownWindow> main = MainWindowOf(program);
+  if (scene == Scene::kDocked && (!main || main->y >= 0)) {
+    std::fprintf(stderr, "idle_bench: the main window did not dock (its top at %d)\n",
+                 main ? main->y : 0);
+    return false;
+  }
+  const std::map<int, ThreadCount> before = CountThreads(client);
+  QElapsedTimer clock;
+  clock.start();
+  QThread::sleep(seconds);
+  const std::map<int, ThreadCount> after = CountThreads(client);
+  program.ReadOutput();
+  const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
+  double processor = 0;
+  double wakeUps = 0;
+  QStringList threads;
+  for (const auto& [tid, end] : after) {
+    const auto start = before.find(tid);
+    const double ms = end.processorMs - (start != before.end() ? start->second.processorMs : 0);
+    const double woke =
+        static_cast<double>(end.wakeUps - (start != before.end() ? start->second.wakeUps : 0));
+    processor += ms;
+    wakeUps += woke;
+    if (woke / wall >= 0.5)
+      threads << QStringLiteral("%1 %2/s").arg(end.name).arg(woke / wall, 0, 'f', 1);
+  }
+  const double rss = XvfbProgram::RollupMb(client, "Rss");
+  const double pss = XvfbProgram::RollupMb(client, "Pss");
+  std::printf("run %d, %s, %.1f s:\n", run, SceneName(scene), wall);
+  std::printf("  processor %.2f ms/s (aim under %.0f), wake-ups %.1f/s (aim under %.0f)\n",
+              processor / wall, kAimProcessorMsPerS, wakeUps / wall, kAimWakeUpsPerS);
+  std::printf("  threads that woke: %s\n", qUtf8Printable(threads.join(QStringLiteral(", "))));
+  std::printf("  RSS %.1f MB, PSS %.1f MB (aim under %.0f with the demo organisation)\n", rss, pss,
+              kAimPssMb);
+  if (wakes) {
+    std::printf("  %s\n", LastWakeReport(program.Output()).replace('\n', "\n  ").constData());
+  }
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace

@@ -75,6 +75,7 @@
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
+#include "PictureIconEngine.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -780,7 +781,7 @@ void CChatDlg::ShowPicture(const QImage& picture) {
   CExControl* element = Element(kPicture);
   element->m_bRound = true;
   element->SetGdiObject(m_picture);
-  if (!m_picture.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(m_picture)));
+  if (!m_picture.isNull()) setWindowIcon(PictureIconEngine::Make(m_picture));
   element->Invalidate();
 }
 

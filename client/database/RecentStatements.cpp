@@ -1,7 +1,9 @@
 #include "RecentStatements.h"
 
+#include <deque>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "StatementSupport.h"
 
@@ -13,11 +15,19 @@ bool IsDataLineKind(std::int64_t kind) {
   return kind >= 7 && kind <= 10;
 }
 
+// The ids of set 1 that were added, not loaded, stay in memory while their rows of
+// message_sid_recv may still wait to be written (the user-interface thread and its writers
+// store them within moments), and at least this long; the loaded newest ones stay as well.
+constexpr std::chrono::seconds kAddedIdsKept{120};
+constexpr std::size_t kLoadedReceivedIds = 200;  // the newest rows LoadReceivedSids reads
+
 // The two received-message sets; the receive thread and the user-interface thread share them.
 struct ReceivedSids {
   std::mutex lock;
   std::set<std::int64_t> session;
   std::set<std::int64_t> notified;
+  // The ids added to notified, the oldest first, each with when it was added.
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> added;
   std::set<std::int64_t>& Of(std::int32_t type) { return type == 0 ? session : notified; }
 };
 
@@ -266,6 +276,7 @@ void ForgetReceivedSids() {
   std::lock_guard<std::mutex> guard(Received().lock);
   Received().session.clear();
   Received().notified.clear();
+  Received().added.clear();
 }
 
 void LoadReceivedSids(const QString& path) {
@@ -282,9 +293,20 @@ bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid) {
   return Received().Of(type).count(sid) != 0;
 }
 
-void AddToReceivedSet(std::int32_t type, std::int64_t sid) {
+void AddToReceivedSet(std::int32_t type, std::int64_t sid,
+                      std::chrono::steady_clock::time_point now) {
   std::lock_guard<std::mutex> guard(Received().lock);
-  Received().Of(type).insert(sid);
+  ReceivedSids& sids = Received();
+  sids.Of(type).insert(sid);
+  if (type == 0) return;
+  // Every message of a session comes here: what its table holds for certain goes, so that the
+  // set does not grow with every message received.
+  sids.added.emplace_back(now, sid);
+  while (sids.notified.size() > kLoadedReceivedIds && !sids.added.empty() &&
+         now - sids.added.front().first > kAddedIdsKept) {
+    sids.notified.erase(sids.added.front().second);
+    sids.added.pop_front();
+  }
 }
 
 bool IsMessageSidReceived(std::int64_t sid) {

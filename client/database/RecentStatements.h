@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -66,7 +67,11 @@ void LoadReceivedSids(const QString& path);
 void ForgetReceivedSids();
 // type 0 the messages received on the session, 1 those announced by notices.
 bool IsSidInReceivedSet(std::int32_t type, std::int64_t sid);
-void AddToReceivedSet(std::int32_t type, std::int64_t sid);
+// An id added to set 1 stays at least two minutes (while its row of message_sid_recv may wait
+// to be written, IsMessageSidReceived does not see it); after that it goes once more than the
+// 200 newest ids are held, so that the set does not grow with every message of a session.
+void AddToReceivedSet(std::int32_t type, std::int64_t sid,
+                      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 // Whether message_sid_recv holds the id, as committed: read through a connection of the calling
 // thread's own, kept open (any thread; the receive thread asks for every message).
 bool IsMessageSidReceived(std::int64_t sid);

@@ -4,7 +4,9 @@
 // confirmation telling the peers before the window goes, and a forced close (a tab container's)
 // asking nothing but still ending what runs; the sizes a closed window leaves to the next one.
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -129,6 +131,23 @@ TEST_F(ChatCloseTest, NothingInTransferClosesWithoutAQuestion) {
   EXPECT_TRUE(m_prompts.shown.isEmpty());
   EXPECT_TRUE(Closed(window));
   EXPECT_TRUE(TakeRequests().cancelledFiles.empty());
+}
+
+// The partner's avatar the window gives the window system as its icon (the X integration asks
+// the icon for a pixmap of each of its sizes) goes with the window: a pixmap icon kept a copy
+// in Qt's pixmap cache, one for every conversation window ever opened.
+TEST_F(ChatCloseTest, AClosedWindowLeavesNothingOfItsIconBehind) {
+  QPointer<CChatDlg> window = Shown(Open(kBob));
+  ASSERT_NE(window, nullptr);
+  const QList<QSize> sizes = window->windowIcon().availableSizes();
+  ASSERT_FALSE(sizes.isEmpty());
+  const QPixmap handed = window->windowIcon().pixmap(sizes.front());
+  ASSERT_FALSE(handed.isNull());
+  Click(window, kClose);
+  ASSERT_TRUE(Closed(window));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(window, nullptr);
+  EXPECT_TRUE(handed.isDetached());
 }
 
 TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "RecentStatements.h"
 #include "StatementFixture.h"
 
@@ -105,6 +107,33 @@ TEST_F(RecentStatementsTest, ReceivedSidsUseAllSixtyFourBits) {
   EXPECT_EQ(GetMaxReceivedGroupSid(MainDb()), 1250);
   AddToReceivedSet(0, 77);
   EXPECT_TRUE(IsSidInReceivedSet(0, 77));
+}
+
+// The ids of the messages received in a session: each stays in memory while its row may still
+// wait to be written, then goes once the set holds more than the 200 newest, so that the set no
+// longer grows with every message of a long session (it kept every one).
+TEST_F(RecentStatementsTest, TheReceivedIdsOfASessionStayInMemoryAWhileThenGo) {
+  ForgetReceivedSids();
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < 1000; ++i)
+    AddToReceivedSet(1, 5000 + i, start + std::chrono::milliseconds(i));
+  // Within two minutes every one is there.
+  AddToReceivedSet(1, 7000, start + std::chrono::seconds(100));
+  EXPECT_TRUE(IsSidInReceivedSet(1, 5000));
+  EXPECT_TRUE(IsSidInReceivedSet(1, 5999));
+  // Later the oldest go, down to the newest 200.
+  AddToReceivedSet(1, 7001, start + std::chrono::seconds(200));
+  EXPECT_FALSE(IsSidInReceivedSet(1, 5000));
+  EXPECT_FALSE(IsSidInReceivedSet(1, 5801));
+  EXPECT_TRUE(IsSidInReceivedSet(1, 5802));
+  EXPECT_TRUE(IsSidInReceivedSet(1, 7000));
+  EXPECT_TRUE(IsSidInReceivedSet(1, 7001));
+  // The other set keeps what it is given.
+  for (int i = 0; i < 300; ++i)
+    AddToReceivedSet(0, 9000 + i, start);
+  AddToReceivedSet(0, 9999, start + std::chrono::hours(1));
+  EXPECT_TRUE(IsSidInReceivedSet(0, 9000));
+  ForgetReceivedSids();
 }
 
 // The first request of a session names the newest received id of a database without the point,
