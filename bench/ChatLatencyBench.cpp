@@ -51,6 +51,28 @@
 // running 2.9-3.1 ms of it and blocked the rest; with the copier alone 173.7 ms (one run); with
 // both, 11.7-27.8 ms (two runs), of which it ran 2.9-5.6 ms and waited for a processor 2.8-19.5 ms.
 //
+// The tail, with the marks (Release, 200 messages a run, the bench and the service on processors
+// 0-3, alice on 4-7, bob on 8-11, 15 shared cores). Before, at load 20-35, to bob's view p50
+// 11.0-25.4 ms, p99 47.5 ms: the step "the service and loopback" took a median 18.9 ms (the
+// slowest 34 ms), for the service kept each message in its directory before relaying it, on its
+// one thread, and each commit waited for three syncs and made and removed a journal (raw 74
+// between raw sessions 6.8-30.5 ms); and each message's paint redrew the whole skin of both
+// windows (the scroll bar's strip beside the view made the skinned window draw every slice and
+// element into a window-sized buffer): the turn that painted bob's view 2.6 ms, alice's 2.0-2.5
+// ms. With the directory committing through the system's cache and a skinned window drawing only
+// the rectangle a paint asks for, at load 6-13: offscreen p50 3.8-5.2 ms, p95 6.5-8.7 ms, p99
+// 7.8-10.7 ms, most 8.6-18.3 ms, the own line p50 2.0-2.3 ms, p99 4.5-7.8 ms (three runs); under
+// Xvfb (--x, load 6-15) p50 4.1-4.3 ms, p99 8.6-9.6 ms, the own line p50 2.8-3.0 ms, p99 5.5-7.0
+// ms; raw 74 0.3-0.5 ms. The same bench without these two changes, at load 3-10: offscreen p50
+// 7.0-7.9 ms, p99 14.3-16.3 ms, the own line p50 3.3-3.4 ms, p99 5.5-7.2 ms, raw 74 1.4-1.9 ms
+// (two runs); under Xvfb p99 88.5 ms (most 104.7 ms, the service's syncs behind other writers of
+// the disk). At load 14-23 the p99 still reaches 16.9-52.5 ms and the own line's 8.8-19.1 ms in
+// some runs: the slowest messages then lose 3-15 ms in one step or another (alice's window, the
+// service, bob's UI thread busy when the record is posted, a paint), each alone in its message, as
+// a thread waiting for a processor does; the search index's catch-up on bob's UI thread, marked
+// too, ran 0.4-0.5 ms and never beside a slow message. A picture message's send call returns
+// before its pictures are prepared, so its "rest of the send call" step shows below zero.
+//
 //   chat_latency_bench [messages] [--x] [--marks] [--cpus <alice's> <bob's>]   (default 200)
 // --cpus pins each client to its processors (a taskset list such as 8-11); the service and the
 // bench stay where the bench runs.
