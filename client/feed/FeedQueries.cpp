@@ -53,49 +53,76 @@ FeedQueries::FeedQueries(Views views, Requests requests, MessageRoutes& routes)
   });
 }
 
+std::vector<FeedPageRequest> FeedQueries::Pending() const {
+  std::vector<FeedPageRequest> requests;
+  for (const Waiting& waiting : m_pending)
+    requests.push_back(waiting.request);
+  return requests;
+}
+
 void FeedQueries::RequestPage(const FeedPageRequest& request) {
   LogInfo(u"feed query of page kind %d\r\n", request.kind);
   if (request.kind == kPersonalPage) m_requests.contactCheck(request.count);
   m_requests.check(request.count);
   m_requests.list();
   m_requests.updateList();
+  ++m_asked;
   bool found = false;
-  for (FeedPageRequest& pending : m_pending) {
-    if (pending.kind != request.kind) continue;
-    pending.start = std::min(pending.start, request.start);
-    pending.count = std::max(pending.count, request.count);
-    found = pending.reserved == request.reserved;
+  for (Waiting& pending : m_pending) {
+    if (pending.request.kind != request.kind) continue;
+    pending.request.start = std::min(pending.request.start, request.start);
+    pending.request.count = std::max(pending.request.count, request.count);
+    // Merged, it waits for the answers to these queries too.
+    pending.round = m_asked;
+    found = pending.request.reserved == request.reserved;
   }
-  if (!found) m_pending.push_back(request);
+  if (!found) m_pending.push_back({request, m_asked});
 }
 
 void FeedQueries::OnInfoKeys(std::vector<FeedInfoKey>* keys) {
+  // The list answer of the oldest round not yet listed; one more than were asked is none's.
+  if (m_listed < m_asked) ++m_listed;
   if (!keys) {
     m_pendingKeys.clear();
-    OnQueryDone();
+    ListAnswered();
     return;
   }
   m_pendingKeys.insert(m_pendingKeys.end(), keys->begin(), keys->end());
   std::vector<FeedInfoKey> asked = std::move(m_pendingKeys);
   m_pendingKeys.clear();
   if (asked.empty()) {
-    OnQueryDone();
+    ListAnswered();
     return;
   }
   if (m_requests.details(asked) == kNotQueued) {
+    // The requests this round answers end without a listing; later ones wait for their own.
     LogInfo(u"feed details query not queued\r\n");
-    m_pending.clear();
+    std::erase_if(m_pending, [this](const Waiting& pending) { return pending.round <= m_listed; });
+    return;
   }
+  m_detailsRounds.push_back(m_listed);
 }
 
 void FeedQueries::OnQueryDone() {
-  const std::vector<FeedPageRequest> done = std::move(m_pending);
-  m_pending.clear();
+  if (!m_detailsRounds.empty()) m_detailsRounds.pop_front();
+  ListAnswered();
+  LogInfo(u"feed query done\r\n");
+}
+
+void FeedQueries::ListAnswered() {
+  // Answered: the rounds whose list answer came, up to the first whose details are still out.
+  const std::uint64_t answered =
+      m_detailsRounds.empty() ? m_listed : std::min(m_listed, m_detailsRounds.front() - 1);
+  std::vector<FeedPageRequest> done;
+  std::erase_if(m_pending, [&](const Waiting& pending) {
+    if (pending.round > answered) return false;
+    done.push_back(pending.request);
+    return true;
+  });
   for (const FeedPageRequest& request : done) {
     if (request.kind == kHomePage)
       m_views.showHome(request);
     else if (request.kind == kPersonalPage)
       m_views.showPersonal(request);
   }
-  LogInfo(u"feed query done\r\n");
 }

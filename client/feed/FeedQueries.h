@@ -6,11 +6,16 @@
 // answers bring the keys of the items whose details are wanted (kMsgFeedInfoKeys, with those of
 // the changed items, kMsgFeedUpdateKeys, kept until then); one details query asks for all, and
 // its end (kMsgFeedQueryDone) lets the home view (kind 1) or the personal page (kind 4) list
-// their next page. A page whose body became empty (kMsgFeedQueryStart) loads the home page
-// again from the start; a cleared personal search (kMsgFeedOwnPage) opens the personal page
-// again. UI thread.
+// their next page. Each request's queries make a round; the server answers them in the order
+// asked, so the n-th list answer and the n-th details end belong to the n-th round that sent
+// them. A waiting request lists once the rounds up to the last one it asked (a request merged
+// into it asks one more) are answered: whoever asked is shown the store after the answers to
+// the own queries, not those of an earlier round. A page whose body became empty
+// (kMsgFeedQueryStart) loads the home page again from the start; a cleared personal search
+// (kMsgFeedOwnPage) opens the personal page again. UI thread.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -42,15 +47,25 @@ class FeedQueries {
   static Requests DefaultRequests();
 
   void RequestPage(const FeedPageRequest& request);
-  const std::vector<FeedPageRequest>& Pending() const { return m_pending; }
+  // The requests waiting for their answers, in the order they came.
+  std::vector<FeedPageRequest> Pending() const;
 
  private:
+  struct Waiting {
+    FeedPageRequest request;
+    std::uint64_t round = 0;  // the last round the request waits for
+  };
   void OnInfoKeys(std::vector<FeedInfoKey>* keys);
   void OnQueryDone();
+  // Lets the views list the requests whose rounds are all answered.
+  void ListAnswered();
 
   Views m_views;
   Requests m_requests;
-  std::vector<FeedPageRequest> m_pending;
+  std::vector<Waiting> m_pending;
   std::vector<FeedInfoKey> m_pendingKeys;
+  std::uint64_t m_asked = 0;                  // the rounds sent
+  std::uint64_t m_listed = 0;                 // the rounds whose list answer came
+  std::deque<std::uint64_t> m_detailsRounds;  // the rounds whose details query is out
   MessageRouteSet m_routes;
 };

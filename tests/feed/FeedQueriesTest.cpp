@@ -1,6 +1,6 @@
 // The loading of feed pages: requests go to the server first and merge while they wait, the
 // details of every wanted item are asked for in one query, and the views list only once the
-// answers came in.
+// answers to their own queries came in.
 
 #include <gtest/gtest.h>
 
@@ -45,10 +45,19 @@ class FeedQueriesTest : public ::testing::Test {
 
   QStringList sent;
   QStringList listed;
+  // The items the store holds, as the answers left them, and what it held at each listing.
+  QStringList store;
+  QStringList shownItems;
   std::uint32_t detailsResult = 7;
   MessageRoutes m_routes;
-  FeedQueries m_queries{{[this](const FeedPageRequest& r) { listed << u"home %1"_s.arg(r.start); },
-                         [this](const FeedPageRequest&) { listed << u"personal"_s; },
+  FeedQueries m_queries{{[this](const FeedPageRequest& r) {
+                           listed << u"home %1"_s.arg(r.start);
+                           shownItems << store.join(u',');
+                         },
+                         [this](const FeedPageRequest&) {
+                           listed << u"personal"_s;
+                           shownItems << store.join(u',');
+                         },
                          [this](std::int32_t id) { listed << u"open %1"_s.arg(id); }},
                         Requests(),
                         m_routes};
@@ -72,12 +81,83 @@ TEST_F(FeedQueriesTest, RequestsOfOneKindMergeAndTheHomeViewListsOnceTheAnswersC
   Keys(kMsgFeedInfoKeys, {8, 9});
   EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
   EXPECT_TRUE(listed.isEmpty());
+  // The list answers of the second and the third request bring no keys: the views wait for
+  // the first round's details.
+  Keys(kMsgFeedInfoKeys, {});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
+  EXPECT_TRUE(listed.isEmpty());
   Deliver(kMsgFeedQueryDone);
   EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
   EXPECT_TRUE(m_queries.Pending().empty());
   // A second end lists nothing more.
   Deliver(kMsgFeedQueryDone);
   EXPECT_EQ(listed.size(), 2);
+}
+
+// A request made while one of its kind waits for its details merges into it; the first
+// round's end must not list it, as the store does not yet hold what its own queries bring: here
+// the deletion of item 7, which its list answer stores and its check reports.
+class FeedQueriesMergedRequest : public FeedQueriesTest,
+                                 public ::testing::WithParamInterface<int> {};
+
+TEST_P(FeedQueriesMergedRequest, IsShownTheChangeThatTheLaterAnswerBrings) {
+  const int kind = GetParam();
+  store = QStringList{u"7"_s, u"8"_s};
+  m_queries.RequestPage({kind, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {8});
+  m_queries.RequestPage({kind, 0, 20, 0});
+  ASSERT_EQ(m_queries.Pending().size(), 1u);
+  sent.clear();
+  // The first round's details came: the store is as it was.
+  Deliver(kMsgFeedQueryDone);
+  // The second round's answers: item 7 is gone.
+  store = QStringList{u"8"_s};
+  Keys(kMsgFeedUpdateKeys, {7});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(sent, QStringList{u"details 7"_s});
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(shownItems, QStringList{u"8"_s});
+  EXPECT_EQ(listed.size(), 1);
+  EXPECT_TRUE(m_queries.Pending().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndPersonalPage, FeedQueriesMergedRequest, ::testing::Values(1, 4));
+
+TEST_F(FeedQueriesTest, EachRequestListsOnceTheRoundsUpToItsOwnAreAnswered) {
+  // Two requests before any answer: the first round's list answer lets the personal page list,
+  // the home view waits for the second's.
+  m_queries.RequestPage({4, 0, 20, 0});
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, QStringList{u"personal"_s});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, (QStringList{u"personal"_s, u"home 0"_s}));
+
+  // A later round answered while an earlier one's details are still out waits for them: they
+  // change the items that both pages show.
+  listed.clear();
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {3});
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_TRUE(listed.isEmpty());
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(listed, (QStringList{u"personal"_s, u"home 0"_s}));
+  EXPECT_TRUE(m_queries.Pending().empty());
+}
+
+TEST_F(FeedQueriesTest, ADetailsQueryThatCannotBeQueuedEndsOnlyTheRequestsOfItsRound) {
+  m_queries.RequestPage({1, 0, 20, 0});
+  m_queries.RequestPage({4, 0, 20, 0});
+  detailsResult = static_cast<std::uint32_t>(-1);
+  Keys(kMsgFeedInfoKeys, {3});
+  ASSERT_EQ(m_queries.Pending().size(), 1u);
+  EXPECT_EQ(m_queries.Pending()[0].kind, 4);
+  // The personal page's own round still lists it.
+  detailsResult = 7;
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, QStringList{u"personal"_s});
 }
 
 TEST_F(FeedQueriesTest, WithoutKeysOrWithAFailedListTheViewsListWhatTheStoreHolds) {
