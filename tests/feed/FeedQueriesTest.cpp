@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include "FeedAnswers.h"
 #include "FeedItemView.h"
 #include "FeedPageState.h"
@@ -22,7 +24,11 @@ class FeedQueriesTest : public ::testing::Test {
   FeedQueries::Requests Requests() {
     FeedQueries::Requests requests;
     requests.contactCheck = [this](int n) { sent << u"contact check %1"_s.arg(n); };
-    requests.check = [this](int n) { sent << u"check %1"_s.arg(n); };
+    requests.check = [this](int n) {
+      sent << u"check %1"_s.arg(n);
+      checks.push_back(++m_transid);
+      return m_transid;
+    };
     requests.list = [this] { sent << u"list"_s; };
     requests.updateList = [this] { sent << u"update list"_s; };
     requests.details = [this](const std::vector<FeedInfoKey>& keys) {
@@ -30,25 +36,36 @@ class FeedQueriesTest : public ::testing::Test {
       for (const FeedInfoKey& key : keys)
         sids << QString::number(key.sid);
       sent << u"details %1"_s.arg(sids.join(u','));
-      return detailsResult;
+      if (detailsResult) return *detailsResult;
+      details.push_back(++m_transid);
+      return m_transid;
     };
     return requests;
   }
-  void Keys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<std::int32_t> sids) {
+  // The keys of an answer; the changed posts' keys with the number of the check they answer.
+  void Keys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<std::int32_t> sids,
+            WPARAM transid = 0) {
     auto keys = std::make_unique<std::vector<FeedInfoKey>>();
     for (std::int32_t sid : sids)
       keys->push_back({sid, 1, 0});
     PostedPayload payload(std::move(keys));
-    ASSERT_TRUE(m_routes.Deliver(message.id, 0, reinterpret_cast<LPARAM>(&payload)));
+    ASSERT_TRUE(m_routes.Deliver(message.id, transid, reinterpret_cast<LPARAM>(&payload)));
   }
-  void Deliver(UINT message) { ASSERT_TRUE(m_routes.Deliver(message, 0, 0)); }
+  void Deliver(UINT message, WPARAM transid = 0) {
+    ASSERT_TRUE(m_routes.Deliver(message, transid, 0));
+  }
 
   QStringList sent;
   QStringList listed;
   // The items the store holds, as the answers left them, and what it held at each listing.
   QStringList store;
   QStringList shownItems;
-  std::uint32_t detailsResult = 7;
+  // The transaction numbers of the checks and of the details queries sent; a set result
+  // stands for what the details query returns instead.
+  std::vector<std::uint32_t> checks;
+  std::vector<std::uint32_t> details;
+  std::optional<std::uint32_t> detailsResult;
+  std::uint32_t m_transid = 100;
   MessageRoutes m_routes;
   FeedQueries m_queries{{[this](const FeedPageRequest& r) {
                            listed << u"home %1"_s.arg(r.start);
@@ -155,9 +172,35 @@ TEST_F(FeedQueriesTest, ADetailsQueryThatCannotBeQueuedEndsOnlyTheRequestsOfItsR
   ASSERT_EQ(m_queries.Pending().size(), 1u);
   EXPECT_EQ(m_queries.Pending()[0].kind, 4);
   // The personal page's own round still lists it.
-  detailsResult = 7;
+  detailsResult.reset();
   Keys(kMsgFeedInfoKeys, {});
   EXPECT_EQ(listed, QStringList{u"personal"_s});
+}
+
+TEST_F(FeedQueriesTest, AnswersLostWithTheConnectionHoldBackNoRequestAfterThem) {
+  // The first request's answers are lost; the second's check answer names its round, so the
+  // list answer that follows is the second's.
+  m_queries.RequestPage({1, 0, 20, 0});
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
+
+  // A details answer is lost: the next one's number shows that it will not come.
+  listed.clear();
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {3});
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {5});
+  ASSERT_EQ(details.size(), 2u);
+  Deliver(kMsgFeedQueryDone, details.back());
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
+  EXPECT_TRUE(m_queries.Pending().empty());
+  // A late answer of the lost query changes nothing.
+  Deliver(kMsgFeedQueryDone, details.front());
+  EXPECT_EQ(listed.size(), 2);
 }
 
 TEST_F(FeedQueriesTest, WithoutKeysOrWithAFailedListTheViewsListWhatTheStoreHolds) {
