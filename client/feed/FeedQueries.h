@@ -7,12 +7,12 @@
 // the changed items, kMsgFeedUpdateKeys, kept until then); one details query asks for all, and
 // its end (kMsgFeedQueryDone) lets the home view (kind 1) or the personal page (kind 4) list
 // their next page. Each request's queries make a round; the server answers them in the order
-// asked, so the n-th list answer and the n-th details end belong to the n-th round that sent
-// them. A waiting request lists once the rounds up to the last one it asked (a request merged
-// into it asks one more) are answered: whoever asked is shown the store after the answers to
-// the own queries, not those of an earlier round. The answers to the change check and to the
-// details query carry their transaction numbers back, so that answers lost with a connection
-// hold back no round after them. A page whose body became empty
+// asked, so the n-th list answer is the n-th round's, and the details ends come in the order
+// their queries went. A waiting request lists once the rounds up to the last one it asked (a
+// request merged into it asks one more) are answered: whoever asked is shown the store after
+// the answers to the own queries, not those of an earlier round. The answers to the change
+// check and to the details query carry their transaction numbers back, so that answers lost
+// with a connection hold back no round after them. A page whose body became empty
 // (kMsgFeedQueryStart) loads the home page again from the start; a cleared personal search
 // (kMsgFeedOwnPage) opens the personal page again. UI thread.
 
