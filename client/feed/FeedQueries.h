@@ -6,11 +6,18 @@
 // answers bring the keys of the items whose details are wanted (kMsgFeedInfoKeys, with those of
 // the changed items, kMsgFeedUpdateKeys, kept until then); one details query asks for all, and
 // its end (kMsgFeedQueryDone) lets the home view (kind 1) or the personal page (kind 4) list
-// their next page. A page whose body became empty (kMsgFeedQueryStart) loads the home page
-// again from the start; a cleared personal search (kMsgFeedOwnPage) opens the personal page
-// again. UI thread.
+// their next page. Each request's queries make a round; the server answers them in the order
+// asked, so the n-th list answer is the n-th round's, and the details ends come in the order
+// their queries went. A waiting request lists once the rounds up to the last one it asked (a
+// request merged into it asks one more) are answered: whoever asked is shown the store after
+// the answers to the own queries, not those of an earlier round. The answers to the change
+// check and to the details query carry their transaction numbers back, so that answers lost
+// with a connection hold back no round after them. A page whose body became empty
+// (kMsgFeedQueryStart) loads the home page again from the start; a cleared personal search
+// (kMsgFeedOwnPage) opens the personal page again. UI thread.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -23,7 +30,8 @@ class FeedQueries {
   // What the queries send; the program's requests by default.
   struct Requests {
     std::function<void(int n)> contactCheck = RequestContactFeedCheck;
-    std::function<void(int n)> check = RequestFeedCheck;
+    // The check's transaction number.
+    std::function<std::uint32_t(int n)> check = RequestFeedCheck;
     std::function<void()> list;
     std::function<void()> updateList;
     // The details of the keys; -1 when the query could not be queued.
@@ -42,15 +50,33 @@ class FeedQueries {
   static Requests DefaultRequests();
 
   void RequestPage(const FeedPageRequest& request);
-  const std::vector<FeedPageRequest>& Pending() const { return m_pending; }
+  // The requests waiting for their answers, in the order they came.
+  std::vector<FeedPageRequest> Pending() const;
 
  private:
+  struct Waiting {
+    FeedPageRequest request;
+    std::uint64_t round = 0;  // the last round the request waits for
+  };
+  // A query of a round whose answer has not come.
+  struct Sent {
+    std::uint32_t transid = 0;
+    std::uint64_t round = 0;
+  };
+  void OnCheckAnswer(std::uint32_t transid);
   void OnInfoKeys(std::vector<FeedInfoKey>* keys);
-  void OnQueryDone();
+  void OnQueryDone(std::uint32_t transid);
+  // Lets the views list the requests whose rounds are all answered.
+  void ListAnswered();
 
   Views m_views;
   Requests m_requests;
-  std::vector<FeedPageRequest> m_pending;
+  std::vector<Waiting> m_pending;
   std::vector<FeedInfoKey> m_pendingKeys;
+  std::uint64_t m_asked = 0;    // the rounds sent
+  std::uint64_t m_checked = 0;  // the last round whose check answer came
+  std::uint64_t m_listed = 0;   // the rounds whose list answer came
+  std::deque<Sent> m_checks;    // in the order sent
+  std::deque<Sent> m_details;
   MessageRouteSet m_routes;
 };

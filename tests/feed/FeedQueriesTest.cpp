@@ -1,10 +1,12 @@
 // The loading of feed pages: requests go to the server first and merge while they wait, the
 // details of every wanted item are asked for in one query, and the views list only once the
-// answers came in.
+// answers to their own queries came in.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <optional>
 
 #include "FeedAnswers.h"
 #include "FeedItemView.h"
@@ -22,7 +24,11 @@ class FeedQueriesTest : public ::testing::Test {
   FeedQueries::Requests Requests() {
     FeedQueries::Requests requests;
     requests.contactCheck = [this](int n) { sent << u"contact check %1"_s.arg(n); };
-    requests.check = [this](int n) { sent << u"check %1"_s.arg(n); };
+    requests.check = [this](int n) {
+      sent << u"check %1"_s.arg(n);
+      checks.push_back(++m_transid);
+      return m_transid;
+    };
     requests.list = [this] { sent << u"list"_s; };
     requests.updateList = [this] { sent << u"update list"_s; };
     requests.details = [this](const std::vector<FeedInfoKey>& keys) {
@@ -30,25 +36,45 @@ class FeedQueriesTest : public ::testing::Test {
       for (const FeedInfoKey& key : keys)
         sids << QString::number(key.sid);
       sent << u"details %1"_s.arg(sids.join(u','));
-      return detailsResult;
+      if (detailsResult) return *detailsResult;
+      details.push_back(++m_transid);
+      return m_transid;
     };
     return requests;
   }
-  void Keys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<std::int32_t> sids) {
+  // The keys of an answer; the changed posts' keys with the number of the check they answer.
+  void Keys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<std::int32_t> sids,
+            WPARAM transid = 0) {
     auto keys = std::make_unique<std::vector<FeedInfoKey>>();
     for (std::int32_t sid : sids)
       keys->push_back({sid, 1, 0});
     PostedPayload payload(std::move(keys));
-    ASSERT_TRUE(m_routes.Deliver(message.id, 0, reinterpret_cast<LPARAM>(&payload)));
+    ASSERT_TRUE(m_routes.Deliver(message.id, transid, reinterpret_cast<LPARAM>(&payload)));
   }
-  void Deliver(UINT message) { ASSERT_TRUE(m_routes.Deliver(message, 0, 0)); }
+  void Deliver(UINT message, WPARAM transid = 0) {
+    ASSERT_TRUE(m_routes.Deliver(message, transid, 0));
+  }
 
   QStringList sent;
   QStringList listed;
-  std::uint32_t detailsResult = 7;
+  // The items the store holds, as the answers left them, and what it held at each listing.
+  QStringList store;
+  QStringList shownItems;
+  // The transaction numbers of the checks and of the details queries sent; a set result
+  // stands for what the details query returns instead.
+  std::vector<std::uint32_t> checks;
+  std::vector<std::uint32_t> details;
+  std::optional<std::uint32_t> detailsResult;
+  std::uint32_t m_transid = 100;
   MessageRoutes m_routes;
-  FeedQueries m_queries{{[this](const FeedPageRequest& r) { listed << u"home %1"_s.arg(r.start); },
-                         [this](const FeedPageRequest&) { listed << u"personal"_s; },
+  FeedQueries m_queries{{[this](const FeedPageRequest& r) {
+                           listed << u"home %1"_s.arg(r.start);
+                           shownItems << store.join(u',');
+                         },
+                         [this](const FeedPageRequest&) {
+                           listed << u"personal"_s;
+                           shownItems << store.join(u',');
+                         },
                          [this](std::int32_t id) { listed << u"open %1"_s.arg(id); }},
                         Requests(),
                         m_routes};
@@ -72,11 +98,108 @@ TEST_F(FeedQueriesTest, RequestsOfOneKindMergeAndTheHomeViewListsOnceTheAnswersC
   Keys(kMsgFeedInfoKeys, {8, 9});
   EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
   EXPECT_TRUE(listed.isEmpty());
+  // The list answers of the second and the third request bring no keys: the views wait for
+  // the first round's details.
+  Keys(kMsgFeedInfoKeys, {});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(sent, QStringList{u"details 5,8,9"_s});
+  EXPECT_TRUE(listed.isEmpty());
   Deliver(kMsgFeedQueryDone);
   EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
   EXPECT_TRUE(m_queries.Pending().empty());
   // A second end lists nothing more.
   Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(listed.size(), 2);
+}
+
+// A request made while one of its kind waits for its details merges into it; the first
+// round's end must not list it, as the store does not yet hold what its own queries bring: here
+// the deletion of item 7, which its list answer stores and its check reports.
+class FeedQueriesMergedRequest : public FeedQueriesTest,
+                                 public ::testing::WithParamInterface<int> {};
+
+TEST_P(FeedQueriesMergedRequest, IsShownTheChangeThatTheLaterAnswerBrings) {
+  const int kind = GetParam();
+  store = QStringList{u"7"_s, u"8"_s};
+  m_queries.RequestPage({kind, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {8});
+  m_queries.RequestPage({kind, 0, 20, 0});
+  ASSERT_EQ(m_queries.Pending().size(), 1u);
+  sent.clear();
+  // The first round's details came: the store is as it was.
+  Deliver(kMsgFeedQueryDone);
+  // The second round's answers: item 7 is gone.
+  store = QStringList{u"8"_s};
+  Keys(kMsgFeedUpdateKeys, {7});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(sent, QStringList{u"details 7"_s});
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(shownItems, QStringList{u"8"_s});
+  EXPECT_EQ(listed.size(), 1);
+  EXPECT_TRUE(m_queries.Pending().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndPersonalPage, FeedQueriesMergedRequest, ::testing::Values(1, 4));
+
+TEST_F(FeedQueriesTest, EachRequestListsOnceTheRoundsUpToItsOwnAreAnswered) {
+  // Two requests before any answer: the first round's list answer lets the personal page list,
+  // the home view waits for the second's.
+  m_queries.RequestPage({4, 0, 20, 0});
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, QStringList{u"personal"_s});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, (QStringList{u"personal"_s, u"home 0"_s}));
+
+  // A later round answered while an earlier one's details are still out waits for them: they
+  // change the items that both pages show.
+  listed.clear();
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {3});
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_TRUE(listed.isEmpty());
+  Deliver(kMsgFeedQueryDone);
+  EXPECT_EQ(listed, (QStringList{u"personal"_s, u"home 0"_s}));
+  EXPECT_TRUE(m_queries.Pending().empty());
+}
+
+TEST_F(FeedQueriesTest, ADetailsQueryThatCannotBeQueuedEndsOnlyTheRequestsOfItsRound) {
+  m_queries.RequestPage({1, 0, 20, 0});
+  m_queries.RequestPage({4, 0, 20, 0});
+  detailsResult = static_cast<std::uint32_t>(-1);
+  Keys(kMsgFeedInfoKeys, {3});
+  ASSERT_EQ(m_queries.Pending().size(), 1u);
+  EXPECT_EQ(m_queries.Pending()[0].kind, 4);
+  // The personal page's own round still lists it.
+  detailsResult.reset();
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, QStringList{u"personal"_s});
+}
+
+TEST_F(FeedQueriesTest, AnswersLostWithTheConnectionHoldBackNoRequestAfterThem) {
+  // The first request's answers are lost; the second's check answer names its round, so the
+  // list answer that follows is the second's.
+  m_queries.RequestPage({1, 0, 20, 0});
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {});
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
+
+  // A details answer is lost: the next one's number shows that it will not come.
+  listed.clear();
+  m_queries.RequestPage({1, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {3});
+  m_queries.RequestPage({4, 0, 20, 0});
+  Keys(kMsgFeedUpdateKeys, {}, checks.back());
+  Keys(kMsgFeedInfoKeys, {5});
+  ASSERT_EQ(details.size(), 2u);
+  Deliver(kMsgFeedQueryDone, details.back());
+  EXPECT_EQ(listed, (QStringList{u"home 0"_s, u"personal"_s}));
+  EXPECT_TRUE(m_queries.Pending().empty());
+  // A late answer of the lost query changes nothing.
+  Deliver(kMsgFeedQueryDone, details.front());
   EXPECT_EQ(listed.size(), 2);
 }
 

@@ -170,9 +170,11 @@ TEST_F(FeedTwoClients, APostWithTwoPicturesFromThePublishWindowIsLikedAndShownOn
   // Alice writes in her publish window, naming bob, and adds two pictures of her own.
   const QString text = QStringLiteral("@Bob Brewer 看看 这两张 图");
   ASSERT_TRUE(Do(*m_alice, "feedpublish " + text.toUtf8().toPercentEncoding()));
-  // Her post carries the place the service gave, in her store and, from the service, in bob's.
+  // Her post carries the place the service gave, in her store once the service's answer made
+  // it a listed item and, from the service, in bob's.
   const QString place = u"116.40387397,39.91488908 北京市,北京市,东城区,东长安街"_s;
-  EXPECT_EQ(Place(*m_alice), place);
+  EXPECT_TRUE(WaitUntil([&] { return Place(*m_alice) == place; }, kAnswerMs))
+      << qPrintable(Place(*m_alice));
   EXPECT_TRUE(WaitUntil([&] { return Home(*m_bob).caption == u"首页(1)"; }, kAnswerMs))
       << qPrintable(Home(*m_bob).caption);
   // Bob's feed tab lists the post (the mention cut out of its text) and, once they are

@@ -102,7 +102,7 @@ class FeedAnswersTest : public ::testing::Test {
 // A 30015 payload: a post with everything, an unavailable one and one without comments.
 WireBytes DetailsPayload() {
   WireBytes payload;
-  payload.U32(0).U32(3);
+  payload.U32(33).U32(3);  // the transaction number, three posts
   payload.U32(10).U32(0).U32(0).U32(1002).U32(500).U32(1).Text(u"hi 'all'"_qs).U32(0).U32(0);
   payload.U32(0).Text(u"121.5"_qs).Text(u"31.2"_qs).Text(u"上海"_qs);
   payload.U32(1).U32(3).U32(1003);                    // one mention
@@ -129,7 +129,10 @@ TEST_F(FeedAnswersTest, DetailsAreStoredPostByPost) {
   }
   SaveFeed(items);
   EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(CMDG_FEED_DETAILS, DetailsPayload())), 0);
-  EXPECT_TRUE(m_main.window().WaitFor(kMsgFeedQueryDone));
+  const auto done = m_main.window().WaitFor(kMsgFeedQueryDone);
+  ASSERT_TRUE(done);
+  // The end names the query it answers.
+  EXPECT_EQ(done->wParam, 33u);
 
   EXPECT_EQ(Text(u"select content from dongtai where sid=10"_qs), u"hi 'all'"_qs);
   EXPECT_EQ(Text(u"select position from dongtai where sid=10"_qs), u"121.5,31.2"_qs);
@@ -184,9 +187,14 @@ TEST_F(FeedAnswersTest, ListsStorePostsAndPostTheirRefreshEntries) {
   EXPECT_EQ(Query(u"select contactid from dongtai where sid=30"_qs), 1009);
 
   EXPECT_EQ(HandleFeedAnswer(ReassembledAnswer(
-                CMDG_FEED_UPDATE_LIST, WireBytes().U32(0).U32(2).U32(20).U32(0).U32(30).U32(0))),
+                CMDG_FEED_UPDATE_LIST, WireBytes().U32(41).U32(2).U32(20).U32(0).U32(30).U32(0))),
             0);
-  EXPECT_EQ(Keys(kMsgFeedUpdateKeys), (std::vector<FeedInfoKey>{{20, 1, 0}, {30, 1, 0}}));
+  const auto changed = m_main.window().WaitFor(kMsgFeedUpdateKeys);
+  ASSERT_TRUE(changed);
+  // The changed posts' keys name the check they answer.
+  EXPECT_EQ(changed->wParam, 41u);
+  EXPECT_EQ(std::any_cast<std::vector<FeedInfoKey>>(changed->payload),
+            (std::vector<FeedInfoKey>{{20, 1, 0}, {30, 1, 0}}));
 }
 
 TEST_F(FeedAnswersTest, NotificationsAreFetchedMergedAndMarkedRead) {
@@ -298,7 +306,7 @@ TEST_F(FeedAnswersTest, ChangeChecksCarryTheStoredPostsAndTheirCommentTimes) {
   };
 
   std::uint32_t transid = NextTransactionId() + 1;
-  RequestFeedCheck(2);  // the two newest live posts
+  EXPECT_EQ(RequestFeedCheck(2), transid);  // the two newest live posts
   EXPECT_EQ(AppSendList.TakeRequest(), expected(transid, {{13, 420}, {11, 310}}));
 
   PersonalContactId = 0;

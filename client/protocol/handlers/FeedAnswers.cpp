@@ -37,8 +37,9 @@ void ShowWhenOpen(const QString& text) {
     FeedAnswerCalls::Current().ShowMessageBox(kNoticeTitle, text);
 }
 
-void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys) {
-  PostToWindow(GetMainWindowHandle(), message, 0,
+void PostKeys(const Msg<std::vector<FeedInfoKey>>& message, std::vector<FeedInfoKey> keys,
+              WPARAM transid = 0) {
+  PostToWindow(GetMainWindowHandle(), message, transid,
                std::make_unique<std::vector<FeedInfoKey>>(std::move(keys)));
 }
 
@@ -225,8 +226,8 @@ void OnFeedAnswer30023(const InboundPacket& answer) {
 int OnFeedInfo(const InboundPacket& answer) {
   LogInfo(u"动态信息查询解析中...\r\n");
   AppReader reader(answer);
-  std::uint32_t count = 0;
-  if (!reader.Skip(1) || !reader.U32(count)) return -1;
+  std::uint32_t transid = 0, count = 0;
+  if (!reader.U32(transid) || !reader.U32(count)) return -1;
   for (std::uint32_t i = 0; i < count; ++i) {
     PostDetails post;
     if (!ReadPost(reader, post)) return -1;
@@ -236,7 +237,7 @@ int OnFeedInfo(const InboundPacket& answer) {
     SaveFeedMentions(post.mentions);
     UpdateFeed({post.item});
   }
-  PostToWindow(GetMainWindowHandle(), kMsgFeedQueryDone, 0, 0);
+  PostToWindow(GetMainWindowHandle(), kMsgFeedQueryDone, transid, 0);
   LogInfo(u"动态信息查询解析完毕\r\n");
   return 0;
 }
@@ -324,8 +325,8 @@ void OnFeedAnswer30029(const InboundPacket& /*answer*/) {}
 
 int OnFeedUpdateListDone(const InboundPacket& answer) {
   AppReader reader(answer);
-  std::uint32_t count = 0;
-  if (!reader.Skip(1) || !reader.U32(count) || count > reader.Remaining() / 8) return -1;
+  std::uint32_t transid = 0, count = 0;
+  if (!reader.U32(transid) || !reader.U32(count) || count > reader.Remaining() / 8) return -1;
   std::vector<FeedInfoKey> keys;
   for (std::uint32_t i = 0; i < count; ++i) {
     FeedInfoKey key;
@@ -334,7 +335,7 @@ int OnFeedUpdateListDone(const InboundPacket& answer) {
     keys.push_back(key);
   }
   if (!reader.Ok()) return -1;
-  PostKeys(kMsgFeedUpdateKeys, std::move(keys));
+  PostKeys(kMsgFeedUpdateKeys, std::move(keys), transid);
   LogInfo(u"动态更新列表查询完毕\r\n");
   return 0;
 }

@@ -12,10 +12,11 @@
 #include "Msg.h"
 #include "WinTypes.h"
 
-// To the main window, with the keys.
+// To the main window, with the keys; the changed posts' keys with the transaction number of the
+// check (30030) they answer in wparam.
 inline constexpr Msg<std::vector<FeedInfoKey>> kMsgFeedUpdateKeys{WM_USER + 2128};  // 3152
 inline constexpr Msg<std::vector<FeedInfoKey>> kMsgFeedInfoKeys{WM_USER + 2129};    // 3153
-// The details query finished: 0, 0.
+// The details query finished: its transaction number (0 when its answer could not be read), 0.
 inline constexpr UINT kMsgFeedQueryDone = WM_USER + 2130;  // 3154
 // A new home post (wparam 5) or notice (wparam 6).
 inline constexpr UINT kMsgFeedUnread = WM_USER + 2137;  // 3161

@@ -33,12 +33,12 @@ void QueueTimeQuery(std::uint16_t command, std::int32_t time) {
 }
 
 // The 30030 request of stored posts.
-void QueueFeedCheck(const std::vector<FeedCheckEntry>& entries) {
+std::uint32_t QueueFeedCheck(const std::vector<FeedCheckEntry>& entries) {
   std::vector<FeedCheckPair> posts;
   posts.reserve(entries.size());
   for (const FeedCheckEntry& entry : entries)
     posts.push_back({entry.sid, entry.comment_time});
-  QueueFeedQuery30030(posts);
+  return QueueFeedQuery30030(posts);
 }
 
 }  // namespace
@@ -122,19 +122,21 @@ void QueueFeed30024(const std::vector<std::int32_t>& noticeIds) {
   QueueAppRequest(CMDG_FEED_NOTICE_DETAILS_REQUEST, body.Bytes(), true);
 }
 
-void QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts) {
+std::uint32_t QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts) {
+  const std::uint32_t transid = NextTransactionId();
   AppBody body;
-  body.U32(NextTransactionId()).U32(static_cast<std::uint32_t>(posts.size()));
+  body.U32(transid).U32(static_cast<std::uint32_t>(posts.size()));
   for (const FeedCheckPair& post : posts)
     body.U32(static_cast<std::uint32_t>(post.sid))
         .U32(static_cast<std::uint32_t>(post.comment_time));
   QueueAppRequest(CMDG_FEED_UPDATE_QUERY, body.Bytes(), true);
+  return transid;
 }
 
-void RequestFeedCheck(int n) {
+std::uint32_t RequestFeedCheck(int n) {
   std::vector<FeedCheckEntry> entries;
   GetLatestFeedSids(entries, n);
-  QueueFeedCheck(entries);
+  return QueueFeedCheck(entries);
 }
 
 void RequestContactFeedCheck(int n) {

@@ -74,11 +74,12 @@ std::uint32_t QueueFeedComment(const FeedCommentRequest& comment);       // 3001
 std::uint32_t QueueFeedCommentOp(std::uint16_t command, std::int32_t sid);
 void QueueFeedUpdateList(std::int32_t newestNoticeTime);  // 30020
 void QueueFeed30024(const std::vector<std::int32_t>& noticeIds);
-void QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts);
+std::uint32_t QueueFeedQuery30030(const std::vector<FeedCheckPair>& posts);
 
 // The change check (30030) of the store's n newest live posts: each with the time of its
-// newest comment, so that the server answers with the posts that changed.
-void RequestFeedCheck(int n);
+// newest comment, so that the server answers with the posts that changed. Returns the
+// transaction number, which the answer carries back.
+std::uint32_t RequestFeedCheck(int n);
 // The same for n posts of the contact whose personal page was opened (PersonalContactId);
 // nothing while no personal page was opened.
 void RequestContactFeedCheck(int n);
