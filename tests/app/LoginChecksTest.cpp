@@ -197,7 +197,9 @@ TEST_F(LoginChecksTest, ASkinChangeReadsSkinIniAndRepaintsFromTheNewSkin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     QFile::remove(program.SkinIni());
-    if (c.skinIni) ASSERT_TRUE(WriteTextFile(program.SkinIni(), QString::fromUtf8(c.skinIni)));
+    if (c.skinIni) {
+      ASSERT_TRUE(WriteTextFile(program.SkinIni(), QString::fromUtf8(c.skinIni)));
+    }
     window.PostMessage(WM_USER + 2005, 0);
     ProcessEvents();
     EXPECT_TRUE(g_strSkinFolder.endsWith(QStringLiteral("/skin/%1/").arg(QLatin1String(c.folder))))

@@ -168,7 +168,9 @@ TEST_F(ChatMemberTreeTest, APresenceChangeMovesOneRow) {
     // Every row keeps its item, record and text; the others keep their order.
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Without(Order(), c.id), Without(order, c.id));
-    if (c.listed) EXPECT_EQ(m_tree.Find(c.id)->m_nState, c.state);
+    if (c.listed) {
+      EXPECT_EQ(m_tree.Find(c.id)->m_nState, c.state);
+    }
     // The row moved among the shown rows in place.
     EXPECT_EQ(Layouts(), layouts);
     // Back as it was for the next case.

@@ -205,14 +205,17 @@ TEST(ChatRightTabsPartTest, TheTabsOfThePagesHeldShowAndOnlyTheChosenOneIsChecke
     CExControl& mark = panel.Element(kCloseFilesTab);
     const bool markShown = c.shown.contains(Tabs::kFiles) && c.checked == Tabs::kFiles;
     EXPECT_EQ(mark.m_bVisible, markShown);
-    if (markShown) EXPECT_TRUE(panel.Element(kTabFiles).ClientRect().contains(mark.ClientRect()));
+    if (markShown) {
+      EXPECT_TRUE(panel.Element(kTabFiles).ClientRect().contains(mark.ClientRect()));
+    }
     // The first tab stands at the panel's left end, the others after it.
     if (!c.shown.empty()) {
       const QRect first = panel.Element(kTabParticipants).ClientRect();
       EXPECT_EQ(first.left(), panel.window.width() - kRightLen - 4);
       for (int tab : c.shown) {
-        if (tab != Tabs::kFirst)
+        if (tab != Tabs::kFirst) {
           EXPECT_GT(panel.Element(Tabs::TabElement(tab)).ClientRect().left(), first.left());
+        }
       }
     }
   }

@@ -33,7 +33,8 @@ TEST_F(EmoticonFileTest, ReadsEntriesAsTheProfileReaderGivesThem) {
   } cases[] = {
       {"no file", QByteArray(), 300, {}},
       {"two entries, quotes removed once",
-       "[General]\nCount=2\n[Emoticons]\nEmoticon1=a.png\nMeaning1=\"微笑\"\nSubstitute1=\"[/:a]\"\n"
+       "[General]\nCount=2\n[Emoticons]\nEmoticon1=a.png\nMeaning1=\"微笑\"\nSubstitute1=\"[/"
+       ":a]\"\n"
        "Emoticon2=b.gif\nMeaning2=\"\"x\"\"\nSubstitute2=/b\n",
        300,
        {{"a.png", "微笑", "[/:a]"}, {"b.gif", "\"x\"", "/b"}}},
@@ -42,13 +43,15 @@ TEST_F(EmoticonFileTest, ReadsEntriesAsTheProfileReaderGivesThem) {
        300,
        {{"a.png", "a", "/a"}, {}, {}}},
       {"quoted blanks at the ends survive",
-       "[General]\nCount=1\n[Emoticons]\nEmoticon1=a.png\nMeaning1=\"  two \"\nSubstitute1=\" /s\"\n",
+       "[General]\nCount=1\n[Emoticons]\nEmoticon1=a.png\nMeaning1=\"  two \"\nSubstitute1=\" "
+       "/s\"\n",
        300,
        {{"a.png", "  two ", " /s"}}},
       {"Count 0 with leftover keys is empty",
-       "[General]\nCount=0\n[Emoticons]\nEmoticon1=a.png\nMeaning1=a\n", 300, {}},
-      {"negative Count is empty",
-       "[general]\ncount=-4\n[Emoticons]\nEmoticon1=a.png\n", 300, {}},
+       "[General]\nCount=0\n[Emoticons]\nEmoticon1=a.png\nMeaning1=a\n",
+       300,
+       {}},
+      {"negative Count is empty", "[general]\ncount=-4\n[Emoticons]\nEmoticon1=a.png\n", 300, {}},
       {"keys above Count are not read",
        "[General]\nCount=1\n[Emoticons]\nEmoticon1=a.png\nEmoticon2=b.png\nSubstitute2=/b\n",
        300,
@@ -62,20 +65,23 @@ TEST_F(EmoticonFileTest, ReadsEntriesAsTheProfileReaderGivesThem) {
        300,
        {{}, {}, {}}},
       {"a corrupt Count is cut at the limit",
-       "[General]\nCount=2147483647\n[Emoticons]\nEmoticon1=a.png\n", 3,
+       "[General]\nCount=2147483647\n[Emoticons]\nEmoticon1=a.png\n",
+       3,
        {{"a.png", "", ""}, {}, {}}},
-      {"the system set stops at 300",
-       "[General]\nCount=301\n[Emoticons]\nEmoticon301=z.png\n", kSystemEmoticonLimit,
-       Entries(300)},
+      {"the system set stops at 300", "[General]\nCount=301\n[Emoticons]\nEmoticon301=z.png\n",
+       kSystemEmoticonLimit, Entries(300)},
       {"values are cut to 255 characters",
-       "[General]\nCount=1\n[Emoticons]\nMeaning1=" + long300.toUtf8() + "\n", 300,
+       "[General]\nCount=1\n[Emoticons]\nMeaning1=" + long300.toUtf8() + "\n",
+       300,
        {{"", QString(255, u'n'), ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString file = EmoticonFile::FileIn(m_dir.path());
     QFile::remove(file);
-    if (!c.text.isNull()) ASSERT_TRUE(WriteFileBytes(file, c.text));
+    if (!c.text.isNull()) {
+      ASSERT_TRUE(WriteFileBytes(file, c.text));
+    }
     EXPECT_EQ(EmoticonFile::Read(file, c.limit), c.expected);
     EXPECT_EQ(EmoticonFile::ReadCount(file, c.limit), static_cast<int>(c.expected.size()));
   }
@@ -117,18 +123,19 @@ TEST_F(EmoticonFileTest, AppendAddsAfterCountAndRaisesIt) {
 }
 
 TEST_F(EmoticonFileTest, ShortcutsCompareWholeAndCaseSensitive) {
-  Write("[General]\nCount=3\n[Emoticons]\nSubstitute1=/ab\nSubstitute2=/ab\nSubstitute3=\" x \"\n"
-        "Substitute4=/hidden\n");
+  Write(
+      "[General]\nCount=3\n[Emoticons]\nSubstitute1=/ab\nSubstitute2=/ab\nSubstitute3=\" x \"\n"
+      "Substitute4=/hidden\n");
   struct Case {
     const char* shortcut;
     bool found;
-  } cases[] = {{"/ab", true}, {"/AB", false}, {"/a", false}, {" x ", true},
-               {"x", false},  {"/hidden", false}};
+  } cases[] = {{"/ab", true}, {"/AB", false}, {"/a", false},
+               {" x ", true}, {"x", false},   {"/hidden", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shortcut);
-    EXPECT_EQ(EmoticonFile::IsShortcutInEmoticonFile(m_dir.path() + u'/',
-                                                     QString::fromUtf8(c.shortcut)),
-              c.found);
+    EXPECT_EQ(
+        EmoticonFile::IsShortcutInEmoticonFile(m_dir.path() + u'/', QString::fromUtf8(c.shortcut)),
+        c.found);
   }
   EXPECT_FALSE(EmoticonFile::IsShortcutInEmoticonFile(m_dir.path() + "/none/", "/ab"));
 }

@@ -168,7 +168,9 @@ class ContactRowMerge : public ContactsFixture {
                                                     std::min(batch.rows.size(), from + partRows));
           sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(begin, end),
                                   from == 0 ? kTreeFirstRows : kTreeMoreRows);
-          if (pause && from == 0) ASSERT_TRUE(WaitUntil([&] { return sync.TreeHeld(); }));
+          if (pause && from == 0) {
+            ASSERT_TRUE(WaitUntil([&] { return sync.TreeHeld(); }));
+          }
         }
         sync.OnOrganisationRows(std::make_unique<ContactUpdateRows>(), kTreeLastRows);
       } else if (batch.tree) {
@@ -289,15 +291,19 @@ TEST_F(ContactRowMerge, GivesTheRowsOfTheOneByOneWriteWritingEachContactOnce) {
          AddContact({.id = 7, .type = 1, .nickname = u"Sales"_qs, .domain = {}});
          AddContact({.id = 1002, .parentId = 7, .type = 0, .nickname = u"Gone"_qs});
          AddContact({.id = 1004, .parentId = 7, .type = 0, .nickname = u"Still gone"_qs});
-         AddContact({.id = 1005, .parentId = 7, .account = u"u1005@other.example"_qs,
-                     .nickname = u"Kept"_qs, .avatar = 10000, .description = u"hi"_qs});
+         AddContact({.id = 1005,
+                     .parentId = 7,
+                     .account = u"u1005@other.example"_qs,
+                     .nickname = u"Kept"_qs,
+                     .avatar = 10000,
+                     .description = u"hi"_qs});
          Exec(u"UPDATE contact SET orgid=12 WHERE id IN (7,1002,1005)"_qs);
        },
        false,
-       {{false,
-         {Person(1002, u"Back"_qs), Person(1003, u"张伟"_qs), Person(1006, u"No mail"_qs)}},
+       {{false, {Person(1002, u"Back"_qs), Person(1003, u"张伟"_qs), Person(1006, u"No mail"_qs)}},
         {true,
-         {Department(9, u"研发部"_qs, 7), Placed(1003, u"张伟"_qs, 9), [] {
+         {Department(9, u"研发部"_qs, 7), Placed(1003, u"张伟"_qs, 9),
+          [] {
             ContactUpdateRecord row = Placed(1006, u"No mail"_qs, 9);
             row.strEmail.clear();
             row.strTel = u"010-1234"_qs;

@@ -67,7 +67,9 @@ TEST(FolderKeyTest, TheFolderKeyRekeysTheFolderDatabasesOnlyAndKeepsTheirRows) {
       EXPECT_EQ(db.GetIntAt(0), 2);
     }
     EXPECT_TRUE(OpensWith(c.file, c.keyedAfter));
-    if (c.keyedAfter != c.madeWith) EXPECT_FALSE(OpensWith(c.file, c.madeWith));
+    if (c.keyedAfter != c.madeWith) {
+      EXPECT_FALSE(OpensWith(c.file, c.madeWith));
+    }
   }
 }
 

@@ -56,7 +56,9 @@ class SearchIndexDeferralTest : public ::testing::Test {
     for (int i = first; i < first + count; ++i)
       Insert(i);
     ASSERT_TRUE(deferral.Finish());
-    if (commit) ASSERT_TRUE(transaction.Commit());
+    if (commit) {
+      ASSERT_TRUE(transaction.Commit());
+    }
   }
 
   SignedInAccount m_account;

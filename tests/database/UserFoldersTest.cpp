@@ -347,9 +347,15 @@ TEST_F(UserFoldersTest, DamagedDatabasesAreSetAsideAndMadeAgain) {
     const QString aside = QLatin1String(c.name) + QStringLiteral(".bad");
     EXPECT_EQ(UserFolders::SetAsideFiles(), c.setAside ? QStringList{aside} : QStringList{});
     EXPECT_EQ(QFileInfo::exists(User(aside)), c.setAside);
-    if (c.setAside) EXPECT_EQ(ReadBytes(User(aside)), damaged);
-    if (c.table) EXPECT_EQ(TableCount(path, QLatin1String(c.table)), QStringLiteral("1"));
-    if (!c.setAside) EXPECT_EQ(ReadBytes(path), damaged);
+    if (c.setAside) {
+      EXPECT_EQ(ReadBytes(User(aside)), damaged);
+    }
+    if (c.table) {
+      EXPECT_EQ(TableCount(path, QLatin1String(c.table)), QStringLiteral("1"));
+    }
+    if (!c.setAside) {
+      EXPECT_EQ(ReadBytes(path), damaged);
+    }
 
     // The session's writes reach the file in place.
     if (QLatin1String(c.name) == QLatin1String("kiv_new.db")) {
@@ -400,9 +406,8 @@ TEST_F(UserFoldersTest, TheDatabaseFilesOfAnAccountLeadWithTheOnesASignInOpensFi
   }
   QDir().mkpath(User(QStringLiteral("folder.db")));
   QStringList expected;
-  for (const char* name :
-       {"kiv_new.db", "msgbox.db", "user.db", "bookmarks.db", "dongtai.db", "file.db",
-        "friend_request.db", "msg.db", "note.db"}) {
+  for (const char* name : {"kiv_new.db", "msgbox.db", "user.db", "bookmarks.db", "dongtai.db",
+                           "file.db", "friend_request.db", "msg.db", "note.db"}) {
     expected << User(QLatin1String(name));
   }
   EXPECT_EQ(UserFolders::DatabaseFiles(QStringLiteral("alice")), expected);

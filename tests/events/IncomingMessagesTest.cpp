@@ -107,7 +107,8 @@ class IncomingMessagesTest : public ::testing::Test {
   std::int64_t AutoReplies() {
     return SignedInAccount::QueryInt(
         UserFolders::MainDbPath(),
-        QStringLiteral("select count(*) from singlelog where sender=? and content like '[自动回复]%'"),
+        QStringLiteral(
+            "select count(*) from singlelog where sender=? and content like '[自动回复]%'"),
         {kAlice});
   }
   CChatDlg* WindowOf(std::int32_t peer) {
@@ -477,7 +478,9 @@ TEST_F(IncomingMessagesTest, PublicGroupMessagesAreKeptForMembersAndJoinNoticesF
                   {c.group}) != 0,
               c.kept);
     ASSERT_EQ(m_host.recent.size(), recent + (c.kept ? 1 : 0));
-    if (c.kept) EXPECT_EQ(m_host.recent.back().type, 2);
+    if (c.kept) {
+      EXPECT_EQ(m_host.recent.back().type, 2);
+    }
   }
   const MsgBoxEntry* entry = m_store.FindEntry(2, 0, 500);
   ASSERT_NE(entry, nullptr);

@@ -454,7 +454,9 @@ TEST_F(MessageBoxStoreTest, AFilledStoreLoadsAgainToTheSameLists) {
     EXPECT_EQ(
         std::tie(a.peerId, a.count, a.type, a.lastTime, a.subject, a.members, a.body, a.serverId),
         std::tie(b.peerId, b.count, b.type, b.lastTime, b.subject, b.members, b.body, b.serverId));
-    if (a.type == 2) EXPECT_EQ(std::tie(a.creatorId, a.chatId), std::tie(b.creatorId, b.chatId));
+    if (a.type == 2) {
+      EXPECT_EQ(std::tie(a.creatorId, a.chatId), std::tie(b.creatorId, b.chatId));
+    }
   }
   // Items follow their entries in the loaded list; each keeps its fields.
   ASSERT_EQ(loaded.Items().size(), items.size());

@@ -50,11 +50,13 @@ class FeedActionsTest : public ::testing::Test {
                          [] {
                            return std::vector<MentionCandidate>{{7, u"Bob"_s}};
                          },
-                         [this] { ++m_detailHidden; }, [this](int view) { return m_unread[view]; },
+                         [this] { ++m_detailHidden; },
+                         [this](int view) { return m_unread[view]; },
                          [this](int view, int count, const QString& caption) {
                            m_unread[view] = count;
                            m_captions << u"%1 %2"_s.arg(view).arg(caption);
-                         }},
+                         },
+                         {}},
                         m_routes};
 };
 

@@ -120,7 +120,9 @@ TEST_F(ConversationCountsTest, ABurstWrittenWithTheTriggersOffIsCountedWithItsTr
                   0);
       }
       ASSERT_TRUE(deferral.Finish());
-      if (commit) ASSERT_TRUE(transaction.Commit());
+      if (commit) {
+        ASSERT_TRUE(transaction.Commit());
+      }
     }
     db.Close();
     ExpectCountsEqualTheLogs();

@@ -225,7 +225,9 @@ TEST_F(ChatWindowsTest, AmongManyWindowsAConversationsWindowIsFoundByItsKey) {
     m_chat.describes = 0;
     const ChatWindowEntry* entry = c.find();
     ASSERT_EQ(entry != nullptr, c.window.has_value());
-    if (entry) EXPECT_EQ(entry->window, *c.window);
+    if (entry) {
+      EXPECT_EQ(entry->window, *c.window);
+    }
     // Only the windows of that conversation were asked.
     EXPECT_LE(m_chat.describes, 1);
   }

@@ -232,7 +232,9 @@ TEST_F(HotKeyPress, TheOpenKeyOpensTheNewestNoticeByItsKind) {
     ASSERT_TRUE(DrainPostedMessages());
     const auto posted = main.Find(WM_OPEN_VERIFY_LIST);
     EXPECT_EQ(posted.has_value(), c.verifyList.has_value());
-    if (posted && c.verifyList) EXPECT_EQ(posted->wParam, *c.verifyList);
+    if (posted && c.verifyList) {
+      EXPECT_EQ(posted->wParam, *c.verifyList);
+    }
   }
   EXPECT_EQ(capture.foregroundAsked, 0);
 }

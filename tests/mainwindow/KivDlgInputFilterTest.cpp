@@ -338,7 +338,9 @@ TEST_F(KivDlgInputFilterTest, ContactsDroppedOnAChatWindowGoToIt) {
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     const HWND under = static_cast<HWND>(c.under);
     EXPECT_EQ(m_chats.invited.count(under), c.invited ? 1u : 0u);
-    if (c.invited) EXPECT_EQ(m_chats.invited.at(under), c.selected);
+    if (c.invited) {
+      EXPECT_EQ(m_chats.invited.at(under), c.selected);
+    }
     const bool created = m_chats.calls.filter("create").size() == 1;
     EXPECT_EQ(created, c.newConversation) << m_chats.calls.join(", ").toStdString();
     if (c.newConversation) {

@@ -464,7 +464,9 @@ TEST_F(MainCommandsTest, TheHelpPageOpensTheProductSiteInTheBrowser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oemSet ? c.oemSet : "none");
     QFile::remove(program.filePath("OEMSet"));
-    if (c.oemSet) ASSERT_TRUE(WriteFileBytes(program.filePath("OEMSet"), c.oemSet));
+    if (c.oemSet) {
+      ASSERT_TRUE(WriteFileBytes(program.filePath("OEMSet"), c.oemSet));
+    }
     opener.opened.clear();
     EXPECT_FALSE(m_commands.Run(kHelpCentre));
     if (c.opened) {

@@ -306,7 +306,9 @@ TEST_F(OwnPresenceTest, StatusChangesShowTheirTextAndTrayIconAndTellTheServiceAn
     EXPECT_EQ(ShownIcon(), c.traySlot < 0
                                ? before
                                : tray.icons[static_cast<std::size_t>(c.traySlot)].cacheKey());
-    if (c.traySlot >= 0 || c.noticePending) EXPECT_EQ(tray.statusIndex, c.presence);
+    if (c.traySlot >= 0 || c.noticePending) {
+      EXPECT_EQ(tray.statusIndex, c.presence);
+    }
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(Posted(), c.posted);
     EXPECT_EQ(calls.calls, c.calls);

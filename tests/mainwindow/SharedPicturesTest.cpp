@@ -89,7 +89,9 @@ TEST_F(SharedPicturesTest, EmoticonTablesStayParallelAndInsideTheirFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini ? c.ini : "none");
     QFile::remove(folder + "/emoticon.ini");
-    if (c.ini) ASSERT_TRUE(WriteFileBytes(folder + "/emoticon.ini", c.ini));
+    if (c.ini) {
+      ASSERT_TRUE(WriteFileBytes(folder + "/emoticon.ini", c.ini));
+    }
     QStringList codes{"stale"};
     QStringList files{"stale"};
     LoadEmoticonTable(codes, files, folder, QStringLiteral("/pictures/"));

@@ -64,8 +64,12 @@ TEST(GraffitiTools, ColoursAndWidthsBelongToTheCurrentTool) {
     EXPECT_EQ(stroke->m_crColor, c.color);
     EXPECT_EQ(stroke->m_nPenWidth, c.width);
     EXPECT_EQ(stroke->m_nFontHeight, c.font);
-    if (c.click <= 30) EXPECT_EQ(tools.SwatchElement(), c.click);
-    if (c.click >= 31) EXPECT_EQ(tools.WidthElement(), c.click);
+    if (c.click <= 30) {
+      EXPECT_EQ(tools.SwatchElement(), c.click);
+    }
+    if (c.click >= 31) {
+      EXPECT_EQ(tools.WidthElement(), c.click);
+    }
   }
 }
 
@@ -214,7 +218,9 @@ TEST(GraffitiGeometry, ZoomTable) {
     SCOPED_TRACE(c.name);
     const FrameChange change = c.in ? ZoomInFrame(c.outer, canvas) : ZoomOutFrame(c.outer, false);
     EXPECT_EQ(change.applied, c.applied);
-    if (c.applied) EXPECT_EQ(change.frame, c.frame);
+    if (c.applied) {
+      EXPECT_EQ(change.frame, c.frame);
+    }
     EXPECT_EQ(change.zoomIn, c.zoomIn);
     EXPECT_EQ(change.zoomOut, c.zoomOut);
   }

@@ -61,7 +61,9 @@ TEST(ViewerPicture, AnAnimationIsReadOnlyAsFarAsTheFrameShown) {
   for (int step = 1; step < kFrames; ++step) {
     ASSERT_TRUE(picture.NextFrame()) << "step " << step;
     EXPECT_EQ(picture.CurrentFrame(), step);
-    if (step + 4 < kFrames) EXPECT_LT(extent.Furthest(), gif.frameStarts[step + 4]) << step;
+    if (step + 4 < kFrames) {
+      EXPECT_LT(extent.Furthest(), gif.frameStarts[step + 4]) << step;
+    }
   }
   EXPECT_EQ(extent.Furthest(), gif.bytes.size());
   ASSERT_TRUE(picture.NextFrame());

@@ -149,7 +149,9 @@ TEST(EditBookMarkTest, EmptyFieldsAndSpecialCharactersAreRefused) {
     const auto refusal = CEditBookMarkDlg::Check(c.name, c.address);
     EXPECT_EQ(refusal ? std::optional<QString>(refusal->message) : std::nullopt, c.message)
         << qPrintable(c.name);
-    if (refusal) EXPECT_EQ(refusal->address, c.address_) << qPrintable(c.name);
+    if (refusal) {
+      EXPECT_EQ(refusal->address, c.address_) << qPrintable(c.name);
+    }
   }
 }
 

@@ -64,7 +64,7 @@ class RecordingTarget : public CExDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= WM_USER + 2100 && message <= WM_USER + 2140) {
       const bool record = message == kMsgFeedClick || message == kMsgFeedListQuery ||
-                          message == kMsgFeedComments && (wParam == 1 || wParam == 2);
+                          (message == kMsgFeedComments && (wParam == 1 || wParam == 2));
       m_posted.push_back({message, wParam, record ? 0 : lParam,
                           record && lParam ? std::move(*reinterpret_cast<PostedPayload*>(lParam))
                                            : PostedPayload()});
@@ -286,12 +286,11 @@ TEST_F(HtmlDialogExTest, OperationsAskedBeforeTheLoadRunInOrderAfterIt) {
 // all the insertions in one change (before, one script ran for each, and the page was changed,
 // laid out and answered once for every item), and each operation still gives its own result.
 TEST_F(HtmlDialogExTest, OperationsAskedBeforeTheLoadReachThePageTogether) {
-  const QString path = Write(
-      u"together.html"_qs,
-      "<div id='main'></div><script>var changes = 0;"
-      "new MutationObserver(function() { ++changes; })"
-      ".observe(document.getElementById('main'), {childList: true});"
-      "function seen() { return changes; }</script>");
+  const QString path = Write(u"together.html"_qs,
+                             "<div id='main'></div><script>var changes = 0;"
+                             "new MutationObserver(function() { ++changes; })"
+                             ".observe(document.getElementById('main'), {childList: true});"
+                             "function seen() { return changes; }</script>");
   ASSERT_TRUE(m_host->Navigate(path));
   std::vector<bool> found;
   const auto note = [&](bool ok) { found.push_back(ok); };
@@ -445,7 +444,8 @@ TEST_F(HtmlDialogExTest, RightPressesNeverReachThePage) {
   send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
   send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
   send(QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton);
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(50, 50));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(50, 50),
+                         Surface()->mapToGlobal(QPoint(50, 50)));
   QApplication::sendEvent(Surface(), &menu);
   send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);

@@ -290,7 +290,9 @@ TEST_P(ForgedServerPackets, AreDroppedAndTheRealMessagesAfterThemArrive) {
   EXPECT_EQ(thread->LastAcceptedSeq(), 4u);
   EXPECT_EQ(thread->ForeignUserPackets(), 51u);
   // Over UDP: a repeat is acknowledged again, nothing ahead and nothing for another user is.
-  if (!Tcp()) EXPECT_EQ(Acknowledged(), (std::vector<std::uint32_t>{1, 1, 2, 3, 4}));
+  if (!Tcp()) {
+    EXPECT_EQ(Acknowledged(), (std::vector<std::uint32_t>{1, 1, 2, 3, 4}));
+  }
 
   // The log-off notice as the next number is taken.
   Send(LogOff(5));

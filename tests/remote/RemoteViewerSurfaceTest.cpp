@@ -83,7 +83,9 @@ class ViewerSurface : public ::testing::Test {
     surface->SetLink(&link);
     surface->FrameDrawn();
     ProcessEvents();
-    if (shown) ASSERT_TRUE(WaitUntil([&] { return surface->Showing(); }));
+    if (shown) {
+      ASSERT_TRUE(WaitUntil([&] { return surface->Showing(); }));
+    }
   }
   QWidget* View() { return surface->viewport(); }
   void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
@@ -332,16 +334,19 @@ TEST(ViewerKeys, EveryCodeSentHasAKeyOnTheHelpedSide) {
   for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
     for (const Qt::KeyboardModifiers modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
-      if (const std::uint8_t code = VirtualKeyOfKey(key, modifiers, 0))
+      if (const std::uint8_t code = VirtualKeyOfKey(key, modifiers, 0)) {
         EXPECT_NE(KeysymOfVirtualKey(code), 0u) << "Qt key " << key;
+      }
     }
   }
   for (int key = Qt::Key_Escape; key <= Qt::Key_F24; ++key)
-    if (const std::uint8_t code = VirtualKeyOfKey(key, Qt::NoModifier, 0))
+    if (const std::uint8_t code = VirtualKeyOfKey(key, Qt::NoModifier, 0)) {
       EXPECT_NE(KeysymOfVirtualKey(code), 0u) << "Qt key " << key;
+    }
   for (std::uint32_t scan = 0; scan < 0x60; ++scan)
-    if (const std::uint8_t code = VirtualKeyOfScanCode(scan))
+    if (const std::uint8_t code = VirtualKeyOfScanCode(scan)) {
       EXPECT_NE(KeysymOfVirtualKey(code), 0u) << "scan code " << scan;
+    }
 }
 
 TEST(ViewerKeys, ScanCodesOfTheMainBlock) {

@@ -101,7 +101,9 @@ TEST(GeneratedOrganisationTest, EachShapeGivesWhatItAsksFor) {
     }
     const double share = 100.0 * twice / c.people;
     EXPECT_NEAR(share, c.shape.secondDepartmentPercent, c.shape.secondDepartmentPercent / 10.0);
-    if (c.shape.cjkNames) EXPECT_GT(org.people.front().name.size(), 30u);
+    if (c.shape.cjkNames) {
+      EXPECT_GT(org.people.front().name.size(), 30u);
+    }
   }
   // The same count and shape give the same organisation.
   const GeneratedOrganisation first = GenerateOrganisation(4000, small);

@@ -135,7 +135,9 @@ TEST_F(ServiceMessagesTest, TheDemoKeepsThreeMessagesForAliceOnce) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(kept[i].messageType, 1u);
-    if (i > 0) EXPECT_EQ(kept[i].time, kept[i - 1].time + 60);
+    if (i > 0) {
+      EXPECT_EQ(kept[i].time, kept[i - 1].time + 60);
+    }
     ChatDelivery delivery;
     const auto read = ReadChatBody(kept[i].inner, ReservedField::kUnlessNotice, delivery);
     ASSERT_TRUE(read);

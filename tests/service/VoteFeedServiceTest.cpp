@@ -338,7 +338,9 @@ TEST_F(VoteFeedServiceTest, APostForDepartmentsIsSeenByItsAuthorAndTheirPeopleOn
     const auto list = person.who->Receive(CMDG_FEED_LIST);
     ASSERT_TRUE(list);
     EXPECT_EQ(At(*list, 16), person.sees ? 1u : 0u);
-    if (person.sees) EXPECT_EQ(At(*list, 20), sid);
+    if (person.sees) {
+      EXPECT_EQ(At(*list, 20), sid);
+    }
     // A like goes through or finds no post.
     person.who->Send(CMDG_FEED_LIKE, AppBody().U32(3).U32(sid).Bytes());
     const auto liked = person.who->Receive(CMDG_FEED_LIKE_ANSWER);

@@ -138,8 +138,12 @@ TEST_F(NoteStore, ScanReschedulesListsAndSplitsFollowUps) {
   reminders.Scan(now, m_zone, true);
   // The daily reminder moved to tomorrow in note.db; the one-off stayed where it was.
   for (const NoteRecord& row : Rows()) {
-    if (row.id == daily) EXPECT_EQ(row.alarmtime, QStringLiteral("2014-05-07 09:00:00"));
-    if (row.id == once) EXPECT_EQ(row.alarmtime, QStringLiteral("2014-05-06 09:00:00"));
+    if (row.id == daily) {
+      EXPECT_EQ(row.alarmtime, QStringLiteral("2014-05-07 09:00:00"));
+    }
+    if (row.id == once) {
+      EXPECT_EQ(row.alarmtime, QStringLiteral("2014-05-06 09:00:00"));
+    }
   }
   EXPECT_EQ(Texts(reminders.Reminders()),
             (std::vector<std::string>{"once", "tonight", "daily", "later"}));

@@ -564,7 +564,9 @@ TEST_F(VoteWindows, CommentsAreSentAndEachStoredOneCountedOnce) {
     comment.commentid = id;
     comment.contactid = kBob;
     comment.comment = u"c%1"_qs.arg(id);
-    if (!GetVoteComment(5, id)) ASSERT_GT(InsertVoteComment(comment), 0);
+    if (!GetVoteComment(5, id)) {
+      ASSERT_GT(InsertVoteComment(comment), 0);
+    }
     window->OnNotice(kVoteCommentsChanged, 0);
   }
   EXPECT_EQ(detail->CommentCount(), 2);

@@ -146,7 +146,9 @@ TEST_F(CityChooser, ConfirmingSavesTheChosenCity) {
     PickProvince(*chooser, c.province);
     chooser->CityBox()->SetCurSel(c.city);
     ASSERT_TRUE(DrainPostedMessages());
-    if (c.province == 2) EXPECT_EQ(Items(*chooser->CityBox()), QStringList({"西藏"})) << c.what;
+    if (c.province == 2) {
+      EXPECT_EQ(Items(*chooser->CityBox()), QStringList({"西藏"})) << c.what;
+    }
     chooser->Confirm();
     EXPECT_EQ(SavedCity(), c.saved) << c.what;
     EXPECT_EQ(m_confirmed, ++confirms) << c.what;

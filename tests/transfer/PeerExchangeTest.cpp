@@ -189,7 +189,9 @@ TEST_F(PeerExchange, AnExistingFileGetsAFreeNameUnlessTheUserChoseIt) {
       ASSERT_EQ(received.done, 1);
       EXPECT_EQ(received.donePath, chosen ? target : Receiving() + "/same(1).txt");
       EXPECT_EQ(Sha256(received.donePath), Sha256(source));
-      if (!chosen) EXPECT_EQ(Sha256(target), before);
+      if (!chosen) {
+        EXPECT_EQ(Sha256(target), before);
+      }
     }
   }
 }

@@ -209,8 +209,9 @@ TEST_F(RadioPanel, EachStateShowsItsElements) {
       const bool expected = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
       EXPECT_EQ(p.ElementShown(id), expected) << "element " << id;
     }
-    if (!c.caption.isEmpty())
+    if (!c.caption.isEmpty()) {
       EXPECT_EQ(static_cast<QLabel*>(p.ElementWidget(E::kCaption))->text(), c.caption);
+    }
     EXPECT_EQ(p.ElementShown(E::kPeerAvatar), !c.multi);
     Shot(QStringLiteral("voice-panel-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
     // The two bands differ: white above the line, the light band below it.
@@ -637,7 +638,9 @@ TEST_F(RadioPanel, PresenceEndsCallsAndMeetings) {
     if (c.state1) ToState1();
     p.OnTimer(CRadioChatDlg::kWatchTimer);
     EXPECT_EQ(lines, c.line.isEmpty() ? QStringList() : QStringList{c.line});
-    if (!c.line.isEmpty()) EXPECT_TRUE(ClosedOnce());
+    if (!c.line.isEmpty()) {
+      EXPECT_TRUE(ClosedOnce());
+    }
     panel.reset();
     TakeQueuedRequests();
   }

@@ -19,7 +19,7 @@ struct NewVoteInput {
   bool unlimited = false;              // the own organisation or participants preset by the opener
   std::vector<VoteOptionRecord> rows;  // every option row, its number and its text as typed
   bool atTime = false;                 // the deadline is a date and time, else hours
-  QString hours;
+  QString hours{};
   std::int64_t deadline = 0;  // seconds since 1970 (atTime)
   std::int64_t now = 0;
 };
