@@ -107,7 +107,7 @@ TEST_F(ProfileExchange, ASignatureReachesTheColleagueAndAPictureUploads) {
   EXPECT_FALSE(alice->Ask("avatar " + fake.toUtf8().toPercentEncoding(), "x", kAnswerMs));
   // The command ended with its refusal: the user was told why, and the chooser had no picture
   // to confirm (a box left open would hold the next command inside it, on the same frame).
-  EXPECT_EQ(alice->LastFailure(), u"failed avatar");
+  EXPECT_EQ(alice->LastFailure(), QStringLiteral("failed avatar"));
   for (const QString& text :
        {QStringLiteral("不是有效的图片文件，请重新选择！"), QStringLiteral("请选择一张图片！")}) {
     const auto told = alice->WaitFor("told", -1, kAnswerMs);
