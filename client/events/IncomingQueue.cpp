@@ -1,8 +1,8 @@
 #include "IncomingQueue.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -117,6 +117,13 @@ void CIncomingQueue::SetSliceHooks(std::function<void()> begin, std::function<vo
   m_endSlice = std::move(end);
 }
 
+std::int64_t CIncomingQueue::NowMs() const {
+  if (m_nowMs) return m_nowMs();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void CIncomingQueue::QueueMessage(std::unique_ptr<ReceivedMessage> message) {
   PQ_ASSERT_UI_THREAD();
   if (!message) return;
@@ -206,8 +213,7 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
     WriterBatches batches{mainPath, UserFolders::MsgboxDbPath()};
     DatabaseWriter* mainWriter = batches.Writer(mainPath);
     if (m_beginSlice) m_beginSlice();
-    QElapsedTimer timer;
-    timer.start();
+    const std::int64_t start = NowMs();
     m_slicePoint = {};
     bool event = false;
     do {
@@ -227,7 +233,7 @@ void CIncomingQueue::RunSlice(bool toTheEnd) {
       }
       // An event and the message behind it (its stamp and its rows) go in one slice.
     } while (!m_waiting.empty() &&
-             (toTheEnd || timer.elapsed() < kSliceMs || (event && m_waiting.front().message)));
+             (toTheEnd || NowMs() - start < kSliceMs || (event && m_waiting.front().message)));
     if (m_endSlice) m_endSlice();
     if (DatabaseWriter* boxWriter = batches.Writer(UserFolders::MsgboxDbPath());
         mainWriter && boxWriter)
@@ -258,11 +264,10 @@ bool CIncomingQueue::RunIndexSlice() {
     SharedTransactions transaction{mainPath};
     CSqlite main;
     if (!transaction.Holds(mainPath) || main.Open(mainPath) != 0) return false;
-    QElapsedTimer timer;
-    timer.start();
+    const std::int64_t start = NowMs();
     do {
       more = IndexWaitingRows(main, kIndexStep);
-    } while (more && timer.elapsed() < kSliceMs);
+    } while (more && NowMs() - start < kSliceMs);
     const bool committed = transaction.Commit().isEmpty();
     RecountWaitingRows(main);
     // A step that failed is not repeated at once: the rows wait for the next message.

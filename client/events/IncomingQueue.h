@@ -72,6 +72,9 @@ class CIncomingQueue {
 
   // Run first and last in every slice (inside its transactions).
   void SetSliceHooks(std::function<void()> begin, std::function<void()> end);
+  // The monotonic milliseconds a slice's time is measured on: the machine's steady clock
+  // unless a test gives its own (an empty function gives the machine's back).
+  void SetSliceClock(std::function<std::int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
 
   // Queues the message (null: nothing) and makes sure a slice will come.
   void QueueMessage(std::unique_ptr<ReceivedMessage> message);
@@ -106,6 +109,7 @@ class CIncomingQueue {
     }
   };
   void ScheduleSlice();
+  std::int64_t NowMs() const;
   // Works through the queue, for one slice's time unless toTheEnd; with no message waiting,
   // brings the search index a slice's time closer to the logs.
   void RunSlice(bool toTheEnd);
@@ -120,6 +124,7 @@ class CIncomingQueue {
   std::function<void()> m_playSound;
   std::function<void()> m_beginSlice;
   std::function<void()> m_endSlice;
+  std::function<std::int64_t()> m_nowMs;
   std::deque<Entry> m_waiting;
   bool m_scheduled = false;
   bool m_running = false;

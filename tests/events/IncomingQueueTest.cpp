@@ -8,11 +8,14 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -21,7 +24,6 @@
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ChatDlg.h"
@@ -53,6 +55,9 @@ namespace {
 
 constexpr int kPeers = 40;
 constexpr int kFirstPeer = 2000;
+// How many looks at the slice clock make a millisecond (SlowClock): with the 8 ms of a slice,
+// about 160 messages, or 160 steps of the search index, fill one.
+constexpr int kLooksPerMs = 20;
 
 class IncomingQueueTest : public PresenterFixture {
  protected:
@@ -83,12 +88,39 @@ class IncomingQueueTest : public PresenterFixture {
       message->messageId[b] = static_cast<std::uint8_t>(sid >> (8 * b));
     return message;
   }
-  std::unique_ptr<CIncomingQueue> MakeQueue() {
-    return std::make_unique<CIncomingQueue>(
+  // A slice clock on which each look costs 1 / looksPerMs milliseconds: a slice holds as many
+  // messages (or steps of the search index) however fast the machine runs.
+  static std::function<std::int64_t()> SlowClock(int looksPerMs = kLooksPerMs) {
+    return [looks = std::int64_t{0}, looksPerMs]() mutable { return looks++ / looksPerMs; };
+  }
+  std::unique_ptr<CIncomingQueue> MakeQueue(int looksPerMs = kLooksPerMs) {
+    auto queue = std::make_unique<CIncomingQueue>(
         [this](std::unique_ptr<ReceivedMessage> message) {
           return m_messages.Present(std::move(message));
         },
         PlayMessageSound);
+    queue->SetSliceClock(SlowClock(looksPerMs));
+    return queue;
+  }
+  // Runs the event loop until stop, looked at by a posted event that posts itself again each
+  // time it runs, says so: it runs between two slices of the queue, never inside one. False
+  // when it did not say so in time.
+  static bool RunUntilBetweenSlices(const std::function<bool()>& stop, int timeoutMs = 120000) {
+    QEventLoop loop;
+    QObject context;
+    bool stopped = false;
+    std::function<void()> probe = [&] {
+      if (stop()) {
+        stopped = true;
+        loop.quit();
+        return;
+      }
+      QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return stopped;
   }
   // The message numbers of the peer's log rows, in the order they were written.
   std::vector<int> LoggedNumbers(std::int32_t peer) {
@@ -282,10 +314,11 @@ TEST_F(IncomingQueueTest, WhatWaitsWhenTheUserQuitsDuringABurstIsStored) {
   CIncomingEvents events(m_box, m_host, records);
   IncomingEventCalls::Register(&events);  // as the main window's events register it
   CIncomingQueue& queue = events.Queue();
+  queue.SetSliceClock(SlowClock());
   for (int i = 0; i < kMessages; ++i)
     queue.QueueMessage(Nth(i));
   // Some slices ran, their rows handed to the writers; most of the burst still waits.
-  ASSERT_TRUE(WaitUntil([&] { return queue.Slices() >= 2; }));
+  ASSERT_TRUE(RunUntilBetweenSlices([&] { return queue.Slices() >= 2; }));
   ASSERT_GT(queue.Waiting(), 0u);
 
   FakeHotKeyBackend hotKeyBackend;
@@ -372,6 +405,7 @@ TEST_F(IncomingQueueTest, ASliceWhoseCommitFailsReportsEachOfItsMessagesAndKeeps
 TEST_F(IncomingQueueTest, AnEventAndTheMessageBehindItShareASlice) {
   std::vector<std::string> slices;
   std::string current;
+  std::int64_t nowMs = 0;
   CIncomingQueue queue(
       [&](std::unique_ptr<ReceivedMessage> message) {
         current += 'm';
@@ -379,11 +413,12 @@ TEST_F(IncomingQueueTest, AnEventAndTheMessageBehindItShareASlice) {
       },
       PlayMessageSound);
   queue.SetSliceHooks([&] { current.clear(); }, [&] { slices.push_back(current); });
+  queue.SetSliceClock([&] { return nowMs; });
   for (int i = 0; i < 3; ++i) {
     // An event that takes longer than a slice's time.
     queue.QueueEvent([&] {
       current += 'e';
-      std::this_thread::sleep_for(std::chrono::milliseconds(2 * CIncomingQueue::kSliceMs));
+      nowMs += 2 * CIncomingQueue::kSliceMs;
     });
     queue.QueueMessage(Nth(i));
   }
@@ -651,19 +686,17 @@ TEST_F(IncomingQueueTest, OrderHoldsAcrossSlicesAndTheSearchIndexCatchesUpAfterw
 // say): it goes on once the writer is done, with no further message to wake it.
 TEST_F(IncomingQueueTest, TheSearchIndexCatchUpGoesOnAfterTheWriterWasBusy) {
   constexpr int kMessages = 1200;
-  const auto queue = MakeQueue();
+  // A slice of the catch-up indexes 8 steps of 50 rows: the catch-up takes three.
+  const auto queue = MakeQueue(1);
   for (int i = 0; i < kMessages; ++i)
     queue->QueueMessage(Nth(i));
-  ASSERT_TRUE(WaitUntil([&] { return queue->Idle(); }, 120000));
   // Once the catch-up has begun, another write holds the writer until it is let go.
-  const std::int64_t waiting = WaitingRowCount(QStringLiteral("singlelog"));
-  ASSERT_GT(waiting, 0);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::int64_t now = WaitingRowCount(QStringLiteral("singlelog"));
-        return now > 0 && now < waiting;
-      },
-      120000));
+  std::int64_t waiting = 0;
+  ASSERT_TRUE(RunUntilBetweenSlices([&] {
+    const std::int64_t now = WaitingRowCount(QStringLiteral("singlelog"));
+    waiting = std::max(waiting, now);
+    return queue->Idle() && now > 0 && now < waiting;
+  }));
   const std::shared_ptr<DatabaseWriter> writer = CSqlite::SharedWriter(UserFolders::MainDbPath());
   ASSERT_NE(writer, nullptr);
   std::promise<void> letGo;

@@ -105,6 +105,15 @@ TEST_F(ProfileExchange, ASignatureReachesTheColleagueAndAPictureUploads) {
   const QString fake = root.filePath(QStringLiteral("fake.png"));
   ASSERT_TRUE(WriteFileBytes(fake, QByteArray("no picture here")));
   EXPECT_FALSE(alice->Ask("avatar " + fake.toUtf8().toPercentEncoding(), "x", kAnswerMs));
+  // The command ended with its refusal: the user was told why, and the chooser had no picture
+  // to confirm (a box left open would hold the next command inside it, on the same frame).
+  EXPECT_EQ(alice->LastFailure(), QStringLiteral("failed avatar"));
+  for (const QString& text :
+       {QStringLiteral("不是有效的图片文件，请重新选择！"), QStringLiteral("请选择一张图片！")}) {
+    const auto told = alice->WaitFor("told", -1, kAnswerMs);
+    ASSERT_TRUE(told) << qPrintable(text);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(told->value(0))), text);
+  }
   EXPECT_EQ(DirectoryValue("SELECT count(*) FROM avatar WHERE user_id=1001"), u"0");
   QImage picture(90, 90, QImage::Format_RGB32);
   picture.fill(QColor(200, 40, 40));

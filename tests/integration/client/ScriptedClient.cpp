@@ -76,6 +76,7 @@
 #include "Scramble.h"
 #include "SendPermission.h"
 #include "SettingsCalls.h"
+#include "SetupPrompts.h"
 #include "SignedInPeriod.h"
 #include "Sqlite.h"
 #include "UserFolders.h"
@@ -173,6 +174,24 @@ class CancelledPrompts final : public PanePrompts {
   std::optional<QString> EnterName(QWidget*, int, const QString&, bool, std::int32_t) override {
     return std::nullopt;
   }
+};
+
+// The settings' message boxes, answered "确定" at once and said as "told <text>": a refusal
+// never leaves a command waiting in a box that nobody closes, with the next command run
+// inside it on the same windows.
+class SaidPrompts final : public SetupPrompts {
+ public:
+  SaidPrompts() { SetProgram(this); }
+  ~SaidPrompts() override { SetProgram(nullptr); }
+  SaidPrompts(const SaidPrompts&) = delete;
+  SaidPrompts& operator=(const SaidPrompts&) = delete;
+  int Tell(QWidget*, const QString& text, int, int) override {
+    Say("told " + Encoded(text));
+    return 1;
+  }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<QString> ChooseWaveFile(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<Senders> ChooseSenders(QWidget*, const QString&) override { return std::nullopt; }
 };
 
 }  // namespace
@@ -875,6 +894,7 @@ std::vector<CRadioMsgDlg*> BroadcastWindows() {
 }  // namespace
 
 bool ScriptedClient::ChangeProfile(const std::function<bool(CPersonalSetupDlg&)>& change) {
+  const SaidPrompts prompts;
   SettingsCalls::Current().OpenPersonalSetup();
   CPersonalSetupDlg* frame = nullptr;
   for (QWidget* window : QApplication::topLevelWidgets())

@@ -206,7 +206,8 @@ class ScriptedClient : public QObject {
   bool ReplyToBroadcast(const QString& text);
   void PrintBroadcastLog();
   // Opens the own profile frame, lets the change run on it and confirms it; false when the
-  // frame did not save and close.
+  // frame did not save and close. The message boxes told meanwhile are said ("told <text>")
+  // and answered "确定".
   bool ChangeProfile(const std::function<bool(CPersonalSetupDlg&)>& change);
   void PrintFiles();
   bool PressFileButton(std::uint32_t fileId, int code);
