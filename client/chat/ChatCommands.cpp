@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "BCMenu.h"
 #include "ChatConversation.h"
 #include "ChatFiles.h"
 #include "ChatGroupTransfers.h"
@@ -64,17 +63,6 @@ std::optional<PaneMenu> ChatCommands::ParticipantMenuHere() {
   facts.removable = CacheMultiLogId() == -1 && m_chat.State().noTransferYet;
   facts.voiceHost = m_voiceCall.Panel() && m_voiceCall.Panel()->fields.initiator;
   return ChatMenus::ParticipantMenu(facts);
-}
-
-void ChatCommands::ShowSendKeyMenu() {
-  const std::optional<QRect> arrow = m_calls.sendKeyArrow();
-  if (!arrow) return;
-  const std::unique_ptr<BCMenu> shown =
-      BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
-  const QRect rect = *arrow;
-  const QPoint at = m_window.mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
-  // The chosen command comes back to the window as WM_COMMAND.
-  TrackSkinPopupMenuAt(at.x(), at.y(), &m_window, shown.get());
 }
 
 std::int32_t ChatCommands::CacheMultiLogId() {

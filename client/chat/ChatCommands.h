@@ -5,7 +5,6 @@
 // participants' own commands go to their menus (ChatParticipantMenus). Ids the window does not
 // know go back to the window's base. Owned by the window (std::unique_ptr). UI thread.
 
-#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -35,8 +34,6 @@ class ChatCommands {
     // The participants tree and the caption after a participant left.
     std::function<void()> fillMemberTree;
     std::function<void()> updateTitle;
-    // The send-key arrow's place in the window; none while it is absent.
-    std::function<std::optional<QRect>()> sendKeyArrow;
   };
   // window: the owner of the menus, to which their commands come back.
   ChatCommands(QWidget& window, ChatConversation& chat, const ChatParticipants& participants,
@@ -49,9 +46,6 @@ class ChatCommands {
   // The menu a right click in the participants list opens: several selected, one member of a
   // public group, or one participant; nothing for no person or the user.
   std::optional<PaneMenu> ParticipantMenuHere();
-  // The send-key arrow (element 6): the menu of the two send keys, the current one checked;
-  // the chosen command comes back to the window.
-  void ShowSendKeyMenu();
 
  private:
   // The conversation's multilog row, looked up while unknown; -1 when it has none.

@@ -24,6 +24,8 @@
 #include "ChatElementIds.h"
 #include "ChatFiles.h"
 #include "ChatFontBar.h"
+#include "ChatFrame.h"
+#include "ChatGroupTransfers.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
@@ -73,13 +75,11 @@
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
 #include "PictureHelpers.h"
-#include "RestrictionState.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
 #include "SkinFiles.h"
 #include "SkinGeometry.h"
-#include "SplitterDrag.h"
 #include "StoredBodyFormat.h"
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
@@ -93,16 +93,6 @@
 namespace {
 
 using namespace ChatElement;
-
-constexpr int kTitleFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-
-// The title's font: the window's, in "宋体" 14 pixels, semi-bold.
-QFont TitleFont(QFont font) {
-  font.setFamilies({QStringLiteral("宋体")});
-  font.setPixelSize(14);
-  font.setWeight(QFont::DemiBold);
-  return font;
-}
 
 // Where each element's pictures are: file, frame size, source origin, frames.
 struct ElementPicture {
@@ -209,11 +199,6 @@ constexpr UINT_PTR kFocusInputMs = 100;
 constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
 
-// The band of the title, the status and the picture.
-QRect CaptionBand(const QSize& client) {
-  return QRect(0, 5, client.width() - 5, 89);
-}
-
 ContactInfo LookUp(std::int32_t id) {
   ContactInfo info;
   ContactDirectory::Current().GetContactInfo(id, info, true);
@@ -243,7 +228,18 @@ END_MESSAGE_MAP()
 
 CChatDlg::CChatDlg(ChatConversation conversation)
     : m_chat(std::move(conversation)),
-      m_fontBar(std::make_unique<ChatFontBar>()),
+      m_frame(std::make_unique<ChatFrame>(
+          *this, m_chat,
+          ChatFrame::WindowCalls{[this](ChatLayout::Input& in) {
+                                   in.fontBar = m_fontBar->Shown();
+                                   in.noticeStrip = m_tipBand->Open();
+                                   in.fileItems = m_files->FilePage().FileItems();
+                                   in.transferItems = m_files->FilePage().TransferItems();
+                                 },
+                                 [this] { return m_historyTab->Shown(); },
+                                 [this](int id) { return Element(id); },
+                                 [this] { LayoutControls(); }})),
+      m_fontBar(std::make_unique<ChatFontBar>([this] { LayoutControls(); })),
       m_composer(std::make_unique<ChatComposer>(
           *this, m_chat, *m_fontBar,
           ChatComposer::WindowCalls{
@@ -293,7 +289,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { ShowAndActivate(); },
               [this] {
                 m_rightTabs->SetTab(4);
-                if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                if (!m_chat.State().rightPanelShown) m_frame->ToggleRightPanel();
                 m_rightTabs->Update();
                 if (m_input) m_input->setFocus();
               },
@@ -318,7 +314,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                         [this] { ShowAndActivate(); },
                                         [this] {
                                           m_rightTabs->SetTab(1);
-                                          if (!m_chat.State().rightPanelShown) ToggleRightPanel();
+                                          if (!m_chat.State().rightPanelShown)
+                                            m_frame->ToggleRightPanel();
                                           m_rightTabs->Update();
                                         },
                                         [this] { m_rightTabs->Update(); },
@@ -362,13 +359,13 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 if (!button) return std::nullopt;
                 return button->ClientRect();
               },
-              [this]() -> const ChatFont& { return Font(); },
+              [this]() -> const ChatFont& { return m_fontBar->Font(); },
               ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
                                         [this](int tab) { m_rightTabs->SetTab(tab); },
                                         [this] { LayoutControls(); },
-                                        [this] { ToggleRightPanel(); }}})),
+                                        [this] { m_frame->ToggleRightPanel(); }}})),
       m_tipBand(std::make_unique<ChatTipBand>(
-          *this, [this] { LayoutControls(); }, [this] { return m_placed.noticeStrip; })),
+          *this, [this] { LayoutControls(); }, [this] { return m_frame->Placed().noticeStrip; })),
       m_presence(std::make_unique<ChatPresence>(
           m_chat, *m_participants, m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist,
           ChatPresence::WindowCalls{
@@ -401,10 +398,10 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                       [this] { return m_input; }})),
       m_rightTabs(std::make_unique<ChatRightTabs>(
           *this, m_chat, *m_historyTab, m_files->FilePage(), *m_voiceCall, *m_remoteAssist,
-          *m_quickReplies, m_rightLen, m_rememberedRight,
+          *m_quickReplies, m_frame->RightLen(), m_frame->RememberedRight(),
           ChatRightTabs::WindowCalls{
               [this](int id) { return Element(id); },
-              [this]() -> const ChatLayout::Result& { return m_placed; },
+              [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
               [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
               [this]() -> QWidget* { return m_memberList; },
               [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
@@ -416,7 +413,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           [this](const QString& body, const QString& style) {
                                             AppendStoredMessageBody(body, style);
                                           },
-                                          [this]() -> const ChatFont& { return Font(); },
+                                          [this]() -> const ChatFont& { return m_fontBar->Font(); },
                                           [this](int id) { return Element(id); },
                                           [this] { return m_history; }, [this] { return m_input; },
                                           [this] { return SignedIn(); }})),
@@ -425,14 +422,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           m_composer->Pictures(), *m_files, *m_voiceCall, *m_remoteAssist,
           ChatCommands::WindowCalls{[this] { return SignedIn(); },
                                     [this] { return m_memberList != nullptr; },
-                                    [this] { FillMemberTree(); }, [this] { UpdateTitle(); },
-                                    [this]() -> std::optional<QRect> {
-                                      const CExControl* arrow = Element(kSendKey);
-                                      if (!arrow) return std::nullopt;
-                                      return arrow->ClientRect();
-                                    }})) {
-  m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
-}
+                                    [this] { FillMemberTree(); },
+                                    [this] { UpdateTitle(); }})) {}
 
 CChatDlg::~CChatDlg() {
   if (ChatTabHost* host = ChatTabHost::Of(*this)) host->DropDeletedTab(this);
@@ -455,11 +446,10 @@ bool CChatDlg::OnInitDialog() {
   }
   // The window opens at least at the size the user left the last one at, with its input height.
   const ChatWindowSizes::Saved saved = ChatWindowSizes::Read();
-  if (saved.inputHeight) m_inputHeight = *saved.inputHeight;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize size = ChatWindowSizes::OpeningSize(
       m_chat.Kind(), saved.client, screen ? screen->availableGeometry().size() : QSize());
-  m_rightLen = m_rememberedRight = ChatSizes::OpeningPanelWidth(m_chat.Kind());
+  m_frame->Open(saved.inputHeight);
   if (screen) {
     // Windows opened one after another (the message box's "打开全部") cascade.
     std::vector<QPoint> taken;
@@ -474,7 +464,7 @@ bool CChatDlg::OnInitDialog() {
   m_chat.State().stranger = false;
   InitToolbar();
   InitControls();
-  InitSplitters();
+  m_frame->InitSplitters();
   LoadSkin();
   LayoutControls();
   if (ChatSizes::IsGroupKind(m_chat.Kind())) {
@@ -536,55 +526,13 @@ CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
   return m_quickReplies->Panel();
 }
 
-bool CChatDlg::FontBarShown() const {
-  return m_fontBar->Shown();
-}
-
-const ChatFont& CChatDlg::Font() const {
-  return m_fontBar->Font();
-}
-
-void CChatDlg::ToggleFontEffect(int id) {
-  m_fontBar->ToggleEffect(id);
-}
-
-void CChatDlg::ChooseFontColor() {
-  m_fontBar->ChooseColour(this);
-}
-
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
   m_fontBar->OnSelChanged(child);
   return true;
 }
 
-void CChatDlg::ToggleFontBar() {
-  m_fontBar->Toggle();
-  LayoutControls();
-  if (m_input) m_input->setFocus();
-}
-
-void CChatDlg::ToggleRightPanel() {
-  ChatConversation::Flags& state = m_chat.State();
-  const int pane = m_historyTab->Shown() ? ChatSizes::kHistoryPaneWidth : 0;
-  if (state.rightPanelShown) {
-    m_rememberedRight = m_rightLen - pane;
-    m_rightLen = 0;
-  } else {
-    m_rightLen = m_rememberedRight + pane;
-  }
-  state.rightPanelShown = !state.rightPanelShown;
-  Element(kExpandBar)->m_nFrameOffset = state.rightPanelShown ? 24 : 0;
-  LayoutControls();
-}
-
-void CChatDlg::ToggleMaximize() {
-  isMaximized() ? showNormal() : showMaximized();
-  Element(kMaximise)->m_nFrameOffset = isMaximized() ? 0 : 105;
-  Element(kMaximise)->Invalidate();
-}
-
 bool CChatDlg::PreTranslateMessage(const InputMessage& msg) {
-  if (RouteToSplitters(msg)) return true;
+  if (m_frame->RouteToSplitters(msg)) return true;
   if (RouteInputToControls(msg)) return true;
   if (msg.message == WM_KEYDOWN) {
     const bool inInput = QApplication::focusWidget() == m_input;
@@ -623,7 +571,7 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const CExControl* minimise = Element(kMinimise);
   if (event->button() == Qt::LeftButton && at.y() < 30 && minimise &&
       at.x() < minimise->ClientRect().left() - 10) {
-    ToggleMaximize();
+    m_frame->ToggleMaximize();
     return;
   }
   CTenSileDialog::mouseDoubleClickEvent(event);
@@ -704,7 +652,7 @@ void CChatDlg::FillMemberTree() {
 }
 
 void CChatDlg::LoadSkin() {
-  m_background = LoadSkinImage(QStringLiteral("V4_4_chatBack.png"));
+  m_frame->LoadSkin(LoadSkinImage(QStringLiteral("V4_4_chatBack.png")));
   // Each file once: loading a name again replaces the picture the elements hold.
   std::map<QString, const QImage*> files;
   for (const ElementPicture& picture : kPictures) {
@@ -742,21 +690,11 @@ void CChatDlg::LoadSkin() {
   bar->m_nDisabledFrame = 0;
   // The maximise frames while the window is normal, the restore frames while maximised.
   Element(kMaximise)->m_nFrameOffset = isMaximized() ? 0 : 105;
-  m_frameColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr1"),
-                                    QStringLiteral("93,165,213"));
-  m_panelTitleColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr2"),
-                                         QStringLiteral("138,204,248"));
-  m_statusColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr4"),
-                                     QStringLiteral("199,229,255"));
-  m_fontBandColour = GetSkinColorValue(QStringLiteral("q-chatform"), QStringLiteral("clr5"),
-                                       QStringLiteral("199,229,255"));
-  m_tabBackColour = GetSkinColorValue(QStringLiteral("q-tabback"), QStringLiteral("clr1"),
-                                      QStringLiteral("222,235,243"));
   // The tabs: normal, hover and chosen frames, their captions in the panel title's colour.
   for (int id : kTabIds) {
     CExControl* element = Element(id);
     element->m_nDisabledFrame = 0;
-    element->m_clrText = element->m_clrHover = element->m_clrPressed = m_panelTitleColour;
+    element->m_clrText = element->m_clrHover = element->m_clrPressed = m_frame->PanelTitleColour();
   }
   // The close marks show their last two frames: normal, then hover and pressed.
   for (const auto& [tab, mark] : kClosableTabs) {
@@ -764,30 +702,6 @@ void CChatDlg::LoadSkin() {
     element->m_nFrameOffset = 2 * element->m_nFrameWidth;
     element->m_nHoverFrame = element->m_nPressedFrame = 1;
   }
-}
-
-ChatLayout::Input CChatDlg::LayoutInput() const {
-  ChatLayout::Input in;
-  in.kind = m_chat.Kind();
-  in.client = size();
-  in.rightLen = m_rightLen;
-  in.rememberedRight = m_rememberedRight;
-  in.inputHeight = m_inputHeight;
-  in.panelShown = m_chat.State().rightPanelShown;
-  in.historyPane = m_historyTab->Shown();
-  in.stranger = m_chat.State().stranger;
-  // A public group shows its settings button; SetGroupAdminButton enables it by the user's
-  // level.
-  in.groupSettingsShown = m_chat.Kind() == ChatKind::PublicGroup;
-  in.organisationMode = ContactModelState::Instance().orgType.load() == 1;
-  in.maximised = isMaximized();
-  in.docked = m_chat.State().docked;
-  in.visitorType = m_chat.VisitorType();
-  in.fontBar = m_fontBar->Shown();
-  in.noticeStrip = m_tipBand->Open();
-  in.fileItems = m_files->FilePage().FileItems();
-  in.transferItems = m_files->FilePage().TransferItems();
-  return in;
 }
 
 void CChatDlg::ShowNoShakeTip(const QString& text) {
@@ -805,14 +719,9 @@ LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
 
 void CChatDlg::LayoutControls() {
   if (!m_history) return;
-  const ChatLayout::Input in = LayoutInput();
-  m_placed = ChatLayout::Layout(in);
-  if (m_placed.empty) return;
-  m_rightLen = m_placed.rightLen;
-  m_rememberedRight = m_placed.rememberedRight;
-  m_inputHeight = m_placed.inputHeight;
-  if (m_placed.lastClientSize) m_lastClientSize = m_placed.lastClientSize;
-  for (const auto& [id, place] : m_placed.elements) {
+  const ChatLayout::Result& placed = m_frame->Lay();
+  if (placed.empty) return;
+  for (const auto& [id, place] : placed.elements) {
     CExControl* element = Element(id);
     if (!element) continue;
     element->MoveTo(place.rect);
@@ -822,86 +731,32 @@ void CChatDlg::LayoutControls() {
   }
   // The visitor's typing strip takes the bottom of the view's place.
   m_history->setGeometry(m_visitorTyping->Shown()
-                             ? m_placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
-                             : m_placed.view);
+                             ? placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
+                             : placed.view);
   m_history->PlaceInputTip();
-  m_input->setGeometry(m_placed.input);
-  m_fontBar->Place(m_placed.faceCombo, m_placed.sizeCombo);
-  if (m_memberList) m_memberList->setGeometry(m_placed.memberTree);
-  m_historyTab->Place(m_placed.sidePane);
-  if (m_userCard) m_userCard->setGeometry(m_placed.userCard);
+  m_input->setGeometry(placed.input);
+  m_fontBar->Place(placed.faceCombo, placed.sizeCombo);
+  if (m_memberList) m_memberList->setGeometry(placed.memberTree);
+  m_historyTab->Place(placed.sidePane);
+  if (m_userCard) m_userCard->setGeometry(placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
   m_rightTabs->Update();
   update();
 }
 
-// The window's two splitters: between the message view and the input (the input's height)
-// and before the right panel (its width). A line follows the mouse within each splitter's
-// limits and the layout takes the place where the button comes up.
-
-void CChatDlg::InitSplitters() {
-  using ChatLayout::Splitter;
-  const auto rules = [this](Splitter splitter) {
-    CSplitterDrag::Rules rules;
-    rules.line = splitter == ChatLayout::kHorizontal ? Qt::Horizontal : Qt::Vertical;
-    rules.inZone = [this, splitter](QPoint at) {
-      return !m_placed.empty && ChatLayout::HitSplitter(LayoutInput(), m_placed, at) == splitter;
-    };
-    rules.limit = [this, splitter](int at) {
-      const ChatLayout::Range range = ChatLayout::SplitterRange(LayoutInput(), m_placed, splitter);
-      return std::clamp(at, range.low, std::max(range.low, range.high));
-    };
-    rules.span = [this, splitter] {
-      if (splitter == ChatLayout::kHorizontal) return m_placed.view;
-      // From 28 pixels above the panel to its foot.
-      const int top = m_placed.memberTree.top() - 28;
-      return QRect(0, top, 1, height() - 6 - top);
-    };
-    rules.dropped = [this, splitter](int at) { DropSplitter(splitter, at); };
-    return rules;
-  };
-  m_inputSplitter = std::make_unique<CSplitterDrag>(*this, rules(ChatLayout::kHorizontal));
-  m_panelSplitter = std::make_unique<CSplitterDrag>(*this, rules(ChatLayout::kVertical));
-}
-
 int CChatDlg::OnNcHitTest(const QPoint& screenPt) {
-  const QPoint at = mapFromGlobal(screenPt);
-  if (m_inputSplitter && (m_inputSplitter->InZone(at) || m_panelSplitter->InZone(at)))
-    return HTCLIENT;
+  if (m_frame->OnSplitter(screenPt)) return HTCLIENT;
   return CTenSileDialog::OnNcHitTest(screenPt);
-}
-
-bool CChatDlg::RouteToSplitters(const InputMessage& msg) {
-  if (msg.window != this || !m_inputSplitter) return false;
-  const QPoint at = mapFromGlobal(msg.pt);
-  return m_inputSplitter->Handle(msg.message, at) || m_panelSplitter->Handle(msg.message, at);
-}
-
-void CChatDlg::DropSplitter(ChatLayout::Splitter splitter, int at) {
-  const ChatLayout::Input in = LayoutInput();
-  if (splitter == ChatLayout::kHorizontal) {
-    m_inputHeight = ChatLayout::InputHeightAt(in, m_placed, at);
-  } else {
-    const ChatLayout::Fit fit = ChatLayout::RightLenAt(in, at);
-    m_rightLen = fit.rightLen;
-    m_rememberedRight = fit.rememberedRight;
-  }
-  LayoutControls();
-  update();
 }
 
 void CChatDlg::resizeEvent(QResizeEvent* event) {
   CTenSileDialog::resizeEvent(event);
-  const ChatLayout::Fit fit =
-      ChatLayout::FitRightPanel(width(), m_rightLen, m_rememberedRight,
-                                m_chat.State().rightPanelShown, m_historyTab->Shown());
-  m_rightLen = fit.rightLen;
-  m_rememberedRight = fit.rememberedRight;
+  m_frame->FitRightPanel();
   LayoutControls();
 }
 
 QRect CChatDlg::OnSizing(Qt::Edges edges, const QRect& rect) {
-  return KeepMinimumSize(edges, rect, ChatLayout::MinimumSize(m_historyTab->Shown()));
+  return KeepMinimumSize(edges, rect, m_frame->MinimumSize());
 }
 
 void CChatDlg::UpdateTitle() {
@@ -917,9 +772,7 @@ void CChatDlg::UpdateTitle() {
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
   facts.groupNumber = m_chat.GroupFields().number;
-  m_caption = MakeChatCaption(facts);
-  setWindowTitle(m_caption.windowText);
-  update(CaptionBand(size()));
+  m_frame->SetCaption(MakeChatCaption(facts));
 }
 
 void CChatDlg::ShowPicture(const QImage& picture) {
@@ -948,77 +801,14 @@ void CChatDlg::RefreshParticipants() {
   ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
   if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
   // The status's colour follows the marked contacts.
-  update(CaptionBand(size()));
+  m_frame->RepaintCaption();
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {
-  const QSize client = size();
-  if (m_background && !m_background->isNull()) {
-    for (const ChatLayout::Slice& slice :
-         ChatLayout::BackgroundSlices(client, m_background->size())) {
-      dc->drawImage(slice.target, *m_background, slice.source);
-    }
-  } else {
-    dc->fillRect(rect(), Qt::white);
-  }
-  const QColor frame = ColorFromRef(m_frameColour);
-  auto drawFrame = [&](const QRect& outer) {
-    dc->fillRect(outer, frame);
-    dc->fillRect(outer.adjusted(1, 1, -1, -1), Qt::white);
-  };
-  drawFrame(m_placed.viewFrame);
-  if (!m_placed.fontBand.isNull()) dc->fillRect(m_placed.fontBand, ColorFromRef(m_fontBandColour));
-  drawFrame(m_placed.inputFrame);
-  if (m_chat.State().rightPanelShown && !m_placed.panelFrame.isNull()) {
-    drawFrame(m_placed.panelFrame);
-    const CExControl* firstTab = Element(kTabParticipants);
-    if (firstTab && firstTab->m_bVisible) {
-      // The tabs stand on the strip.
-      dc->fillRect(m_placed.tabStrip, ColorFromRef(m_tabBackColour));
-    } else {
-      if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-        dc->fillRect(QRect(QPoint(m_placed.panelInside.left(), 120),
-                           QPoint(m_placed.panelInside.right(), 120)),
-                     QColor(215, 220, 224));
-      }
-      dc->setPen(ColorFromRef(m_panelTitleColour));
-      dc->drawText(m_placed.panelTitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   firstTab ? firstTab->GetText() : QString());
-    }
-  }
-  const TitleTexts texts = PlaceTitleTexts();
-  dc->setFont(TitleFont(font()));
-  dc->setPen(Qt::white);
-  dc->drawText(texts.titleRect, kTitleFlags, texts.title);
-  dc->setFont(font());
-  // A marked peer's status shows in red while he is signed in, on a white badge: red on the
-  // title band's blue would not be legible.
-  const bool marked = m_caption.peerSignedIn &&
-                      RestrictionState::IsMarked(static_cast<std::uint32_t>(m_chat.PeerId()));
-  if (marked && !m_caption.status.isEmpty()) {
-    dc->save();
-    dc->setRenderHint(QPainter::Antialiasing);
-    dc->setPen(Qt::NoPen);
-    dc->setBrush(Qt::white);
-    dc->drawRoundedRect(QRectF(texts.statusText.adjusted(-3, -1, 3, 1)), 3, 3);
-    dc->restore();
-  }
-  dc->setPen(marked ? QColor(220, 0, 0) : ColorFromRef(m_statusColour));
-  dc->drawText(texts.statusText, kTitleFlags, m_caption.status);
+  m_frame->Draw(dc);
   // The round picture is drawn here, under its ring.
   if (CExControl* picture = Element(kPicture); picture && picture->m_bVisible) picture->Draw(dc);
   DrawControls(dc);
-}
-
-CChatDlg::TitleTexts CChatDlg::PlaceTitleTexts() const {
-  const QFont titleFont = TitleFont(font());
-  const QFontMetrics titleMetrics(titleFont);
-  TitleTexts texts;
-  texts.titleRect = m_placed.title;
-  texts.title = titleMetrics.elidedText(m_caption.title, Qt::ElideRight, m_placed.title.width());
-  const QRect status = ChatLayout::StatusRect(size(), titleMetrics.horizontalAdvance(texts.title));
-  texts.statusText = QFontMetrics(font()).boundingRect(status, kTitleFlags, m_caption.status);
-  return texts;
 }
 
 bool CChatDlg::OnControlClick(int id) {
@@ -1028,18 +818,18 @@ bool CChatDlg::OnControlClick(int id) {
       showMinimized();
       break;
     case kMaximise:
-      ToggleMaximize();
+      m_frame->ToggleMaximize();
       break;
     case kFont:
-      ToggleFontBar();
+      m_fontBar->Toggle();
       break;
     case kExpandBar:
-      ToggleRightPanel();
+      m_frame->ToggleRightPanel();
       break;
     case kBold:
     case kItalic:
     case kUnderline:
-      ToggleFontEffect(id);
+      m_fontBar->ToggleEffect(id);
       break;
     case kCaptionClose:
     case kClose:
@@ -1102,13 +892,13 @@ bool CChatDlg::OnControlClick(int id) {
       m_participantMenus->ShowAddToGroupMenu();
       break;
     case kSendKey:
-      m_commands->ShowSendKeyMenu();
+      ChatFontBar::ShowSendKeyMenu(this, Element(kSendKey));
       break;
     case kClearScreen:
       ClearHistoryView();
       break;
     case kFontColour:
-      ChooseFontColor();
+      m_fontBar->ChooseColour(this);
       break;
     case kGroupSettings:
       m_publicGroup->OnGroupSettingsButton();
@@ -1348,7 +1138,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   m_quickReplies->SaveState();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
-  if (m_chat.State().created) ChatWindowSizes::Write(m_lastClientSize, m_inputHeight);
+  if (m_chat.State().created) m_frame->WriteSizes();
   m_attention->ForgetMessageStamp();
   hide();
   deleteLater();

@@ -48,12 +48,12 @@ struct MultiFileNode;
 class QTextCursor;
 class QWheelEvent;
 class CNoSharkDlg;
-class CSplitterDrag;
 class ChatAttention;
 class ChatCommands;
 class ChatComposer;
 class ChatFiles;
 class ChatFontBar;
+class ChatFrame;
 class ChatHistoryPage;
 class ChatHistoryTab;
 class ChatMessageView;
@@ -122,24 +122,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // ending a call, meeting or remote assistance, then stopping running file transfers (unless
   // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
-  // The font bar over the input: face and size combos, bold, italic, underline and colour.
-  void ToggleFontBar();
-  bool FontBarShown() const;
-  // Bold, italic or underline of the chat font (elements 15, 16, 17), applied to all the
-  // input's text and kept for later windows.
-  void ToggleFontEffect(int id);
-  // The colour of the chat font (element 22) from the colour dialog, applied to the input's
-  // text and kept for later windows; a cancelled dialog changes nothing.
-  void ChooseFontColor();
   // The clear-screen button (element 13): the message view emptied, its new-message strip
   // hidden, the input focused.
   void ClearHistoryView();
-  const ChatFont& Font() const;
+  // The font bar over the input: the chat font, its face and size combos, bold, italic,
+  // underline and colour; and the send-key menu (ChatFontBar).
+  ChatFontBar& FontBar() { return *m_fontBar; }
   const ChatFontBar& FontBar() const { return *m_fontBar; }
-  // The expand bar: collapses the right panel to the bar, or expands it to its width again.
-  void ToggleRightPanel();
-  // Maximises the window to its screen's work area, or restores it.
-  void ToggleMaximize();
   const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
   // The right panel's tabs, where its pages meet, and the history pane (ChatRightTabs).
@@ -182,15 +171,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CUserList* MemberList() const { return m_memberList; }
   const ChatMemberTree* MemberTree() const;
   CExControl* Element(int id);
-  const ChatCaption& Caption() const { return m_caption; }
-  const ChatLayout::Result& Placed() const { return m_placed; }
-  // Where the title and the status text are drawn in the title band.
-  struct TitleTexts {
-    QString title;
-    QRect titleRect;
-    QRect statusText;  // the status's own text, inside its place
-  };
-  TitleTexts PlaceTitleTexts() const;
+  // The frame: the layout's places and sizes, the splitters, the skin's colours, the caption,
+  // the right panel's collapse and the maximised window (ChatFrame).
+  ChatFrame& Frame() { return *m_frame; }
+  const ChatFrame& Frame() const { return *m_frame; }
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
@@ -278,10 +262,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
-  // The splitters above the input and before the right panel.
-  void InitSplitters();
-  bool RouteToSplitters(const InputMessage& msg);
-  void DropSplitter(ChatLayout::Splitter splitter, int at);
   // Takes what the message box kept for the conversation; when it kept at least as many items
   // as the window's own pending items (headers not counted), they replace those.
   void ShowOfflineFileNotices();
@@ -289,7 +269,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  ChatLayout::Input LayoutInput() const;
   // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
   // in a multi-person session.
   struct TipsTarget {
@@ -307,22 +286,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CRichEditCtrlEx* m_input = nullptr;
   CUserList* m_memberList = nullptr;   // group windows
   CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
-  std::unique_ptr<CSplitterDrag> m_inputSplitter;
-  std::unique_ptr<CSplitterDrag> m_panelSplitter;
+  std::unique_ptr<ChatFrame> m_frame;
   ContactListPictures m_listPictures;
-  int m_rightLen = ChatSizes::kRightPanelWidth;
-  int m_rememberedRight = ChatSizes::kRightPanelWidth;
-  int m_inputHeight = ChatSizes::kInputHeight;
-  std::optional<QSize> m_lastClientSize;  // of the window while neither maximised nor docked
-  ChatLayout::Result m_placed;
-  ChatCaption m_caption;
-  const QImage* m_background = nullptr;
   QImage m_picture;
-  COLORREF m_frameColour = 0;
-  COLORREF m_statusColour = 0;
-  COLORREF m_panelTitleColour = 0;
-  COLORREF m_fontBandColour = 0;
-  COLORREF m_tabBackColour = 0;  // the strip the right panel's tabs stand on
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
   std::unique_ptr<ChatComposer> m_composer;

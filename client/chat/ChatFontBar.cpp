@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <memory>
+
+#include "BCMenu.h"
 #include "ChatElementIds.h"
+#include "ChatMenus.h"
 #include "ComboxDlg.h"
 #include "ExControl.h"
 #include "RichEditCtrlEx.h"
@@ -16,7 +21,7 @@
 
 using namespace ChatElement;
 
-ChatFontBar::ChatFontBar() {
+ChatFontBar::ChatFontBar(std::function<void()> laidOut) : m_laidOut(std::move(laidOut)) {
   const UserSetup& setup = UserSetup::Instance();
   m_font.colour = static_cast<COLORREF>(setup.nColor);
   m_font.bold = setup.nBold == 1;
@@ -52,6 +57,22 @@ void ChatFontBar::Attach(CRichEditCtrlEx& input, const EffectButtons& buttons) {
   for (CComboxDlg* combo : {m_faceCombo, m_sizeCombo})
     combo->hide();
   ApplyToInput();
+}
+
+void ChatFontBar::Toggle() {
+  m_shown = !m_shown;
+  if (m_laidOut) m_laidOut();
+  if (m_input) m_input->setFocus();
+}
+
+void ChatFontBar::ShowSendKeyMenu(QWidget* window, const CExControl* arrow) {
+  if (!arrow) return;
+  const std::unique_ptr<BCMenu> shown =
+      BuildSkinMenu(ChatMenus::SendKeyMenu(UserSetup::Instance().nSendKey));
+  const QRect rect = arrow->ClientRect();
+  const QPoint at = window->mapToGlobal(QPoint(std::max(rect.left() + 3, 0), rect.bottom() + 1));
+  // The chosen command comes back to the window as WM_COMMAND.
+  TrackSkinPopupMenuAt(at.x(), at.y(), window, shown.get());
 }
 
 void ChatFontBar::Place(const QRect& faceCombo, const QRect& sizeCombo) {

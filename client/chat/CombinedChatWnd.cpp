@@ -9,6 +9,7 @@
 
 #include "ChatAttention.h"
 #include "ChatDlg.h"
+#include "ChatFrame.h"
 #include "RichEditCtrlEx.h"
 #include "RoundPicture.h"
 #include "SharedFonts.h"
@@ -189,7 +190,7 @@ std::vector<int> CCombinedChatWnd::TabWidths() const {
   const QFontMetrics metrics(TabFont());
   std::vector<int> texts;
   for (const QPointer<CChatDlg>& tab : m_tabs)
-    texts.push_back(tab ? metrics.horizontalAdvance(tab->Caption().title) : 0);
+    texts.push_back(tab ? metrics.horizontalAdvance(tab->Frame().Caption().title) : 0);
   return ComputeTabWidths(width() - kStripReserve, texts);
 }
 
@@ -251,7 +252,7 @@ void CCombinedChatWnd::UpdateTitle(CChatDlg* window) {
   m_selected = index;
   m_flashing[static_cast<std::size_t>(index)] = false;
   setWindowIcon(window->windowIcon());
-  setWindowTitle(QStringLiteral("%1等%2个会话").arg(window->Caption().title).arg(Count()));
+  setWindowTitle(QStringLiteral("%1等%2个会话").arg(window->Frame().Caption().title).arg(Count()));
   window->Attention().ReportMessagesRead();
   if (CRichEditCtrlEx* input = window->InputBox()) input->setFocus();
   update(0, 0, width(), kStripHeight);
@@ -397,7 +398,7 @@ void CCombinedChatWnd::DrawDialog(QPainter* dc) {
     const QRect text(rect.x() + 25, 10, rect.width() - kTabPadding, 16);
     // Measured as the tab widths were: a title its tab fits is drawn whole.
     const QFontMetrics metrics(TabFont());
-    const QString& title = tab->Caption().title;
+    const QString& title = tab->Frame().Caption().title;
     dc->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                  metrics.horizontalAdvance(title) <= text.width()
                      ? title

@@ -17,6 +17,7 @@
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
 #include "ChatFiles.h"
+#include "ChatFrame.h"
 #include "ChatRemoteAssist.h"
 #include "ChatWindowSizes.h"
 #include "FileControl.h"
@@ -296,14 +297,14 @@ TEST_F(ChatCloseTest, AClosedWindowLeavesItsSizeAndInputHeightToTheNextOne) {
   first->resize(700, 580);
   ProcessEvents();
   // The user drags the splitter above the input 60 pixels up.
-  const QRect view = first->Placed().view;
+  const QRect view = first->Frame().Placed().view;
   const QPoint grip(view.center().x(), view.bottom() + 2);
   MoveMouse(first, grip);
   PressMouse(first, grip);
   MoveMouse(first, grip - QPoint(0, 60));
   ReleaseMouse(first, grip - QPoint(0, 60));
   ProcessEvents();
-  const int input = first->Placed().inputHeight;
+  const int input = first->Frame().Placed().inputHeight;
   EXPECT_GT(input, ChatSizes::kInputHeight);
   Click(first, kClose);
   ASSERT_TRUE(Closed(first));
@@ -321,7 +322,7 @@ TEST_F(ChatCloseTest, AClosedWindowLeavesItsSizeAndInputHeightToTheNextOne) {
     const QPointer<CChatDlg> next = Shown(Open(c.peer));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->size(), c.size);
-    EXPECT_EQ(next->Placed().inputHeight, saved(QStringLiteral("nSendHeight")));
+    EXPECT_EQ(next->Frame().Placed().inputHeight, saved(QStringLiteral("nSendHeight")));
     next->CloseChatWindow(true);
   }
   UserSetup::Instance().SetFilePath({});

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <set>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include <QCoreApplication>
@@ -18,6 +18,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFrame.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -29,8 +30,8 @@
 #include "RichEditCtrlEx.h"
 #include "RichEditOwnerCalls.h"
 #include "SkinTestSupport.h"
-#include "TimeTexts.h"
 #include "TestSupport.h"
+#include "TimeTexts.h"
 #include "WcagContrast.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST_F(ChatDlgTest, TheMainWindowOpensAOneToOneWindowWithItsPeersCaption) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->size(), QSize(639, 556));
-  EXPECT_EQ(window->Caption().title, QStringLiteral("bob"));
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[在线]"));
+  EXPECT_EQ(window->Frame().Caption().title, QStringLiteral("bob"));
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线]"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("bob"));
   EXPECT_EQ(window->InputBox()->GetLimitText(), 2048);
   EXPECT_EQ(window->History()->geometry(), QRect(10, 94, 420, 267));
@@ -80,7 +81,7 @@ TEST_F(ChatDlgTest, TheMainWindowOpensAOneToOneWindowWithItsPeersCaption) {
   EXPECT_EQ(picture.pixelColor(633, 300), frame);
   // Inside them white; the caption carries the title in white on the background.
   EXPECT_EQ(picture.pixelColor(200, 200), QColor(Qt::white));
-  const QRect title = window->Placed().title;
+  const QRect title = window->Frame().Placed().title;
   EXPECT_TRUE(HasInk(picture, title, Qt::white, picture.pixelColor(title.right(), title.top())));
   // The send button is drawn from the skin.
   const QRect send = window->Element(ChatElement::kSend)->ClientRect();
@@ -127,7 +128,7 @@ TEST_F(ChatDlgTest, ThePeersPictureSitsInItsRingAndTheLabelsAndArrowAreLegible) 
     }
   }
   // The panel's title reads on white at a contrast of at least 4.5.
-  const QRect label = window->Placed().panelTitle;
+  const QRect label = window->Frame().Placed().panelTitle;
   const double contrast = 1.05 / (Luminance(Darkest(picture, label)) + 0.05);
   EXPECT_GE(contrast, 4.5);
   // The send-key arrow shows a white arrow on the button's colour.
@@ -162,11 +163,12 @@ TEST_F(ChatDlgTest, AMarkedPeersStatusIsRedWhileHeIsSignedIn) {
     const QImage picture = Grab(window);
     if (c.red) SaveScreenshot(picture, QStringLiteral("ChatDlg-marked-peer"));
     // The band right of the picture that holds the title (white) and the status.
-    const QRect band(QPoint(window->Placed().title.left(), 22), QPoint(window->width() - 20, 40));
+    const QRect band(QPoint(window->Frame().Placed().title.left(), 22),
+                     QPoint(window->width() - 20, 40));
     EXPECT_EQ(HasInk(picture, band, red, picture.pixelColor(band.right(), band.top())), c.red);
     if (c.red) {
       // The red stands on a light badge and reads at 4.5:1 at least.
-      const QRect status = window->PlaceTitleTexts().statusText;
+      const QRect status = window->Frame().PlaceTitleTexts().statusText;
       ASSERT_FALSE(status.isEmpty());
       const TextColours text = MeasureText(picture, status);
       EXPECT_EQ(text.paper, QColor(Qt::white));
@@ -315,7 +317,7 @@ TEST_F(ChatDlgTest, AViewsTipOpensTheBandAboveItUntilTheTipHides) {
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->TipText(), text);
-  EXPECT_EQ(tip->geometry(), window->Placed().noticeStrip);
+  EXPECT_EQ(tip->geometry(), window->Frame().Placed().noticeStrip);
   EXPECT_EQ(tip->geometry().height(), CNoSharkDlg::kBandHeight);
   EXPECT_EQ(window->History()->geometry().top(), view.top() + CNoSharkDlg::kBandHeight);
   SaveScreenshot(window->grab().toImage(), QStringLiteral("chat-tip-band"));
@@ -375,7 +377,8 @@ QStringList ShownAfterTheBox(std::vector<MessageBoxWaitingItem> boxed,
   ChatConversation chat(ChatKind::OneToOne, kAlice);
   chat.SetPeer(kBob);
   auto* window = new CChatDlg(std::move(chat));
-  window->QueueOfflineMessage({PendingChatItem::kHeaderNotice, 0, QStringLiteral("bob 10:00\r\n"), {}, 0});
+  window->QueueOfflineMessage(
+      {PendingChatItem::kHeaderNotice, 0, QStringLiteral("bob 10:00\r\n"), {}, 0});
   window->QueueOfflineMessage({PendingChatItem::kStoredMessage, 0, QStringLiteral("窗口自己的"),
                                QStringLiteral("0,0,0,0,200,0,宋体"), 0});
   window->ShowAndActivate();
@@ -388,10 +391,10 @@ QStringList ShownAfterTheBox(std::vector<MessageBoxWaitingItem> boxed,
 TEST_F(ChatDlgTest, WhatTheBoxKeptForANeverShownWindowReplacesItsOwnItemsWhenThereIsAsMuch) {
   constexpr std::int64_t kTime = 1'765'000'000;
   const QString time = FormatMessageTime(0, kTime);
-  const MessageBoxWaitingItem message{1, 1, kBob, kTime, QStringLiteral("盒子里的"),
-                                      QStringLiteral("0,0,0,0,200,0,宋体"), {}};
-  const MessageBoxWaitingItem refused{2, 2, kBob, kTime, QStringLiteral("body"), {},
-                                      QStringLiteral("plan.doc")};
+  const MessageBoxWaitingItem message{
+      1, 1, kBob, kTime, QStringLiteral("盒子里的"), QStringLiteral("0,0,0,0,200,0,宋体"), {}};
+  const MessageBoxWaitingItem refused{
+      2, 2, kBob, kTime, QStringLiteral("body"), {}, QStringLiteral("plan.doc")};
   std::vector<std::array<std::int32_t, 3>> asked;
   // The box kept the message and the refused file: both replace the window's own message.
   EXPECT_EQ(ShownAfterTheBox({message, refused}, asked),
@@ -417,7 +420,8 @@ TEST_F(ChatDlgTest, AViewAtItsEndFollowsMessagesThatComeOneAtATime) {
   ProcessEvents();
   QScrollBar* bar = window->History()->verticalScrollBar();
   for (int i = 0; i < 40; ++i) {
-    window->AppendHistoryLine(QStringLiteral("bob  2025-12-06 10:00:%1\r\n").arg(i), RGB(0, 110, 252), 200);
+    window->AppendHistoryLine(QStringLiteral("bob  2025-12-06 10:00:%1\r\n").arg(i),
+                              RGB(0, 110, 252), 200);
     window->AppendStoredMessageBody(QStringLiteral("第%1条消息").arg(i),
                                     QStringLiteral("0,0,0,0,200,0,宋体"));
     ProcessEvents();

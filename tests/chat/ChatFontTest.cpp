@@ -11,6 +11,7 @@
 #include "ChatElementIds.h"
 #include "ChatFont.h"
 #include "ChatFontBar.h"
+#include "ChatFrame.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ComboxDlg.h"
 #include "ExControl.h"
@@ -70,7 +71,7 @@ TEST_F(ChatFontWindowTest, TheFontBarShowsItsCombosAndAppliesTheFontToTheInput) 
   CChatDlg* window = OpenBob();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->FontBar().SizeCombo()->GetWindowText(), QStringLiteral("22"));
-  EXPECT_EQ(window->Font().height, 330);
+  EXPECT_EQ(window->FontBar().Font().height, 330);
   // Opening the window changes no setting.
   ProcessEvents();
   EXPECT_EQ(UserSetup::Instance().nHeight, 400);
@@ -81,10 +82,10 @@ TEST_F(ChatFontWindowTest, TheFontBarShowsItsCombosAndAppliesTheFontToTheInput) 
   PressMouse(window, font.center());
   ReleaseMouse(window, font.center());
   ProcessEvents();
-  ASSERT_TRUE(window->FontBarShown());
+  ASSERT_TRUE(window->FontBar().Shown());
   EXPECT_TRUE(window->FontBar().FaceCombo()->isVisible());
   EXPECT_TRUE(window->FontBar().SizeCombo()->isVisible());
-  EXPECT_EQ(window->FontBar().SizeCombo()->geometry(), window->Placed().sizeCombo);
+  EXPECT_EQ(window->FontBar().SizeCombo()->geometry(), window->Frame().Placed().sizeCombo);
   for (int id : {kBold, kItalic, kUnderline, kFontColour})
     EXPECT_TRUE(window->Element(id)->m_bVisible) << id;
   EXPECT_EQ(window->History()->height(), viewHeight - 34);
@@ -94,7 +95,7 @@ TEST_F(ChatFontWindowTest, TheFontBarShowsItsCombosAndAppliesTheFontToTheInput) 
   TypeText(QStringLiteral("hello"));
   window->FontBar().SizeCombo()->SetCurSel(4);  // "16"
   ProcessEvents();
-  EXPECT_EQ(window->Font().height, 240);
+  EXPECT_EQ(window->FontBar().Font().height, 240);
   EXPECT_EQ(UserSetup::Instance().nHeight, 240);
   window->OnControlClick(kBold);
   QTextCursor typed(window->InputBox()->document());

@@ -13,6 +13,7 @@
 #include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFrame.h"
 #include "ChatParticipantMenus.h"
 #include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
@@ -143,7 +144,7 @@ TEST_F(ChatGroupWindowTest, JoinsRenamesAndTheGroupGone) {
   EXPECT_EQ(window->Conversation().Members(), (std::vector<std::int32_t>{kBob, kCarol, kDave}));
   GroupChatWindowCalls::Current().OnGroupRenamed(kGroup, QStringLiteral("全体成员"));
   EXPECT_EQ(window->Conversation().GroupFields().name, QStringLiteral("全体成员"));
-  EXPECT_TRUE(window->Caption().title.contains(QStringLiteral("全体成员")));
+  EXPECT_TRUE(window->Frame().Caption().title.contains(QStringLiteral("全体成员")));
   GroupChatWindowCalls::Current().OnGroupRenamed(kGroup, QString());
   EXPECT_EQ(window->Conversation().GroupFields().name, QStringLiteral("全体成员"));
   GroupChatWindowCalls::Current().CloseForGroupGone(kGroup);

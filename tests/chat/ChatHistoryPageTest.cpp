@@ -19,6 +19,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFiles.h"
+#include "ChatFrame.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPage.h"
 #include "ChatHistoryPanes.h"
@@ -233,13 +234,13 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   const int screenWidth = window->screen()->availableGeometry().width();
   EXPECT_EQ(window->width(), std::min(width + ChatSizes::kHistoryPaneWidth, screenWidth + 12));
   EXPECT_TRUE(pane->isVisible());
-  EXPECT_EQ(pane->geometry(), window->Placed().sidePane);
+  EXPECT_EQ(pane->geometry(), window->Frame().Placed().sidePane);
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   SaveScreenshot(Grab(window), QStringLiteral("chat_window_history_pane"));
   // Collapsing the panel hides the pane; expanding it brings the pane back at its width.
-  window->ToggleRightPanel();
+  window->Frame().ToggleRightPanel();
   EXPECT_FALSE(pane->isVisible());
-  window->ToggleRightPanel();
+  window->Frame().ToggleRightPanel();
   EXPECT_TRUE(pane->isVisible());
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   // The history button closes it again.

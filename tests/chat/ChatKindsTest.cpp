@@ -11,12 +11,13 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFrame.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
-#include "contactviews/bridges/GroupWindows.h"
 #include "KnownPeople.h"
 #include "RichEditCtrlEx.h"
 #include "SkinTestSupport.h"
+#include "contactviews/bridges/GroupWindows.h"
 #include "contactviews/trees/UserList.h"
 
 namespace {
@@ -123,9 +124,9 @@ TEST_F(ChatKindsTest, EachKindOpensWithItsSizePanelToolbarAndCaption) {
     EXPECT_EQ(window->Conversation().Kind(), c.kind);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), c.size);
-    EXPECT_EQ(window->Placed().rightLen, c.panel);
-    EXPECT_EQ(window->Caption().title, QString::fromUtf8(c.title));
-    EXPECT_EQ(window->Caption().status, QString::fromUtf8(c.status));
+    EXPECT_EQ(window->Frame().Placed().rightLen, c.panel);
+    EXPECT_EQ(window->Frame().Caption().title, QString::fromUtf8(c.title));
+    EXPECT_EQ(window->Frame().Caption().status, QString::fromUtf8(c.status));
     for (int id : c.shown)
       EXPECT_TRUE(window->Element(id)->m_bVisible) << id;
     for (int id : c.hidden)
@@ -136,12 +137,12 @@ TEST_F(ChatKindsTest, EachKindOpensWithItsSizePanelToolbarAndCaption) {
     } else {
       ASSERT_NE(window->MemberList(), nullptr);
       EXPECT_EQ(window->MemberList()->GetCount(), c.members);
-      EXPECT_EQ(window->MemberList()->geometry(), window->Placed().memberTree);
+      EXPECT_EQ(window->MemberList()->geometry(), window->Frame().Placed().memberTree);
     }
     const QImage picture = Grab(window);
     SaveScreenshot(picture, QStringLiteral("ChatDlg-kind-%1").arg(QString::fromLatin1(c.name)));
     // The title is written in white on the caption band.
-    const QRect title = window->Placed().title;
+    const QRect title = window->Frame().Placed().title;
     EXPECT_TRUE(HasInk(picture, title, Qt::white, picture.pixelColor(title.right(), title.top())));
     window->close();
   }
@@ -181,7 +182,7 @@ TEST_F(ChatKindsTest, AGroupWindowFollowsPresenceWhenTheMainWindowRefreshesIt) {
   m_people.Person(kCarol).m_nState = 2;
   m_people.Person(kDave).m_nState = 0;
   refresh.RefreshGroupWindow(window->GetSafeHwnd());
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[在线:3 离开:0 离线:1]"));
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线:3 离开:0 离线:1]"));
   // The offline member goes to the end of the tree; the items stay the same four.
   CUserList* tree = window->MemberList();
   ASSERT_EQ(tree->GetCount(), 4);
@@ -207,12 +208,12 @@ TEST_F(ChatKindsTest, AOneToOneWindowGreysThePictureOfAnUnreachablePeer) {
   m_people.Person(kBob).m_nState = 0;
   ChatRefreshCalls::Current().RefreshParticipants(window->GetSafeHwnd());
   EXPECT_TRUE(isGrey(window->Picture()));
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[离线]"));
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[离线]"));
   // Back on the phone only: in colour, and the status says so.
   m_people.Person(kBob).m_nPhoneState = 2;
   ChatRefreshCalls::Current().RefreshParticipants(window->GetSafeHwnd());
   EXPECT_FALSE(isGrey(window->Picture()));
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[手机在线]"));
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[手机在线]"));
 }
 
 }  // namespace
@@ -229,7 +230,7 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
     ReleaseMouse(window, bar.center());
     ProcessEvents();
     EXPECT_FALSE(window->Conversation().State().rightPanelShown);
-    EXPECT_EQ(window->Placed().rightLen, 0);
+    EXPECT_EQ(window->Frame().Placed().rightLen, 0);
     // The left part takes the panel's width; the bar moves to the right edge.
     EXPECT_EQ(window->History()->width(), viewWidth + 190 + 4);
     EXPECT_EQ(window->Element(kExpandBar)->ClientRect().left(), window->width() - 13);
@@ -240,7 +241,7 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
                                      .arg(kind == ChatKind::OneToOne ? "one-to-one" : "group"));
     window->OnControlClick(kExpandBar);
     EXPECT_TRUE(window->Conversation().State().rightPanelShown);
-    EXPECT_EQ(window->Placed().rightLen, 190);
+    EXPECT_EQ(window->Frame().Placed().rightLen, 190);
     EXPECT_EQ(window->History()->width(), viewWidth);
     if (window->MemberList()) {
       EXPECT_TRUE(window->MemberList()->isVisible());
@@ -261,8 +262,8 @@ TEST_F(ChatKindsTest, TheSplittersMoveTheInputAndThePanelWithinTheirLimits) {
     ReleaseMouse(window, to);
     ProcessEvents();
   };
-  const QRect view = window->Placed().view;
-  const int inputBottom = window->Placed().input.bottom();
+  const QRect view = window->Frame().Placed().view;
+  const int inputBottom = window->Frame().Placed().input.bottom();
   // Released at y, the input reaches from y + 33 to its foot (plus its 3-pixel frame); the
   // line stops at the view's top + 160 and 148 above the input's foot.
   const auto heightAt = [&](int y) { return inputBottom + 1 - (y + 33) + 3; };
@@ -274,30 +275,32 @@ TEST_F(ChatKindsTest, TheSplittersMoveTheInputAndThePanelWithinTheirLimits) {
   for (const Case& c : {Case{-60, heightAt(grip - 60)}, Case{-1000, heightAt(view.top() + 160)},
                         Case{+1000, 148 - 33 + 3}}) {
     SCOPED_TRACE(c.dy);
-    const QPoint from(window->Placed().view.center().x(), window->Placed().view.bottom() + 2);
+    const QPoint from(window->Frame().Placed().view.center().x(),
+                      window->Frame().Placed().view.bottom() + 2);
     drag(from, QPoint(from.x(), grip + c.dy));
-    EXPECT_EQ(window->Placed().inputHeight, c.inputHeight);
-    EXPECT_EQ(window->InputBox()->geometry(), window->Placed().input);
+    EXPECT_EQ(window->Frame().Placed().inputHeight, c.inputHeight);
+    EXPECT_EQ(window->InputBox()->geometry(), window->Frame().Placed().input);
   }
   EXPECT_GT(heightAt(grip - 60), ChatSizes::kInputHeight);
   // The panel's splitter: released at x, the panel reaches from there to the right edge (+2);
   // far left it stops 350 right of the view's left edge.
-  const int panel = window->Placed().rightLen;
-  const int left = window->Placed().memberTree.left();
-  const QPoint before(left - 3, window->Placed().memberTree.top() + 5);
+  const int panel = window->Frame().Placed().rightLen;
+  const int left = window->Frame().Placed().memberTree.left();
+  const QPoint before(left - 3, window->Frame().Placed().memberTree.top() + 5);
   drag(before, before - QPoint(40, 0));
-  EXPECT_EQ(window->Placed().rightLen, window->width() - (before.x() - 40) + 2);
-  EXPECT_GT(window->Placed().rightLen, panel + 40);
+  EXPECT_EQ(window->Frame().Placed().rightLen, window->width() - (before.x() - 40) + 2);
+  EXPECT_GT(window->Frame().Placed().rightLen, panel + 40);
   // The panel's contents move left by what it gained.
-  EXPECT_EQ(left - window->Placed().memberTree.left(), window->Placed().rightLen - panel);
-  const QPoint moved(window->Placed().memberTree.left() - 3, before.y());
+  EXPECT_EQ(left - window->Frame().Placed().memberTree.left(),
+            window->Frame().Placed().rightLen - panel);
+  const QPoint moved(window->Frame().Placed().memberTree.left() - 3, before.y());
   drag(moved, QPoint(0, before.y()));
-  EXPECT_EQ(window->Placed().rightLen, window->width() - (view.left() + 350) + 2);
+  EXPECT_EQ(window->Frame().Placed().rightLen, window->width() - (view.left() + 350) + 2);
   // A press and release in place changes nothing.
-  const int kept = window->Placed().rightLen;
-  const QPoint still(window->Placed().memberTree.left() - 3, before.y());
+  const int kept = window->Frame().Placed().rightLen;
+  const QPoint still(window->Frame().Placed().memberTree.left() - 3, before.y());
   drag(still, still);
-  EXPECT_EQ(window->Placed().rightLen, kept);
+  EXPECT_EQ(window->Frame().Placed().rightLen, kept);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-splitters-moved"));
   window->close();
 }

@@ -20,6 +20,7 @@
 #include "ChatCommands.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFrame.h"
 #include "ChatMembership.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
@@ -440,7 +441,7 @@ TEST_F(ChatMembersTest, TheWindowShowsWhoJoinedAndLeft) {
        item = window->MemberList()->GetNextSiblingItem(item))
     ++items;
   EXPECT_EQ(items, 4);
-  EXPECT_EQ(window->Caption().title, QStringLiteral("多人对话(4人)"));
+  EXPECT_EQ(window->Frame().Caption().title, QStringLiteral("多人对话(4人)"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFiles.h"
+#include "ChatFrame.h"
 #include "ChatMemberTree.h"
 #include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
@@ -200,7 +201,7 @@ TEST_F(ChatPresenceTest, AGroupWindowMovesTheOneRowOfAMemberWhosePresenceChanged
   ShowActive(window);
   const ChatMemberTree& tree = *window->MemberTree();
   EXPECT_EQ(RowOrder(window), (std::vector<std::int32_t>{kBob, kDave, kAlice, kCarol, kErin}));
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[在线:3 离开:1 离线:1]"));
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线:3 离开:1 离线:1]"));
   std::map<std::int32_t, std::pair<HTREEITEM, const ContactInfo*>> rows;
   for (const std::int32_t id : {kAlice, kBob, kCarol, kDave, kErin})
     rows[id] = {tree.ItemOf(id), tree.Find(id)};
@@ -221,7 +222,7 @@ TEST_F(ChatPresenceTest, AGroupWindowMovesTheOneRowOfAMemberWhosePresenceChanged
     m_people.Person(kBob).m_nState = step.bob;
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), kBob);
     EXPECT_EQ(RowOrder(window), step.order);
-    EXPECT_EQ(window->Caption().status, QString::fromUtf8(step.status));
+    EXPECT_EQ(window->Frame().Caption().status, QString::fromUtf8(step.status));
     // Every person keeps the item and record shown before; the rows were not laid out anew.
     for (const auto& [id, row] : rows) {
       EXPECT_EQ(tree.ItemOf(id), row.first) << id;

@@ -24,6 +24,7 @@
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
 #include "ChatFiles.h"
+#include "ChatFrame.h"
 #include "ChatHistoryFromReader.h"
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
@@ -267,10 +268,10 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     OfferFile(window, 73);
     if (pane) window->RightTabs().OpenHistory(1);
     Click(window, kTabFiles);
-    const int panel = window->Placed().rightLen;
+    const int panel = window->Frame().Placed().rightLen;
     EXPECT_EQ(panel, ChatSizes::kRightPanelWidth + (pane ? ChatSizes::kHistoryPaneWidth : 0));
-    window->ToggleRightPanel();
-    EXPECT_EQ(window->Placed().rightLen, 0);
+    window->Frame().ToggleRightPanel();
+    EXPECT_EQ(window->Frame().Placed().rightLen, 0);
     EXPECT_TRUE(ShownTabs(window).empty());
     EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
     EXPECT_FALSE(window->UserCard()->isVisible());
@@ -278,8 +279,8 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
       EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
       EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
     }
-    window->ToggleRightPanel();
-    EXPECT_EQ(window->Placed().rightLen, panel);
+    window->Frame().ToggleRightPanel();
+    EXPECT_EQ(window->Frame().Placed().rightLen, panel);
     EXPECT_EQ(window->RightTabs().Tab(), 2);
     EXPECT_EQ(CheckedTabs(window), (std::vector<int>{2}));
     EXPECT_EQ(ShownTabs(window), pane ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
@@ -292,7 +293,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
 TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->ToggleMaximize();
+  window->Frame().ToggleMaximize();
   ASSERT_TRUE(WaitUntil([&] { return window->isMaximized(); }));
   ProcessEvents();
   const QSize size = window->size();
@@ -300,7 +301,7 @@ TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
   EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_EQ(window->HistoryTab().Pane()->Widget()->geometry(), window->Placed().sidePane);
+  EXPECT_EQ(window->HistoryTab().Pane()->Widget()->geometry(), window->Frame().Placed().sidePane);
   window->RightTabs().OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
@@ -335,7 +336,7 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
   EXPECT_FALSE(window->Element(kHistory)->m_bSelected);
   EXPECT_EQ(window->width(), width);
-  EXPECT_EQ(window->Placed().rightLen, ChatSizes::kRightPanelWidth);
+  EXPECT_EQ(window->Frame().Placed().rightLen, ChatSizes::kRightPanelWidth);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_TRUE(window->UserCard()->isVisible());
@@ -439,7 +440,7 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   Click(window, kTabQuickReply);
   EXPECT_EQ(window->RightTabs().Tab(), 6);
   EXPECT_TRUE(replies->isVisible());
-  EXPECT_EQ(replies->geometry(), window->Placed().sidePane);
+  EXPECT_EQ(replies->geometry(), window->Frame().Placed().sidePane);
   EXPECT_FALSE(window->UserCard()->isVisible());
   Click(window, kTabParticipants);
   EXPECT_FALSE(replies->isVisible());

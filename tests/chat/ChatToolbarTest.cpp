@@ -14,6 +14,7 @@
 
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatFontBar.h"
 #include "ChatMenus.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
@@ -221,7 +222,7 @@ TEST_F(ChatToolbarTest, TheFontColourComesFromTheColourDialog) {
     poll->start();
     ClickElement(window, kFontColour);
     EXPECT_EQ(offered, QColor(0, 0, 0));
-    EXPECT_EQ(ColorFromRef(window->Font().colour), c.expected);
+    EXPECT_EQ(ColorFromRef(window->FontBar().Font().colour), c.expected);
     EXPECT_EQ(typedColour(), c.expected);
     EXPECT_EQ(UserSetup::Instance().nColor, static_cast<std::int32_t>(RefFromColor(c.expected)));
     EXPECT_EQ(Written("ncolor"), c.accept ? static_cast<int>(RefFromColor(red)) : -1);

@@ -15,6 +15,7 @@
 
 #include "ChatAttention.h"
 #include "ChatDlg.h"
+#include "ChatFrame.h"
 #include "ChatTabHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
@@ -131,7 +132,7 @@ TEST_F(CombinedChatWndTest, ASecondWindowFormsAContainerAndClosingOneOfTwoLeaves
   EXPECT_TRUE(carol->isVisible());
   EXPECT_EQ(carol->geometry().top(), CCombinedChatWnd::kStripHeight);
   EXPECT_EQ(carol->width(), container->width());
-  EXPECT_EQ(container->windowTitle(), carol->Caption().title + QStringLiteral("等2个会话"));
+  EXPECT_EQ(container->windowTitle(), carol->Frame().Caption().title + QStringLiteral("等2个会话"));
 
   const QRect outer = container->geometry();
   container->CloseTab(1);

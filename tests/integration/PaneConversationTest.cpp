@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ChatDlg.h"
+#include "ChatFrame.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ConnectionMessages.h"
@@ -68,10 +69,8 @@ class PaneConversation : public UserFolderFixture {
   ContactModelForMainWindow m_modelCalls{m_model};
   ChatWindowsForMainWindow m_chat;
   PendingNotices m_pending;
-  ChatWindows m_windows{
-      m_pending, [] { return kAlice; }, [] { return std::int64_t{1700000000}; }};
-  ContactPanesForMainWindow m_panes{m_model,
-                                    std::make_unique<ConversationOpeningHost>(m_windows)};
+  ChatWindows m_windows{m_pending, [] { return kAlice; }, [] { return std::int64_t{1700000000}; }};
+  ContactPanesForMainWindow m_panes{m_model, std::make_unique<ConversationOpeningHost>(m_windows)};
 };
 
 }  // namespace
@@ -102,8 +101,8 @@ TEST_F(PaneConversation, DoubleClickingBobOpensHisWindowOnce) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Conversation().PeerId(), kBob);
-  EXPECT_EQ(window->Caption().title, store.FindCached(kBob)->m_strName);
-  EXPECT_EQ(window->Caption().status, QStringLiteral("[在线]"));
+  EXPECT_EQ(window->Frame().Caption().title, store.FindCached(kBob)->m_strName);
+  EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线]"));
 
   window->hide();
   DoubleClickRow(organisation->List(), rows.front());
