@@ -36,6 +36,7 @@
 #include "ChatMessageView.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
+#include "ChatPeople.h"
 #include "ChatPictures.h"
 #include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
@@ -196,7 +197,6 @@ constexpr std::pair<int, int> kClosableTabs[] = {
     {kTabFiles, kCloseFilesTab}, {kTabHistory, kCloseHistoryTab}, {kTabVoice, kCloseVoiceTab}};
 
 constexpr UINT_PTR kFocusInputMs = 100;
-constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
 
 ContactInfo LookUp(std::int32_t id) {
@@ -250,7 +250,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
               [this] { return SignedIn(); }, [this] { m_attention->ReportMessagesRead(); },
               [this] { return m_visitorReplies->Replyable(); },
-              [this] { m_membership->OfferInvitation(2); },
+              [this] { m_people->Membership().OfferInvitation(2); },
               [this](const QString& text,
                      const std::vector<std::pair<QString, QString>>& pictureCodes,
                      const QString& style) {
@@ -285,7 +285,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& text) { ShowNoShakeTip(text); },
               [this] { return m_composer->SendBarred(QStringLiteral("语音操作失败")); },
-              [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
+              [this] { return SignedIn(); }, [this] { m_people->Membership().OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
                 m_rightTabs->SetTab(4);
@@ -328,17 +328,21 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           Element(kRemoteAssist)->Invalidate();
                                         },
                                         [this] { return CallHost(); }})),
-      m_participants(std::make_unique<ChatParticipants>(m_chat)),
-      m_participantMenus(std::make_unique<ChatParticipantMenus>(
-          *this, m_chat, *m_participants,
-          ChatParticipantMenus::WindowCalls{[this] { return m_commands->ParticipantMenuHere(); },
-                                            [this] { return SignedIn(); },
-                                            [this] {
-                                              const CExControl* button = Element(kAddTo);
-                                              return button ? button->ClientRect() : QRect();
-                                            }})),
+      m_people(std::make_unique<ChatPeople>(
+          *this, m_chat,
+          ChatPeople::WindowCalls{
+              [this] { return SignedIn(); }, [this] { UpdateTitle(); },
+              [this] { ShowAndActivate(); }, [this](int id) { return Element(id); },
+              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& line) {
+                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { return m_input; }, [this] { CloseChatWindow(true); },
+              [this] { return m_commands->ParticipantMenuHere(); },
+              [this](std::uint32_t userId) { m_files->FilePage().StopTransfersWithUser(userId); },
+              [this] { m_frame->RepaintCaption(); }, [this] { LayoutControls(); }})),
       m_files(std::make_unique<ChatFiles>(
-          *this, m_chat, *m_participants,
+          *this, m_chat, m_people->Participants(),
           ChatFiles::WindowCalls{
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& line) {
@@ -352,7 +356,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 if (m_input) m_input->setFocus();
               },
               [this] { return m_visitorReplies->Replyable(); },
-              [this] { m_membership->OfferInvitation(2); },
+              [this] { m_people->Membership().OfferInvitation(2); },
               [this] { return m_composer->SendRight().Barred(true); },
               [this]() -> std::optional<QRect> {
                 const CExControl* button = Element(kSendFile);
@@ -366,36 +370,6 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                         [this] { m_frame->ToggleRightPanel(); }}})),
       m_tipBand(std::make_unique<ChatTipBand>(
           *this, [this] { LayoutControls(); }, [this] { return m_frame->Placed().noticeStrip; })),
-      m_presence(std::make_unique<ChatPresence>(
-          m_chat, *m_participants, m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist,
-          ChatPresence::WindowCalls{
-              [this] { return SignedIn(); }, [this] { RefreshParticipants(); },
-              [this] { UpdateTitle(); },
-              [this](std::uint32_t userId) { m_files->FilePage().StopTransfersWithUser(userId); },
-              [this](int id, bool enabled) {
-                CExControl* element = Element(id);
-                // Repainted only when it changes.
-                if (!element || element->m_bEnabled == enabled) return;
-                element->m_bEnabled = enabled;
-                element->Invalidate();
-              }})),
-      m_publicGroup(std::make_unique<ChatPublicGroup>(
-          *this, m_chat, *m_participants, m_files->GroupTransfers(),
-          ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
-                                       [this] { ShowAndActivate(); },
-                                       [this] { return Element(kGroupSettings); },
-                                       [this] { CloseChatWindow(true); }})),
-      m_membership(std::make_unique<ChatMembership>(
-          *this, m_chat,
-          ChatMembership::WindowCalls{[this](const QString& text) { AppendNotice(text); },
-                                      [this](const QString& line) {
-                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                      },
-                                      [this] { return SignedIn(); }, [this] { FillMemberTree(); },
-                                      [this] { UpdateTitle(); }, [this] { ShowAndActivate(); },
-                                      [this] { m_publicGroup->InviteToGroup(); },
-                                      [this](int id) { return Element(id); },
-                                      [this] { return m_input; }})),
       m_rightTabs(std::make_unique<ChatRightTabs>(
           *this, m_chat, *m_historyTab, m_files->FilePage(), *m_voiceCall, *m_remoteAssist,
           *m_quickReplies, m_frame->RightLen(), m_frame->RememberedRight(),
@@ -403,8 +377,9 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this](int id) { return Element(id); },
               [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
               [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
-              [this]() -> QWidget* { return m_memberList; },
-              [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
+              [this]() -> QWidget* { return m_people->MemberList(); },
+              [this]() -> QWidget* { return m_people->UserCard(); },
+              [this] { LayoutControls(); }})),
       m_visitorReplies(std::make_unique<ChatVisitorReplies>(
           *this, m_chat, m_composer->InputBox(),
           ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
@@ -416,19 +391,19 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                           [this]() -> const ChatFont& { return m_fontBar->Font(); },
                                           [this](int id) { return Element(id); },
                                           [this] { return m_history; }, [this] { return m_input; },
-                                          [this] { return SignedIn(); }})),
-      m_commands(std::make_unique<ChatCommands>(
-          *this, m_chat, *m_participants, *m_participantMenus, *m_publicGroup, *m_rightTabs,
-          m_composer->Pictures(), *m_files, *m_voiceCall, *m_remoteAssist,
-          ChatCommands::WindowCalls{[this] { return SignedIn(); },
-                                    [this] { return m_memberList != nullptr; },
-                                    [this] { FillMemberTree(); },
-                                    [this] { UpdateTitle(); }})) {}
+                                          [this] { return SignedIn(); }})) {
+  m_people->Follow(m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist);
+  m_commands = std::make_unique<ChatCommands>(
+      *this, m_chat, m_people->Participants(), m_people->ParticipantMenus(),
+      m_people->PublicGroup(), *m_rightTabs, m_composer->Pictures(), *m_files, *m_voiceCall,
+      *m_remoteAssist,
+      ChatCommands::WindowCalls{[this] { return SignedIn(); },
+                                [this] { return m_people->MemberList() != nullptr; },
+                                [this] { m_people->FillMemberTree(); }, [this] { UpdateTitle(); }});
+}
 
 CChatDlg::~CChatDlg() {
   if (ChatTabHost* host = ChatTabHost::Of(*this)) host->DropDeletedTab(this);
-  // The tree goes before the records its items point to.
-  delete m_memberList;
 }
 
 CExControl* CChatDlg::Element(int id) {
@@ -467,23 +442,16 @@ bool CChatDlg::OnInitDialog() {
   m_frame->InitSplitters();
   LoadSkin();
   LayoutControls();
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    FillMemberTree();
-    LoadGroupPicture();
-  } else {
-    RefreshParticipants();
-  }
+  m_people->ShowPeople();
   UpdateTitle();
   m_chat.State().created = true;
-  m_membership->ApplyMultiChatRights();
-  m_publicGroup->SetGroupAdminButton();
-  ToggleBlockTips(true);
+  m_people->ApplyRights();
   if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
     m_historyPage->Show(*m_history, m_files->FileCards().QueuedNoticeCount());
   ReplayPendingItems();
   m_files->FileCards().InsertPendingFileItems();
-  m_presence->RememberPresences();
-  m_presence->ApplyPeerTools();
+  m_people->Presence().RememberPresences();
+  m_people->Presence().ApplyPeerTools();
   m_composer->SendDemoLine();
   return true;
 }
@@ -608,47 +576,12 @@ void CChatDlg::InitControls() {
     view->show();
   }
   m_fontBar->Attach(*m_input, {Element(kBold), Element(kItalic), Element(kUnderline)});
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    m_memberList = new CUserList(this);
-    LoadPanePictures(m_listPictures, false);
-    m_memberList->SetPictures(&m_listPictures);
-    m_memberList->m_clrBk = RGB(255, 255, 255);
-    if (m_chat.Kind() == ChatKind::PublicGroup) {
-      // The level marks stand left of the avatars, from the window's own strip, whose cells
-      // are as wide as the participants' top-level rows read them.
-      m_listPictures.memberIconsSmall = m_listPictures.memberIconsLarge = LoadImageFromPack(
-          QStringLiteral("userlistico_15.png"), g_strSkinIndexPath, g_strSkinDataPath);
-      m_memberList->m_bMemberIcons = true;
-      m_memberList->m_bResortTexts = true;
-      m_memberList->m_nExtraIndent = 12;
-      m_memberList->m_nAvatarOffset = 14;
-    }
-    m_memberList->SetFileDrops(false);
-    // Several participants are selected with Ctrl and Shift; their menu acts on them all.
-    m_memberList->m_bMultiSelect = true;
-    // A double click opens the conversation with the participant.
-    m_memberList->SetOwner(this);
-    m_memberList->m_bNotify = true;
-    m_participants->Attach(*m_memberList);
-    m_memberList->show();
-    m_participantMenus->WatchClicks(*m_memberList);
-  } else {
-    m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
-    m_userCard->Create();
-  }
+  m_people->Make();
   if (m_chat.Kind() == ChatKind::Visitor) {
     m_quickReplies->Create(this, GetSafeHwnd());
   }
   m_files->FilePage().Make(m_input);
   setAcceptDrops(true);
-}
-
-const ChatMemberTree* CChatDlg::MemberTree() const {
-  return m_participants->Tree();
-}
-
-void CChatDlg::FillMemberTree() {
-  m_participants->Fill();
 }
 
 void CChatDlg::LoadSkin() {
@@ -736,9 +669,8 @@ void CChatDlg::LayoutControls() {
   m_history->PlaceInputTip();
   m_input->setGeometry(placed.input);
   m_fontBar->Place(placed.faceCombo, placed.sizeCombo);
-  if (m_memberList) m_memberList->setGeometry(placed.memberTree);
+  m_people->Place(placed.memberTree, placed.userCard);
   m_historyTab->Place(placed.sidePane);
-  if (m_userCard) m_userCard->setGeometry(placed.userCard);
   // The pages and the tabs follow the chosen tab and the panel's width.
   m_rightTabs->Update();
   update();
@@ -764,44 +696,16 @@ void CChatDlg::UpdateTitle() {
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
   // A public group's caption names no member; a multi-person one counts the shown records.
-  if (m_chat.Kind() == ChatKind::MultiPerson && m_participants->Tree()) {
-    facts.members = m_participants->Tree()->Records();
+  const ChatParticipants& participants = m_people->Participants();
+  if (m_chat.Kind() == ChatKind::MultiPerson && participants.Tree()) {
+    facts.members = participants.Tree()->Records();
   } else if (m_chat.Kind() != ChatKind::PublicGroup) {
-    facts.members = m_participants->Records();
+    facts.members = participants.Records();
   }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
   facts.groupNumber = m_chat.GroupFields().number;
   m_frame->SetCaption(MakeChatCaption(facts));
-}
-
-void CChatDlg::ShowPicture(const QImage& picture) {
-  m_picture = StretchBitmap(picture, kPictureSide, kPictureSide);
-  CExControl* element = Element(kPicture);
-  element->m_bRound = true;
-  element->SetGdiObject(m_picture);
-  if (!m_picture.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(m_picture)));
-  element->Invalidate();
-}
-
-void CChatDlg::LoadGroupPicture() {
-  const QString file = m_chat.Kind() == ChatKind::PublicGroup
-                           ? QStringLiteral("skin/other/publicgroup.jpg")
-                           : QStringLiteral("skin/other/customgroup.jpg");
-  ShowPicture(QImage(AppPaths::ProgramPath(file)));
-}
-
-void CChatDlg::RefreshParticipants() {
-  if (ChatSizes::IsGroupKind(m_chat.Kind()) || !m_history) return;
-  const ContactInfo peer = LookUp(m_chat.PeerId());
-  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
-  const bool unreachable = (peer.m_nState == 0 && peer.m_nPhoneState == 0) || peer.m_nState == -1 ||
-                           peer.m_nId == -1 || own.m_nState == 0;
-  const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
-  ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
-  if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
-  // The status's colour follows the marked contacts.
-  m_frame->RepaintCaption();
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {
@@ -839,10 +743,10 @@ bool CChatDlg::OnControlClick(int id) {
       LeaveSession();
       break;
     case kParticipants:
-      m_membership->InviteToMultiChat();
+      m_people->Membership().InviteToMultiChat();
       break;
     case kBlockTips:
-      ToggleBlockTips(false);
+      m_people->ToggleBlockTips(false);
       break;
     case kSend:
       m_composer->SendChatMessage();
@@ -889,7 +793,7 @@ bool CChatDlg::OnControlClick(int id) {
       if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
       break;
     case kAddTo:
-      m_participantMenus->ShowAddToGroupMenu();
+      m_people->ParticipantMenus().ShowAddToGroupMenu();
       break;
     case kSendKey:
       ChatFontBar::ShowSendKeyMenu(this, Element(kSendKey));
@@ -901,7 +805,7 @@ bool CChatDlg::OnControlClick(int id) {
       m_fontBar->ChooseColour(this);
       break;
     case kGroupSettings:
-      m_publicGroup->OnGroupSettingsButton();
+      m_people->PublicGroup().OnGroupSettingsButton();
       break;
     case kAddFriend:
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));
@@ -917,40 +821,6 @@ bool CChatDlg::OnControlClick(int id) {
       break;
   }
   return true;
-}
-
-std::optional<CChatDlg::TipsTarget> CChatDlg::BlockTipsTarget() const {
-  switch (m_chat.Kind()) {
-    case ChatKind::PublicGroup:
-      return TipsTarget{true, m_chat.GroupFields().number};
-    case ChatKind::MultiPerson:
-      return std::nullopt;
-    case ChatKind::OneToOne:
-    case ChatKind::Visitor:
-      break;
-  }
-  return TipsTarget{false, static_cast<std::uint32_t>(m_chat.PeerId())};
-}
-
-void CChatDlg::ToggleBlockTips(bool refresh) {
-  const std::optional<TipsTarget> target = BlockTipsTarget();
-  CExControl* button = Element(kBlockTips);
-  if (!target || !button) return;
-  const bool muted = IsMessageNoHint(target->group ? 1 : 0, target->id);
-  if (!refresh) {
-    ChatPromptDialogs prompts(this);
-    if (!SignedIn()) {
-      prompts.Tell(QStringLiteral("请先登录再进行操作！"), QStringLiteral("提示"));
-      return;
-    }
-    if (!ToggleMessageTipShield(prompts, nullptr, {target->group, target->id}, !muted)) return;
-  }
-  const bool nowMuted = refresh ? muted : !muted;
-  button->SetTipText(nowMuted        ? QStringLiteral("取消屏蔽")
-                     : target->group ? QStringLiteral("屏蔽群消息提示")
-                                     : QStringLiteral("屏蔽此人"));
-  button->m_nFrameOffset = nowMuted ? 0 : 3 * button->m_nFrameWidth;
-  button->Invalidate();
 }
 
 void CChatDlg::ShowAndActivate() {
@@ -1218,9 +1088,7 @@ LRESULT CChatDlg::OnCommandMessage(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
-  const COwnerDrawTree* list = m_memberList;
-  if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
-  m_participantMenus->OpenSelected();
+  m_people->OnParticipantDblClick(reinterpret_cast<const COwnerDrawTree*>(wParam));
   return 0;
 }
 
@@ -1260,16 +1128,6 @@ void CChatDlg::OnTimer(UINT_PTR id) {
       CTenSileDialog::OnTimer(id);
       break;
   }
-}
-
-void CChatDlg::SetStrangerState(int state) {
-  // Group windows and organisations without friends keep the add-friend button hidden (the
-  // layout's rule); the state is not kept.
-  const bool friendButtons =
-      !ChatSizes::IsGroupKind(m_chat.Kind()) && ContactModelState::Instance().orgType.load() != 1;
-  if (friendButtons && state != 0 && state != 1) return;
-  if (friendButtons) m_chat.State().stranger = state == 1;
-  LayoutControls();
 }
 
 void CChatDlg::OnTempSessionRefused() {

@@ -35,13 +35,10 @@
 #include "TransferTreeMenu.h"
 #include "TreeItemWalk.h"
 #include "VoicePanel.h"
-#include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
 class CComboxDlg;
-struct PublicGroupInfo;
 class CFileControl;
-class CUserInfoDlg;
 class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
@@ -64,13 +61,7 @@ class ChatVisitorTyping;
 class ChatVisitorReplies;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
-class CUserList;
-class ChatMemberTree;
-class ChatMembership;
-class ChatParticipantMenus;
-class ChatParticipants;
-class ChatPresence;
-class ChatPublicGroup;
+class ChatPeople;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -104,15 +95,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   CNoSharkDlg* NoShakeTip() const;
   // Recomputes and shows the caption texts.
   void UpdateTitle();
-  // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
-  // the send-file button and the window icon follow the peer's record.
-  void RefreshParticipants();
-  // Group windows: the participants tree brought in line with the member ids in place (the
-  // items of people who stay are kept), in presence order.
-  void FillMemberTree();
-  // The block-tips button: refresh only shows whether the person or public group is muted;
-  // otherwise, signed in, the user confirms and the mute changes here and on the server.
-  void ToggleBlockTips(bool refresh);
   // An element's click (a button, a tab, a picture), as the window's own elements report it.
   bool OnControlClick(int id) override;
   // The leave button: a multi-person session tells the server that the user leaves (after the
@@ -144,8 +126,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
   ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
   const ChatRemoteAssist& RemoteAssist() const { return *m_remoteAssist; }
-  // The picture of the conversation (element 26) and the window icon.
-  const QImage& Picture() const { return m_picture; }
   void LayoutControls();
 
   // Sending: the input box, the pictures and emoticons put into it, the send right, the shakes
@@ -153,23 +133,17 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   ChatComposer& Composer() { return *m_composer; }
   const ChatComposer& Composer() const { return *m_composer; }
 
-  // The members of multi-person conversations (ChatMembership).
-  ChatMembership& Membership() { return *m_membership; }
-
-  // A public group's window keeping up with its group (ChatPublicGroup).
-  ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
-  const ChatPublicGroup& PublicGroup() const { return *m_publicGroup; }
+  // The people: the participants and their menus, the members, the public group, the presence,
+  // the participants list or the user card and the conversation's picture (ChatPeople).
+  ChatPeople& People() { return *m_people; }
+  const ChatPeople& People() const { return *m_people; }
 
   // The window's menu commands and the menus of the send key and the participants list
   // (ChatCommands).
   ChatCommands& Commands() { return *m_commands; }
-  // The participants' menus and their commands (ChatParticipantMenus).
-  ChatParticipantMenus& ParticipantMenus() { return *m_participantMenus; }
 
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
-  CUserList* MemberList() const { return m_memberList; }
-  const ChatMemberTree* MemberTree() const;
   CExControl* Element(int id);
   // The frame: the layout's places and sizes, the splitters, the skin's colours, the caption,
   // the right panel's collapse and the maximised window (ChatFrame).
@@ -187,9 +161,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The history page: the newest stored messages above the view, more of them page by page.
   const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
 
-  // The stranger state.
-  // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
-  void SetStrangerState(int state);
   // The peer does not accept messages from strangers.
   void OnTempSessionRefused();
   // The replies of a visitor window: the checks, the thumbnails, the transfer button and the
@@ -200,12 +171,8 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // sending of files and folders (ChatFiles).
   ChatFiles& Files() { return *m_files; }
   const ChatFiles& Files() const { return *m_files; }
-  // The user card of a one-to-one or visitor window's right panel (null in group windows).
-  CUserInfoDlg* UserCard() const { return m_userCard; }
   // The quick-reply panel of a visitor window (null in other windows).
   CQuickReplyDlg* QuickReplyPanel() const;
-  // The window following its contacts' presence (ChatPresence).
-  ChatPresence& Presence() { return *m_presence; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -269,26 +236,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Tells the server that the user leaves the multi-person session.
   void SendLeaveSession();
   bool SignedIn() const;
-  // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
-  // in a multi-person session.
-  struct TipsTarget {
-    bool group = false;
-    std::uint32_t id = 0;
-  };
-  std::optional<TipsTarget> BlockTipsTarget() const;
-  // Group windows: the group's picture from the program folder.
-  void LoadGroupPicture();
-  void ShowPicture(const QImage& picture);
 
   ChatConversation m_chat;
   std::map<int, std::unique_ptr<CExControl>> m_elements;
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
-  CUserList* m_memberList = nullptr;   // group windows
-  CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   std::unique_ptr<ChatFrame> m_frame;
-  ContactListPictures m_listPictures;
-  QImage m_picture;
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
   std::unique_ptr<ChatComposer> m_composer;
@@ -307,16 +260,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
-  std::unique_ptr<ChatParticipants> m_participants;
-  std::unique_ptr<ChatParticipantMenus> m_participantMenus;
+  std::unique_ptr<ChatPeople> m_people;
   std::unique_ptr<ChatFiles> m_files;
   std::unique_ptr<ChatTipBand> m_tipBand;
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  std::unique_ptr<ChatPresence> m_presence;
-  std::unique_ptr<ChatPublicGroup> m_publicGroup;
-  std::unique_ptr<ChatMembership> m_membership;
   std::unique_ptr<ChatRightTabs> m_rightTabs;
   std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
   std::unique_ptr<ChatCommands> m_commands;

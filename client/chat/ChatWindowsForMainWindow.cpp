@@ -13,6 +13,7 @@
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatMembership.h"
+#include "ChatPeople.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
@@ -155,7 +156,7 @@ void ChatWindowsForMainWindow::FocusInputSoon(HWND window) {
 }
 
 void ChatWindowsForMainWindow::BlockTips(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ToggleBlockTips(true);
+  if (CChatDlg* dialog = Window(window)) dialog->People().ToggleBlockTips(true);
 }
 
 void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND window) {
@@ -172,7 +173,7 @@ void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetStrangerState(state);
+  if (CChatDlg* dialog = Window(window)) dialog->People().SetStrangerState(state);
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
@@ -197,7 +198,8 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
   std::vector<std::int32_t> added;
   CChatDlg* dialog = Window(window);
   if (!dialog) return added;
-  if (!dialog->Membership().AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  if (!dialog->People().Membership().AddDroppedMembers({ids.begin(), ids.end()}, added))
+    added.clear();
   return added;
 }
 
@@ -240,11 +242,12 @@ bool ChatWindowsForMainWindow::WasShown(HWND window) {
 }
 
 void ChatWindowsForMainWindow::ClearPeerOnline(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->Presence().ClearPeerOnline();
+  if (CChatDlg* dialog = Window(window)) dialog->People().Presence().ClearPeerOnline();
 }
 
 void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t contactId) {
-  if (CChatDlg* dialog = Window(window)) dialog->Presence().OnContactPresenceChanged(contactId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->People().Presence().OnContactPresenceChanged(contactId);
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
@@ -253,7 +256,7 @@ void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
   if (CChatDlg* dialog = Window(window)) {
-    dialog->RefreshParticipants();
+    dialog->People().RefreshParticipants();
     dialog->UpdateTitle();
   }
 }
@@ -264,7 +267,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
   // waiting for the window of a peer who left the computer is dropped, with its pop-up.
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (peerOffline) dialog->Presence().ClearPeerOnline();
+  if (peerOffline) dialog->People().Presence().ClearPeerOnline();
   if (computerOffline) {
     dialog->Conversation().State().pendingAssistType = -1;
     TipsCalls::Current().HideInvitation(dialog->Conversation().SessionKey(), {5, 6});
@@ -273,7 +276,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
 
 void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
   if (CChatDlg* dialog = Window(window)) {
-    dialog->FillMemberTree();
+    dialog->People().FillMemberTree();
     dialog->UpdateTitle();
   }
 }
@@ -545,49 +548,49 @@ std::vector<CChatDlg*> ChatWindowsForMainWindow::GroupWindowsOf(std::uint32_t si
 
 void ChatWindowsForMainWindow::RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().RefreshGroupInfo(record);
+    dialog->People().PublicGroup().RefreshGroupInfo(record);
 }
 
 void ChatWindowsForMainWindow::OnGroupRenamed(std::uint32_t sid, const QString& name) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnGroupRenamed(name);
+    dialog->People().PublicGroup().OnGroupRenamed(name);
 }
 
 void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
                                                      const std::vector<std::uint32_t>& ids) {
   const std::vector<std::int32_t> members(ids.begin(), ids.end());
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnGroupMembersChanged(members);
+    dialog->People().PublicGroup().OnGroupMembersChanged(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnMemberRemoved(memberId);
+    dialog->People().PublicGroup().OnMemberRemoved(memberId);
 }
 
 void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnOwnerTransferred(ownerId);
+    dialog->People().PublicGroup().OnOwnerTransferred(ownerId);
 }
 
 void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnAdminRevoked(memberId);
+    dialog->People().PublicGroup().OnAdminRevoked(memberId);
 }
 
 void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnAdminGranted(memberId);
+    dialog->People().PublicGroup().OnAdminGranted(memberId);
 }
 
 void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().CloseForGroupGone();
+    dialog->People().PublicGroup().CloseForGroupGone();
 }
 
 void ChatWindowsForMainWindow::SetGroupAdminButton(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().SetGroupAdminButton();
+    dialog->People().PublicGroup().SetGroupAdminButton();
 }
 
 void ChatWindowsForMainWindow::RefreshGroupChatWindow(const PublicGroupInfo& record) {
@@ -660,15 +663,16 @@ bool ChatWindowsForMainWindow::IsForeground(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().SetMembers(members);
+  if (CChatDlg* dialog = Window(window)) dialog->People().Membership().SetMembers(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
                                               std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberJoined(joinedIds, time);
+  if (CChatDlg* dialog = Window(window))
+    dialog->People().Membership().OnMemberJoined(joinedIds, time);
 }
 
 void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
                                             std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberLeft(memberId, time);
+  if (CChatDlg* dialog = Window(window)) dialog->People().Membership().OnMemberLeft(memberId, time);
 }

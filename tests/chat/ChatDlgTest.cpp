@@ -19,6 +19,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFrame.h"
+#include "ChatPeople.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -115,9 +116,10 @@ TEST_F(ChatDlgTest, ThePeersPictureSitsInItsRingAndTheLabelsAndArrowAreLegible) 
   const QImage picture = Grab(window);
   SaveScreenshot(picture, QStringLiteral("ChatDlg-picture-and-labels"));
   // The 70-pixel picture at (15, 13) shows the peer's avatar, unscaled.
-  ASSERT_EQ(window->Picture().size(), QSize(70, 70));
+  ASSERT_EQ(window->People().Picture().size(), QSize(70, 70));
   for (const QPoint at : {QPoint(35, 35), QPoint(20, 40), QPoint(50, 50)})
-    EXPECT_EQ(picture.pixelColor(at + QPoint(15, 13)), window->Picture().pixelColor(at)) << at.x();
+    EXPECT_EQ(picture.pixelColor(at + QPoint(15, 13)), window->People().Picture().pixelColor(at))
+        << at.x();
   // Its white ring runs just around it and keeps clear of the window's top edge.
   EXPECT_TRUE(HasInk(picture, QRect(45, 10, 10, 3), Qt::white, picture.pixelColor(50, 30)));
   const QColor band = picture.pixelColor(200, 3);

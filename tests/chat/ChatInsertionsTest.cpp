@@ -17,6 +17,7 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatInputBox.h"
+#include "ChatPeople.h"
 #include "ChatVisitorReplies.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CompressThread.h"
@@ -111,16 +112,16 @@ TEST_F(ChatInsertionsTest, AStrangersToolbarOffersAddFriendAndAFriendsOffersAddT
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   const auto shown = [&](int id) { return window->Element(id)->m_bVisible; };
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   EXPECT_TRUE(window->Conversation().State().stranger);
   EXPECT_TRUE(shown(kAddFriend));
   EXPECT_FALSE(shown(kVideo));
   EXPECT_TRUE(shown(kVoice));
   // In the participants button's place, clear of the voice button.
   EXPECT_EQ(window->Element(kAddFriend)->ClientRect().topLeft(), QPoint(150, 44));
-  window->SetStrangerState(7);  // no state: nothing changes
+  window->People().SetStrangerState(7);  // no state: nothing changes
   EXPECT_TRUE(window->Conversation().State().stranger);
-  window->SetStrangerState(0);
+  window->People().SetStrangerState(0);
   EXPECT_FALSE(shown(kAddFriend));
   EXPECT_TRUE(shown(kVoice));
 }

@@ -29,6 +29,7 @@
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
+#include "ChatPeople.h"
 #include "ChatRecordDlg.h"
 #include "ChatRightTabs.h"
 #include "ChatTabStrip.h"
@@ -136,7 +137,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   ASSERT_NE(window, nullptr);
   // Nothing but the user card: no strip, the panel's title instead.
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 
   OfferFile(window, 71);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
@@ -145,13 +146,13 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->Element(kTabFiles)->GetText(), QStringLiteral("文件收发"));
   EXPECT_TRUE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
-  EXPECT_FALSE(window->UserCard()->isVisible());
+  EXPECT_FALSE(window->People().UserCard()->isVisible());
 
   // The first tab shows the card again; the file tab's close mark goes with its choice.
   Click(window, kTabParticipants);
   EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
@@ -180,7 +181,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
   EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 }
 
 // With the history pane open, a message the user sends and one that arrives (logged, then
@@ -274,7 +275,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     EXPECT_EQ(window->Frame().Placed().rightLen, 0);
     EXPECT_TRUE(ShownTabs(window).empty());
     EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
-    EXPECT_FALSE(window->UserCard()->isVisible());
+    EXPECT_FALSE(window->People().UserCard()->isVisible());
     if (pane) {
       EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
       EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
@@ -339,7 +340,7 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   EXPECT_EQ(window->Frame().Placed().rightLen, ChatSizes::kRightPanelWidth);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // The history button opens it again.
   window->RightTabs().OpenHistory(1);
   EXPECT_TRUE(window->HistoryTab().Shown());
@@ -377,7 +378,7 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   EXPECT_FALSE(window->Files().FilePage().Marked());
   EXPECT_EQ(window->RightTabs().Tab(), 1);
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // Nothing in transfer: the tab closes without a question.
   OfferFile(window, 76);
   window->Files()
@@ -441,10 +442,10 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   EXPECT_EQ(window->RightTabs().Tab(), 6);
   EXPECT_TRUE(replies->isVisible());
   EXPECT_EQ(replies->geometry(), window->Frame().Placed().sidePane);
-  EXPECT_FALSE(window->UserCard()->isVisible());
+  EXPECT_FALSE(window->People().UserCard()->isVisible());
   Click(window, kTabParticipants);
   EXPECT_FALSE(replies->isVisible());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // The message manager opens on the visitor under the web-site visitors' kind.
   ASSERT_TRUE(window->Commands().OnCommand(40018));
   EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{9, kVisitor, false}}));
@@ -482,7 +483,7 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(window->VoiceCall().Page(), nullptr);
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 }
 
 TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput) {

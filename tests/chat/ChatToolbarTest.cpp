@@ -16,6 +16,7 @@
 #include "ChatElementIds.h"
 #include "ChatFontBar.h"
 #include "ChatMenus.h"
+#include "ChatPeople.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "FriendPendingState.h"
@@ -273,7 +274,7 @@ TEST_F(ChatToolbarTest, TheGroupSettingsArrowOpensTheMenuOfTheUsersLevel) {
 TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   ProcessEvents();
   ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-stranger"));
@@ -290,7 +291,7 @@ TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
 TEST_F(ChatToolbarTest, TheStrangersTopRowButtonsPaintClearOfEachOther) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   ProcessEvents();
   ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
   std::vector<int> row;
@@ -337,7 +338,7 @@ TEST_F(ChatToolbarTest, TheVoteButtonSaysVotesAreNotAvailable) {
 TEST_F(ChatToolbarTest, NoTwoButtonsReadOverlappingPartsOfASheet) {
   CChatDlg* stranger = Open(kBob);
   ASSERT_NE(stranger, nullptr);
-  stranger->SetStrangerState(1);
+  stranger->People().SetStrangerState(1);
   CChatDlg* group = OpenGroup(kBob, "6");
   ASSERT_NE(group, nullptr);
   ProcessEvents();
