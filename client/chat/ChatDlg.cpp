@@ -34,6 +34,7 @@
 #include "ChatMemberTree.h"
 #include "ChatMembership.h"
 #include "ChatMessageView.h"
+#include "ChatPanel.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
 #include "ChatPeople.h"
@@ -46,9 +47,9 @@
 #include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTabHost.h"
-#include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
 #include "ChatTipBand.h"
+#include "ChatViewHost.h"
 #include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
@@ -232,11 +233,11 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, m_chat,
           ChatFrame::WindowCalls{[this](ChatLayout::Input& in) {
                                    in.fontBar = m_fontBar->Shown();
-                                   in.noticeStrip = m_tipBand->Open();
+                                   in.noticeStrip = m_viewHost->TipBandOpen();
                                    in.fileItems = m_files->FilePage().FileItems();
                                    in.transferItems = m_files->FilePage().TransferItems();
                                  },
-                                 [this] { return m_historyTab->Shown(); },
+                                 [this] { return m_panel->HistoryTab().Shown(); },
                                  [this](int id) { return Element(id); },
                                  [this] { LayoutControls(); }})),
       m_fontBar(std::make_unique<ChatFontBar>([this] { LayoutControls(); })),
@@ -244,53 +245,58 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, m_chat, *m_fontBar,
           ChatComposer::WindowCalls{
               [this](const QString& text, COLORREF colour, int height) {
-                AppendHistoryLine(text, colour, height);
+                m_viewHost->AppendHistoryLine(text, colour, height);
               },
-              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
+              [this] { ShowAndActivate(); },
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
-              [this] { return SignedIn(); }, [this] { m_attention->ReportMessagesRead(); },
-              [this] { return m_visitorReplies->Replyable(); },
+              [this] { return SignedIn(); },
+              [this] { m_viewHost->Attention().ReportMessagesRead(); },
+              [this] { return m_panel->VisitorReplies().Replyable(); },
               [this] { m_people->Membership().OfferInvitation(2); },
               [this](const QString& text,
                      const std::vector<std::pair<QString, QString>>& pictureCodes,
                      const QString& style) {
-                m_messageView->AppendOwnBody(text, pictureCodes, style);
+                m_viewHost->MessageView().AppendOwnBody(text, pictureCodes, style);
               },
-              [this] { m_rightTabs->HistoryMessageStored(); },
+              [this] { m_panel->RightTabs().HistoryMessageStored(); },
               [this](int id) { return Element(id); }, [this] { return m_history; },
               [this](const QStringList& paths) { m_files->OnDropFiles(paths); },
-              [this] { m_rightTabs->OpenHistory(1); }})),
-      m_attention(std::make_unique<ChatAttention>(*this, m_chat,
-                                                  [this](bool on) {
-                                                    ChatTabHost* host = ChatTabHost::Of(*this);
-                                                    if (host) host->FlashTab(this, on);
-                                                    return host != nullptr;
-                                                  })),
-      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
-      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
-      m_messageView(std::make_unique<ChatMessageView>()),
-      m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
-      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
+              [this] { m_panel->RightTabs().OpenHistory(1); }})),
+      m_viewHost(std::make_unique<ChatViewHost>(
+          *this, m_chat,
+          ChatViewHost::WindowCalls{[this] { LayoutControls(); },
+                                    [this] { return m_frame->Placed().noticeStrip; },
+                                    [this](bool on) {
+                                      ChatTabHost* host = ChatTabHost::Of(*this);
+                                      if (host) host->FlashTab(this, on);
+                                      return host != nullptr;
+                                    },
+                                    [this] {
+                                      if (m_input) m_input->setFocus();
+                                    },
+                                    [this] { return m_files->FileCards().QueuedNoticeCount(); },
+                                    [this] { m_panel->RightTabs().OpenHistory(1); }})),
       m_voiceCall(std::make_unique<ChatVoiceCall>(
           *this, m_chat,
           ChatVoiceCall::WindowCalls{
               [this] {
-                if (m_rightTabs->Tab() == 4) m_rightTabs->SetTab(1);
-                m_rightTabs->Update();
+                if (m_panel->RightTabs().Tab() == 4) m_panel->RightTabs().SetTab(1);
+                m_panel->RightTabs().Update();
               },
               [this](const QString& line) {
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
-              [this] { m_rightTabs->Update(); },
+              [this] { m_panel->RightTabs().Update(); },
               [this](const QString& text) { AppendNotice(text); },
-              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
               [this] { return m_composer->SendBarred(QStringLiteral("语音操作失败")); },
               [this] { return SignedIn(); }, [this] { m_people->Membership().OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
-                m_rightTabs->SetTab(4);
+                m_panel->RightTabs().SetTab(4);
                 if (!m_chat.State().rightPanelShown) m_frame->ToggleRightPanel();
-                m_rightTabs->Update();
+                m_panel->RightTabs().Update();
                 if (m_input) m_input->setFocus();
               },
               [this]() -> std::optional<QRect> {
@@ -302,32 +308,32 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kVoice)->m_bEnabled = enabled;
                 Element(kVoice)->Invalidate();
               },
-              [this] { m_attention->FlashForMessage(1); }, [this] { return CallHost(); }})),
+              [this] { m_viewHost->Attention().FlashForMessage(1); },
+              [this] { return CallHost(); }})),
       m_remoteAssist(std::make_unique<ChatRemoteAssist>(
           *this, m_chat,
-          ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
-                                        [this](const QString& line) {
-                                          AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                        },
-                                        [this] { return m_composer->SendBarred(); },
-                                        [this] { return SignedIn(); },
-                                        [this] { ShowAndActivate(); },
-                                        [this] {
-                                          m_rightTabs->SetTab(1);
-                                          if (!m_chat.State().rightPanelShown)
-                                            m_frame->ToggleRightPanel();
-                                          m_rightTabs->Update();
-                                        },
-                                        [this] { m_rightTabs->Update(); },
-                                        [this] {
-                                          const CExControl* button = Element(kRemoteAssist);
-                                          return button ? button->ClientRect() : QRect();
-                                        },
-                                        [this](bool enabled) {
-                                          Element(kRemoteAssist)->m_bEnabled = enabled;
-                                          Element(kRemoteAssist)->Invalidate();
-                                        },
-                                        [this] { return CallHost(); }})),
+          ChatRemoteAssist::WindowCalls{
+              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& line) {
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { return m_composer->SendBarred(); }, [this] { return SignedIn(); },
+              [this] { ShowAndActivate(); },
+              [this] {
+                m_panel->RightTabs().SetTab(1);
+                if (!m_chat.State().rightPanelShown) m_frame->ToggleRightPanel();
+                m_panel->RightTabs().Update();
+              },
+              [this] { m_panel->RightTabs().Update(); },
+              [this] {
+                const CExControl* button = Element(kRemoteAssist);
+                return button ? button->ClientRect() : QRect();
+              },
+              [this](bool enabled) {
+                Element(kRemoteAssist)->m_bEnabled = enabled;
+                Element(kRemoteAssist)->Invalidate();
+              },
+              [this] { return CallHost(); }})),
       m_people(std::make_unique<ChatPeople>(
           *this, m_chat,
           ChatPeople::WindowCalls{
@@ -335,7 +341,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this] { ShowAndActivate(); }, [this](int id) { return Element(id); },
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& line) {
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
               [this] { return m_input; }, [this] { CloseChatWindow(true); },
               [this] { return m_commands->ParticipantMenuHere(); },
@@ -347,15 +353,15 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& line) {
                 if (!m_history) return false;
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                 return true;
               },
-              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
-              [this] { return SignedIn(); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
+              [this] { ShowAndActivate(); }, [this] { return SignedIn(); },
               [this] {
                 if (m_input) m_input->setFocus();
               },
-              [this] { return m_visitorReplies->Replyable(); },
+              [this] { return m_panel->VisitorReplies().Replyable(); },
               [this] { m_people->Membership().OfferInvitation(2); },
               [this] { return m_composer->SendRight().Barred(true); },
               [this]() -> std::optional<QRect> {
@@ -364,38 +370,36 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 return button->ClientRect();
               },
               [this]() -> const ChatFont& { return m_fontBar->Font(); },
-              ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
-                                        [this](int tab) { m_rightTabs->SetTab(tab); },
+              ChatFilePage::WindowCalls{[this] { return m_panel->RightTabs().Tab(); },
+                                        [this](int tab) { m_panel->RightTabs().SetTab(tab); },
                                         [this] { LayoutControls(); },
                                         [this] { m_frame->ToggleRightPanel(); }}})),
-      m_tipBand(std::make_unique<ChatTipBand>(
-          *this, [this] { LayoutControls(); }, [this] { return m_frame->Placed().noticeStrip; })),
-      m_rightTabs(std::make_unique<ChatRightTabs>(
-          *this, m_chat, *m_historyTab, m_files->FilePage(), *m_voiceCall, *m_remoteAssist,
-          *m_quickReplies, m_frame->RightLen(), m_frame->RememberedRight(),
-          ChatRightTabs::WindowCalls{
-              [this](int id) { return Element(id); },
-              [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
-              [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
-              [this]() -> QWidget* { return m_people->MemberList(); },
-              [this]() -> QWidget* { return m_people->UserCard(); },
-              [this] { LayoutControls(); }})),
-      m_visitorReplies(std::make_unique<ChatVisitorReplies>(
-          *this, m_chat, m_composer->InputBox(),
-          ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
-                                            AppendHistoryLine(text, colour, height);
-                                          },
-                                          [this](const QString& body, const QString& style) {
-                                            AppendStoredMessageBody(body, style);
-                                          },
-                                          [this]() -> const ChatFont& { return m_fontBar->Font(); },
-                                          [this](int id) { return Element(id); },
-                                          [this] { return m_history; }, [this] { return m_input; },
-                                          [this] { return SignedIn(); }})) {
+      m_panel(std::make_unique<ChatPanel>(
+          *this, m_chat, m_files->FilePage(), *m_voiceCall, *m_remoteAssist, m_composer->InputBox(),
+          m_frame->RightLen(), m_frame->RememberedRight(),
+          ChatPanel::WindowCalls{
+              ChatRightTabs::WindowCalls{
+                  [this](int id) { return Element(id); },
+                  [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
+                  [this]() -> QWidget* { return m_history; },
+                  [this]() -> QWidget* { return m_input; },
+                  [this]() -> QWidget* { return m_people->MemberList(); },
+                  [this]() -> QWidget* { return m_people->UserCard(); },
+                  [this] { LayoutControls(); }},
+              ChatVisitorReplies::WindowCalls{
+                  [this](const QString& text, COLORREF colour, int height) {
+                    m_viewHost->AppendHistoryLine(text, colour, height);
+                  },
+                  [this](const QString& body, const QString& style) {
+                    m_viewHost->AppendStoredMessageBody(body, style);
+                  },
+                  [this]() -> const ChatFont& { return m_fontBar->Font(); },
+                  [this](int id) { return Element(id); }, [this] { return m_history; },
+                  [this] { return m_input; }, [this] { return SignedIn(); }}})) {
   m_people->Follow(m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist);
   m_commands = std::make_unique<ChatCommands>(
       *this, m_chat, m_people->Participants(), m_people->ParticipantMenus(),
-      m_people->PublicGroup(), *m_rightTabs, m_composer->Pictures(), *m_files, *m_voiceCall,
+      m_people->PublicGroup(), m_panel->RightTabs(), m_composer->Pictures(), *m_files, *m_voiceCall,
       *m_remoteAssist,
       ChatCommands::WindowCalls{[this] { return SignedIn(); },
                                 [this] { return m_people->MemberList() != nullptr; },
@@ -446,8 +450,7 @@ bool CChatDlg::OnInitDialog() {
   UpdateTitle();
   m_chat.State().created = true;
   m_people->ApplyRights();
-  if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
-    m_historyPage->Show(*m_history, m_files->FileCards().QueuedNoticeCount());
+  m_viewHost->ShowHistoryPage();
   ReplayPendingItems();
   m_files->FileCards().InsertPendingFileItems();
   m_people->Presence().RememberPresences();
@@ -488,10 +491,6 @@ void CChatDlg::InitToolbar() {
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
   m_fontBar->CreateCombos(this);
-}
-
-CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
-  return m_quickReplies->Panel();
 }
 
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
@@ -547,8 +546,7 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CChatDlg::InitControls() {
   m_history = new CRichEditCtrlEx(this);
-  m_messageView->Attach(*m_history);
-  m_visitorTyping->Attach(*m_history);
+  m_viewHost->Attach(*m_history);
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
@@ -577,9 +575,7 @@ void CChatDlg::InitControls() {
   }
   m_fontBar->Attach(*m_input, {Element(kBold), Element(kItalic), Element(kUnderline)});
   m_people->Make();
-  if (m_chat.Kind() == ChatKind::Visitor) {
-    m_quickReplies->Create(this, GetSafeHwnd());
-  }
+  m_panel->Make(GetSafeHwnd());
   m_files->FilePage().Make(m_input);
   setAcceptDrops(true);
 }
@@ -637,19 +633,6 @@ void CChatDlg::LoadSkin() {
   }
 }
 
-void CChatDlg::ShowNoShakeTip(const QString& text) {
-  if (m_history) m_tipBand->Show(text);
-}
-
-CNoSharkDlg* CChatDlg::NoShakeTip() const {
-  return m_tipBand->Tip();
-}
-
-LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
-  m_tipBand->Hidden();
-  return 0;
-}
-
 void CChatDlg::LayoutControls() {
   if (!m_history) return;
   const ChatLayout::Result& placed = m_frame->Lay();
@@ -663,16 +646,16 @@ void CChatDlg::LayoutControls() {
     element->SetVisible(place.visible && !(caption && m_chat.State().docked));
   }
   // The visitor's typing strip takes the bottom of the view's place.
-  m_history->setGeometry(m_visitorTyping->Shown()
+  m_history->setGeometry(m_viewHost->VisitorTyping().Shown()
                              ? placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
                              : placed.view);
   m_history->PlaceInputTip();
   m_input->setGeometry(placed.input);
   m_fontBar->Place(placed.faceCombo, placed.sizeCombo);
   m_people->Place(placed.memberTree, placed.userCard);
-  m_historyTab->Place(placed.sidePane);
+  m_panel->Place(placed.sidePane);
   // The pages and the tabs follow the chosen tab and the panel's width.
-  m_rightTabs->Update();
+  m_panel->RightTabs().Update();
   update();
 }
 
@@ -717,6 +700,7 @@ void CChatDlg::DrawDialog(QPainter* dc) {
 
 bool CChatDlg::OnControlClick(int id) {
   if (const CExControl* element = Element(id); element && !element->m_bEnabled) return true;
+  if (m_panel->OnElementClick(id)) return true;
   switch (id) {
     case kMinimise:
       showMinimized();
@@ -766,26 +750,6 @@ bool CChatDlg::OnControlClick(int id) {
     case kSendFile:
       m_files->ShowSendFileMenu();
       break;
-    case kHistory:
-      m_rightTabs->OnHistoryButton();
-      break;
-    case kTabParticipants:
-    case kTabFiles:
-    case kTabHistory:
-    case kTabVoice:
-    case kTabRemote:
-    case kTabQuickReply:
-      m_rightTabs->OnTabClick(ChatTabStrip::TabOfElement(id));
-      break;
-    case kCloseFilesTab:
-      m_rightTabs->CloseFilesTab();
-      break;
-    case kCloseHistoryTab:
-      m_rightTabs->CloseHistoryTab();
-      break;
-    case kCloseVoiceTab:
-      m_rightTabs->CloseVoiceTab();
-      break;
     case kVoice:
       m_voiceCall->OnVoiceButton();
       break;
@@ -799,7 +763,7 @@ bool CChatDlg::OnControlClick(int id) {
       ChatFontBar::ShowSendKeyMenu(this, Element(kSendKey));
       break;
     case kClearScreen:
-      ClearHistoryView();
+      m_viewHost->ClearHistoryView();
       break;
     case kFontColour:
       m_fontBar->ChooseColour(this);
@@ -887,7 +851,7 @@ void CChatDlg::ReplayPendingItems() {
     if (item.kind == PendingChatItem::kHeaderNotice ||
         item.kind == PendingChatItem::kColouredNotice) {
       const NoticeLook look = PendingNoticeLook(item);
-      AppendHistoryLine(item.text, look.colour, look.height);
+      m_viewHost->AppendHistoryLine(item.text, look.colour, look.height);
     } else if (item.kind == PendingChatItem::kStoredMessage &&
                item.subKind == PendingChatItem::kLocationSubKind) {
       // Kept with the line break of a stored body, which is no part of the address.
@@ -895,40 +859,20 @@ void CChatDlg::ReplayPendingItems() {
       if (location.endsWith(QStringLiteral("\r\n"))) location.chop(2);
       RequestLocationMap(location, GetSafeHwnd());
     } else if (item.kind == PendingChatItem::kStoredMessage) {
-      AppendStoredMessageBody(item.text, item.extraText);
+      m_viewHost->AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
-      ShowNotRemindNotice(item.text, item.extraText);
+      m_viewHost->ShowNotRemindNotice(item.text, item.extraText);
     }
   }
 }
 
-void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int height) {
-  m_messageView->AppendLine(text, colour, height);
-}
-
-void CChatDlg::ClearHistoryView() {
-  m_messageView->Clear();
-  if (m_input) m_input->setFocus();
-}
-
-void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
-  m_messageView->AppendStoredBody(body, style);
-}
-
-void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
-  m_messageView->AppendNotRemind(text, style);
-}
-
-void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
-  m_messageView->ShowNewMessageTip(sender, text);
+LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
+  m_viewHost->OnNoShakeTipHidden();
+  return 0;
 }
 
 LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
-  if (!m_history) return 0;
-  if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
-    HiddenAutoReplies::Hide(m_chat.PeerId());
-  m_messageView->DisableNotRemindLinks();
-  return 0;
+  return m_viewHost->OnNotRemindClicked();
 }
 
 bool CChatDlg::SignedIn() const {
@@ -941,7 +885,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   if (!SignedIn()) {
-    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
+    m_viewHost->AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
   // The server is told whenever the user leaves, or the user would stay a member and the
@@ -1005,11 +949,11 @@ void CChatDlg::CloseChatWindow(bool force) {
   m_voiceCall->EndOnClose();
   m_voiceCall->CloseVoicePanel();
   m_remoteAssist->EndOnClose();
-  m_quickReplies->SaveState();
+  m_panel->Close();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) m_frame->WriteSizes();
-  m_attention->ForgetMessageStamp();
+  m_viewHost->Attention().ForgetMessageStamp();
   hide();
   deleteLater();
 }
@@ -1056,15 +1000,12 @@ LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
 
 void CChatDlg::changeEvent(QEvent* event) {
   CTenSileDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_attention->Activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    m_viewHost->Attention().Activated();
 }
 
 LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
-  if (!record || !m_history) return 0;
-  const bool fetched = wParam != 2;
-  m_messageView->AppendLocation(*record, fetched);
-  return fetched ? 0 : 1;
+  return m_viewHost->OnLocationMapReady(wParam, lParam);
 }
 
 LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
@@ -1093,30 +1034,26 @@ LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
-  if (wParam == 0 && m_history &&
-      !m_historyPage->ShowMore(*m_history, m_files->FileCards().QueuedNoticeCount()))
-    m_rightTabs->OpenHistory(1);
-  return 0;
+  return m_viewHost->OnHistoryMoreClicked(wParam);
 }
 
 LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
   // The pane has hidden itself: the window lets it go as the tab's close mark does, so the
   // panel narrows again, the first page is chosen and the pane's timer stops.
-  m_rightTabs->CloseHistoryTab();
+  m_panel->RightTabs().CloseHistoryTab();
   return 0;
 }
 
 bool CChatDlg::RouteWheel(const QWheelEvent& event) {
-  return m_rightTabs->RouteWheel(event);
+  return m_panel->RightTabs().RouteWheel(event);
 }
 
 LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
-  return m_visitorReplies->OnQuickReplyItem(wParam, lParam);
+  return m_panel->VisitorReplies().OnQuickReplyItem(wParam, lParam);
 }
 
 LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
-  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
-  return 0;
+  return m_viewHost->OnDetailLinkClicked(wParam);
 }
 
 void CChatDlg::OnTimer(UINT_PTR id) {
@@ -1131,8 +1068,9 @@ void CChatDlg::OnTimer(UINT_PTR id) {
 }
 
 void CChatDlg::OnTempSessionRefused() {
-  AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
-                    kNoticeColour, kNoticeHeight);
+  m_viewHost->AppendHistoryLine(
+      QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"), kNoticeColour,
+      kNoticeHeight);
   // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
   if (CFileControl* list = m_files->FilePage().FileList()) {
     for (const HTREEITEM item : list->ItemsInOrder()) {

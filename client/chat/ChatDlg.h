@@ -39,26 +39,17 @@
 class BCMenu;
 class CComboxDlg;
 class CFileControl;
-class CQuickReplyDlg;
 class CTransferTree;
 struct MultiFileNode;
 class QTextCursor;
 class QWheelEvent;
-class CNoSharkDlg;
-class ChatAttention;
 class ChatCommands;
 class ChatComposer;
 class ChatFiles;
 class ChatFontBar;
 class ChatFrame;
-class ChatHistoryPage;
-class ChatHistoryTab;
-class ChatMessageView;
-class ChatQuickReplyPage;
-class ChatRightTabs;
-class ChatTipBand;
-class ChatVisitorTyping;
-class ChatVisitorReplies;
+class ChatPanel;
+class ChatViewHost;
 class ChatRemoteAssist;
 class CRichEditCtrlEx;
 class ChatPeople;
@@ -78,21 +69,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void FocusInputSoon();
   // Keeps an item for the window while it does not exist, else shows it at once.
   void QueueOfflineMessage(const PendingChatItem& item);
-  // Writes a notice line at the end of the message view in the colour and height (twips).
-  void AppendHistoryLine(const QString& text, COLORREF colour, int height);
-  // Writes a message body read back from the log at the end of the message view, in the font
-  // of its style string ("bold,italic,underline,strikeout,size,colour,face"); its emoticon
-  // codes and its "[PIC]" tags of pictures in the user's picture folders become pictures.
-  void AppendStoredMessageBody(const QString& body, const QString& style);
-  // Writes a notice in the style, then the link "不再提醒".
-  void ShowNotRemindNotice(const QString& text, const QString& style);
-  // A message arrived while the user has scrolled the message view up: the view stays where it
-  // is and its new-message strip shows the sender and the message.
-  void ShowNewMessageTip(std::int32_t sender, const QString& text);
-  // The one-line tip in the band above the message view (a picture too large for the input,
-  // the shake button used too often): the band opens and the tip shows for six seconds.
-  void ShowNoShakeTip(const QString& text);
-  CNoSharkDlg* NoShakeTip() const;
+  // The message view's side: its lines, the tip band, the history page, the visitor's typing
+  // strip and the read reports and calls for attention (ChatViewHost).
+  ChatViewHost& ViewHost() { return *m_viewHost; }
+  const ChatViewHost& ViewHost() const { return *m_viewHost; }
   // Recomputes and shows the caption texts.
   void UpdateTitle();
   // An element's click (a button, a tab, a picture), as the window's own elements report it.
@@ -104,24 +84,21 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // ending a call, meeting or remote assistance, then stopping running file transfers (unless
   // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
-  // The clear-screen button (element 13): the message view emptied, its new-message strip
-  // hidden, the input focused.
-  void ClearHistoryView();
   // The font bar over the input: the chat font, its face and size combos, bold, italic,
   // underline and colour; and the send-key menu (ChatFontBar).
   ChatFontBar& FontBar() { return *m_fontBar; }
   const ChatFontBar& FontBar() const { return *m_fontBar; }
-  const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
-  // The right panel's tabs, where its pages meet, and the history pane (ChatRightTabs).
-  ChatRightTabs& RightTabs() { return *m_rightTabs; }
-  const ChatRightTabs& RightTabs() const { return *m_rightTabs; }
+  // The right panel: its tabs, where its pages meet, the history pane, the quick replies and
+  // the visitor's replies (ChatPanel).
+  ChatPanel& Panel() { return *m_panel; }
+  const ChatPanel& Panel() const { return *m_panel; }
   // The wheel scrolls the list under the cursor (ChatRightTabs).
   bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
-  // window's own. Whoever sets or clears one runs RightTabs().Update().
+  // panel's own. Whoever sets or clears one runs Panel().RightTabs().Update().
   ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
   const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
   ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
@@ -152,27 +129,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
-  // The read reports and calls for attention (ChatAttention) and the visitor's typing strip
-  // (ChatVisitorTyping).
-  ChatAttention& Attention() { return *m_attention; }
-  const ChatAttention& Attention() const { return *m_attention; }
-  ChatVisitorTyping& VisitorTyping() { return *m_visitorTyping; }
-
-  // The history page: the newest stored messages above the view, more of them page by page.
-  const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
-
   // The peer does not accept messages from strangers.
   void OnTempSessionRefused();
-  // The replies of a visitor window: the checks, the thumbnails, the transfer button and the
-  // quick replies (ChatVisitorReplies).
-  ChatVisitorReplies& VisitorReplies() { return *m_visitorReplies; }
 
   // Files and folders: the file page of the right panel with its cards and transfers, and the
   // sending of files and folders (ChatFiles).
   ChatFiles& Files() { return *m_files; }
   const ChatFiles& Files() const { return *m_files; }
-  // The quick-reply panel of a visitor window (null in other windows).
-  CQuickReplyDlg* QuickReplyPanel() const;
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -246,27 +209,19 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   std::unique_ptr<ChatFontBar> m_fontBar;
   std::unique_ptr<ChatComposer> m_composer;
 
-  std::unique_ptr<ChatAttention> m_attention;
-
-  std::unique_ptr<ChatHistoryPage> m_historyPage;
+  std::unique_ptr<ChatViewHost> m_viewHost;
 
   // Dropped files (ChatFiles).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  std::unique_ptr<ChatHistoryTab> m_historyTab;
-  std::unique_ptr<ChatMessageView> m_messageView;
-  std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
-  std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
   std::unique_ptr<ChatVoiceCall> m_voiceCall;
   std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
   std::unique_ptr<ChatPeople> m_people;
   std::unique_ptr<ChatFiles> m_files;
-  std::unique_ptr<ChatTipBand> m_tipBand;
 
   // Calls and remote assistance.
   CallPanelHost CallHost();
-  std::unique_ptr<ChatRightTabs> m_rightTabs;
-  std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
+  std::unique_ptr<ChatPanel> m_panel;
   std::unique_ptr<ChatCommands> m_commands;
 };

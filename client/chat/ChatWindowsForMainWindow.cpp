@@ -13,12 +13,14 @@
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatMembership.h"
+#include "ChatPanel.h"
 #include "ChatPeople.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "ChatShakes.h"
+#include "ChatViewHost.h"
 #include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
@@ -177,15 +179,16 @@ void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
-  if (CChatDlg* dialog = Window(window)) dialog->VisitorTyping().Show(summary);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().VisitorTyping().Show(summary);
 }
 
 void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windows) {
   std::vector<CQuickReplyDlg*> panels;
   for (HWND window : windows) {
     CChatDlg* dialog = Window(window);
-    if (dialog && dialog->QuickReplyPanel() && dialog->QuickReplyPanel()->IsCreated())
-      panels.push_back(dialog->QuickReplyPanel());
+    if (dialog && dialog->Panel().QuickReplyPanel() &&
+        dialog->Panel().QuickReplyPanel()->IsCreated())
+      panels.push_back(dialog->Panel().QuickReplyPanel());
   }
   if (panels.empty()) return;
   const std::shared_ptr<const QuickReplyLists> lists = ReadQuickReplyLists();
@@ -251,7 +254,7 @@ void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t conta
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
-  if (CChatDlg* dialog = Window(window)) dialog->VisitorReplies().SetTools(enabled);
+  if (CChatDlg* dialog = Window(window)) dialog->Panel().VisitorReplies().SetTools(enabled);
 }
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
@@ -297,7 +300,7 @@ bool ChatWindowsForMainWindow::HasLeftConversation(HWND owner) {
 }
 
 void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
-  if (CChatDlg* dialog = Window(owner)) dialog->ShowNoShakeTip(text);
+  if (CChatDlg* dialog = Window(owner)) dialog->ViewHost().ShowNoShakeTip(text);
 }
 
 bool ChatWindowsForMainWindow::StartCaptureInForegroundWindow() {
@@ -615,26 +618,26 @@ void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueue
 
 void ChatWindowsForMainWindow::AppendHistoryLine(HWND window, const QString& text, COLORREF colour,
                                                  int height) {
-  if (CChatDlg* dialog = Window(window)) dialog->AppendHistoryLine(text, colour, height);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().AppendHistoryLine(text, colour, height);
 }
 
 void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& text,
                                                  const QString& style) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  dialog->AppendStoredMessageBody(text, style);
+  dialog->ViewHost().AppendStoredMessageBody(text, style);
   // The message was logged before it is written into the window.
-  dialog->RightTabs().HistoryMessageStored();
+  dialog->Panel().RightTabs().HistoryMessageStored();
 }
 
 void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,
                                                    const QString& style) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().ShowNotRemindNotice(text, style);
 }
 
 void ChatWindowsForMainWindow::ShowNewMessageTip(HWND window, std::int32_t sender,
                                                  const QString& text) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowNewMessageTip(sender, text);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().ShowNewMessageTip(sender, text);
 }
 
 void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
@@ -650,7 +653,7 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->Attention().FlashForMessage(1);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().Attention().FlashForMessage(1);
 }
 
 void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {

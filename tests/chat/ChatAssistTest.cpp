@@ -16,6 +16,7 @@
 #include "ChatCallFixture.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatPanel.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "FakeHotKeyBackend.h"
@@ -88,7 +89,7 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
              : window->RemoteAssist().RequestRemoteControl();
     EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.state);
     EXPECT_TRUE(window->RemoteAssist().AssistPanel()->Widget()->isVisible());
-    EXPECT_EQ(window->RightTabs().Tab(), 1);
+    EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_TRUE(window->RemoteAssist().HoldsLock());
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("00 ") + c.line) ||

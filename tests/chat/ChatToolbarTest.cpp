@@ -17,6 +17,7 @@
 #include "ChatFontBar.h"
 #include "ChatMenus.h"
 #include "ChatPeople.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "FriendPendingState.h"
@@ -171,7 +172,7 @@ TEST_F(ChatToolbarTest, ClearScreenEmptiesTheViewAndHidesTheNewMessageStrip) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   for (int i = 0; i < 40; ++i)
-    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
   CRichEditCtrlEx* view = window->History();
   view->verticalScrollBar()->setValue(0);
   view->ShowNewMessageStrip(kBob, QStringLiteral("hello"));
@@ -183,7 +184,7 @@ TEST_F(ChatToolbarTest, ClearScreenEmptiesTheViewAndHidesTheNewMessageStrip) {
   EXPECT_TRUE(window->InputBox()->hasFocus());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-cleared"));
   // The view goes on showing what comes.
-  window->AppendHistoryLine(QStringLiteral("after\r\n"), 0x0066FF, 180);
+  window->ViewHost().AppendHistoryLine(QStringLiteral("after\r\n"), 0x0066FF, 180);
   EXPECT_EQ(view->toPlainText(), QStringLiteral("after"));
 }
 

@@ -22,7 +22,9 @@
 #include "ChatFilePage.h"
 #include "ChatFiles.h"
 #include "ChatMenus.h"
+#include "ChatPanel.h"
 #include "ChatRightTabs.h"
+#include "ChatViewHost.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
 #include "FileControl.h"
@@ -98,7 +100,7 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   window->VoiceCall().OnVoiceButtonAt(QPoint(rect.left() + 5, rect.center().y()));
   ASSERT_NE(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(window->VoiceCall().Panel()->fields.initiator);
-  EXPECT_EQ(window->RightTabs().Tab(), 4);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 4);
   EXPECT_TRUE(window->VoiceCall().Panel()->Widget()->isVisible());
   EXPECT_FALSE(button->m_bEnabled);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("start the request of the user")));
@@ -112,7 +114,7 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   window->VoiceCall().CloseVoicePanel();
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(button->m_bEnabled);
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
   EXPECT_EQ(TakeCalls(),
             (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
 }
@@ -211,7 +213,7 @@ TEST_F(ChatVoiceTest, InvitationWhileVoiceSettingsAreOpenIsRefused) {
   EXPECT_EQ(Field(sent[0], 8), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(Field(sent[0], 12), static_cast<std::uint32_t>(kBob));
   EXPECT_EQ(Field(sent[0], 16), 2u);  // refused
-  ASSERT_NE(window->NoShakeTip(), nullptr);
+  ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
   // The user's own call is held back the same way, without telling the peer.
   window->VoiceCall().StartVoiceSession(true);
   EXPECT_TRUE(Sent().empty());
@@ -532,9 +534,9 @@ TEST_F(ChatVoiceTest, VoiceSettingsSayTheyAreNotAvailable) {
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   EXPECT_TRUE(window->Commands().OnCommand(40112));
-  ASSERT_NE(window->NoShakeTip(), nullptr);
-  EXPECT_TRUE(window->NoShakeTip()->isVisible());
-  EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
+  ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
+  EXPECT_TRUE(window->ViewHost().NoShakeTip()->isVisible());
+  EXPECT_EQ(window->ViewHost().NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
   EXPECT_TRUE(Sent().empty());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-voice-settings-unavailable"));
 }
@@ -570,7 +572,7 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
   EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);
-  EXPECT_NE(window->RightTabs().Tab(), 4);
+  EXPECT_NE(window->Panel().RightTabs().Tab(), 4);
   EXPECT_FALSE(window->Conversation().State().pendingVoice);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-temporary-refused"));
 }
