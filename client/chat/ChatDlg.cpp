@@ -18,6 +18,7 @@
 #include "AvatarCache.h"
 #include "BoxedItems.h"
 #include "ChatAttention.h"
+#include "ChatCalls.h"
 #include "ChatCommands.h"
 #include "ChatComposer.h"
 #include "ChatDlgMessages.h"
@@ -277,7 +278,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                     },
                                     [this] { return m_files->FileCards().QueuedNoticeCount(); },
                                     [this] { m_panel->RightTabs().OpenHistory(1); }})),
-      m_voiceCall(std::make_unique<ChatVoiceCall>(
+      m_calls(std::make_unique<ChatCalls>(
           *this, m_chat,
           ChatVoiceCall::WindowCalls{
               [this] {
@@ -308,10 +309,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kVoice)->m_bEnabled = enabled;
                 Element(kVoice)->Invalidate();
               },
-              [this] { m_viewHost->Attention().FlashForMessage(1); },
-              [this] { return CallHost(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(
-          *this, m_chat,
+              [this] { m_viewHost->Attention().FlashForMessage(1); }, nullptr},
           ChatRemoteAssist::WindowCalls{
               [this](const QString& text) { AppendNotice(text); },
               [this](const QString& line) {
@@ -333,7 +331,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kRemoteAssist)->m_bEnabled = enabled;
                 Element(kRemoteAssist)->Invalidate();
               },
-              [this] { return CallHost(); }})),
+              nullptr})),
       m_people(std::make_unique<ChatPeople>(
           *this, m_chat,
           ChatPeople::WindowCalls{
@@ -375,8 +373,8 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                                         [this] { LayoutControls(); },
                                         [this] { m_frame->ToggleRightPanel(); }}})),
       m_panel(std::make_unique<ChatPanel>(
-          *this, m_chat, m_files->FilePage(), *m_voiceCall, *m_remoteAssist, m_composer->InputBox(),
-          m_frame->RightLen(), m_frame->RememberedRight(),
+          *this, m_chat, m_files->FilePage(), m_calls->VoiceCall(), m_calls->RemoteAssist(),
+          m_composer->InputBox(), m_frame->RightLen(), m_frame->RememberedRight(),
           ChatPanel::WindowCalls{
               ChatRightTabs::WindowCalls{
                   [this](int id) { return Element(id); },
@@ -396,11 +394,11 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                   [this]() -> const ChatFont& { return m_fontBar->Font(); },
                   [this](int id) { return Element(id); }, [this] { return m_history; },
                   [this] { return m_input; }, [this] { return SignedIn(); }}})) {
-  m_people->Follow(m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist);
+  m_people->Follow(m_files->FileCards(), m_files->GroupTransfers(), m_calls->RemoteAssist());
   m_commands = std::make_unique<ChatCommands>(
       *this, m_chat, m_people->Participants(), m_people->ParticipantMenus(),
-      m_people->PublicGroup(), m_panel->RightTabs(), m_composer->Pictures(), *m_files, *m_voiceCall,
-      *m_remoteAssist,
+      m_people->PublicGroup(), m_panel->RightTabs(), m_composer->Pictures(), *m_files,
+      m_calls->VoiceCall(), m_calls->RemoteAssist(),
       ChatCommands::WindowCalls{[this] { return SignedIn(); },
                                 [this] { return m_people->MemberList() != nullptr; },
                                 [this] { m_people->FillMemberTree(); }, [this] { UpdateTitle(); }});
@@ -751,10 +749,10 @@ bool CChatDlg::OnControlClick(int id) {
       m_files->ShowSendFileMenu();
       break;
     case kVoice:
-      m_voiceCall->OnVoiceButton();
+      m_calls->VoiceCall().OnVoiceButton();
       break;
     case kRemoteAssist:
-      if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
+      if (Element(kRemoteAssist)->m_bEnabled) m_calls->RemoteAssist().OnRemoteAssistButton();
       break;
     case kAddTo:
       m_people->ParticipantMenus().ShowAddToGroupMenu();
@@ -795,9 +793,9 @@ void CChatDlg::ShowAndActivate() {
   if (!m_chat.State().created) {
     Create();
     // What waited for the window: an incoming call, a remote-assistance request.
-    if (m_chat.State().pendingVoice) m_voiceCall->StartVoiceSession(false);
+    if (m_chat.State().pendingVoice) m_calls->VoiceCall().StartVoiceSession(false);
     if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
-      m_remoteAssist->ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
+      m_calls->RemoteAssist().ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -909,7 +907,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   const QString voice =
-      VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Leave);
+      VoicePageHooks::QuestionText(m_calls->VoiceCall().Question(), VoicePageHooks::Closing::Leave);
   const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
   if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
   SendLeaveSession();
@@ -929,7 +927,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   // The user is asked first about a call or a remote assistance that closing ends, then about
   // the file transfers it stops; refusing either keeps the window.
   if (!force) {
-    const QString question = CloseQuestion();
+    const QString question = m_calls->CloseQuestion();
     ChatPromptDialogs prompts(this);
     if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
   }
@@ -946,9 +944,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   if (running) m_files->FilePage().StopTransfers(1);
   if (m_chat.State().leaveOnClose) SendLeaveSession();
   m_files->FilePage().StopTransfers(2);
-  m_voiceCall->EndOnClose();
-  m_voiceCall->CloseVoicePanel();
-  m_remoteAssist->EndOnClose();
+  m_calls->EndOnClose();
   m_panel->Close();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
@@ -958,43 +954,22 @@ void CChatDlg::CloseChatWindow(bool force) {
   deleteLater();
 }
 
-QString CChatDlg::CloseQuestion() const {
-  // A remote assistance's question takes the place of the call's.
-  if (m_remoteAssist->AssistPanel())
-    return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
-  return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
-}
-
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
 }
 
-CallPanelHost CChatDlg::CallHost() {
-  CallPanelHost host;
-  host.closeVoicePanel = [this] { m_voiceCall->CloseVoicePanel(); };
-  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
-  host.checkMeetingPassword = [this](const QString& password) {
-    return m_voiceCall->CheckMeetingPassword(password);
-  };
-  host.acceptAssist = [this] { m_remoteAssist->AcceptRemoteAssist(); };
-  host.refuseAssist = [this] { m_remoteAssist->RefuseByUser(); };
-  host.cancelAssist = [this] { m_remoteAssist->CancelByUser(); };
-  host.stopAssist = [this] { m_remoteAssist->EndRemoteAssistByUser(); };
-  return host;
-}
-
 LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {
-  m_remoteAssist->OnViewerUserEnded();
+  m_calls->RemoteAssist().OnViewerUserEnded();
   return 0;
 }
 
 LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
-  m_remoteAssist->OnNetworkError();
+  m_calls->RemoteAssist().OnNetworkError();
   return 0;
 }
 
 LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
-  m_remoteAssist->OnVersionError();
+  m_calls->RemoteAssist().OnVersionError();
   return 0;
 }
 
@@ -1059,7 +1034,7 @@ LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case ChatTimer::kAssistTimeout:
-      m_remoteAssist->CheckAssistTimeout();
+      m_calls->RemoteAssist().CheckAssistTimeout();
       break;
     default:
       CTenSileDialog::OnTimer(id);
@@ -1079,7 +1054,7 @@ void CChatDlg::OnTempSessionRefused() {
     }
     m_files->FilePage().AfterListRemoval();
   }
-  m_voiceCall->CloseVoicePanel();
+  m_calls->VoiceCall().CloseVoicePanel();
 }
 
 void CChatDlg::AppendNotice(const QString& text) {

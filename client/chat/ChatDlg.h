@@ -43,6 +43,7 @@ class CTransferTree;
 struct MultiFileNode;
 class QTextCursor;
 class QWheelEvent;
+class ChatCalls;
 class ChatCommands;
 class ChatComposer;
 class ChatFiles;
@@ -98,11 +99,10 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
-  // panel's own. Whoever sets or clears one runs Panel().RightTabs().Update().
-  ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
-  const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
-  ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
-  const ChatRemoteAssist& RemoteAssist() const { return *m_remoteAssist; }
+  // panel's own. Whoever sets or clears one runs Panel().RightTabs().Update(). The voice call
+  // and the remote assistance, with their panels' host, are the calls' (ChatCalls).
+  ChatCalls& Calls() { return *m_calls; }
+  const ChatCalls& Calls() const { return *m_calls; }
   void LayoutControls();
 
   // Sending: the input box, the pictures and emoticons put into it, the send right, the shakes
@@ -187,9 +187,6 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  private:
   // A refusal or result as a notice line; the input gets the focus (ChatComposer).
   void AppendNotice(const QString& text);
-  // The question of closing the window while a call, meeting or remote assistance runs
-  // (the assistance's first); empty when closing ends none.
-  QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
   // Takes what the message box kept for the conversation; when it kept at least as many items
@@ -215,13 +212,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  std::unique_ptr<ChatVoiceCall> m_voiceCall;
-  std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
+  std::unique_ptr<ChatCalls> m_calls;
   std::unique_ptr<ChatPeople> m_people;
   std::unique_ptr<ChatFiles> m_files;
-
-  // Calls and remote assistance.
-  CallPanelHost CallHost();
   std::unique_ptr<ChatPanel> m_panel;
   std::unique_ptr<ChatCommands> m_commands;
 };

@@ -5,6 +5,7 @@
 
 #include "CaptureWindowCalls.h"
 #include "ChatAttention.h"
+#include "ChatCalls.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
@@ -210,8 +211,9 @@ int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
   const CChatDlg* dialog = Window(window);
   if (!dialog) return -1;
   // A shown window's panel holds the state; the stored one waits for the window.
-  return dialog->RemoteAssist().AssistPanel() ? dialog->RemoteAssist().RemoteAssistPanelState()
-                                              : dialog->Conversation().State().pendingAssistType;
+  return dialog->Calls().RemoteAssist().AssistPanel()
+             ? dialog->Calls().RemoteAssist().RemoteAssistPanelState()
+             : dialog->Conversation().State().pendingAssistType;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
@@ -236,7 +238,8 @@ void ChatWindowsForMainWindow::SetCallState(HWND window, const CallState& state)
   flags.voicePort = state.voicePort;
   flags.callStamp = state.callStamp;
   // The panel of the call follows a changed stamp.
-  if (VoicePanel* panel = dialog->VoiceCall().Panel()) panel->fields.callStamp = state.callStamp;
+  if (VoicePanel* panel = dialog->Calls().VoiceCall().Panel())
+    panel->fields.callStamp = state.callStamp;
 }
 
 bool ChatWindowsForMainWindow::WasShown(HWND window) {
@@ -323,72 +326,76 @@ void ChatWindowsForMainWindow::RunCaptureWindow() {
 
 bool ChatWindowsForMainWindow::RemoteAssistancePanelOpen(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->RemoteAssist().AssistPanel();
+  return dialog && dialog->Calls().RemoteAssist().AssistPanel();
 }
 
 bool ChatWindowsForMainWindow::HasVoicePanel(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoiceCall().Panel();
+  return dialog && dialog->Calls().VoiceCall().Panel();
 }
 
 bool ChatWindowsForMainWindow::VoicePanelStartedByUser(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoiceCall().Panel() && dialog->VoiceCall().Panel()->fields.initiator;
+  return dialog && dialog->Calls().VoiceCall().Panel() &&
+         dialog->Calls().VoiceCall().Panel()->fields.initiator;
 }
 
 void ChatWindowsForMainWindow::AppendTimedNotice(HWND window, const QString& text, bool store) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().AppendTimedNotice(text, store);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().AppendTimedNotice(text, store);
 }
 
 void ChatWindowsForMainWindow::ShowRemoteAssistPanel(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().ShowRemoteAssistPanel(state);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().ShowRemoteAssistPanel(state);
 }
 
 void ChatWindowsForMainWindow::CloseRemoteAssistPanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().CloseRemoteAssistPanel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().CloseRemoteAssistPanel();
 }
 
 void ChatWindowsForMainWindow::StartRemoteAssistSession(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().StartRemoteAssistSession();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().StartRemoteAssistSession();
 }
 
 void ChatWindowsForMainWindow::EndRemoteAssistViewer(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().EndRemoteAssistViewer(false);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().EndRemoteAssistViewer(false);
 }
 
 void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().StartVoiceSession(own);
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().StartVoiceSession(own);
 }
 
 void ChatWindowsForMainWindow::OnVoiceCallState(HWND window, int code, bool answeredElsewhere) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (answeredElsewhere && dialog->VoiceCall().Panel())
-    dialog->VoiceCall().Panel()->fields.peerReady = true;
-  dialog->VoiceCall().OnVoiceCallState(code);
+  if (answeredElsewhere && dialog->Calls().VoiceCall().Panel())
+    dialog->Calls().VoiceCall().Panel()->fields.peerReady = true;
+  dialog->Calls().VoiceCall().OnVoiceCallState(code);
 }
 
 void ChatWindowsForMainWindow::CloseVoicePanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().CloseVoicePanel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().CloseVoicePanel();
 }
 
 void ChatWindowsForMainWindow::SendVoiceCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().SendVoiceCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().SendVoiceCancel();
 }
 
 void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().SendRemoteAssistCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().SendRemoteAssistCancel();
 }
 
 void ChatWindowsForMainWindow::AcceptInvitation(HWND window, int kind) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
   if (kind == 1) {
-    dialog->VoiceCall().AcceptVoiceInvitation();
+    dialog->Calls().VoiceCall().AcceptVoiceInvitation();
   } else if (kind == 2) {
-    dialog->VoiceCall().JoinVoiceMeeting();
+    dialog->Calls().VoiceCall().JoinVoiceMeeting();
   } else if (kind == 5 || kind == 6) {
-    dialog->RemoteAssist().AcceptRemoteAssist();
+    dialog->Calls().RemoteAssist().AcceptRemoteAssist();
   }
 }
 
@@ -400,20 +407,20 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
   // values: the record's six words, then its two halves.
   const auto word = [&](std::size_t i) { return i < values.size() ? values[i] : 0U; };
   const auto half = [&](std::size_t i) { return static_cast<std::uint16_t>(word(6 + i)); };
-  VoicePanel* panel = dialog->VoiceCall().Panel();
+  VoicePanel* panel = dialog->Calls().VoiceCall().Panel();
   switch (static_cast<WPARAM>(subCode)) {
     case kNoticeMeetingAnswer:
       // creator, conversation, the meeting's creator, its voice address; the halves: the
       // created-here flag (the answer goes to the asking terminal), the voice port.
-      dialog->VoiceCall().OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0,
-                                           word(3), half(1));
+      dialog->Calls().VoiceCall().OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0,
+                                                   word(3), half(1));
       break;
     case kNoticeMeetingPassword:
       if (panel) panel->fields.password = text;
       break;
     case kNoticeMeetingMembership:
       // The second half marks the end of the meeting for the user.
-      dialog->VoiceCall().OnMeetingMemberChange(half(1) != 0);
+      dialog->Calls().VoiceCall().OnMeetingMemberChange(half(1) != 0);
       break;
     case kNoticeMeetingMemberState:
       if (panel) panel->FillMembers(static_cast<std::int32_t>(word(0)), half(0));
@@ -429,11 +436,11 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
       // The member ids follow the halves.
       for (std::size_t i = 8; i < values.size(); ++i)
         info.members.push_back(static_cast<std::int32_t>(values[i]));
-      dialog->VoiceCall().OnMeetingDissolved(info);
+      dialog->Calls().VoiceCall().OnMeetingDissolved(info);
       break;
     }
     case kNoticeMeetingChanged:
-      dialog->VoiceCall().OnMeetingKick();
+      dialog->Calls().VoiceCall().OnMeetingKick();
       break;
     default:
       break;

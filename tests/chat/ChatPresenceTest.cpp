@@ -5,6 +5,7 @@
 // passes the changes on (ChatRefreshCalls).
 
 #include "ChatCallFixture.h"
+#include "ChatCalls.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFiles.h"
@@ -138,12 +139,12 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     SCOPED_TRACE(c.peerLeaves);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    window->RemoteAssist().ShowRemoteAssistPanel(3);
-    window->RemoteAssist().StartRemoteAssistSession();
-    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
+    window->Calls().RemoteAssist().ShowRemoteAssistPanel(3);
+    window->Calls().RemoteAssist().StartRemoteAssistSession();
+    ASSERT_NE(window->Calls().RemoteAssist().Viewer(), nullptr);
     // While both are online the session stays and the button stays off.
     window->People().Presence().OnContactPresenceChanged(kBob);
-    EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_NE(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     if (c.peerLeaves)
       m_people.Person(kBob).m_nState = 0;
@@ -151,11 +152,11 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
       m_people.OwnRecord().m_nState = 0;
     TakeCalls();
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), c.peerLeaves ? kBob : kAlice);
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
-    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("close the viewer's sub-windows")));
-    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+    EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_EQ(window->Element(kShake)->m_bEnabled, !c.peerLeaves);
     // No answer goes to the server.

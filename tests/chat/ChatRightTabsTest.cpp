@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "CallRecorder.h"
+#include "ChatCalls.h"
 #include "ChatCommands.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
@@ -462,12 +463,12 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   hooks.question = [] { return VoicePageHooks::Question::HostedMeeting; };
   hooks.endOnClose = [&] { ++ended; };
   hooks.closePanel = [&] {
-    delete window->VoiceCall().Page();
-    window->VoiceCall().Detach();
+    delete window->Calls().VoiceCall().Page();
+    window->Calls().VoiceCall().Detach();
     window->Panel().RightTabs().SetTab(1);
     window->Panel().RightTabs().Update();
   };
-  window->VoiceCall().Attach(voice, std::move(hooks));
+  window->Calls().VoiceCall().Attach(voice, std::move(hooks));
   window->Panel().RightTabs().SetTab(4);
   window->Panel().RightTabs().Update();
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 4}));
@@ -483,7 +484,7 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   m_prompts.answer = true;
   Click(window, kCloseVoiceTab);
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(window->VoiceCall().Page(), nullptr);
+  EXPECT_EQ(window->Calls().VoiceCall().Page(), nullptr);
   EXPECT_TRUE(ShownTabs(window).empty());
   EXPECT_TRUE(window->People().UserCard()->isVisible());
 }
