@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-#include "AppPaths.h"
-#include "AvatarCache.h"
 #include "BoxedItems.h"
 #include "ChatAttention.h"
 #include "ChatCalls.h"
@@ -27,7 +25,6 @@
 #include "ChatFontBar.h"
 #include "ChatFrame.h"
 #include "ChatGroupTransfers.h"
-#include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatInputBox.h"
@@ -43,13 +40,11 @@
 #include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
 #include "ChatPublicGroup.h"
-#include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTabHost.h"
 #include "ChatTimerIds.h"
-#include "ChatTipBand.h"
 #include "ChatViewHost.h"
 #include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
@@ -60,16 +55,13 @@
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
-#include "ContactModelState.h"
 #include "ContactPaneCalls.h"
-#include "ContactSettings.h"
 #include "ContactViewWindowCalls.h"
 #include "ConversationRequests.h"
 #include "FileControl.h"
 #include "FontStyle.h"
 #include "FriendFollowUps.h"
 #include "GoogleMapInfo.h"
-#include "HiddenAutoReplies.h"
 #include "InputMessage.h"
 #include "MessageBoxCounts.h"
 #include "MessageCodes.h"
@@ -77,7 +69,6 @@
 #include "NamedMutex.h"
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
-#include "PictureHelpers.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -87,8 +78,6 @@
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
 #include "UserSetup.h"
-#include "contactviews/panes/MessageTipShield.h"
-#include "contactviews/panes/PanePictures.h"
 #include "contactviews/trees/ContactViewMessages.h"
 #include "contactviews/trees/TreeItems.h"
 #include "contactviews/trees/UserList.h"
@@ -207,6 +196,47 @@ ContactInfo LookUp(std::int32_t id) {
   return info;
 }
 
+// Takes what the message box kept for the conversation; when it kept at least as many items
+// as the window's own pending items (headers not counted), they replace those.
+void ShowOfflineFileNotices(ChatConversation& chat) {
+  const bool oneToOne = chat.Kind() == ChatKind::OneToOne || chat.Kind() == ChatKind::Visitor;
+  const bool publicGroup = chat.Kind() == ChatKind::PublicGroup;
+  const std::int32_t first = oneToOne ? chat.PeerId() : publicGroup ? 0 : chat.CreatorId();
+  const std::int32_t second = oneToOne      ? 0
+                              : publicGroup ? static_cast<std::int32_t>(chat.GroupFields().id)
+                                            : chat.ChatId();
+  const std::vector<MessageBoxWaitingItem> boxed =
+      MessageBoxCounts::Current().TakeWaitingItems(oneToOne ? 1 : 2, first, second);
+  const auto own = std::count_if(
+      chat.PendingItems().begin(), chat.PendingItems().end(),
+      [](const PendingChatItem& item) { return item.kind != PendingChatItem::kHeaderNotice; });
+  // The window's own items stay when the box kept fewer.
+  if (boxed.empty() || static_cast<std::ptrdiff_t>(boxed.size()) < own) return;
+  BoxedItemsFacts facts;
+  facts.oneToOne = oneToOne;
+  facts.peerId = chat.PeerId();
+  facts.pictureFolder = SessionPaths::UserFolder() + QStringLiteral("/recvpic");
+  facts.nameOf = [](std::int32_t id) {
+    ContactInfo person;
+    ContactDirectory::Current().GetContactInfo(id, person, true);
+    return FormatUserDisplayName(person);
+  };
+  chat.ReplacePendingItems(PendingItemsOfBox(boxed, facts));
+}
+
+bool SignedIn() {
+  return ContactModelCalls::Current().OwnRecord().m_nState != 0;
+}
+
+// Tells the server that the user leaves the multi-person session.
+void SendLeaveSession(ChatConversation& chat) {
+  const std::uint32_t self[] = {static_cast<std::uint32_t>(chat.OwnId())};
+  SendMultiChatMembers(static_cast<std::uint32_t>(chat.CreatorId()),
+                       static_cast<std::uint32_t>(chat.ChatId()), self);
+  chat.State().askOnTransfers = false;
+  ContactPaneCalls::Current().DeleteRecentGroup(chat.CreatorId(), chat.ChatId());
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChatDlg, CTenSileDialog)
@@ -289,7 +319,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
               [this] { m_panel->RightTabs().Update(); },
-              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
               [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
               [this] { return m_composer->SendBarred(QStringLiteral("语音操作失败")); },
               [this] { return SignedIn(); }, [this] { m_people->Membership().OfferInvitation(1); },
@@ -311,7 +341,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
               },
               [this] { m_viewHost->Attention().FlashForMessage(1); }, nullptr},
           ChatRemoteAssist::WindowCalls{
-              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
               [this](const QString& line) {
                 m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
@@ -337,7 +367,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           ChatPeople::WindowCalls{
               [this] { return SignedIn(); }, [this] { UpdateTitle(); },
               [this] { ShowAndActivate(); }, [this](int id) { return Element(id); },
-              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
               [this](const QString& line) {
                 m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
@@ -348,7 +378,7 @@ CChatDlg::CChatDlg(ChatConversation conversation)
       m_files(std::make_unique<ChatFiles>(
           *this, m_chat, m_people->Participants(),
           ChatFiles::WindowCalls{
-              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
               [this](const QString& line) {
                 if (!m_history) return false;
                 m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
@@ -817,34 +847,8 @@ void CChatDlg::QueueOfflineMessage(const PendingChatItem& item) {
   if (m_chat.State().created) ReplayPendingItems();
 }
 
-void CChatDlg::ShowOfflineFileNotices() {
-  const bool oneToOne = m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor;
-  const bool publicGroup = m_chat.Kind() == ChatKind::PublicGroup;
-  const std::int32_t first = oneToOne ? m_chat.PeerId() : publicGroup ? 0 : m_chat.CreatorId();
-  const std::int32_t second = oneToOne      ? 0
-                              : publicGroup ? static_cast<std::int32_t>(m_chat.GroupFields().id)
-                                            : m_chat.ChatId();
-  const std::vector<MessageBoxWaitingItem> boxed =
-      MessageBoxCounts::Current().TakeWaitingItems(oneToOne ? 1 : 2, first, second);
-  const auto own = std::count_if(
-      m_chat.PendingItems().begin(), m_chat.PendingItems().end(),
-      [](const PendingChatItem& item) { return item.kind != PendingChatItem::kHeaderNotice; });
-  // The window's own items stay when the box kept fewer.
-  if (boxed.empty() || static_cast<std::ptrdiff_t>(boxed.size()) < own) return;
-  BoxedItemsFacts facts;
-  facts.oneToOne = oneToOne;
-  facts.peerId = m_chat.PeerId();
-  facts.pictureFolder = SessionPaths::UserFolder() + QStringLiteral("/recvpic");
-  facts.nameOf = [](std::int32_t id) {
-    ContactInfo person;
-    ContactDirectory::Current().GetContactInfo(id, person, true);
-    return FormatUserDisplayName(person);
-  };
-  m_chat.ReplacePendingItems(PendingItemsOfBox(boxed, facts));
-}
-
 void CChatDlg::ReplayPendingItems() {
-  if (!m_chat.Replayed()) ShowOfflineFileNotices();
+  if (!m_chat.Replayed()) ShowOfflineFileNotices(m_chat);
   for (const PendingChatItem& item : m_chat.ItemsToReplay()) {
     if (item.kind == PendingChatItem::kHeaderNotice ||
         item.kind == PendingChatItem::kColouredNotice) {
@@ -873,10 +877,6 @@ LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
   return m_viewHost->OnNotRemindClicked();
 }
 
-bool CChatDlg::SignedIn() const {
-  return ContactModelCalls::Current().OwnRecord().m_nState != 0;
-}
-
 void CChatDlg::LeaveSession() {
   if (m_chat.Kind() != ChatKind::MultiPerson) {
     CloseChatWindow(false);
@@ -895,7 +895,7 @@ void CChatDlg::LeaveSession() {
     if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
                     QStringLiteral("提示"), 3) == 2)
       return;
-    SendLeaveSession();
+    SendLeaveSession(m_chat);
     CloseChatWindow(m_chat.MultiLogId() != -1);
     return;
   }
@@ -910,16 +910,8 @@ void CChatDlg::LeaveSession() {
       VoicePageHooks::QuestionText(m_calls->VoiceCall().Question(), VoicePageHooks::Closing::Leave);
   const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
   if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
-  SendLeaveSession();
+  SendLeaveSession(m_chat);
   CloseChatWindow(!voice.isEmpty());
-}
-
-void CChatDlg::SendLeaveSession() {
-  const std::uint32_t self[] = {static_cast<std::uint32_t>(m_chat.OwnId())};
-  SendMultiChatMembers(static_cast<std::uint32_t>(m_chat.CreatorId()),
-                       static_cast<std::uint32_t>(m_chat.ChatId()), self);
-  m_chat.State().askOnTransfers = false;
-  ContactPaneCalls::Current().DeleteRecentGroup(m_chat.CreatorId(), m_chat.ChatId());
 }
 
 void CChatDlg::CloseChatWindow(bool force) {
@@ -942,7 +934,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   // or meeting ends through the server before its panel goes.
   m_closing = true;
   if (running) m_files->FilePage().StopTransfers(1);
-  if (m_chat.State().leaveOnClose) SendLeaveSession();
+  if (m_chat.State().leaveOnClose) SendLeaveSession(m_chat);
   m_files->FilePage().StopTransfers(2);
   m_calls->EndOnClose();
   m_panel->Close();
@@ -1055,10 +1047,6 @@ void CChatDlg::OnTempSessionRefused() {
     m_files->FilePage().AfterListRemoval();
   }
   m_calls->VoiceCall().CloseVoicePanel();
-}
-
-void CChatDlg::AppendNotice(const QString& text) {
-  m_composer->AppendNotice(text);
 }
 
 LRESULT CChatDlg::OnOutgoingPrepared(WPARAM, LPARAM lParam) {

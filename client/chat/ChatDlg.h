@@ -50,10 +50,9 @@ class ChatFiles;
 class ChatFontBar;
 class ChatFrame;
 class ChatPanel;
-class ChatViewHost;
-class ChatRemoteAssist;
-class CRichEditCtrlEx;
 class ChatPeople;
+class ChatViewHost;
+class CRichEditCtrlEx;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -185,17 +184,9 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A refusal or result as a notice line; the input gets the focus (ChatComposer).
-  void AppendNotice(const QString& text);
   void InitToolbar();
   void InitControls();
-  // Takes what the message box kept for the conversation; when it kept at least as many items
-  // as the window's own pending items (headers not counted), they replace those.
-  void ShowOfflineFileNotices();
   void ReplayPendingItems();
-  // Tells the server that the user leaves the multi-person session.
-  void SendLeaveSession();
-  bool SignedIn() const;
 
   ChatConversation m_chat;
   std::map<int, std::unique_ptr<CExControl>> m_elements;
