@@ -30,6 +30,7 @@
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "ChatDlg.h"
+#include "ChatPeople.h"
 #include "ChatWindowEntry.h"
 #include "ChatWindowRefresh.h"
 #include "ChatWindowsForMainWindow.h"
@@ -212,7 +213,7 @@ std::pair<double, double> PresenceChanges() {
   if (!groupWindow) return {-1, -1};
   QElapsedTimer pass;
   pass.start();
-  groupWindow->FillMemberTree();
+  groupWindow->People().FillMemberTree();
   const double passMs = static_cast<double>(pass.nsecsElapsed()) / 1e6;
   constexpr int kChanges = 1000;
   QElapsedTimer timer;

@@ -16,6 +16,7 @@
 #include "AppPaths.h"
 #include "BenchMeasures.h"
 #include "ChatDlg.h"
+#include "ChatPeople.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
@@ -125,10 +126,10 @@ int main(int argc, char** argv) {
     calls.OnGroupMembersChanged(kGroup, added);
     joins.push_back(Milliseconds(timer));
     timer.restart();
-    window->PublicGroup().OnMemberRemoved(static_cast<std::int32_t>(added.front()));
+    window->People().PublicGroup().OnMemberRemoved(static_cast<std::int32_t>(added.front()));
     removal.push_back(Milliseconds(timer));
     timer.restart();
-    window->PublicGroup().OnOwnerTransferred(run % 2 == 0 ? 3 : 1);
+    window->People().PublicGroup().OnOwnerTransferred(run % 2 == 0 ? 3 : 1);
     transfer.push_back(Milliseconds(timer));
     // 100 members' presence changes, as the main window passes each to the window.
     constexpr int kChanges = 100;
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kChanges; ++i) {
       const std::int32_t id = 200 + 13 * i;
       organisation.SetPresence(id, (id + 1 + run % 2) % 3);
-      window->Presence().OnContactPresenceChanged(id);
+      window->People().Presence().OnContactPresenceChanged(id);
     }
     presence.push_back(Milliseconds(timer) / kChanges);
     if (known == 0) return 1;

@@ -15,6 +15,7 @@
 #include "BenchAccount.h"
 #include "BenchMeasures.h"
 #include "ChatDlg.h"
+#include "ChatPanel.h"
 #include "ChatWindowsForMainWindow.h"
 #include "PeopleDirectory.h"
 #include "QuickReplyDlg.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     setup.isVisitor = true;
     open.push_back(windows.CreateChatDlg(setup));
   }
-  const CQuickReplyDlg* panel = windows.Window(open.front())->QuickReplyPanel();
+  const CQuickReplyDlg* panel = windows.Window(open.front())->Panel().QuickReplyPanel();
   if (!panel || panel->Lists().shared.size() != kPublicReplies) {
     std::printf("the panels did not load the replies\n");
     return 1;

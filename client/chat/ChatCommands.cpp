@@ -2,7 +2,6 @@
 
 #include "ChatCommands.h"
 
-#include <QWidget>
 
 #include <algorithm>
 
@@ -25,14 +24,12 @@
 
 using ChatMenus::Command;
 
-ChatCommands::ChatCommands(QWidget& window, ChatConversation& chat,
-                           const ChatParticipants& participants,
+ChatCommands::ChatCommands(ChatConversation& chat, const ChatParticipants& participants,
                            ChatParticipantMenus& participantMenus, ChatPublicGroup& publicGroup,
                            ChatRightTabs& rightTabs, ChatPictures& pictures, ChatFiles& files,
                            ChatVoiceCall& voiceCall, ChatRemoteAssist& remoteAssist,
                            WindowCalls calls)
-    : m_window(window),
-      m_chat(chat),
+    : m_chat(chat),
       m_participants(participants),
       m_participantMenus(participantMenus),
       m_publicGroup(publicGroup),

@@ -5,7 +5,6 @@
 // participants' own commands go to their menus (ChatParticipantMenus). Ids the window does not
 // know go back to the window's base. Owned by the window (std::unique_ptr). UI thread.
 
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,7 +21,6 @@ class ChatPublicGroup;
 class ChatRemoteAssist;
 class ChatRightTabs;
 class ChatVoiceCall;
-class QWidget;
 
 class ChatCommands {
  public:
@@ -35,8 +33,7 @@ class ChatCommands {
     std::function<void()> fillMemberTree;
     std::function<void()> updateTitle;
   };
-  // window: the owner of the menus, to which their commands come back.
-  ChatCommands(QWidget& window, ChatConversation& chat, const ChatParticipants& participants,
+  ChatCommands(ChatConversation& chat, const ChatParticipants& participants,
                ChatParticipantMenus& participantMenus, ChatPublicGroup& publicGroup,
                ChatRightTabs& rightTabs, ChatPictures& pictures, ChatFiles& files,
                ChatVoiceCall& voiceCall, ChatRemoteAssist& remoteAssist, WindowCalls calls);
@@ -53,7 +50,6 @@ class ChatCommands {
   // A participant leaves a multi-person conversation that has not started yet.
   void RemoveSelectedParticipant();
 
-  QWidget& m_window;
   ChatConversation& m_chat;
   const ChatParticipants& m_participants;
   ChatParticipantMenus& m_participantMenus;

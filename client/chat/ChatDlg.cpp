@@ -14,10 +14,9 @@
 
 #include <algorithm>
 
-#include "AppPaths.h"
-#include "AvatarCache.h"
 #include "BoxedItems.h"
 #include "ChatAttention.h"
+#include "ChatCalls.h"
 #include "ChatCommands.h"
 #include "ChatComposer.h"
 #include "ChatDlgMessages.h"
@@ -26,7 +25,6 @@
 #include "ChatFontBar.h"
 #include "ChatFrame.h"
 #include "ChatGroupTransfers.h"
-#include "ChatHistoryPage.h"
 #include "ChatHistoryPane.h"
 #include "ChatHistoryTab.h"
 #include "ChatInputBox.h"
@@ -34,20 +32,20 @@
 #include "ChatMemberTree.h"
 #include "ChatMembership.h"
 #include "ChatMessageView.h"
+#include "ChatPanel.h"
 #include "ChatParticipantMenus.h"
 #include "ChatParticipants.h"
+#include "ChatPeople.h"
 #include "ChatPictures.h"
 #include "ChatPresence.h"
 #include "ChatPromptDialogs.h"
 #include "ChatPublicGroup.h"
-#include "ChatQuickReplyPage.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "ChatSendRight.h"
 #include "ChatTabHost.h"
-#include "ChatTabStrip.h"
 #include "ChatTimerIds.h"
-#include "ChatTipBand.h"
+#include "ChatViewHost.h"
 #include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "ChatVoiceCall.h"
@@ -57,16 +55,13 @@
 #include "ContactDirectory.h"
 #include "ContactListFunctions.h"
 #include "ContactModelCalls.h"
-#include "ContactModelState.h"
 #include "ContactPaneCalls.h"
-#include "ContactSettings.h"
 #include "ContactViewWindowCalls.h"
 #include "ConversationRequests.h"
 #include "FileControl.h"
 #include "FontStyle.h"
 #include "FriendFollowUps.h"
 #include "GoogleMapInfo.h"
-#include "HiddenAutoReplies.h"
 #include "InputMessage.h"
 #include "MessageBoxCounts.h"
 #include "MessageCodes.h"
@@ -74,8 +69,6 @@
 #include "NamedMutex.h"
 #include "NoSharkDlg.h"
 #include "NoticeLine.h"
-#include "PictureHelpers.h"
-#include "PictureIconEngine.h"
 #include "RichEditCtrlEx.h"
 #include "SessionPaths.h"
 #include "SharedPictures.h"
@@ -85,8 +78,6 @@
 #include "TransferTree.h"
 #include "UserInfoDlg.h"
 #include "UserSetup.h"
-#include "contactviews/panes/MessageTipShield.h"
-#include "contactviews/panes/PanePictures.h"
 #include "contactviews/trees/ContactViewMessages.h"
 #include "contactviews/trees/TreeItems.h"
 #include "contactviews/trees/UserList.h"
@@ -197,13 +188,53 @@ constexpr std::pair<int, int> kClosableTabs[] = {
     {kTabFiles, kCloseFilesTab}, {kTabHistory, kCloseHistoryTab}, {kTabVoice, kCloseVoiceTab}};
 
 constexpr UINT_PTR kFocusInputMs = 100;
-constexpr int kPictureSide = 70;
 // How long the members' results of a file sent to several people wait to be written together.
 
 ContactInfo LookUp(std::int32_t id) {
   ContactInfo info;
   ContactDirectory::Current().GetContactInfo(id, info, true);
   return info;
+}
+
+// Takes what the message box kept for the conversation; when it kept at least as many items
+// as the window's own pending items (headers not counted), they replace those.
+void ShowOfflineFileNotices(ChatConversation& chat) {
+  const bool oneToOne = chat.Kind() == ChatKind::OneToOne || chat.Kind() == ChatKind::Visitor;
+  const bool publicGroup = chat.Kind() == ChatKind::PublicGroup;
+  const std::int32_t first = oneToOne ? chat.PeerId() : publicGroup ? 0 : chat.CreatorId();
+  const std::int32_t second = oneToOne      ? 0
+                              : publicGroup ? static_cast<std::int32_t>(chat.GroupFields().id)
+                                            : chat.ChatId();
+  const std::vector<MessageBoxWaitingItem> boxed =
+      MessageBoxCounts::Current().TakeWaitingItems(oneToOne ? 1 : 2, first, second);
+  const auto own = std::count_if(
+      chat.PendingItems().begin(), chat.PendingItems().end(),
+      [](const PendingChatItem& item) { return item.kind != PendingChatItem::kHeaderNotice; });
+  // The window's own items stay when the box kept fewer.
+  if (boxed.empty() || static_cast<std::ptrdiff_t>(boxed.size()) < own) return;
+  BoxedItemsFacts facts;
+  facts.oneToOne = oneToOne;
+  facts.peerId = chat.PeerId();
+  facts.pictureFolder = SessionPaths::UserFolder() + QStringLiteral("/recvpic");
+  facts.nameOf = [](std::int32_t id) {
+    ContactInfo person;
+    ContactDirectory::Current().GetContactInfo(id, person, true);
+    return FormatUserDisplayName(person);
+  };
+  chat.ReplacePendingItems(PendingItemsOfBox(boxed, facts));
+}
+
+bool SignedIn() {
+  return ContactModelCalls::Current().OwnRecord().m_nState != 0;
+}
+
+// Tells the server that the user leaves the multi-person session.
+void SendLeaveSession(ChatConversation& chat) {
+  const std::uint32_t self[] = {static_cast<std::uint32_t>(chat.OwnId())};
+  SendMultiChatMembers(static_cast<std::uint32_t>(chat.CreatorId()),
+                       static_cast<std::uint32_t>(chat.ChatId()), self);
+  chat.State().askOnTransfers = false;
+  ContactPaneCalls::Current().DeleteRecentGroup(chat.CreatorId(), chat.ChatId());
 }
 
 }  // namespace
@@ -233,11 +264,11 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, m_chat,
           ChatFrame::WindowCalls{[this](ChatLayout::Input& in) {
                                    in.fontBar = m_fontBar->Shown();
-                                   in.noticeStrip = m_tipBand->Open();
+                                   in.noticeStrip = m_viewHost->TipBandOpen();
                                    in.fileItems = m_files->FilePage().FileItems();
                                    in.transferItems = m_files->FilePage().TransferItems();
                                  },
-                                 [this] { return m_historyTab->Shown(); },
+                                 [this] { return m_panel->HistoryTab().Shown(); },
                                  [this](int id) { return Element(id); },
                                  [this] { LayoutControls(); }})),
       m_fontBar(std::make_unique<ChatFontBar>([this] { LayoutControls(); })),
@@ -245,53 +276,58 @@ CChatDlg::CChatDlg(ChatConversation conversation)
           *this, m_chat, *m_fontBar,
           ChatComposer::WindowCalls{
               [this](const QString& text, COLORREF colour, int height) {
-                AppendHistoryLine(text, colour, height);
+                m_viewHost->AppendHistoryLine(text, colour, height);
               },
-              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
+              [this] { ShowAndActivate(); },
               [this](const PendingChatItem& item) { QueueOfflineMessage(item); },
-              [this] { return SignedIn(); }, [this] { m_attention->ReportMessagesRead(); },
-              [this] { return m_visitorReplies->Replyable(); },
-              [this] { m_membership->OfferInvitation(2); },
+              [this] { return SignedIn(); },
+              [this] { m_viewHost->Attention().ReportMessagesRead(); },
+              [this] { return m_panel->VisitorReplies().Replyable(); },
+              [this] { m_people->Membership().OfferInvitation(2); },
               [this](const QString& text,
                      const std::vector<std::pair<QString, QString>>& pictureCodes,
                      const QString& style) {
-                m_messageView->AppendOwnBody(text, pictureCodes, style);
+                m_viewHost->MessageView().AppendOwnBody(text, pictureCodes, style);
               },
-              [this] { m_rightTabs->HistoryMessageStored(); },
+              [this] { m_panel->RightTabs().HistoryMessageStored(); },
               [this](int id) { return Element(id); }, [this] { return m_history; },
               [this](const QStringList& paths) { m_files->OnDropFiles(paths); },
-              [this] { m_rightTabs->OpenHistory(1); }})),
-      m_attention(std::make_unique<ChatAttention>(*this, m_chat,
-                                                  [this](bool on) {
-                                                    ChatTabHost* host = ChatTabHost::Of(*this);
-                                                    if (host) host->FlashTab(this, on);
-                                                    return host != nullptr;
-                                                  })),
-      m_historyPage(std::make_unique<ChatHistoryPage>(m_chat)),
-      m_historyTab(std::make_unique<ChatHistoryTab>(m_chat)),
-      m_messageView(std::make_unique<ChatMessageView>()),
-      m_quickReplies(std::make_unique<ChatQuickReplyPage>()),
-      m_visitorTyping(std::make_unique<ChatVisitorTyping>([this] { LayoutControls(); })),
-      m_voiceCall(std::make_unique<ChatVoiceCall>(
+              [this] { m_panel->RightTabs().OpenHistory(1); }})),
+      m_viewHost(std::make_unique<ChatViewHost>(
+          *this, m_chat,
+          ChatViewHost::WindowCalls{[this] { LayoutControls(); },
+                                    [this] { return m_frame->Placed().noticeStrip; },
+                                    [this](bool on) {
+                                      ChatTabHost* host = ChatTabHost::Of(*this);
+                                      if (host) host->FlashTab(this, on);
+                                      return host != nullptr;
+                                    },
+                                    [this] {
+                                      if (m_input) m_input->setFocus();
+                                    },
+                                    [this] { return m_files->FileCards().QueuedNoticeCount(); },
+                                    [this] { m_panel->RightTabs().OpenHistory(1); }})),
+      m_calls(std::make_unique<ChatCalls>(
           *this, m_chat,
           ChatVoiceCall::WindowCalls{
               [this] {
-                if (m_rightTabs->Tab() == 4) m_rightTabs->SetTab(1);
-                m_rightTabs->Update();
+                if (m_panel->RightTabs().Tab() == 4) m_panel->RightTabs().SetTab(1);
+                m_panel->RightTabs().Update();
               },
               [this](const QString& line) {
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
               },
-              [this] { m_rightTabs->Update(); },
-              [this](const QString& text) { AppendNotice(text); },
-              [this](const QString& text) { ShowNoShakeTip(text); },
+              [this] { m_panel->RightTabs().Update(); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
               [this] { return m_composer->SendBarred(QStringLiteral("语音操作失败")); },
-              [this] { return SignedIn(); }, [this] { m_membership->OfferInvitation(1); },
+              [this] { return SignedIn(); }, [this] { m_people->Membership().OfferInvitation(1); },
               [this] { ShowAndActivate(); },
               [this] {
-                m_rightTabs->SetTab(4);
+                m_panel->RightTabs().SetTab(4);
                 if (!m_chat.State().rightPanelShown) m_frame->ToggleRightPanel();
-                m_rightTabs->Update();
+                m_panel->RightTabs().Update();
                 if (m_input) m_input->setFocus();
               },
               [this]() -> std::optional<QRect> {
@@ -303,57 +339,58 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 Element(kVoice)->m_bEnabled = enabled;
                 Element(kVoice)->Invalidate();
               },
-              [this] { m_attention->FlashForMessage(1); }, [this] { return CallHost(); }})),
-      m_remoteAssist(std::make_unique<ChatRemoteAssist>(
+              [this] { m_viewHost->Attention().FlashForMessage(1); }, nullptr},
+          ChatRemoteAssist::WindowCalls{
+              [this](const QString& text) { m_composer->AppendNotice(text); },
+              [this](const QString& line) {
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { return m_composer->SendBarred(); }, [this] { return SignedIn(); },
+              [this] { ShowAndActivate(); },
+              [this] {
+                m_panel->RightTabs().SetTab(1);
+                if (!m_chat.State().rightPanelShown) m_frame->ToggleRightPanel();
+                m_panel->RightTabs().Update();
+              },
+              [this] { m_panel->RightTabs().Update(); },
+              [this] {
+                const CExControl* button = Element(kRemoteAssist);
+                return button ? button->ClientRect() : QRect();
+              },
+              [this](bool enabled) {
+                Element(kRemoteAssist)->m_bEnabled = enabled;
+                Element(kRemoteAssist)->Invalidate();
+              },
+              nullptr})),
+      m_people(std::make_unique<ChatPeople>(
           *this, m_chat,
-          ChatRemoteAssist::WindowCalls{[this](const QString& text) { AppendNotice(text); },
-                                        [this](const QString& line) {
-                                          AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                        },
-                                        [this] { return m_composer->SendBarred(); },
-                                        [this] { return SignedIn(); },
-                                        [this] { ShowAndActivate(); },
-                                        [this] {
-                                          m_rightTabs->SetTab(1);
-                                          if (!m_chat.State().rightPanelShown)
-                                            m_frame->ToggleRightPanel();
-                                          m_rightTabs->Update();
-                                        },
-                                        [this] { m_rightTabs->Update(); },
-                                        [this] {
-                                          const CExControl* button = Element(kRemoteAssist);
-                                          return button ? button->ClientRect() : QRect();
-                                        },
-                                        [this](bool enabled) {
-                                          Element(kRemoteAssist)->m_bEnabled = enabled;
-                                          Element(kRemoteAssist)->Invalidate();
-                                        },
-                                        [this] { return CallHost(); }})),
-      m_participants(std::make_unique<ChatParticipants>(m_chat)),
-      m_participantMenus(std::make_unique<ChatParticipantMenus>(
-          *this, m_chat, *m_participants,
-          ChatParticipantMenus::WindowCalls{[this] { return m_commands->ParticipantMenuHere(); },
-                                            [this] { return SignedIn(); },
-                                            [this] {
-                                              const CExControl* button = Element(kAddTo);
-                                              return button ? button->ClientRect() : QRect();
-                                            }})),
+          ChatPeople::WindowCalls{
+              [this] { return SignedIn(); }, [this] { UpdateTitle(); },
+              [this] { ShowAndActivate(); }, [this](int id) { return Element(id); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
+              [this](const QString& line) {
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+              },
+              [this] { return m_input; }, [this] { CloseChatWindow(true); },
+              [this] { return m_commands->ParticipantMenuHere(); },
+              [this](std::uint32_t userId) { m_files->FilePage().StopTransfersWithUser(userId); },
+              [this] { m_frame->RepaintCaption(); }, [this] { LayoutControls(); }})),
       m_files(std::make_unique<ChatFiles>(
-          *this, m_chat, *m_participants,
+          *this, m_chat, m_people->Participants(),
           ChatFiles::WindowCalls{
-              [this](const QString& text) { AppendNotice(text); },
+              [this](const QString& text) { m_composer->AppendNotice(text); },
               [this](const QString& line) {
                 if (!m_history) return false;
-                AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
+                m_viewHost->AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
                 return true;
               },
-              [this](const QString& text) { ShowNoShakeTip(text); }, [this] { ShowAndActivate(); },
-              [this] { return SignedIn(); },
+              [this](const QString& text) { m_viewHost->ShowNoShakeTip(text); },
+              [this] { ShowAndActivate(); }, [this] { return SignedIn(); },
               [this] {
                 if (m_input) m_input->setFocus();
               },
-              [this] { return m_visitorReplies->Replyable(); },
-              [this] { m_membership->OfferInvitation(2); },
+              [this] { return m_panel->VisitorReplies().Replyable(); },
+              [this] { m_people->Membership().OfferInvitation(2); },
               [this] { return m_composer->SendRight().Barred(true); },
               [this]() -> std::optional<QRect> {
                 const CExControl* button = Element(kSendFile);
@@ -361,75 +398,44 @@ CChatDlg::CChatDlg(ChatConversation conversation)
                 return button->ClientRect();
               },
               [this]() -> const ChatFont& { return m_fontBar->Font(); },
-              ChatFilePage::WindowCalls{[this] { return m_rightTabs->Tab(); },
-                                        [this](int tab) { m_rightTabs->SetTab(tab); },
+              ChatFilePage::WindowCalls{[this] { return m_panel->RightTabs().Tab(); },
+                                        [this](int tab) { m_panel->RightTabs().SetTab(tab); },
                                         [this] { LayoutControls(); },
                                         [this] { m_frame->ToggleRightPanel(); }}})),
-      m_tipBand(std::make_unique<ChatTipBand>(
-          *this, [this] { LayoutControls(); }, [this] { return m_frame->Placed().noticeStrip; })),
-      m_presence(std::make_unique<ChatPresence>(
-          m_chat, *m_participants, m_files->FileCards(), m_files->GroupTransfers(), *m_remoteAssist,
-          ChatPresence::WindowCalls{
-              [this] { return SignedIn(); }, [this] { RefreshParticipants(); },
-              [this] { UpdateTitle(); },
-              [this](std::uint32_t userId) { m_files->FilePage().StopTransfersWithUser(userId); },
-              [this](int id, bool enabled) {
-                CExControl* element = Element(id);
-                // Repainted only when it changes.
-                if (!element || element->m_bEnabled == enabled) return;
-                element->m_bEnabled = enabled;
-                element->Invalidate();
-              }})),
-      m_publicGroup(std::make_unique<ChatPublicGroup>(
-          *this, m_chat, *m_participants, m_files->GroupTransfers(),
-          ChatPublicGroup::WindowCalls{[this] { FillMemberTree(); }, [this] { UpdateTitle(); },
-                                       [this] { ShowAndActivate(); },
-                                       [this] { return Element(kGroupSettings); },
-                                       [this] { CloseChatWindow(true); }})),
-      m_membership(std::make_unique<ChatMembership>(
-          *this, m_chat,
-          ChatMembership::WindowCalls{[this](const QString& text) { AppendNotice(text); },
-                                      [this](const QString& line) {
-                                        AppendHistoryLine(line, kNoticeColour, kNoticeHeight);
-                                      },
-                                      [this] { return SignedIn(); }, [this] { FillMemberTree(); },
-                                      [this] { UpdateTitle(); }, [this] { ShowAndActivate(); },
-                                      [this] { m_publicGroup->InviteToGroup(); },
-                                      [this](int id) { return Element(id); },
-                                      [this] { return m_input; }})),
-      m_rightTabs(std::make_unique<ChatRightTabs>(
-          *this, m_chat, *m_historyTab, m_files->FilePage(), *m_voiceCall, *m_remoteAssist,
-          *m_quickReplies, m_frame->RightLen(), m_frame->RememberedRight(),
-          ChatRightTabs::WindowCalls{
-              [this](int id) { return Element(id); },
-              [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
-              [this]() -> QWidget* { return m_history; }, [this]() -> QWidget* { return m_input; },
-              [this]() -> QWidget* { return m_memberList; },
-              [this]() -> QWidget* { return m_userCard; }, [this] { LayoutControls(); }})),
-      m_visitorReplies(std::make_unique<ChatVisitorReplies>(
-          *this, m_chat, m_composer->InputBox(),
-          ChatVisitorReplies::WindowCalls{[this](const QString& text, COLORREF colour, int height) {
-                                            AppendHistoryLine(text, colour, height);
-                                          },
-                                          [this](const QString& body, const QString& style) {
-                                            AppendStoredMessageBody(body, style);
-                                          },
-                                          [this]() -> const ChatFont& { return m_fontBar->Font(); },
-                                          [this](int id) { return Element(id); },
-                                          [this] { return m_history; }, [this] { return m_input; },
-                                          [this] { return SignedIn(); }})),
-      m_commands(std::make_unique<ChatCommands>(
-          *this, m_chat, *m_participants, *m_participantMenus, *m_publicGroup, *m_rightTabs,
-          m_composer->Pictures(), *m_files, *m_voiceCall, *m_remoteAssist,
-          ChatCommands::WindowCalls{[this] { return SignedIn(); },
-                                    [this] { return m_memberList != nullptr; },
-                                    [this] { FillMemberTree(); },
-                                    [this] { UpdateTitle(); }})) {}
+      m_panel(std::make_unique<ChatPanel>(
+          *this, m_chat, m_files->FilePage(), m_calls->VoiceCall(), m_calls->RemoteAssist(),
+          m_composer->InputBox(), m_frame->RightLen(), m_frame->RememberedRight(),
+          ChatPanel::WindowCalls{
+              ChatRightTabs::WindowCalls{
+                  [this](int id) { return Element(id); },
+                  [this]() -> const ChatLayout::Result& { return m_frame->Placed(); },
+                  [this]() -> QWidget* { return m_history; },
+                  [this]() -> QWidget* { return m_input; },
+                  [this]() -> QWidget* { return m_people->MemberList(); },
+                  [this]() -> QWidget* { return m_people->UserCard(); },
+                  [this] { LayoutControls(); }},
+              ChatVisitorReplies::WindowCalls{
+                  [this](const QString& text, COLORREF colour, int height) {
+                    m_viewHost->AppendHistoryLine(text, colour, height);
+                  },
+                  [this](const QString& body, const QString& style) {
+                    m_viewHost->AppendStoredMessageBody(body, style);
+                  },
+                  [this]() -> const ChatFont& { return m_fontBar->Font(); },
+                  [this](int id) { return Element(id); }, [this] { return m_history; },
+                  [this] { return m_input; }, [this] { return SignedIn(); }}})) {
+  m_people->Follow(m_files->FileCards(), m_files->GroupTransfers(), m_calls->RemoteAssist());
+  m_commands = std::make_unique<ChatCommands>(
+      m_chat, m_people->Participants(), m_people->ParticipantMenus(), m_people->PublicGroup(),
+      m_panel->RightTabs(), m_composer->Pictures(), *m_files, m_calls->VoiceCall(),
+      m_calls->RemoteAssist(),
+      ChatCommands::WindowCalls{[this] { return SignedIn(); },
+                                [this] { return m_people->MemberList() != nullptr; },
+                                [this] { m_people->FillMemberTree(); }, [this] { UpdateTitle(); }});
+}
 
 CChatDlg::~CChatDlg() {
   if (ChatTabHost* host = ChatTabHost::Of(*this)) host->DropDeletedTab(this);
-  // The tree goes before the records its items point to.
-  delete m_memberList;
 }
 
 CExControl* CChatDlg::Element(int id) {
@@ -468,23 +474,15 @@ bool CChatDlg::OnInitDialog() {
   m_frame->InitSplitters();
   LoadSkin();
   LayoutControls();
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    FillMemberTree();
-    LoadGroupPicture();
-  } else {
-    RefreshParticipants();
-  }
+  m_people->ShowPeople();
   UpdateTitle();
   m_chat.State().created = true;
-  m_membership->ApplyMultiChatRights();
-  m_publicGroup->SetGroupAdminButton();
-  ToggleBlockTips(true);
-  if (m_chat.Kind() != ChatKind::PublicGroup && m_history)
-    m_historyPage->Show(*m_history, m_files->FileCards().QueuedNoticeCount());
+  m_people->ApplyRights();
+  m_viewHost->ShowHistoryPage();
   ReplayPendingItems();
   m_files->FileCards().InsertPendingFileItems();
-  m_presence->RememberPresences();
-  m_presence->ApplyPeerTools();
+  m_people->Presence().RememberPresences();
+  m_people->Presence().ApplyPeerTools();
   m_composer->SendDemoLine();
   return true;
 }
@@ -521,10 +519,6 @@ void CChatDlg::InitToolbar() {
   m_mapAccel[Qt::Key_C] = Element(kClose);
   m_mapAccel[Qt::Key_S] = Element(kSend);
   m_fontBar->CreateCombos(this);
-}
-
-CQuickReplyDlg* CChatDlg::QuickReplyPanel() const {
-  return m_quickReplies->Panel();
 }
 
 bool CChatDlg::OnChildSelChanged(QWidget* child) {
@@ -580,8 +574,7 @@ void CChatDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CChatDlg::InitControls() {
   m_history = new CRichEditCtrlEx(this);
-  m_messageView->Attach(*m_history);
-  m_visitorTyping->Attach(*m_history);
+  m_viewHost->Attach(*m_history);
   m_history->setReadOnly(true);
   m_history->m_owner = GetSafeHwnd();
   m_input = new CRichEditCtrlEx(this);
@@ -609,47 +602,10 @@ void CChatDlg::InitControls() {
     view->show();
   }
   m_fontBar->Attach(*m_input, {Element(kBold), Element(kItalic), Element(kUnderline)});
-  if (ChatSizes::IsGroupKind(m_chat.Kind())) {
-    m_memberList = new CUserList(this);
-    LoadPanePictures(m_listPictures, false);
-    m_memberList->SetPictures(&m_listPictures);
-    m_memberList->m_clrBk = RGB(255, 255, 255);
-    if (m_chat.Kind() == ChatKind::PublicGroup) {
-      // The level marks stand left of the avatars, from the window's own strip, whose cells
-      // are as wide as the participants' top-level rows read them.
-      m_listPictures.memberIconsSmall = m_listPictures.memberIconsLarge = LoadImageFromPack(
-          QStringLiteral("userlistico_15.png"), g_strSkinIndexPath, g_strSkinDataPath);
-      m_memberList->m_bMemberIcons = true;
-      m_memberList->m_bResortTexts = true;
-      m_memberList->m_nExtraIndent = 12;
-      m_memberList->m_nAvatarOffset = 14;
-    }
-    m_memberList->SetFileDrops(false);
-    // Several participants are selected with Ctrl and Shift; their menu acts on them all.
-    m_memberList->m_bMultiSelect = true;
-    // A double click opens the conversation with the participant.
-    m_memberList->SetOwner(this);
-    m_memberList->m_bNotify = true;
-    m_participants->Attach(*m_memberList);
-    m_memberList->show();
-    m_participantMenus->WatchClicks(*m_memberList);
-  } else {
-    m_userCard = new CUserInfoDlg(this, m_chat.Kind() == ChatKind::Visitor);
-    m_userCard->Create();
-  }
-  if (m_chat.Kind() == ChatKind::Visitor) {
-    m_quickReplies->Create(this, GetSafeHwnd());
-  }
+  m_people->Make();
+  m_panel->Make(GetSafeHwnd());
   m_files->FilePage().Make(m_input);
   setAcceptDrops(true);
-}
-
-const ChatMemberTree* CChatDlg::MemberTree() const {
-  return m_participants->Tree();
-}
-
-void CChatDlg::FillMemberTree() {
-  m_participants->Fill();
 }
 
 void CChatDlg::LoadSkin() {
@@ -705,19 +661,6 @@ void CChatDlg::LoadSkin() {
   }
 }
 
-void CChatDlg::ShowNoShakeTip(const QString& text) {
-  if (m_history) m_tipBand->Show(text);
-}
-
-CNoSharkDlg* CChatDlg::NoShakeTip() const {
-  return m_tipBand->Tip();
-}
-
-LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
-  m_tipBand->Hidden();
-  return 0;
-}
-
 void CChatDlg::LayoutControls() {
   if (!m_history) return;
   const ChatLayout::Result& placed = m_frame->Lay();
@@ -731,17 +674,16 @@ void CChatDlg::LayoutControls() {
     element->SetVisible(place.visible && !(caption && m_chat.State().docked));
   }
   // The visitor's typing strip takes the bottom of the view's place.
-  m_history->setGeometry(m_visitorTyping->Shown()
+  m_history->setGeometry(m_viewHost->VisitorTyping().Shown()
                              ? placed.view.adjusted(0, 0, 0, -ChatSizes::kTypingStripHeight)
                              : placed.view);
   m_history->PlaceInputTip();
   m_input->setGeometry(placed.input);
   m_fontBar->Place(placed.faceCombo, placed.sizeCombo);
-  if (m_memberList) m_memberList->setGeometry(placed.memberTree);
-  m_historyTab->Place(placed.sidePane);
-  if (m_userCard) m_userCard->setGeometry(placed.userCard);
+  m_people->Place(placed.memberTree, placed.userCard);
+  m_panel->Place(placed.sidePane);
   // The pages and the tabs follow the chosen tab and the panel's width.
-  m_rightTabs->Update();
+  m_panel->RightTabs().Update();
   update();
 }
 
@@ -765,44 +707,16 @@ void CChatDlg::UpdateTitle() {
   facts.kind = m_chat.Kind();
   facts.peerId = m_chat.PeerId();
   // A public group's caption names no member; a multi-person one counts the shown records.
-  if (m_chat.Kind() == ChatKind::MultiPerson && m_participants->Tree()) {
-    facts.members = m_participants->Tree()->Records();
+  const ChatParticipants& participants = m_people->Participants();
+  if (m_chat.Kind() == ChatKind::MultiPerson && participants.Tree()) {
+    facts.members = participants.Tree()->Records();
   } else if (m_chat.Kind() != ChatKind::PublicGroup) {
-    facts.members = m_participants->Records();
+    facts.members = participants.Records();
   }
   facts.groupName = m_chat.GroupFields().name;
   facts.memberIdCount = m_chat.MemberIds().size();
   facts.groupNumber = m_chat.GroupFields().number;
   m_frame->SetCaption(MakeChatCaption(facts));
-}
-
-void CChatDlg::ShowPicture(const QImage& picture) {
-  m_picture = StretchBitmap(picture, kPictureSide, kPictureSide);
-  CExControl* element = Element(kPicture);
-  element->m_bRound = true;
-  element->SetGdiObject(m_picture);
-  if (!m_picture.isNull()) setWindowIcon(PictureIconEngine::Make(m_picture));
-  element->Invalidate();
-}
-
-void CChatDlg::LoadGroupPicture() {
-  const QString file = m_chat.Kind() == ChatKind::PublicGroup
-                           ? QStringLiteral("skin/other/publicgroup.jpg")
-                           : QStringLiteral("skin/other/customgroup.jpg");
-  ShowPicture(QImage(AppPaths::ProgramPath(file)));
-}
-
-void CChatDlg::RefreshParticipants() {
-  if (ChatSizes::IsGroupKind(m_chat.Kind()) || !m_history) return;
-  const ContactInfo peer = LookUp(m_chat.PeerId());
-  const ContactInfo& own = ContactModelCalls::Current().OwnRecord();
-  const bool unreachable = (peer.m_nState == 0 && peer.m_nPhoneState == 0) || peer.m_nState == -1 ||
-                           peer.m_nId == -1 || own.m_nState == 0;
-  const QImage avatar = AvatarCache::Instance().PictureOrBuiltIn(m_chat.PeerId(), peer.m_nAvatar);
-  ShowPicture(unreachable ? MakeBitmapGray(avatar) : avatar);
-  if (m_userCard) m_userCard->Fill(m_chat.PeerId(), peer, avatar);
-  // The status's colour follows the marked contacts.
-  m_frame->RepaintCaption();
 }
 
 void CChatDlg::DrawDialog(QPainter* dc) {
@@ -814,6 +728,7 @@ void CChatDlg::DrawDialog(QPainter* dc) {
 
 bool CChatDlg::OnControlClick(int id) {
   if (const CExControl* element = Element(id); element && !element->m_bEnabled) return true;
+  if (m_panel->OnElementClick(id)) return true;
   switch (id) {
     case kMinimise:
       showMinimized();
@@ -840,10 +755,10 @@ bool CChatDlg::OnControlClick(int id) {
       LeaveSession();
       break;
     case kParticipants:
-      m_membership->InviteToMultiChat();
+      m_people->Membership().InviteToMultiChat();
       break;
     case kBlockTips:
-      ToggleBlockTips(false);
+      m_people->ToggleBlockTips(false);
       break;
     case kSend:
       m_composer->SendChatMessage();
@@ -863,46 +778,26 @@ bool CChatDlg::OnControlClick(int id) {
     case kSendFile:
       m_files->ShowSendFileMenu();
       break;
-    case kHistory:
-      m_rightTabs->OnHistoryButton();
-      break;
-    case kTabParticipants:
-    case kTabFiles:
-    case kTabHistory:
-    case kTabVoice:
-    case kTabRemote:
-    case kTabQuickReply:
-      m_rightTabs->OnTabClick(ChatTabStrip::TabOfElement(id));
-      break;
-    case kCloseFilesTab:
-      m_rightTabs->CloseFilesTab();
-      break;
-    case kCloseHistoryTab:
-      m_rightTabs->CloseHistoryTab();
-      break;
-    case kCloseVoiceTab:
-      m_rightTabs->CloseVoiceTab();
-      break;
     case kVoice:
-      m_voiceCall->OnVoiceButton();
+      m_calls->VoiceCall().OnVoiceButton();
       break;
     case kRemoteAssist:
-      if (Element(kRemoteAssist)->m_bEnabled) m_remoteAssist->OnRemoteAssistButton();
+      if (Element(kRemoteAssist)->m_bEnabled) m_calls->RemoteAssist().OnRemoteAssistButton();
       break;
     case kAddTo:
-      m_participantMenus->ShowAddToGroupMenu();
+      m_people->ParticipantMenus().ShowAddToGroupMenu();
       break;
     case kSendKey:
       ChatFontBar::ShowSendKeyMenu(this, Element(kSendKey));
       break;
     case kClearScreen:
-      ClearHistoryView();
+      m_viewHost->ClearHistoryView();
       break;
     case kFontColour:
       m_fontBar->ChooseColour(this);
       break;
     case kGroupSettings:
-      m_publicGroup->OnGroupSettingsButton();
+      m_people->PublicGroup().OnGroupSettingsButton();
       break;
     case kAddFriend:
       AddPendingContactQuery(static_cast<std::uint32_t>(m_chat.PeerId()));
@@ -920,40 +815,6 @@ bool CChatDlg::OnControlClick(int id) {
   return true;
 }
 
-std::optional<CChatDlg::TipsTarget> CChatDlg::BlockTipsTarget() const {
-  switch (m_chat.Kind()) {
-    case ChatKind::PublicGroup:
-      return TipsTarget{true, m_chat.GroupFields().number};
-    case ChatKind::MultiPerson:
-      return std::nullopt;
-    case ChatKind::OneToOne:
-    case ChatKind::Visitor:
-      break;
-  }
-  return TipsTarget{false, static_cast<std::uint32_t>(m_chat.PeerId())};
-}
-
-void CChatDlg::ToggleBlockTips(bool refresh) {
-  const std::optional<TipsTarget> target = BlockTipsTarget();
-  CExControl* button = Element(kBlockTips);
-  if (!target || !button) return;
-  const bool muted = IsMessageNoHint(target->group ? 1 : 0, target->id);
-  if (!refresh) {
-    ChatPromptDialogs prompts(this);
-    if (!SignedIn()) {
-      prompts.Tell(QStringLiteral("请先登录再进行操作！"), QStringLiteral("提示"));
-      return;
-    }
-    if (!ToggleMessageTipShield(prompts, nullptr, {target->group, target->id}, !muted)) return;
-  }
-  const bool nowMuted = refresh ? muted : !muted;
-  button->SetTipText(nowMuted        ? QStringLiteral("取消屏蔽")
-                     : target->group ? QStringLiteral("屏蔽群消息提示")
-                                     : QStringLiteral("屏蔽此人"));
-  button->m_nFrameOffset = nowMuted ? 0 : 3 * button->m_nFrameWidth;
-  button->Invalidate();
-}
-
 void CChatDlg::ShowAndActivate() {
   if (ChatTabHost* host = ChatTabHost::Of(*this)) {
     host->ShowTab(this);
@@ -962,9 +823,9 @@ void CChatDlg::ShowAndActivate() {
   if (!m_chat.State().created) {
     Create();
     // What waited for the window: an incoming call, a remote-assistance request.
-    if (m_chat.State().pendingVoice) m_voiceCall->StartVoiceSession(false);
+    if (m_chat.State().pendingVoice) m_calls->VoiceCall().StartVoiceSession(false);
     if (m_chat.State().pendingAssistType >= 0 && !ChatSizes::IsGroupKind(m_chat.Kind()))
-      m_remoteAssist->ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
+      m_calls->RemoteAssist().ShowRemoteAssistPanel(m_chat.State().pendingAssistType);
   } else if (isMinimized()) {
     showNormal();
   } else {
@@ -986,39 +847,13 @@ void CChatDlg::QueueOfflineMessage(const PendingChatItem& item) {
   if (m_chat.State().created) ReplayPendingItems();
 }
 
-void CChatDlg::ShowOfflineFileNotices() {
-  const bool oneToOne = m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor;
-  const bool publicGroup = m_chat.Kind() == ChatKind::PublicGroup;
-  const std::int32_t first = oneToOne ? m_chat.PeerId() : publicGroup ? 0 : m_chat.CreatorId();
-  const std::int32_t second = oneToOne      ? 0
-                              : publicGroup ? static_cast<std::int32_t>(m_chat.GroupFields().id)
-                                            : m_chat.ChatId();
-  const std::vector<MessageBoxWaitingItem> boxed =
-      MessageBoxCounts::Current().TakeWaitingItems(oneToOne ? 1 : 2, first, second);
-  const auto own = std::count_if(
-      m_chat.PendingItems().begin(), m_chat.PendingItems().end(),
-      [](const PendingChatItem& item) { return item.kind != PendingChatItem::kHeaderNotice; });
-  // The window's own items stay when the box kept fewer.
-  if (boxed.empty() || static_cast<std::ptrdiff_t>(boxed.size()) < own) return;
-  BoxedItemsFacts facts;
-  facts.oneToOne = oneToOne;
-  facts.peerId = m_chat.PeerId();
-  facts.pictureFolder = SessionPaths::UserFolder() + QStringLiteral("/recvpic");
-  facts.nameOf = [](std::int32_t id) {
-    ContactInfo person;
-    ContactDirectory::Current().GetContactInfo(id, person, true);
-    return FormatUserDisplayName(person);
-  };
-  m_chat.ReplacePendingItems(PendingItemsOfBox(boxed, facts));
-}
-
 void CChatDlg::ReplayPendingItems() {
-  if (!m_chat.Replayed()) ShowOfflineFileNotices();
+  if (!m_chat.Replayed()) ShowOfflineFileNotices(m_chat);
   for (const PendingChatItem& item : m_chat.ItemsToReplay()) {
     if (item.kind == PendingChatItem::kHeaderNotice ||
         item.kind == PendingChatItem::kColouredNotice) {
       const NoticeLook look = PendingNoticeLook(item);
-      AppendHistoryLine(item.text, look.colour, look.height);
+      m_viewHost->AppendHistoryLine(item.text, look.colour, look.height);
     } else if (item.kind == PendingChatItem::kStoredMessage &&
                item.subKind == PendingChatItem::kLocationSubKind) {
       // Kept with the line break of a stored body, which is no part of the address.
@@ -1026,44 +861,20 @@ void CChatDlg::ReplayPendingItems() {
       if (location.endsWith(QStringLiteral("\r\n"))) location.chop(2);
       RequestLocationMap(location, GetSafeHwnd());
     } else if (item.kind == PendingChatItem::kStoredMessage) {
-      AppendStoredMessageBody(item.text, item.extraText);
+      m_viewHost->AppendStoredMessageBody(item.text, item.extraText);
     } else if (item.kind == PendingChatItem::kNotRemind) {
-      ShowNotRemindNotice(item.text, item.extraText);
+      m_viewHost->ShowNotRemindNotice(item.text, item.extraText);
     }
   }
 }
 
-void CChatDlg::AppendHistoryLine(const QString& text, COLORREF colour, int height) {
-  m_messageView->AppendLine(text, colour, height);
-}
-
-void CChatDlg::ClearHistoryView() {
-  m_messageView->Clear();
-  if (m_input) m_input->setFocus();
-}
-
-void CChatDlg::AppendStoredMessageBody(const QString& body, const QString& style) {
-  m_messageView->AppendStoredBody(body, style);
-}
-
-void CChatDlg::ShowNotRemindNotice(const QString& text, const QString& style) {
-  m_messageView->AppendNotRemind(text, style);
-}
-
-void CChatDlg::ShowNewMessageTip(std::int32_t sender, const QString& text) {
-  m_messageView->ShowNewMessageTip(sender, text);
-}
-
-LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
-  if (!m_history) return 0;
-  if (m_chat.Kind() == ChatKind::OneToOne || m_chat.Kind() == ChatKind::Visitor)
-    HiddenAutoReplies::Hide(m_chat.PeerId());
-  m_messageView->DisableNotRemindLinks();
+LRESULT CChatDlg::OnNoShakeTipHidden(WPARAM, LPARAM) {
+  m_viewHost->OnNoShakeTipHidden();
   return 0;
 }
 
-bool CChatDlg::SignedIn() const {
-  return ContactModelCalls::Current().OwnRecord().m_nState != 0;
+LRESULT CChatDlg::OnNotRemindClicked(WPARAM, LPARAM) {
+  return m_viewHost->OnNotRemindClicked();
 }
 
 void CChatDlg::LeaveSession() {
@@ -1072,7 +883,7 @@ void CChatDlg::LeaveSession() {
     return;
   }
   if (!SignedIn()) {
-    AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
+    m_viewHost->AppendHistoryLine(QStringLiteral("您还未登录！\r\n"), kNoticeColour, kNoticeHeight);
     return;
   }
   // The server is told whenever the user leaves, or the user would stay a member and the
@@ -1084,7 +895,7 @@ void CChatDlg::LeaveSession() {
     if (prompts.Ask(QStringLiteral("有文件正在传输，您确定要退出本次会话吗？"),
                     QStringLiteral("提示"), 3) == 2)
       return;
-    SendLeaveSession();
+    SendLeaveSession(m_chat);
     CloseChatWindow(m_chat.MultiLogId() != -1);
     return;
   }
@@ -1096,19 +907,11 @@ void CChatDlg::LeaveSession() {
     return;
   }
   const QString voice =
-      VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Leave);
+      VoicePageHooks::QuestionText(m_calls->VoiceCall().Question(), VoicePageHooks::Closing::Leave);
   const QString question = voice.isEmpty() ? QStringLiteral("您确定要退出本次会话吗？") : voice;
   if (prompts.Ask(question, QStringLiteral("提示"), 1) == 2) return;
-  SendLeaveSession();
+  SendLeaveSession(m_chat);
   CloseChatWindow(!voice.isEmpty());
-}
-
-void CChatDlg::SendLeaveSession() {
-  const std::uint32_t self[] = {static_cast<std::uint32_t>(m_chat.OwnId())};
-  SendMultiChatMembers(static_cast<std::uint32_t>(m_chat.CreatorId()),
-                       static_cast<std::uint32_t>(m_chat.ChatId()), self);
-  m_chat.State().askOnTransfers = false;
-  ContactPaneCalls::Current().DeleteRecentGroup(m_chat.CreatorId(), m_chat.ChatId());
 }
 
 void CChatDlg::CloseChatWindow(bool force) {
@@ -1116,7 +919,7 @@ void CChatDlg::CloseChatWindow(bool force) {
   // The user is asked first about a call or a remote assistance that closing ends, then about
   // the file transfers it stops; refusing either keeps the window.
   if (!force) {
-    const QString question = CloseQuestion();
+    const QString question = m_calls->CloseQuestion();
     ChatPromptDialogs prompts(this);
     if (!question.isEmpty() && prompts.Ask(question, QStringLiteral("提示"), 3) == 2) return;
   }
@@ -1131,71 +934,45 @@ void CChatDlg::CloseChatWindow(bool force) {
   // or meeting ends through the server before its panel goes.
   m_closing = true;
   if (running) m_files->FilePage().StopTransfers(1);
-  if (m_chat.State().leaveOnClose) SendLeaveSession();
+  if (m_chat.State().leaveOnClose) SendLeaveSession(m_chat);
   m_files->FilePage().StopTransfers(2);
-  m_voiceCall->EndOnClose();
-  m_voiceCall->CloseVoicePanel();
-  m_remoteAssist->EndOnClose();
-  m_quickReplies->SaveState();
+  m_calls->EndOnClose();
+  m_panel->Close();
   if (ChatTabHost* stillDocked = ChatTabHost::Of(*this)) stillDocked->RemoveTab(this);
   // A window that was never shown has no sizes of its own to keep.
   if (m_chat.State().created) m_frame->WriteSizes();
-  m_attention->ForgetMessageStamp();
+  m_viewHost->Attention().ForgetMessageStamp();
   hide();
   deleteLater();
-}
-
-QString CChatDlg::CloseQuestion() const {
-  // A remote assistance's question takes the place of the call's.
-  if (m_remoteAssist->AssistPanel())
-    return QStringLiteral("关闭窗口将会结束远程协助。是否关闭窗口？");
-  return VoicePageHooks::QuestionText(m_voiceCall->Question(), VoicePageHooks::Closing::Window);
 }
 
 void CChatDlg::OnCancel() {
   CloseChatWindow(false);
 }
 
-CallPanelHost CChatDlg::CallHost() {
-  CallPanelHost host;
-  host.closeVoicePanel = [this] { m_voiceCall->CloseVoicePanel(); };
-  host.showLine = [this](const QString& line, bool keep) { m_voiceCall->ShowLine(line, keep); };
-  host.checkMeetingPassword = [this](const QString& password) {
-    return m_voiceCall->CheckMeetingPassword(password);
-  };
-  host.acceptAssist = [this] { m_remoteAssist->AcceptRemoteAssist(); };
-  host.refuseAssist = [this] { m_remoteAssist->RefuseByUser(); };
-  host.cancelAssist = [this] { m_remoteAssist->CancelByUser(); };
-  host.stopAssist = [this] { m_remoteAssist->EndRemoteAssistByUser(); };
-  return host;
-}
-
 LRESULT CChatDlg::OnRemoteAssistUserEnded(WPARAM, LPARAM) {
-  m_remoteAssist->OnViewerUserEnded();
+  m_calls->RemoteAssist().OnViewerUserEnded();
   return 0;
 }
 
 LRESULT CChatDlg::OnRemoteAssistNetworkError(WPARAM, LPARAM) {
-  m_remoteAssist->OnNetworkError();
+  m_calls->RemoteAssist().OnNetworkError();
   return 0;
 }
 
 LRESULT CChatDlg::OnRemoteAssistVersionError(WPARAM, LPARAM) {
-  m_remoteAssist->OnVersionError();
+  m_calls->RemoteAssist().OnVersionError();
   return 0;
 }
 
 void CChatDlg::changeEvent(QEvent* event) {
   CTenSileDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_attention->Activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    m_viewHost->Attention().Activated();
 }
 
 LRESULT CChatDlg::OnLocationMapReady(WPARAM wParam, LPARAM lParam) {
-  const std::unique_ptr<MapPictureRequest> record = kMapPictureMessage.Take(lParam);
-  if (!record || !m_history) return 0;
-  const bool fetched = wParam != 2;
-  m_messageView->AppendLocation(*record, fetched);
-  return fetched ? 0 : 1;
+  return m_viewHost->OnLocationMapReady(wParam, lParam);
 }
 
 LRESULT CChatDlg::OnFileButton(WPARAM wParam, LPARAM lParam) {
@@ -1219,43 +996,37 @@ LRESULT CChatDlg::OnCommandMessage(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CChatDlg::OnParticipantDblClick(WPARAM wParam, LPARAM) {
-  const COwnerDrawTree* list = m_memberList;
-  if (!list || wParam != reinterpret_cast<WPARAM>(list)) return 0;
-  m_participantMenus->OpenSelected();
+  m_people->OnParticipantDblClick(reinterpret_cast<const COwnerDrawTree*>(wParam));
   return 0;
 }
 
 LRESULT CChatDlg::OnHistoryMoreClicked(WPARAM wParam, LPARAM) {
-  if (wParam == 0 && m_history &&
-      !m_historyPage->ShowMore(*m_history, m_files->FileCards().QueuedNoticeCount()))
-    m_rightTabs->OpenHistory(1);
-  return 0;
+  return m_viewHost->OnHistoryMoreClicked(wParam);
 }
 
 LRESULT CChatDlg::OnHistoryPaneClosed(WPARAM, LPARAM) {
   // The pane has hidden itself: the window lets it go as the tab's close mark does, so the
   // panel narrows again, the first page is chosen and the pane's timer stops.
-  m_rightTabs->CloseHistoryTab();
+  m_panel->RightTabs().CloseHistoryTab();
   return 0;
 }
 
 bool CChatDlg::RouteWheel(const QWheelEvent& event) {
-  return m_rightTabs->RouteWheel(event);
+  return m_panel->RightTabs().RouteWheel(event);
 }
 
 LRESULT CChatDlg::OnQuickReplyItem(WPARAM wParam, LPARAM lParam) {
-  return m_visitorReplies->OnQuickReplyItem(wParam, lParam);
+  return m_panel->VisitorReplies().OnQuickReplyItem(wParam, lParam);
 }
 
 LRESULT CChatDlg::OnDetailLinkClicked(WPARAM wParam, LPARAM) {
-  if (m_history) m_history->ToggleClickedDetailLink(wParam == 1);
-  return 0;
+  return m_viewHost->OnDetailLinkClicked(wParam);
 }
 
 void CChatDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case ChatTimer::kAssistTimeout:
-      m_remoteAssist->CheckAssistTimeout();
+      m_calls->RemoteAssist().CheckAssistTimeout();
       break;
     default:
       CTenSileDialog::OnTimer(id);
@@ -1263,19 +1034,10 @@ void CChatDlg::OnTimer(UINT_PTR id) {
   }
 }
 
-void CChatDlg::SetStrangerState(int state) {
-  // Group windows and organisations without friends keep the add-friend button hidden (the
-  // layout's rule); the state is not kept.
-  const bool friendButtons =
-      !ChatSizes::IsGroupKind(m_chat.Kind()) && ContactModelState::Instance().orgType.load() != 1;
-  if (friendButtons && state != 0 && state != 1) return;
-  if (friendButtons) m_chat.State().stranger = state == 1;
-  LayoutControls();
-}
-
 void CChatDlg::OnTempSessionRefused() {
-  AppendHistoryLine(QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"),
-                    kNoticeColour, kNoticeHeight);
+  m_viewHost->AppendHistoryLine(
+      QStringLiteral("发送失败，对方设置不接收临时会话消息，请先添加为好友！\r\n"), kNoticeColour,
+      kNoticeHeight);
   // Nothing the user offers the peer can reach him: his files leave the list and the call ends.
   if (CFileControl* list = m_files->FilePage().FileList()) {
     for (const HTREEITEM item : list->ItemsInOrder()) {
@@ -1284,11 +1046,7 @@ void CChatDlg::OnTempSessionRefused() {
     }
     m_files->FilePage().AfterListRemoval();
   }
-  m_voiceCall->CloseVoicePanel();
-}
-
-void CChatDlg::AppendNotice(const QString& text) {
-  m_composer->AppendNotice(text);
+  m_calls->VoiceCall().CloseVoicePanel();
 }
 
 LRESULT CChatDlg::OnOutgoingPrepared(WPARAM, LPARAM lParam) {

@@ -30,39 +30,21 @@
 #include "RemoteAssistPanel.h"
 #include "TenSileDialog.h"
 #include "VoicePanel.h"
-#include "contactviews/trees/ContactListPictures.h"
 
 class BCMenu;
 class CComboxDlg;
-struct PublicGroupInfo;
-class CUserInfoDlg;
-class CQuickReplyDlg;
 class QTextCursor;
 class QWheelEvent;
-class CNoSharkDlg;
-class ChatAttention;
+class ChatCalls;
 class ChatCommands;
 class ChatComposer;
 class ChatFiles;
 class ChatFontBar;
 class ChatFrame;
-class ChatHistoryPage;
-class ChatHistoryTab;
-class ChatMessageView;
-class ChatQuickReplyPage;
-class ChatRightTabs;
-class ChatTipBand;
-class ChatVisitorTyping;
-class ChatVisitorReplies;
-class ChatRemoteAssist;
+class ChatPanel;
+class ChatPeople;
+class ChatViewHost;
 class CRichEditCtrlEx;
-class CUserList;
-class ChatMemberTree;
-class ChatMembership;
-class ChatParticipantMenus;
-class ChatParticipants;
-class ChatPresence;
-class ChatPublicGroup;
 
 class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
  public:
@@ -79,32 +61,12 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void FocusInputSoon();
   // Keeps an item for the window while it does not exist, else shows it at once.
   void QueueOfflineMessage(const PendingChatItem& item);
-  // Writes a notice line at the end of the message view in the colour and height (twips).
-  void AppendHistoryLine(const QString& text, COLORREF colour, int height);
-  // Writes a message body read back from the log at the end of the message view, in the font
-  // of its style string ("bold,italic,underline,strikeout,size,colour,face"); its emoticon
-  // codes and its "[PIC]" tags of pictures in the user's picture folders become pictures.
-  void AppendStoredMessageBody(const QString& body, const QString& style);
-  // Writes a notice in the style, then the link "不再提醒".
-  void ShowNotRemindNotice(const QString& text, const QString& style);
-  // A message arrived while the user has scrolled the message view up: the view stays where it
-  // is and its new-message strip shows the sender and the message.
-  void ShowNewMessageTip(std::int32_t sender, const QString& text);
-  // The one-line tip in the band above the message view (a picture too large for the input,
-  // the shake button used too often): the band opens and the tip shows for six seconds.
-  void ShowNoShakeTip(const QString& text);
-  CNoSharkDlg* NoShakeTip() const;
+  // The message view's side: its lines, the tip band, the history page, the visitor's typing
+  // strip and the read reports and calls for attention (ChatViewHost).
+  ChatViewHost& ViewHost() { return *m_viewHost; }
+  const ChatViewHost& ViewHost() const { return *m_viewHost; }
   // Recomputes and shows the caption texts.
   void UpdateTitle();
-  // One-to-one and visitor windows: the peer's picture (grey while the peer cannot be reached),
-  // the send-file button and the window icon follow the peer's record.
-  void RefreshParticipants();
-  // Group windows: the participants tree brought in line with the member ids in place (the
-  // items of people who stay are kept), in presence order.
-  void FillMemberTree();
-  // The block-tips button: refresh only shows whether the person or public group is muted;
-  // otherwise, signed in, the user confirms and the mute changes here and on the server.
-  void ToggleBlockTips(bool refresh);
   // An element's click (a button, a tab, a picture), as the window's own elements report it.
   bool OnControlClick(int id) override;
   // The leave button: a multi-person session tells the server that the user leaves (after the
@@ -114,30 +76,24 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // ending a call, meeting or remote assistance, then stopping running file transfers (unless
   // the window left its session); a window in a tab container then hands over to it.
   void CloseChatWindow(bool force);
-  // The clear-screen button (element 13): the message view emptied, its new-message strip
-  // hidden, the input focused.
-  void ClearHistoryView();
   // The font bar over the input: the chat font, its face and size combos, bold, italic,
   // underline and colour; and the send-key menu (ChatFontBar).
   ChatFontBar& FontBar() { return *m_fontBar; }
   const ChatFontBar& FontBar() const { return *m_fontBar; }
-  const ChatHistoryTab& HistoryTab() const { return *m_historyTab; }
 
-  // The right panel's tabs, where its pages meet, and the history pane (ChatRightTabs).
-  ChatRightTabs& RightTabs() { return *m_rightTabs; }
-  const ChatRightTabs& RightTabs() const { return *m_rightTabs; }
+  // The right panel: its tabs, where its pages meet, the history pane, the quick replies and
+  // the visitor's replies (ChatPanel).
+  ChatPanel& Panel() { return *m_panel; }
+  const ChatPanel& Panel() const { return *m_panel; }
   // The wheel scrolls the list under the cursor (ChatRightTabs).
   bool RouteWheel(const QWheelEvent& event) override;
   // The pages other parts of the program put into the panel, children of the window (null
   // while absent): the voice page (tab 4, the voice call's) and the remote-assistance page
   // (tab 1 of a one-to-one window, the remote assistance's); the quick replies (tab 6) are the
-  // window's own. Whoever sets or clears one runs RightTabs().Update().
-  ChatVoiceCall& VoiceCall() { return *m_voiceCall; }
-  const ChatVoiceCall& VoiceCall() const { return *m_voiceCall; }
-  ChatRemoteAssist& RemoteAssist() { return *m_remoteAssist; }
-  const ChatRemoteAssist& RemoteAssist() const { return *m_remoteAssist; }
-  // The picture of the conversation (element 26) and the window icon.
-  const QImage& Picture() const { return m_picture; }
+  // panel's own. Whoever sets or clears one runs Panel().RightTabs().Update(). The voice call
+  // and the remote assistance, with their panels' host, are the calls' (ChatCalls).
+  ChatCalls& Calls() { return *m_calls; }
+  const ChatCalls& Calls() const { return *m_calls; }
   void LayoutControls();
 
   // Sending: the input box, the pictures and emoticons put into it, the send right, the shakes
@@ -145,23 +101,17 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   ChatComposer& Composer() { return *m_composer; }
   const ChatComposer& Composer() const { return *m_composer; }
 
-  // The members of multi-person conversations (ChatMembership).
-  ChatMembership& Membership() { return *m_membership; }
-
-  // A public group's window keeping up with its group (ChatPublicGroup).
-  ChatPublicGroup& PublicGroup() { return *m_publicGroup; }
-  const ChatPublicGroup& PublicGroup() const { return *m_publicGroup; }
+  // The people: the participants and their menus, the members, the public group, the presence,
+  // the participants list or the user card and the conversation's picture (ChatPeople).
+  ChatPeople& People() { return *m_people; }
+  const ChatPeople& People() const { return *m_people; }
 
   // The window's menu commands and the menus of the send key and the participants list
   // (ChatCommands).
   ChatCommands& Commands() { return *m_commands; }
-  // The participants' menus and their commands (ChatParticipantMenus).
-  ChatParticipantMenus& ParticipantMenus() { return *m_participantMenus; }
 
   CRichEditCtrlEx* History() const { return m_history; }
   CRichEditCtrlEx* InputBox() const { return m_input; }
-  CUserList* MemberList() const { return m_memberList; }
-  const ChatMemberTree* MemberTree() const;
   CExControl* Element(int id);
   // The frame: the layout's places and sizes, the splitters, the skin's colours, the caption,
   // the right panel's collapse and the maximised window (ChatFrame).
@@ -170,34 +120,13 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   // Closed, and about to be deleted.
   bool IsClosing() const { return m_closing; }
 
-  // The read reports and calls for attention (ChatAttention) and the visitor's typing strip
-  // (ChatVisitorTyping).
-  ChatAttention& Attention() { return *m_attention; }
-  const ChatAttention& Attention() const { return *m_attention; }
-  ChatVisitorTyping& VisitorTyping() { return *m_visitorTyping; }
-
-  // The history page: the newest stored messages above the view, more of them page by page.
-  const ChatHistoryPage& HistoryPage() const { return *m_historyPage; }
-
-  // The stranger state.
-  // 1: the one-to-one peer is no friend (the toolbar offers "加好友"); 0: a friend.
-  void SetStrangerState(int state);
   // The peer does not accept messages from strangers.
   void OnTempSessionRefused();
-  // The replies of a visitor window: the checks, the thumbnails, the transfer button and the
-  // quick replies (ChatVisitorReplies).
-  ChatVisitorReplies& VisitorReplies() { return *m_visitorReplies; }
 
   // Files and folders: the file page of the right panel with its cards and transfers, and the
   // sending of files and folders (ChatFiles).
   ChatFiles& Files() { return *m_files; }
   const ChatFiles& Files() const { return *m_files; }
-  // The user card of a one-to-one or visitor window's right panel (null in group windows).
-  CUserInfoDlg* UserCard() const { return m_userCard; }
-  // The quick-reply panel of a visitor window (null in other windows).
-  CQuickReplyDlg* QuickReplyPanel() const;
-  // The window following its contacts' presence (ChatPresence).
-  ChatPresence& Presence() { return *m_presence; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -247,69 +176,28 @@ class CChatDlg : public CTenSileDialog, public ChatWheelTarget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A refusal or result as a notice line; the input gets the focus (ChatComposer).
-  void AppendNotice(const QString& text);
-  // The question of closing the window while a call, meeting or remote assistance runs
-  // (the assistance's first); empty when closing ends none.
-  QString CloseQuestion() const;
   void InitToolbar();
   void InitControls();
-  // Takes what the message box kept for the conversation; when it kept at least as many items
-  // as the window's own pending items (headers not counted), they replace those.
-  void ShowOfflineFileNotices();
   void ReplayPendingItems();
-  // Tells the server that the user leaves the multi-person session.
-  void SendLeaveSession();
-  bool SignedIn() const;
-  // What the block-tips button mutes: kind 1 a public group's number, kind 0 the peer; none
-  // in a multi-person session.
-  struct TipsTarget {
-    bool group = false;
-    std::uint32_t id = 0;
-  };
-  std::optional<TipsTarget> BlockTipsTarget() const;
-  // Group windows: the group's picture from the program folder.
-  void LoadGroupPicture();
-  void ShowPicture(const QImage& picture);
 
   ChatConversation m_chat;
   std::map<int, std::unique_ptr<CExControl>> m_elements;
   CRichEditCtrlEx* m_history = nullptr;
   CRichEditCtrlEx* m_input = nullptr;
-  CUserList* m_memberList = nullptr;   // group windows
-  CUserInfoDlg* m_userCard = nullptr;  // one-to-one and visitor windows
   std::unique_ptr<ChatFrame> m_frame;
-  ContactListPictures m_listPictures;
-  QImage m_picture;
   bool m_closing = false;
   std::unique_ptr<ChatFontBar> m_fontBar;
   std::unique_ptr<ChatComposer> m_composer;
 
-  std::unique_ptr<ChatAttention> m_attention;
-
-  std::unique_ptr<ChatHistoryPage> m_historyPage;
+  std::unique_ptr<ChatViewHost> m_viewHost;
 
   // Dropped files (ChatFiles).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  std::unique_ptr<ChatHistoryTab> m_historyTab;
-  std::unique_ptr<ChatMessageView> m_messageView;
-  std::unique_ptr<ChatQuickReplyPage> m_quickReplies;  // visitor windows: made with the controls
-  std::unique_ptr<ChatVisitorTyping> m_visitorTyping;
-  std::unique_ptr<ChatVoiceCall> m_voiceCall;
-  std::unique_ptr<ChatRemoteAssist> m_remoteAssist;
-  std::unique_ptr<ChatParticipants> m_participants;
-  std::unique_ptr<ChatParticipantMenus> m_participantMenus;
+  std::unique_ptr<ChatCalls> m_calls;
+  std::unique_ptr<ChatPeople> m_people;
   std::unique_ptr<ChatFiles> m_files;
-  std::unique_ptr<ChatTipBand> m_tipBand;
-
-  // Calls and remote assistance.
-  CallPanelHost CallHost();
-  std::unique_ptr<ChatPresence> m_presence;
-  std::unique_ptr<ChatPublicGroup> m_publicGroup;
-  std::unique_ptr<ChatMembership> m_membership;
-  std::unique_ptr<ChatRightTabs> m_rightTabs;
-  std::unique_ptr<ChatVisitorReplies> m_visitorReplies;
+  std::unique_ptr<ChatPanel> m_panel;
   std::unique_ptr<ChatCommands> m_commands;
 };

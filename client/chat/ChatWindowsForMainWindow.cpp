@@ -5,6 +5,7 @@
 
 #include "CaptureWindowCalls.h"
 #include "ChatAttention.h"
+#include "ChatCalls.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
@@ -13,11 +14,14 @@
 #include "ChatGroupTransfers.h"
 #include "ChatLocations.h"
 #include "ChatMembership.h"
+#include "ChatPanel.h"
+#include "ChatPeople.h"
 #include "ChatPresence.h"
 #include "ChatPublicGroup.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "ChatShakes.h"
+#include "ChatViewHost.h"
 #include "ChatVisitorReplies.h"
 #include "ChatVisitorTyping.h"
 #include "CombinedChatWnd.h"
@@ -155,7 +159,7 @@ void ChatWindowsForMainWindow::FocusInputSoon(HWND window) {
 }
 
 void ChatWindowsForMainWindow::BlockTips(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->ToggleBlockTips(true);
+  if (CChatDlg* dialog = Window(window)) dialog->People().ToggleBlockTips(true);
 }
 
 void ChatWindowsForMainWindow::ChooseAndSendFiles(HWND window) {
@@ -172,19 +176,20 @@ void ChatWindowsForMainWindow::OnTempSessionRefused(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetStrangerState(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->SetStrangerState(state);
+  if (CChatDlg* dialog = Window(window)) dialog->People().SetStrangerState(state);
 }
 
 void ChatWindowsForMainWindow::ShowVisitorTyping(HWND window, const QString& summary) {
-  if (CChatDlg* dialog = Window(window)) dialog->VisitorTyping().Show(summary);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().VisitorTyping().Show(summary);
 }
 
 void ChatWindowsForMainWindow::ReloadQuickReplies(const std::vector<HWND>& windows) {
   std::vector<CQuickReplyDlg*> panels;
   for (HWND window : windows) {
     CChatDlg* dialog = Window(window);
-    if (dialog && dialog->QuickReplyPanel() && dialog->QuickReplyPanel()->IsCreated())
-      panels.push_back(dialog->QuickReplyPanel());
+    if (dialog && dialog->Panel().QuickReplyPanel() &&
+        dialog->Panel().QuickReplyPanel()->IsCreated())
+      panels.push_back(dialog->Panel().QuickReplyPanel());
   }
   if (panels.empty()) return;
   const std::shared_ptr<const QuickReplyLists> lists = ReadQuickReplyLists();
@@ -197,7 +202,8 @@ std::vector<std::int32_t> ChatWindowsForMainWindow::InviteMembers(
   std::vector<std::int32_t> added;
   CChatDlg* dialog = Window(window);
   if (!dialog) return added;
-  if (!dialog->Membership().AddDroppedMembers({ids.begin(), ids.end()}, added)) added.clear();
+  if (!dialog->People().Membership().AddDroppedMembers({ids.begin(), ids.end()}, added))
+    added.clear();
   return added;
 }
 
@@ -205,8 +211,9 @@ int ChatWindowsForMainWindow::RemoteAssistanceState(HWND window) {
   const CChatDlg* dialog = Window(window);
   if (!dialog) return -1;
   // A shown window's panel holds the state; the stored one waits for the window.
-  return dialog->RemoteAssist().AssistPanel() ? dialog->RemoteAssist().RemoteAssistPanelState()
-                                              : dialog->Conversation().State().pendingAssistType;
+  return dialog->Calls().RemoteAssist().AssistPanel()
+             ? dialog->Calls().RemoteAssist().RemoteAssistPanelState()
+             : dialog->Conversation().State().pendingAssistType;
 }
 
 void ChatWindowsForMainWindow::SetRemoteAssistanceState(HWND window, int state) {
@@ -231,7 +238,8 @@ void ChatWindowsForMainWindow::SetCallState(HWND window, const CallState& state)
   flags.voicePort = state.voicePort;
   flags.callStamp = state.callStamp;
   // The panel of the call follows a changed stamp.
-  if (VoicePanel* panel = dialog->VoiceCall().Panel()) panel->fields.callStamp = state.callStamp;
+  if (VoicePanel* panel = dialog->Calls().VoiceCall().Panel())
+    panel->fields.callStamp = state.callStamp;
 }
 
 bool ChatWindowsForMainWindow::WasShown(HWND window) {
@@ -240,20 +248,21 @@ bool ChatWindowsForMainWindow::WasShown(HWND window) {
 }
 
 void ChatWindowsForMainWindow::ClearPeerOnline(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->Presence().ClearPeerOnline();
+  if (CChatDlg* dialog = Window(window)) dialog->People().Presence().ClearPeerOnline();
 }
 
 void ChatWindowsForMainWindow::ApplyPeerPresence(HWND window, std::int32_t contactId) {
-  if (CChatDlg* dialog = Window(window)) dialog->Presence().OnContactPresenceChanged(contactId);
+  if (CChatDlg* dialog = Window(window))
+    dialog->People().Presence().OnContactPresenceChanged(contactId);
 }
 
 void ChatWindowsForMainWindow::SetReplyTools(HWND window, bool enabled) {
-  if (CChatDlg* dialog = Window(window)) dialog->VisitorReplies().SetTools(enabled);
+  if (CChatDlg* dialog = Window(window)) dialog->Panel().VisitorReplies().SetTools(enabled);
 }
 
 void ChatWindowsForMainWindow::RefreshParticipants(HWND window) {
   if (CChatDlg* dialog = Window(window)) {
-    dialog->RefreshParticipants();
+    dialog->People().RefreshParticipants();
     dialog->UpdateTitle();
   }
 }
@@ -264,7 +273,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
   // waiting for the window of a peer who left the computer is dropped, with its pop-up.
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (peerOffline) dialog->Presence().ClearPeerOnline();
+  if (peerOffline) dialog->People().Presence().ClearPeerOnline();
   if (computerOffline) {
     dialog->Conversation().State().pendingAssistType = -1;
     TipsCalls::Current().HideInvitation(dialog->Conversation().SessionKey(), {5, 6});
@@ -273,7 +282,7 @@ void ChatWindowsForMainWindow::ForgetOfflinePeer(HWND window, bool peerOffline,
 
 void ChatWindowsForMainWindow::RefreshGroupWindow(HWND window) {
   if (CChatDlg* dialog = Window(window)) {
-    dialog->FillMemberTree();
+    dialog->People().FillMemberTree();
     dialog->UpdateTitle();
   }
 }
@@ -294,7 +303,7 @@ bool ChatWindowsForMainWindow::HasLeftConversation(HWND owner) {
 }
 
 void ChatWindowsForMainWindow::ShowNoShakeTip(HWND owner, const QString& text) {
-  if (CChatDlg* dialog = Window(owner)) dialog->ShowNoShakeTip(text);
+  if (CChatDlg* dialog = Window(owner)) dialog->ViewHost().ShowNoShakeTip(text);
 }
 
 bool ChatWindowsForMainWindow::StartCaptureInForegroundWindow() {
@@ -317,72 +326,76 @@ void ChatWindowsForMainWindow::RunCaptureWindow() {
 
 bool ChatWindowsForMainWindow::RemoteAssistancePanelOpen(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->RemoteAssist().AssistPanel();
+  return dialog && dialog->Calls().RemoteAssist().AssistPanel();
 }
 
 bool ChatWindowsForMainWindow::HasVoicePanel(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoiceCall().Panel();
+  return dialog && dialog->Calls().VoiceCall().Panel();
 }
 
 bool ChatWindowsForMainWindow::VoicePanelStartedByUser(HWND window) {
   const CChatDlg* dialog = Window(window);
-  return dialog && dialog->VoiceCall().Panel() && dialog->VoiceCall().Panel()->fields.initiator;
+  return dialog && dialog->Calls().VoiceCall().Panel() &&
+         dialog->Calls().VoiceCall().Panel()->fields.initiator;
 }
 
 void ChatWindowsForMainWindow::AppendTimedNotice(HWND window, const QString& text, bool store) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().AppendTimedNotice(text, store);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().AppendTimedNotice(text, store);
 }
 
 void ChatWindowsForMainWindow::ShowRemoteAssistPanel(HWND window, int state) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().ShowRemoteAssistPanel(state);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().ShowRemoteAssistPanel(state);
 }
 
 void ChatWindowsForMainWindow::CloseRemoteAssistPanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().CloseRemoteAssistPanel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().CloseRemoteAssistPanel();
 }
 
 void ChatWindowsForMainWindow::StartRemoteAssistSession(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().StartRemoteAssistSession();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().StartRemoteAssistSession();
 }
 
 void ChatWindowsForMainWindow::EndRemoteAssistViewer(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().EndRemoteAssistViewer(false);
+  if (CChatDlg* dialog = Window(window))
+    dialog->Calls().RemoteAssist().EndRemoteAssistViewer(false);
 }
 
 void ChatWindowsForMainWindow::StartVoiceSession(HWND window, bool own) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().StartVoiceSession(own);
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().StartVoiceSession(own);
 }
 
 void ChatWindowsForMainWindow::OnVoiceCallState(HWND window, int code, bool answeredElsewhere) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  if (answeredElsewhere && dialog->VoiceCall().Panel())
-    dialog->VoiceCall().Panel()->fields.peerReady = true;
-  dialog->VoiceCall().OnVoiceCallState(code);
+  if (answeredElsewhere && dialog->Calls().VoiceCall().Panel())
+    dialog->Calls().VoiceCall().Panel()->fields.peerReady = true;
+  dialog->Calls().VoiceCall().OnVoiceCallState(code);
 }
 
 void ChatWindowsForMainWindow::CloseVoicePanel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().CloseVoicePanel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().CloseVoicePanel();
 }
 
 void ChatWindowsForMainWindow::SendVoiceCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->VoiceCall().SendVoiceCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().VoiceCall().SendVoiceCancel();
 }
 
 void ChatWindowsForMainWindow::SendRemoteAssistCancel(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->RemoteAssist().SendRemoteAssistCancel();
+  if (CChatDlg* dialog = Window(window)) dialog->Calls().RemoteAssist().SendRemoteAssistCancel();
 }
 
 void ChatWindowsForMainWindow::AcceptInvitation(HWND window, int kind) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
   if (kind == 1) {
-    dialog->VoiceCall().AcceptVoiceInvitation();
+    dialog->Calls().VoiceCall().AcceptVoiceInvitation();
   } else if (kind == 2) {
-    dialog->VoiceCall().JoinVoiceMeeting();
+    dialog->Calls().VoiceCall().JoinVoiceMeeting();
   } else if (kind == 5 || kind == 6) {
-    dialog->RemoteAssist().AcceptRemoteAssist();
+    dialog->Calls().RemoteAssist().AcceptRemoteAssist();
   }
 }
 
@@ -394,20 +407,20 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
   // values: the record's six words, then its two halves.
   const auto word = [&](std::size_t i) { return i < values.size() ? values[i] : 0U; };
   const auto half = [&](std::size_t i) { return static_cast<std::uint16_t>(word(6 + i)); };
-  VoicePanel* panel = dialog->VoiceCall().Panel();
+  VoicePanel* panel = dialog->Calls().VoiceCall().Panel();
   switch (static_cast<WPARAM>(subCode)) {
     case kNoticeMeetingAnswer:
       // creator, conversation, the meeting's creator, its voice address; the halves: the
       // created-here flag (the answer goes to the asking terminal), the voice port.
-      dialog->VoiceCall().OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0,
-                                           word(3), half(1));
+      dialog->Calls().VoiceCall().OnMeetingCreated(static_cast<std::int32_t>(word(2)), half(0) != 0,
+                                                   word(3), half(1));
       break;
     case kNoticeMeetingPassword:
       if (panel) panel->fields.password = text;
       break;
     case kNoticeMeetingMembership:
       // The second half marks the end of the meeting for the user.
-      dialog->VoiceCall().OnMeetingMemberChange(half(1) != 0);
+      dialog->Calls().VoiceCall().OnMeetingMemberChange(half(1) != 0);
       break;
     case kNoticeMeetingMemberState:
       if (panel) panel->FillMembers(static_cast<std::int32_t>(word(0)), half(0));
@@ -423,11 +436,11 @@ void ChatWindowsForMainWindow::OnMeetingEvent(HWND window, int subCode,
       // The member ids follow the halves.
       for (std::size_t i = 8; i < values.size(); ++i)
         info.members.push_back(static_cast<std::int32_t>(values[i]));
-      dialog->VoiceCall().OnMeetingDissolved(info);
+      dialog->Calls().VoiceCall().OnMeetingDissolved(info);
       break;
     }
     case kNoticeMeetingChanged:
-      dialog->VoiceCall().OnMeetingKick();
+      dialog->Calls().VoiceCall().OnMeetingKick();
       break;
     default:
       break;
@@ -545,49 +558,49 @@ std::vector<CChatDlg*> ChatWindowsForMainWindow::GroupWindowsOf(std::uint32_t si
 
 void ChatWindowsForMainWindow::RefreshGroupInfo(std::uint32_t sid, const PublicGroupInfo& record) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().RefreshGroupInfo(record);
+    dialog->People().PublicGroup().RefreshGroupInfo(record);
 }
 
 void ChatWindowsForMainWindow::OnGroupRenamed(std::uint32_t sid, const QString& name) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnGroupRenamed(name);
+    dialog->People().PublicGroup().OnGroupRenamed(name);
 }
 
 void ChatWindowsForMainWindow::OnGroupMembersChanged(std::uint32_t sid,
                                                      const std::vector<std::uint32_t>& ids) {
   const std::vector<std::int32_t> members(ids.begin(), ids.end());
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnGroupMembersChanged(members);
+    dialog->People().PublicGroup().OnGroupMembersChanged(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberRemoved(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnMemberRemoved(memberId);
+    dialog->People().PublicGroup().OnMemberRemoved(memberId);
 }
 
 void ChatWindowsForMainWindow::OnOwnerTransferred(std::uint32_t sid, std::int32_t ownerId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnOwnerTransferred(ownerId);
+    dialog->People().PublicGroup().OnOwnerTransferred(ownerId);
 }
 
 void ChatWindowsForMainWindow::OnAdminRevoked(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnAdminRevoked(memberId);
+    dialog->People().PublicGroup().OnAdminRevoked(memberId);
 }
 
 void ChatWindowsForMainWindow::OnAdminGranted(std::uint32_t sid, std::int32_t memberId) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().OnAdminGranted(memberId);
+    dialog->People().PublicGroup().OnAdminGranted(memberId);
 }
 
 void ChatWindowsForMainWindow::CloseForGroupGone(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().CloseForGroupGone();
+    dialog->People().PublicGroup().CloseForGroupGone();
 }
 
 void ChatWindowsForMainWindow::SetGroupAdminButton(std::uint32_t sid) {
   for (CChatDlg* dialog : GroupWindowsOf(sid))
-    dialog->PublicGroup().SetGroupAdminButton();
+    dialog->People().PublicGroup().SetGroupAdminButton();
 }
 
 void ChatWindowsForMainWindow::RefreshGroupChatWindow(const PublicGroupInfo& record) {
@@ -612,26 +625,26 @@ void ChatWindowsForMainWindow::QueueReceivedItem(HWND window, const ChatDlgQueue
 
 void ChatWindowsForMainWindow::AppendHistoryLine(HWND window, const QString& text, COLORREF colour,
                                                  int height) {
-  if (CChatDlg* dialog = Window(window)) dialog->AppendHistoryLine(text, colour, height);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().AppendHistoryLine(text, colour, height);
 }
 
 void ChatWindowsForMainWindow::AppendMessageBody(HWND window, const QString& text,
                                                  const QString& style) {
   CChatDlg* dialog = Window(window);
   if (!dialog) return;
-  dialog->AppendStoredMessageBody(text, style);
+  dialog->ViewHost().AppendStoredMessageBody(text, style);
   // The message was logged before it is written into the window.
-  dialog->RightTabs().HistoryMessageStored();
+  dialog->Panel().RightTabs().HistoryMessageStored();
 }
 
 void ChatWindowsForMainWindow::ShowNotRemindNotice(HWND window, const QString& text,
                                                    const QString& style) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowNotRemindNotice(text, style);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().ShowNotRemindNotice(text, style);
 }
 
 void ChatWindowsForMainWindow::ShowNewMessageTip(HWND window, std::int32_t sender,
                                                  const QString& text) {
-  if (CChatDlg* dialog = Window(window)) dialog->ShowNewMessageTip(sender, text);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().ShowNewMessageTip(sender, text);
 }
 
 void ChatWindowsForMainWindow::SendAutoReply(HWND window, const QString& text) {
@@ -647,7 +660,7 @@ void ChatWindowsForMainWindow::SetLastReceivedId(HWND window, std::int64_t sid) 
 }
 
 void ChatWindowsForMainWindow::FlashForMessage(HWND window) {
-  if (CChatDlg* dialog = Window(window)) dialog->Attention().FlashForMessage(1);
+  if (CChatDlg* dialog = Window(window)) dialog->ViewHost().Attention().FlashForMessage(1);
 }
 
 void ChatWindowsForMainWindow::RequestLocationMap(HWND window, const QString& text) {
@@ -660,15 +673,16 @@ bool ChatWindowsForMainWindow::IsForeground(HWND window) {
 }
 
 void ChatWindowsForMainWindow::SetMembers(HWND window, const std::vector<std::int32_t>& members) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().SetMembers(members);
+  if (CChatDlg* dialog = Window(window)) dialog->People().Membership().SetMembers(members);
 }
 
 void ChatWindowsForMainWindow::OnMemberJoined(HWND window, const QString& joinedIds,
                                               std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberJoined(joinedIds, time);
+  if (CChatDlg* dialog = Window(window))
+    dialog->People().Membership().OnMemberJoined(joinedIds, time);
 }
 
 void ChatWindowsForMainWindow::OnMemberLeft(HWND window, std::int32_t memberId,
                                             std::uint32_t time) {
-  if (CChatDlg* dialog = Window(window)) dialog->Membership().OnMemberLeft(memberId, time);
+  if (CChatDlg* dialog = Window(window)) dialog->People().Membership().OnMemberLeft(memberId, time);
 }

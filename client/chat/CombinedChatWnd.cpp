@@ -10,6 +10,7 @@
 #include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatFrame.h"
+#include "ChatViewHost.h"
 #include "RichEditCtrlEx.h"
 #include "RoundPicture.h"
 #include "SharedFonts.h"
@@ -253,7 +254,7 @@ void CCombinedChatWnd::UpdateTitle(CChatDlg* window) {
   m_flashing[static_cast<std::size_t>(index)] = false;
   setWindowIcon(window->windowIcon());
   setWindowTitle(QStringLiteral("%1等%2个会话").arg(window->Frame().Caption().title).arg(Count()));
-  window->Attention().ReportMessagesRead();
+  window->ViewHost().Attention().ReportMessagesRead();
   if (CRichEditCtrlEx* input = window->InputBox()) input->setFocus();
   update(0, 0, width(), kStripHeight);
 }

@@ -15,6 +15,7 @@
 #include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatLocations.h"
+#include "ChatViewHost.h"
 #include "ChatVisitorTyping.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
@@ -81,20 +82,20 @@ TEST_F(ChatActivationTest, TwoActivationsReportTheStampOnceAndANewerStampAgain) 
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(1, kBob, 0, 0x0000001200000034)}));
-  window->Attention().ReportMessagesRead();
+  window->ViewHost().Attention().ReportMessagesRead();
   EXPECT_TRUE(SentReadMarks().empty());
   m_people.stamps[{1, kBob, 0}] = 0x0000001200000035;
-  window->Attention().ReportMessagesRead();
+  window->ViewHost().Attention().ReportMessagesRead();
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(1, kBob, 0, 0x0000001200000035)}));
-  EXPECT_TRUE(window->Attention().HasMessageStamp());
+  EXPECT_TRUE(window->ViewHost().Attention().HasMessageStamp());
 }
 
 TEST_F(ChatActivationTest, ConversationsWithoutAStampReportNothingAndSessionsUseTheirOwnKey) {
   CChatDlg* carol = Open(kCarol);
   ASSERT_NE(carol, nullptr);
-  carol->Attention().ReportMessagesRead();
+  carol->ViewHost().Attention().ReportMessagesRead();
   EXPECT_TRUE(SentReadMarks().empty());
-  EXPECT_FALSE(carol->Attention().HasMessageStamp());
+  EXPECT_FALSE(carol->ViewHost().Attention().HasMessageStamp());
 
   m_people.stamps[{2, kBob, 9}] = 77;
   ChatDlgSetup setup;
@@ -105,40 +106,40 @@ TEST_F(ChatActivationTest, ConversationsWithoutAStampReportNothingAndSessionsUse
   setup.members = {kBob, 9, kBob, kCarol};
   CChatDlg* session = m_windows.Window(m_windows.CreateChatDlg(setup));
   ASSERT_NE(session, nullptr);
-  session->Attention().ReportMessagesRead();
+  session->ViewHost().Attention().ReportMessagesRead();
   EXPECT_EQ(SentReadMarks(), (Marks{ReadMark(2, kBob, 9, 77)}));
 }
 
 TEST_F(ChatActivationTest, OnlyAWindowBehindOthersAsksForAttentionAndOnlyItsOwnRequestStops) {
   CChatDlg* hidden = Open(kCarol, true);
   ASSERT_NE(hidden, nullptr);
-  hidden->Attention().FlashForMessage(1);  // never shown: nothing
+  hidden->ViewHost().Attention().FlashForMessage(1);  // never shown: nothing
   EXPECT_TRUE(m_attention.calls.empty());
 
   CChatDlg* bob = Open(kBob);
   ASSERT_NE(bob, nullptr);
   ShowActive(bob);
-  bob->Attention().FlashForMessage(1);  // in front: nothing
+  bob->ViewHost().Attention().FlashForMessage(1);  // in front: nothing
   EXPECT_TRUE(m_attention.calls.empty());
 
   CChatDlg* dave = Open(kDave);
   ASSERT_NE(dave, nullptr);
   ShowActive(dave);
   ASSERT_FALSE(bob->isActiveWindow());
-  bob->Attention().FlashForMessage(0);  // no request of its own: nothing to stop
+  bob->ViewHost().Attention().FlashForMessage(0);  // no request of its own: nothing to stop
   EXPECT_TRUE(m_attention.calls.empty());
-  bob->Attention().FlashForMessage(1);
-  EXPECT_TRUE(bob->Attention().FlashFlag());
-  bob->Attention().FlashForMessage(2);
-  EXPECT_FALSE(bob->Attention().FlashFlag());
+  bob->ViewHost().Attention().FlashForMessage(1);
+  EXPECT_TRUE(bob->ViewHost().Attention().FlashFlag());
+  bob->ViewHost().Attention().FlashForMessage(2);
+  EXPECT_FALSE(bob->ViewHost().Attention().FlashFlag());
   using Call = FakeWindowAttention::Call;
   EXPECT_EQ(m_attention.calls, (std::vector<Call>{{bob, true}, {bob, false}}));
 
   // A message through the main window's call asks too; activating the window clears the mark.
   m_windows.FlashForMessage(bob->GetSafeHwnd());
-  EXPECT_TRUE(bob->Attention().FlashFlag());
+  EXPECT_TRUE(bob->ViewHost().Attention().FlashFlag());
   ShowActive(bob);
-  EXPECT_FALSE(bob->Attention().FlashFlag());
+  EXPECT_FALSE(bob->ViewHost().Attention().FlashFlag());
 
   // A tab of a container leaves it to the container: with gathering on, erin's window joins
   // bob's in one; a message for bob's hidden tab makes the tab flash and the container (not in
@@ -151,8 +152,8 @@ TEST_F(ChatActivationTest, OnlyAWindowBehindOthersAsksForAttentionAndOnlyItsOwnR
   ASSERT_NE(container, nullptr);
   ASSERT_EQ(container->TabWindow(0), bob);
   ShowActive(dave);
-  bob->Attention().FlashForMessage(1);
-  EXPECT_FALSE(bob->Attention().FlashFlag());
+  bob->ViewHost().Attention().FlashForMessage(1);
+  EXPECT_FALSE(bob->ViewHost().Attention().FlashFlag());
   EXPECT_TRUE(container->TabFlashing(0));
   ASSERT_EQ(m_attention.calls.size(), 4u);
   EXPECT_EQ(m_attention.calls.back(), (Call{container, true}));
@@ -166,12 +167,12 @@ TEST_F(ChatActivationTest, TheTypingStripTakesTheBottomOfTheViewUntilABlankNotic
   ShowActive(window);
   const QRect full = window->History()->geometry();
   m_windows.ShowVisitorTyping(window->GetSafeHwnd(), QStringLiteral("请问这个怎么卖"));
-  EXPECT_TRUE(window->VisitorTyping().Shown());
+  EXPECT_TRUE(window->ViewHost().VisitorTyping().Shown());
   EXPECT_EQ(window->History()->geometry(), full.adjusted(0, 0, 0, -52));
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-visitor-typing"));
-  window->VisitorTyping().Show(QStringLiteral("   "));
-  EXPECT_FALSE(window->VisitorTyping().Shown());
+  window->ViewHost().VisitorTyping().Show(QStringLiteral("   "));
+  EXPECT_FALSE(window->ViewHost().VisitorTyping().Shown());
   EXPECT_EQ(window->History()->geometry(), full);
 }
 

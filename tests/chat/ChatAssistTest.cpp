@@ -14,8 +14,10 @@
 
 #include "AssistPanelPage.h"
 #include "ChatCallFixture.h"
+#include "ChatCalls.h"
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
+#include "ChatPanel.h"
 #include "ChatRemoteAssist.h"
 #include "ChatRightTabs.h"
 #include "FakeHotKeyBackend.h"
@@ -32,7 +34,7 @@ using ChatElement::kRemoteAssist;
 // The visible button of the panel with the text; null when none shows it.
 QPushButton* PanelButton(CChatDlg* window, const QString& text) {
   for (QPushButton* button :
-       window->RemoteAssist().AssistPanel()->Widget()->findChildren<QPushButton*>())
+       window->Calls().RemoteAssist().AssistPanel()->Widget()->findChildren<QPushButton*>())
     if (button->isVisible() && button->text() == text) return button;
   return nullptr;
 }
@@ -48,7 +50,7 @@ class ChatAssistTest : public ChatCallFixture {
     CChatDlg* window = Open(kBob);
     if (!window) return nullptr;
     window->Conversation().State().assistSessionId = 0x0000000100000002ULL;
-    window->RemoteAssist().ShowRemoteAssistPanel(state);
+    window->Calls().RemoteAssist().ShowRemoteAssistPanel(state);
     return window;
   }
   // "结束" on the panel closes it and tells the peer the session ended.
@@ -57,7 +59,7 @@ class ChatAssistTest : public ChatCallFixture {
     QPushButton* end = PanelButton(window, QStringLiteral("结束"));
     ASSERT_NE(end, nullptr);
     end->click();
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     const std::vector<QueuedRequest> sent = Sent();
     ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
     EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
@@ -84,13 +86,13 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
     SCOPED_TRACE(c.state);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    c.invite ? window->RemoteAssist().InviteRemoteAssist()
-             : window->RemoteAssist().RequestRemoteControl();
-    EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.state);
-    EXPECT_TRUE(window->RemoteAssist().AssistPanel()->Widget()->isVisible());
-    EXPECT_EQ(window->RightTabs().Tab(), 1);
+    c.invite ? window->Calls().RemoteAssist().InviteRemoteAssist()
+             : window->Calls().RemoteAssist().RequestRemoteControl();
+    EXPECT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), c.state);
+    EXPECT_TRUE(window->Calls().RemoteAssist().AssistPanel()->Widget()->isVisible());
+    EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
-    EXPECT_TRUE(window->RemoteAssist().HoldsLock());
+    EXPECT_TRUE(window->Calls().RemoteAssist().HoldsLock());
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("00 ") + c.line) ||
                 ViewText(window).contains(c.line));
     const std::vector<QueuedRequest> sent = Sent();
@@ -103,8 +105,8 @@ TEST_F(ChatAssistTest, RequestShowsThePanelAndHoldsTheComputersLock) {
                                                        "recver=? AND content LIKE ?"),
                                         {kBob, QStringLiteral("%") + c.line + QStringLiteral("%")}),
               1);
-    window->RemoteAssist().CloseRemoteAssistPanel();
-    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+    window->Calls().RemoteAssist().CloseRemoteAssistPanel();
+    EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
     EXPECT_TRUE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
   }
@@ -114,13 +116,13 @@ TEST_F(ChatAssistTest, SecondRequestFromAnotherWindowIsRefused) {
   CChatDlg* first = Open(kBob);
   CChatDlg* second = Open(kDave);
   ASSERT_TRUE(first && second);
-  first->RemoteAssist().RequestRemoteControl();
+  first->Calls().RemoteAssist().RequestRemoteControl();
   Sent();
-  second->RemoteAssist().RequestRemoteControl();
+  second->Calls().RemoteAssist().RequestRemoteControl();
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("请结束当前远程控制再开始新的远程控制。")));
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(second->RemoteAssist().AssistPanel(), nullptr);
-  first->RemoteAssist().CloseRemoteAssistPanel();
+  EXPECT_EQ(second->Calls().RemoteAssist().AssistPanel(), nullptr);
+  first->Calls().RemoteAssist().CloseRemoteAssistPanel();
 }
 
 TEST_F(ChatAssistTest, PeerSignedInOnTheSameComputerIsRefused) {
@@ -130,11 +132,11 @@ TEST_F(ChatAssistTest, PeerSignedInOnTheSameComputerIsRefused) {
   ASSERT_NE(signedIn, nullptr);
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->RemoteAssist().RequestRemoteControl();
+  window->Calls().RemoteAssist().RequestRemoteControl();
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("您要进行远程协助的电脑不能是本机。")));
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
-  EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+  EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
+  EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
 }
 
 TEST_F(ChatAssistTest, StatesMoveOnAcceptance) {
@@ -152,14 +154,14 @@ TEST_F(ChatAssistTest, StatesMoveOnAcceptance) {
     CChatDlg* window = WindowWithPanel(c.before);
     ASSERT_NE(window, nullptr);
     TakeCalls();
-    window->RemoteAssist().StartRemoteAssistSession();
-    EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), c.after);
+    window->Calls().RemoteAssist().StartRemoteAssistSession();
+    EXPECT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), c.after);
     const QStringList calls = TakeCalls();
     EXPECT_TRUE(calls.contains(c.started)) << calls.join(u'|').toStdString();
     EXPECT_EQ(calls.contains(QStringLiteral("register Shift+Esc")), c.after == 5);
-    EXPECT_EQ(window->RemoteAssist().Viewer() != nullptr, c.after == 4);
-    EXPECT_EQ(window->RemoteAssist().HelperSession() != nullptr, c.after == 5);
-    EXPECT_TRUE(window->RemoteAssist().HoldsLock());
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer() != nullptr, c.after == 4);
+    EXPECT_EQ(window->Calls().RemoteAssist().HelperSession() != nullptr, c.after == 5);
+    EXPECT_TRUE(window->Calls().RemoteAssist().HoldsLock());
     window->CloseChatWindow(true);
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
   }
@@ -169,31 +171,31 @@ TEST_F(ChatAssistTest, AcceptingARequestServesTheDesktopAndAnInvitationOpensTheV
   CChatDlg* helped = WindowWithPanel(1);
   ASSERT_NE(helped, nullptr);
   Sent();
-  helped->RemoteAssist().AcceptRemoteAssist();
+  helped->Calls().RemoteAssist().AcceptRemoteAssist();
   const std::vector<QueuedRequest> sent = Sent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
   EXPECT_EQ(Field(sent[0], 0), 1u);  // the session id, high half first
   EXPECT_EQ(Field(sent[0], 4), 2u);
   EXPECT_EQ(Field(sent[0], 16), 1u);  // accepted
-  EXPECT_EQ(helped->RemoteAssist().RemoteAssistPanelState(), 5);
+  EXPECT_EQ(helped->Calls().RemoteAssist().RemoteAssistPanelState(), 5);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("register Shift+Esc")));
   EXPECT_TRUE(ViewText(helped).endsWith(QStringLiteral("您接受了本次远程协助")));
   EXPECT_FALSE(helped->isMinimized());
   // A second acceptance is not sent again.
-  helped->RemoteAssist().AcceptRemoteAssist();
+  helped->Calls().RemoteAssist().AcceptRemoteAssist();
   EXPECT_TRUE(Sent().empty());
   helped->CloseChatWindow(true);
 
   CChatDlg* viewer = WindowWithPanel(3);
   ASSERT_NE(viewer, nullptr);
-  viewer->RemoteAssist().AcceptRemoteAssist();
-  EXPECT_EQ(viewer->RemoteAssist().RemoteAssistPanelState(), 4);
-  ASSERT_NE(viewer->RemoteAssist().Viewer(), nullptr);
+  viewer->Calls().RemoteAssist().AcceptRemoteAssist();
+  EXPECT_EQ(viewer->Calls().RemoteAssist().RemoteAssistPanelState(), 4);
+  ASSERT_NE(viewer->Calls().RemoteAssist().Viewer(), nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const QRect shown = viewer->RemoteAssist().Viewer()->Widget()->geometry();
+  const QRect shown = viewer->Calls().RemoteAssist().Viewer()->Widget()->geometry();
   EXPECT_EQ(shown.size(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3));
   // Centred: the window's outer top-left where half the rest of the screen leaves it.
-  EXPECT_EQ(viewer->RemoteAssist().Viewer()->Widget()->frameGeometry().topLeft(),
+  EXPECT_EQ(viewer->Calls().RemoteAssist().Viewer()->Widget()->frameGeometry().topLeft(),
             screen.topLeft() + QPoint((screen.width() - shown.width()) / 2,
                                       (screen.height() - shown.height()) / 2));
   EXPECT_TRUE(viewer->isMinimized());
@@ -205,14 +207,14 @@ TEST_F(ChatAssistTest, RequestForAWindowNeverShownOpensLaterInState1) {
   ASSERT_NE(window, nullptr);
   m_windows.SetRemoteAssistanceState(window->GetSafeHwnd(), 1);
   EXPECT_EQ(m_windows.RemoteAssistanceState(window->GetSafeHwnd()), 1);
-  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+  EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
   m_windows.ShowAndActivate(window->GetSafeHwnd());
-  EXPECT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 1);
+  EXPECT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), 1);
   EXPECT_EQ(window->Conversation().State().pendingAssistType, -1);
   EXPECT_EQ(m_windows.RemoteAssistanceState(window->GetSafeHwnd()), 1);
   EXPECT_TRUE(m_windows.RemoteAssistancePanelOpen(window->GetSafeHwnd()));
   // An incoming request takes no lock until it runs.
-  EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+  EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
 }
 
 TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
@@ -227,26 +229,26 @@ TEST_F(ChatAssistTest, TimeOutAfterExactly180000Milliseconds) {
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
     const std::uint64_t start = m_ms;
-    c.invite ? window->RemoteAssist().InviteRemoteAssist()
-             : window->RemoteAssist().RequestRemoteControl();
+    c.invite ? window->Calls().RemoteAssist().InviteRemoteAssist()
+             : window->Calls().RemoteAssist().RequestRemoteControl();
     window->Conversation().State().assistSessionId = 0x0000000300000004ULL;  // 221 code 10
     Sent();
     m_ms = start + 179'999;
-    window->RemoteAssist().CheckAssistTimeout();
-    EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
+    window->Calls().RemoteAssist().CheckAssistTimeout();
+    EXPECT_NE(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(Sent().empty());
     m_ms = start + 180'000;
-    window->RemoteAssist().CheckAssistTimeout();
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+    window->Calls().RemoteAssist().CheckAssistTimeout();
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     const std::vector<QueuedRequest> sent = Sent();
     ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_REMOTE_ASSIST_REPLY});
     EXPECT_EQ(Field(sent[0], 0), 3u);
     EXPECT_EQ(Field(sent[0], 4), 4u);
     EXPECT_EQ(Field(sent[0], 16), 4u);  // timed out
-    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+    EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
     // The timer is gone with the request.
-    window->RemoteAssist().CheckAssistTimeout();
+    window->Calls().RemoteAssist().CheckAssistTimeout();
     EXPECT_TRUE(Sent().empty());
     window->CloseChatWindow(true);
   }
@@ -268,13 +270,13 @@ TEST_F(ChatAssistTest, BreaksReportedBySessionsEndEverything) {
     SCOPED_TRACE(c.message);
     CChatDlg* window = WindowWithPanel(3);
     ASSERT_NE(window, nullptr);
-    window->RemoteAssist().StartRemoteAssistSession();
-    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
+    window->Calls().RemoteAssist().StartRemoteAssistSession();
+    ASSERT_NE(window->Calls().RemoteAssist().Viewer(), nullptr);
     TakeCalls();
     ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), c.message));
     EXPECT_TRUE(DrainPostedMessages());
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
-    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(c.viewerEnd));
     EXPECT_FALSE(NamedMutex::IsHeld(RemoteAssistLocks::kSessionName));
@@ -298,8 +300,8 @@ TEST_F(ChatAssistTest, TheViewersUserEndsWithThePeerToldAndTheSessionsEndSent) {
     SCOPED_TRACE(how);
     CChatDlg* window = WindowWithPanel(3);
     ASSERT_NE(window, nullptr);
-    window->RemoteAssist().AcceptRemoteAssist();
-    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
+    window->Calls().RemoteAssist().AcceptRemoteAssist();
+    ASSERT_NE(window->Calls().RemoteAssist().Viewer(), nullptr);
     TakeCalls();
     Sent();
     end(window);
@@ -308,8 +310,8 @@ TEST_F(ChatAssistTest, TheViewersUserEndsWithThePeerToldAndTheSessionsEndSent) {
     EXPECT_EQ(Field(sent[0], 16), 3u);  // ended
     EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您结束了本次远程协助")));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("end the viewer session telling the peer")));
-    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), kMsgRemoteAssistUserEnded));
     ASSERT_TRUE(DrainPostedMessages());
     EXPECT_TRUE(Sent().empty());
@@ -367,10 +369,10 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
     CChatDlg* window = WindowWithPanel(1);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(keys.registered.empty());  // an incoming request holds no key
-    window->RemoteAssist().AcceptRemoteAssist();
-    ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 5);
+    window->Calls().RemoteAssist().AcceptRemoteAssist();
+    ASSERT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), 5);
     const HWND panel =
-        static_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel())->GetSafeHwnd();
+        static_cast<AssistPanelPage*>(window->Calls().RemoteAssist().AssistPanel())->GetSafeHwnd();
     ASSERT_EQ(keys.registered.size(), 1u);
     EXPECT_EQ(keys.registered.begin()->first, std::pair(panel, AssistPanelPage::kStopKeyId));
     EXPECT_TRUE(keys.registered.begin()->second == kShiftEscape);
@@ -379,7 +381,7 @@ TEST_F(ChatAssistTest, TheHelpedSideHoldsShiftEscapeUntilTheSessionEnds) {
     const int released = keys.unregisterCalls;
 
     c.end(window);
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     EXPECT_TRUE(keys.registered.empty());
     EXPECT_EQ(keys.unregisterCalls, released + 1);
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("stop serving")));
@@ -412,12 +414,12 @@ TEST_F(ChatAssistTest, AnAcceptedSessionWithoutRemoteDesktopsSaysItIsNotAvailabl
     CChatDlg* window = WindowWithPanel(incoming);
     ASSERT_NE(window, nullptr);
     ShowActive(window);
-    window->RemoteAssist().AcceptRemoteAssist();
-    ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), side);
-    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
+    window->Calls().RemoteAssist().AcceptRemoteAssist();
+    ASSERT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), side);
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(keys.registered.empty());
     EXPECT_FALSE(window->isMinimized());
-    auto* page = dynamic_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel());
+    auto* page = dynamic_cast<AssistPanelPage*>(window->Calls().RemoteAssist().AssistPanel());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     ProcessEvents();
@@ -439,7 +441,7 @@ TEST_F(ChatAssistTest, ClosingTheWindowReleasesTheStopKey) {
   m_panels.realAssistPanel = true;
   CChatDlg* window = WindowWithPanel(2);
   ASSERT_NE(window, nullptr);
-  window->RemoteAssist().StartRemoteAssistSession();
+  window->Calls().RemoteAssist().StartRemoteAssistSession();
   ASSERT_EQ(keys.registered.size(), 1u);
   window->CloseChatWindow(true);
   EXPECT_TRUE(keys.registered.empty());
@@ -452,8 +454,8 @@ TEST_F(ChatAssistTest, WithoutTheGlobalKeyTheEndButtonStops) {
   m_panels.realAssistPanel = true;
   CChatDlg* window = WindowWithPanel(1);
   ASSERT_NE(window, nullptr);
-  window->RemoteAssist().AcceptRemoteAssist();
-  ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 5);
+  window->Calls().RemoteAssist().AcceptRemoteAssist();
+  ASSERT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), 5);
   EXPECT_TRUE(keys.registered.empty());
   EndFromThePanel(window);
   // Nothing was held, so nothing is released.
@@ -493,8 +495,8 @@ TEST(AssistPanelPageLook, EachState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    window->RemoteAssist().ShowRemoteAssistPanel(c.state);
-    auto* page = dynamic_cast<AssistPanelPage*>(window->RemoteAssist().AssistPanel());
+    window->Calls().RemoteAssist().ShowRemoteAssistPanel(c.state);
+    auto* page = dynamic_cast<AssistPanelPage*>(window->Calls().RemoteAssist().AssistPanel());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     const QImage shot = window->grab().toImage();
@@ -511,7 +513,7 @@ TEST(AssistPanelPageLook, EachState) {
     EXPECT_EQ(shown, c.buttons);
     SaveScreenshot(shot, QStringLiteral("ChatDlg-assist-state%1").arg(c.state));
   }
-  window->RemoteAssist().CloseRemoteAssistPanel();
+  window->Calls().RemoteAssist().CloseRemoteAssistPanel();
   window->CloseChatWindow(true);
 }
 

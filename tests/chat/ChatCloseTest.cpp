@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ChatCallFixture.h"
+#include "ChatCalls.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFilePage.h"
@@ -177,9 +178,9 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     SCOPED_TRACE(c.what);
     const QPointer<CChatDlg> window = Shown(Open(kBob));
     ASSERT_NE(window, nullptr);
-    window->VoiceCall().StartVoiceSession(true);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-    if (c.assistance) window->RemoteAssist().InviteRemoteAssist();
+    window->Calls().VoiceCall().StartVoiceSession(true);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+    if (c.assistance) window->Calls().RemoteAssist().InviteRemoteAssist();
     OfferFile(window, 80);
     Sent();
     TakeCalls();
@@ -196,8 +197,8 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
     EXPECT_EQ(TakeRequests().cancelledFiles,
               c.closes ? std::vector<std::uint32_t>{80} : std::vector<std::uint32_t>{});
     if (!c.closes) {
-      EXPECT_NE(window->VoiceCall().Panel(), nullptr);
-      EXPECT_EQ(window->RemoteAssist().AssistPanel() != nullptr, c.assistance);
+      EXPECT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+      EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel() != nullptr, c.assistance);
       EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 1);
       window->CloseChatWindow(true);
       Sent();
@@ -209,7 +210,7 @@ TEST_F(ChatCloseTest, ACallOrAnAssistanceIsAskedAboutBeforeTheFiles) {
 TEST_F(ChatCloseTest, AForcedCloseAsksNothingButEndsTheCallAndTheTransfers) {
   const QPointer<CChatDlg> window = Shown(Open(kBob));
   ASSERT_NE(window, nullptr);
-  window->VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().StartVoiceSession(true);
   OfferFile(window, 81);
   Sent();
   TakeCalls();
@@ -253,10 +254,10 @@ TEST_F(ChatCloseTest, LeavingALoggedSessionNamesTheMeetingItEnds) {
   const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
   ASSERT_NE(window, nullptr);
   window->Conversation().SetMultiLogId(12);
-  window->VoiceCall().StartVoiceSession(true);
-  window->VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
-  ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-  ASSERT_TRUE(window->VoiceCall().Panel()->fields.connected);
+  window->Calls().VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+  ASSERT_TRUE(window->Calls().VoiceCall().Panel()->fields.connected);
   Sent();
   TakeCalls();
   m_prompts.shown.clear();
@@ -279,8 +280,8 @@ TEST_F(ChatCloseTest, RefusingTheCallQuestionOfAnUnloggedSessionKeepsTheUserInIt
   const QPointer<CChatDlg> window = Shown(OpenMulti({kBob, kCarol}));
   ASSERT_NE(window, nullptr);
   window->Conversation().SetMultiLogId(-1);
-  window->VoiceCall().StartVoiceSession(true);
-  window->VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+  window->Calls().VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
   Sent();
   m_prompts.shown.clear();
   m_prompts.answers = {false};

@@ -10,6 +10,7 @@
 
 #include "ChatCommands.h"
 #include "ChatDlg.h"
+#include "ChatPeople.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactPaneCalls.h"
 #include "ContactStatements.h"
@@ -118,7 +119,7 @@ TEST_F(ChatCommandsTest, TheCardCommandOpensTheSelectedParticipantsCard) {
   EXPECT_TRUE(cards.cards.empty());
   const HTREEITEM carol = ParticipantItem(window, kCarol);
   ASSERT_NE(carol, HTREEITEM{});
-  window->MemberList()->SelectItem(carol);
+  window->People().MemberList()->SelectItem(carol);
   EXPECT_TRUE(window->Commands().OnCommand(40008));
   EXPECT_EQ(cards.cards, std::vector<std::int32_t>{kCarol});
 }

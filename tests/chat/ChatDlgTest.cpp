@@ -19,6 +19,8 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFrame.h"
+#include "ChatPeople.h"
+#include "ChatViewHost.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -115,9 +117,10 @@ TEST_F(ChatDlgTest, ThePeersPictureSitsInItsRingAndTheLabelsAndArrowAreLegible) 
   const QImage picture = Grab(window);
   SaveScreenshot(picture, QStringLiteral("ChatDlg-picture-and-labels"));
   // The 70-pixel picture at (15, 13) shows the peer's avatar, unscaled.
-  ASSERT_EQ(window->Picture().size(), QSize(70, 70));
+  ASSERT_EQ(window->People().Picture().size(), QSize(70, 70));
   for (const QPoint at : {QPoint(35, 35), QPoint(20, 40), QPoint(50, 50)})
-    EXPECT_EQ(picture.pixelColor(at + QPoint(15, 13)), window->Picture().pixelColor(at)) << at.x();
+    EXPECT_EQ(picture.pixelColor(at + QPoint(15, 13)), window->People().Picture().pixelColor(at))
+        << at.x();
   // Its white ring runs just around it and keeps clear of the window's top edge.
   EXPECT_TRUE(HasInk(picture, QRect(45, 10, 10, 3), Qt::white, picture.pixelColor(50, 30)));
   const QColor band = picture.pixelColor(200, 3);
@@ -313,7 +316,7 @@ TEST_F(ChatDlgTest, AViewsTipOpensTheBandAboveItUntilTheTipHides) {
   const QRect view = window->History()->geometry();
   const QString text = QStringLiteral("图片大小超过5M，请采用传送文件的方式发送。");
   RichEditOwnerCalls::Current().ShowNoShakeTip(handle, text);
-  CNoSharkDlg* tip = window->NoShakeTip();
+  CNoSharkDlg* tip = window->ViewHost().NoShakeTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->TipText(), text);
@@ -333,19 +336,21 @@ TEST_F(ChatDlgTest, AViewScrolledUpKeepsItsPlaceAndAViewAtItsEndFollows) {
   CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(OneToOne(kBob)));
   ASSERT_NE(window, nullptr);
   for (int i = 0; i < 80; ++i)
-    window->AppendHistoryLine(QStringLiteral("第%1行\r\n").arg(i), RGB(0, 110, 252), 200);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("第%1行\r\n").arg(i), RGB(0, 110, 252),
+                                         200);
   QScrollBar* bar = window->History()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
   // At its end: the next line keeps the view at its end.
-  window->AppendHistoryLine(QStringLiteral("跟随\r\n"), RGB(0, 110, 252), 200);
+  window->ViewHost().AppendHistoryLine(QStringLiteral("跟随\r\n"), RGB(0, 110, 252), 200);
   EXPECT_EQ(bar->value(), bar->maximum());
   // Scrolled up: the first visible line stays.
   bar->setValue(bar->maximum() / 3);
   const int kept = bar->value();
   const int firstLine = window->History()->cursorForPosition(QPoint(2, 2)).blockNumber();
-  window->AppendHistoryLine(QStringLiteral("新的一行\r\n"), RGB(0, 110, 252), 200);
-  window->AppendStoredMessageBody(QStringLiteral("新的消息"), QStringLiteral("0,0,0,0,200,0,宋体"));
+  window->ViewHost().AppendHistoryLine(QStringLiteral("新的一行\r\n"), RGB(0, 110, 252), 200);
+  window->ViewHost().AppendStoredMessageBody(QStringLiteral("新的消息"),
+                                             QStringLiteral("0,0,0,0,200,0,宋体"));
   EXPECT_EQ(bar->value(), kept);
   EXPECT_EQ(window->History()->cursorForPosition(QPoint(2, 2)).blockNumber(), firstLine);
   EXPECT_LT(bar->value(), bar->maximum());
@@ -420,10 +425,10 @@ TEST_F(ChatDlgTest, AViewAtItsEndFollowsMessagesThatComeOneAtATime) {
   ProcessEvents();
   QScrollBar* bar = window->History()->verticalScrollBar();
   for (int i = 0; i < 40; ++i) {
-    window->AppendHistoryLine(QStringLiteral("bob  2025-12-06 10:00:%1\r\n").arg(i),
-                              RGB(0, 110, 252), 200);
-    window->AppendStoredMessageBody(QStringLiteral("第%1条消息").arg(i),
-                                    QStringLiteral("0,0,0,0,200,0,宋体"));
+    window->ViewHost().AppendHistoryLine(QStringLiteral("bob  2025-12-06 10:00:%1\r\n").arg(i),
+                                         RGB(0, 110, 252), 200);
+    window->ViewHost().AppendStoredMessageBody(QStringLiteral("第%1条消息").arg(i),
+                                               QStringLiteral("0,0,0,0,200,0,宋体"));
     ProcessEvents();
     ASSERT_EQ(bar->value(), bar->maximum()) << "message " << i;
   }

@@ -28,6 +28,7 @@
 #include "ChatFilePage.h"
 #include "ChatFiles.h"
 #include "ChatGroupTransfers.h"
+#include "ChatPanel.h"
 #include "ChatRightTabs.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Communicate.h"
@@ -267,7 +268,7 @@ TEST_F(ChatFilesTest, DroppedFilesAndAFolderGoToBobWithConsecutiveIdsAndRunToThe
   }
   EXPECT_EQ(records[2]->isFolder, 1);
   EXPECT_EQ(records[2]->size, 1500);
-  EXPECT_EQ(window->RightTabs().Tab(), 2);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 2);
   EXPECT_TRUE(window->Files().FilePage().Marked());
   EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible() || !window->isVisible());
   Shoot(window->Files().FilePage().FileList(), QStringLiteral("chat_files_offered"));
@@ -472,7 +473,7 @@ TEST_F(ChatFilesTest, CancellingAFileStopsEveryReceiverAndItsUpload) {
   // Closing the last file leaves the file page.
   ASSERT_TRUE(window->Commands().OnCommand(TransferCommand::kCloseRoot));
   EXPECT_EQ(tree->GetCount(), 0);
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
   EXPECT_FALSE(window->Files().FilePage().Marked());
 }
 
@@ -531,7 +532,7 @@ TEST_F(ChatFilesTest, AnOfferIsAcceptedUnderAFreeNameOrRefusedFromItsCard) {
   EXPECT_EQ(m_dialogs.opened, QStringList{m_dir.path() + QStringLiteral("/report(2).txt")});
   ClickWord(list, items[0], FileButton::kCloseReceived);
   EXPECT_EQ(list->GetCount(), 0);
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
 }
 
 // A card's word reaches the window as its own record from the window's own list: message 3032
@@ -611,7 +612,7 @@ TEST_F(ChatFilesTest, AnOfferForAWindowNotYetShownWaitsAndAppearsOnTheFilePage) 
   m_windows.ShowAndActivate(handle);
   EXPECT_TRUE(window->Files().FileCards().PendingFileItems().empty());
   ASSERT_EQ(window->Files().FilePage().FileList()->GetCount(), 1);
-  EXPECT_EQ(window->RightTabs().Tab(), 2);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 2);
 }
 
 TEST_F(ChatFilesTest, RefusedFilesAndFoldersAreToldAndNothingOfThemGoes) {

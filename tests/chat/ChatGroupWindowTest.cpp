@@ -15,6 +15,7 @@
 #include "ChatElementIds.h"
 #include "ChatFrame.h"
 #include "ChatParticipantMenus.h"
+#include "ChatPeople.h"
 #include "ChatPublicGroup.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -51,7 +52,7 @@ class ChatGroupWindowTest : public ::testing::Test {
   static std::vector<UINT> MenuOn(CChatDlg* window, std::int32_t id) {
     const HTREEITEM item = ParticipantItem(window, id);
     if (item == HTREEITEM{}) return {};
-    window->MemberList()->SelectItem(item);
+    window->People().MemberList()->SelectItem(item);
     const std::optional<PaneMenu> menu = window->Commands().ParticipantMenuHere();
     return menu ? MenuCommandIds(*menu) : std::vector<UINT>{};
   }
@@ -119,20 +120,20 @@ TEST_F(ChatGroupWindowTest, OwnershipAndAdministratorChanges) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   // alice hands the group to carol, an administrator: alice takes carol's place.
-  window->PublicGroup().OnOwnerTransferred(kCarol);
+  window->People().PublicGroup().OnOwnerTransferred(kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().master, kCarol);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kAlice});
   EXPECT_EQ(ParticipantLevels(window)[kAlice], 2);
   EXPECT_EQ(ParticipantLevels(window)[kCarol], 1);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
-  window->PublicGroup().OnAdminRevoked(kAlice);
+  window->People().PublicGroup().OnAdminRevoked(kAlice);
   EXPECT_EQ(ParticipantLevels(window)[kAlice], 3);
   EXPECT_FALSE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
-  window->PublicGroup().OnAdminGranted(kDave);
-  window->PublicGroup().OnAdminGranted(kDave);
+  window->People().PublicGroup().OnAdminGranted(kDave);
+  window->People().PublicGroup().OnAdminGranted(kDave);
   EXPECT_EQ(window->Conversation().GroupFields().admins, std::vector<std::int32_t>{kDave});
   EXPECT_EQ(ParticipantLevels(window)[kDave], 2);
-  window->PublicGroup().OnMemberRemoved(kDave);
+  window->People().PublicGroup().OnMemberRemoved(kDave);
   EXPECT_TRUE(window->Conversation().GroupFields().admins.empty());
   EXPECT_EQ(ParticipantLevels(window).count(kDave), 0u);
 }
@@ -154,7 +155,7 @@ TEST_F(ChatGroupWindowTest, JoinsRenamesAndTheGroupGone) {
 TEST_F(ChatGroupWindowTest, CommandsOutsideTheWindowsListGoToTheBase) {
   CChatDlg* window = Open(AllHands(kAlice, "6", "1,5,6,7"));
   ASSERT_NE(window, nullptr);
-  window->ParticipantMenus().SetContactGroupIds({11, 12, 13}, true);
+  window->People().ParticipantMenus().SetContactGroupIds({11, 12, 13}, true);
   EXPECT_TRUE(window->Commands().OnCommand(40003));
   EXPECT_TRUE(window->Commands().OnCommand(41043));
   EXPECT_FALSE(window->Commands().OnCommand(41044));
@@ -168,7 +169,7 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   const QImage shot = Grab(window);
   SaveScreenshot(shot, QStringLiteral("ChatDlg-group-levels"));
   // The participants list shows the owner's and the administrator's marks left of the rows.
-  const QRect list = window->MemberList()->geometry();
+  const QRect list = window->People().MemberList()->geometry();
   EXPECT_FALSE(list.isEmpty());
   EXPECT_TRUE(HasInk(shot, list, Qt::black));
   // Each mark is its own cell of the window's strip, whole and alone: the owner's shows none
@@ -191,7 +192,8 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   const QColor owner = cellColour(1);
   const auto marksOf = [&](std::int32_t id) {
     QRect row;
-    EXPECT_TRUE(window->MemberList()->GetItemRect(ParticipantItem(window, id), &row, false));
+    EXPECT_TRUE(
+        window->People().MemberList()->GetItemRect(ParticipantItem(window, id), &row, false));
     // Left of the avatar, which stands 44 pixels in.
     return QRect(list.left() + row.left(), list.top() + row.top(), 44, row.height());
   };
@@ -212,7 +214,7 @@ TEST_F(ChatGroupWindowTest, TheWindowWithLevelMarksAndTheOwnersMemberMenu) {
   EXPECT_TRUE(shows(marksOf(kCarol), administrator));
   EXPECT_FALSE(shows(marksOf(kCarol), owner));
 
-  window->MemberList()->SelectItem(ParticipantItem(window, kCarol));
+  window->People().MemberList()->SelectItem(ParticipantItem(window, kCarol));
   const std::optional<PaneMenu> table = window->Commands().ParticipantMenuHere();
   ASSERT_TRUE(table.has_value());
   const std::unique_ptr<BCMenu> menu = BuildSkinMenu(*table);

@@ -25,7 +25,9 @@
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
+#include "ChatPanel.h"
 #include "ChatRecordDlg.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "DataLineStatements.h"
 #include "FileResultRecord.h"
@@ -86,7 +88,7 @@ class ChatHistoryPageTest : public ::testing::Test {
   }
   static QStringList Contents(CChatDlg* window) {
     QStringList contents;
-    for (const ChatLogItem& item : window->HistoryPage().Entries())
+    for (const ChatLogItem& item : window->ViewHost().HistoryPage().Entries())
       contents << item.content;
     return contents;
   }
@@ -129,7 +131,7 @@ TEST_F(ChatHistoryPageTest, ThreeMessagesShowWithoutALinkAndFourWithTheMoreLink)
   LogMessages(1);  // a fourth row
   CChatDlg* four = Open(kBob);
   ASSERT_NE(four, nullptr);
-  EXPECT_EQ(four->HistoryPage().Entries().size(), 4u);
+  EXPECT_EQ(four->ViewHost().HistoryPage().Entries().size(), 4u);
   const QStringList lines = Lines(four);
   ASSERT_EQ(lines.size(), 8);
   EXPECT_EQ(lines[0], kPicture);
@@ -191,7 +193,7 @@ TEST_F(ChatHistoryPageTest, TheSeparatorAndTheMoreLinkStandCentredAndTheLinesAro
     EXPECT_LT(PaintedColumns(view, block).first, width / 4) << block.text().toStdString();
   }
   // A line written after the separator starts on the left too.
-  window->AppendHistoryLine(QStringLiteral("a later notice"), RGB(0, 0, 0), 200);
+  window->ViewHost().AppendHistoryLine(QStringLiteral("a later notice"), RGB(0, 0, 0), 200);
   ProcessEvents();
   EXPECT_EQ(document->lastBlock().text(), QStringLiteral("a later notice"));
   EXPECT_LT(PaintedColumns(view, document->lastBlock()).first, width / 4);
@@ -202,15 +204,18 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   LogMessages(120);
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->HistoryPage().Entries().size(), 104u);
-  EXPECT_EQ(window->HistoryPage().Entries().front().content, QStringLiteral("message 120"));
-  EXPECT_EQ(window->HistoryPage().Entries().back().content, QStringLiteral("message 17"));
-  EXPECT_EQ(window->HistoryPage().Entries().front().kind, 1);  // alice wrote the even ones
-  EXPECT_EQ(window->HistoryPage().Entries()[1].kind, 0);
+  ASSERT_EQ(window->ViewHost().HistoryPage().Entries().size(), 104u);
+  EXPECT_EQ(window->ViewHost().HistoryPage().Entries().front().content,
+            QStringLiteral("message 120"));
+  EXPECT_EQ(window->ViewHost().HistoryPage().Entries().back().content,
+            QStringLiteral("message 17"));
+  EXPECT_EQ(window->ViewHost().HistoryPage().Entries().front().kind,
+            1);  // alice wrote the even ones
+  EXPECT_EQ(window->ViewHost().HistoryPage().Entries()[1].kind, 0);
   for (int page = 1; page <= 5; ++page) {
     SCOPED_TRACE(page);
     ClickMore(window);
-    EXPECT_EQ(window->HistoryPage().PageCounter(), page);
+    EXPECT_EQ(window->ViewHost().HistoryPage().PageCounter(), page);
     EXPECT_EQ(LinkPath(window),
               page == 5 ? QStringLiteral("historyall.png") : QStringLiteral("historymore.png"));
     // The oldest shown message stands under the link and its header.
@@ -222,10 +227,10 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(Lines(window).size(), 103 * 2 + 2);
   const int width = window->width();
   ClickMore(window);
-  EXPECT_EQ(window->HistoryPage().PageCounter(), 5);
+  EXPECT_EQ(window->ViewHost().HistoryPage().PageCounter(), 5);
   // The pane opens on the newest of six pages, as the panel's page, and widens the window.
-  ASSERT_TRUE(window->HistoryTab().Shown());
-  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
+  ASSERT_TRUE(window->Panel().HistoryTab().Shown());
+  const auto* pane = dynamic_cast<CChatRecordDlg*>(window->Panel().HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->PageCount(), 6);
   EXPECT_EQ(pane->CurrentPage(), 6);
@@ -245,7 +250,7 @@ TEST_F(ChatHistoryPageTest, PagesOfTwentyUpToAllAndTheSixthClickOpensTheHistoryP
   EXPECT_EQ(pane->width(), ChatSizes::kRightPanelWidth + ChatSizes::kHistoryPaneWidth - 3);
   // The history button closes it again.
   window->OnControlClick(ChatElement::kHistory);
-  EXPECT_FALSE(window->HistoryTab().Shown());
+  EXPECT_FALSE(window->Panel().HistoryTab().Shown());
   EXPECT_FALSE(pane->isVisible());
   EXPECT_EQ(window->width(), width);
 }
@@ -305,7 +310,7 @@ TEST_F(ChatHistoryPageTest, NoticesShakesAndLocationsAreWrittenAsTheLogHoldsThem
   EXPECT_EQ(Lines(window),
             (QStringList{QStringLiteral("您发送了一个窗口抖动"), header,
                          QStringLiteral("我在这里(天安门)，点击查看："), header, kPicture}));
-  EXPECT_EQ(window->HistoryPage().Entries()[2].kind, 2);
+  EXPECT_EQ(window->ViewHost().HistoryPage().Entries()[2].kind, 2);
 }
 
 TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
@@ -339,7 +344,7 @@ TEST_F(ChatHistoryPageTest, SessionsReadTheirOwnLogAndGroupWindowsHaveNoPage) {
   CChatDlg* groupWindow = m_windows.Window(m_windows.CreateGroupChatDlg(group));
   ASSERT_NE(groupWindow, nullptr);
   EXPECT_TRUE(groupWindow->History()->document()->isEmpty());
-  EXPECT_TRUE(groupWindow->HistoryPage().Entries().empty());
+  EXPECT_TRUE(groupWindow->ViewHost().HistoryPage().Entries().empty());
 }
 
 // Clicks the link of the view at the character position, as the user does.

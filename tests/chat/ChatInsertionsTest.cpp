@@ -17,6 +17,8 @@
 #include "ChatDlgMessages.h"
 #include "ChatElementIds.h"
 #include "ChatInputBox.h"
+#include "ChatPanel.h"
+#include "ChatPeople.h"
 #include "ChatVisitorReplies.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CompressThread.h"
@@ -78,7 +80,7 @@ TEST_F(ChatInsertionsTest, OnlyPicturesWiderThan640SentToAVisitorAreScaled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString original = Picture(QStringLiteral("shot.jpg"), c.width, c.height);
-    const QString sent = c.window->VisitorReplies().Thumbnail(original);
+    const QString sent = c.window->Panel().VisitorReplies().Thumbnail(original);
     if (c.sent.isEmpty()) {
       EXPECT_EQ(sent, original);
       continue;
@@ -92,35 +94,35 @@ TEST_F(ChatInsertionsTest, OnlyPicturesWiderThan640SentToAVisitorAreScaled) {
   }
   // Two pictures of one name get thumbnails of their own.
   const QString first =
-      visitor->VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 800, 800));
+      visitor->Panel().VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 800, 800));
   const QString second =
-      visitor->VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 900, 450));
+      visitor->Panel().VisitorReplies().Thumbnail(Picture(QStringLiteral("a.png"), 900, 450));
   EXPECT_NE(first, second);
   EXPECT_EQ(QImage(first).size(), QSize(640, 640));
   EXPECT_EQ(QImage(second).size(), QSize(640, 320));
   // A picture that cannot be read, or a thumbnail that cannot be written, sends the original.
-  EXPECT_EQ(visitor->VisitorReplies().Thumbnail(m_data.file(QStringLiteral("missing.png"))),
+  EXPECT_EQ(visitor->Panel().VisitorReplies().Thumbnail(m_data.file(QStringLiteral("missing.png"))),
             m_data.file(QStringLiteral("missing.png")));
   const QString big = Picture(QStringLiteral("big.png"), 1000, 500);
   QDir(AppPaths::DataPath(QStringLiteral("screenpicture"))).removeRecursively();
   ASSERT_TRUE(WriteFileBytes(AppPaths::DataPath(QStringLiteral("screenpicture")), "a file"));
-  EXPECT_EQ(visitor->VisitorReplies().Thumbnail(big), big);
+  EXPECT_EQ(visitor->Panel().VisitorReplies().Thumbnail(big), big);
 }
 
 TEST_F(ChatInsertionsTest, AStrangersToolbarOffersAddFriendAndAFriendsOffersAddTo) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   const auto shown = [&](int id) { return window->Element(id)->m_bVisible; };
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   EXPECT_TRUE(window->Conversation().State().stranger);
   EXPECT_TRUE(shown(kAddFriend));
   EXPECT_FALSE(shown(kVideo));
   EXPECT_TRUE(shown(kVoice));
   // In the participants button's place, clear of the voice button.
   EXPECT_EQ(window->Element(kAddFriend)->ClientRect().topLeft(), QPoint(150, 44));
-  window->SetStrangerState(7);  // no state: nothing changes
+  window->People().SetStrangerState(7);  // no state: nothing changes
   EXPECT_TRUE(window->Conversation().State().stranger);
-  window->SetStrangerState(0);
+  window->People().SetStrangerState(0);
   EXPECT_FALSE(shown(kAddFriend));
   EXPECT_TRUE(shown(kVoice));
 }
@@ -129,15 +131,15 @@ TEST_F(ChatInsertionsTest, AVisitorWhoLeftCannotBeAnswered) {
   CChatDlg* window = Open(kVisitor);
   ASSERT_NE(window, nullptr);
   m_people.Person(kVisitor).m_bVisitorReplied = 1;
-  EXPECT_TRUE(window->VisitorReplies().Replyable());
+  EXPECT_TRUE(window->Panel().VisitorReplies().Replyable());
   EXPECT_TRUE(window->History()->document()->isEmpty());
   m_people.Person(kVisitor).m_bVisitorReplied = 0;
-  EXPECT_FALSE(window->VisitorReplies().Replyable());
+  EXPECT_FALSE(window->Panel().VisitorReplies().Replyable());
   EXPECT_EQ(window->History()->document()->toPlainText(),
             QStringLiteral("访客已离线或者已被转移，不可回复！"));
   CChatDlg* bob = Open(kBob);
   ASSERT_NE(bob, nullptr);
-  EXPECT_TRUE(bob->VisitorReplies().Replyable());
+  EXPECT_TRUE(bob->Panel().VisitorReplies().Replyable());
 }
 
 TEST_F(ChatInsertionsTest, ARefusedTemporaryConversationIsToldInTheWindow) {

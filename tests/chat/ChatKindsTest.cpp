@@ -12,6 +12,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatFrame.h"
+#include "ChatPeople.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
@@ -131,13 +132,13 @@ TEST_F(ChatKindsTest, EachKindOpensWithItsSizePanelToolbarAndCaption) {
       EXPECT_TRUE(window->Element(id)->m_bVisible) << id;
     for (int id : c.hidden)
       EXPECT_FALSE(window->Element(id)->m_bVisible) << id;
-    EXPECT_FALSE(window->Picture().isNull());
+    EXPECT_FALSE(window->People().Picture().isNull());
     if (c.members < 0) {
-      EXPECT_EQ(window->MemberList(), nullptr);
+      EXPECT_EQ(window->People().MemberList(), nullptr);
     } else {
-      ASSERT_NE(window->MemberList(), nullptr);
-      EXPECT_EQ(window->MemberList()->GetCount(), c.members);
-      EXPECT_EQ(window->MemberList()->geometry(), window->Frame().Placed().memberTree);
+      ASSERT_NE(window->People().MemberList(), nullptr);
+      EXPECT_EQ(window->People().MemberList()->GetCount(), c.members);
+      EXPECT_EQ(window->People().MemberList()->geometry(), window->Frame().Placed().memberTree);
     }
     const QImage picture = Grab(window);
     SaveScreenshot(picture, QStringLiteral("ChatDlg-kind-%1").arg(QString::fromLatin1(c.name)));
@@ -163,7 +164,7 @@ TEST_F(ChatKindsTest, APublicGroupWindowKnowsItsGroupAndIsFoundByIt) {
   EXPECT_EQ(facts->groupSid, 4242u);
   // Each participant carries its level in the group: the master, the administrator, members.
   std::map<std::int32_t, std::int32_t> levels;
-  CUserList* tree = window->MemberList();
+  CUserList* tree = window->People().MemberList();
   for (HTREEITEM item = tree->GetRootItem(); item != HTREEITEM{};
        item = tree->GetNextSiblingItem(item))
     levels[tree->GetItemContact(item)->m_nId] = tree->GetItemContact(item)->m_nMemberLevel;
@@ -184,7 +185,7 @@ TEST_F(ChatKindsTest, AGroupWindowFollowsPresenceWhenTheMainWindowRefreshesIt) {
   refresh.RefreshGroupWindow(window->GetSafeHwnd());
   EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线:3 离开:0 离线:1]"));
   // The offline member goes to the end of the tree; the items stay the same four.
-  CUserList* tree = window->MemberList();
+  CUserList* tree = window->People().MemberList();
   ASSERT_EQ(tree->GetCount(), 4);
   HTREEITEM last = tree->GetRootItem();
   while (tree->GetNextSiblingItem(last) != HTREEITEM{})
@@ -204,15 +205,15 @@ TEST_F(ChatKindsTest, AOneToOneWindowGreysThePictureOfAnUnreachablePeer) {
     }
     return true;
   };
-  EXPECT_FALSE(isGrey(window->Picture()));
+  EXPECT_FALSE(isGrey(window->People().Picture()));
   m_people.Person(kBob).m_nState = 0;
   ChatRefreshCalls::Current().RefreshParticipants(window->GetSafeHwnd());
-  EXPECT_TRUE(isGrey(window->Picture()));
+  EXPECT_TRUE(isGrey(window->People().Picture()));
   EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[离线]"));
   // Back on the phone only: in colour, and the status says so.
   m_people.Person(kBob).m_nPhoneState = 2;
   ChatRefreshCalls::Current().RefreshParticipants(window->GetSafeHwnd());
-  EXPECT_FALSE(isGrey(window->Picture()));
+  EXPECT_FALSE(isGrey(window->People().Picture()));
   EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[手机在线]"));
 }
 
@@ -234,8 +235,8 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
     // The left part takes the panel's width; the bar moves to the right edge.
     EXPECT_EQ(window->History()->width(), viewWidth + 190 + 4);
     EXPECT_EQ(window->Element(kExpandBar)->ClientRect().left(), window->width() - 13);
-    if (window->MemberList()) {
-      EXPECT_FALSE(window->MemberList()->isVisible());
+    if (window->People().MemberList()) {
+      EXPECT_FALSE(window->People().MemberList()->isVisible());
     }
     SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-collapsed-panel-%1")
                                      .arg(kind == ChatKind::OneToOne ? "one-to-one" : "group"));
@@ -243,8 +244,8 @@ TEST_F(ChatKindsTest, TheExpandBarCollapsesAndRestoresThePanel) {
     EXPECT_TRUE(window->Conversation().State().rightPanelShown);
     EXPECT_EQ(window->Frame().Placed().rightLen, 190);
     EXPECT_EQ(window->History()->width(), viewWidth);
-    if (window->MemberList()) {
-      EXPECT_TRUE(window->MemberList()->isVisible());
+    if (window->People().MemberList()) {
+      EXPECT_TRUE(window->People().MemberList()->isVisible());
     }
     window->close();
   }

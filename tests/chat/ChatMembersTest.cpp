@@ -22,6 +22,7 @@
 #include "ChatElementIds.h"
 #include "ChatFrame.h"
 #include "ChatMembership.h"
+#include "ChatPeople.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
 #include "ContactPaneCalls.h"
@@ -145,7 +146,7 @@ class ChatMembersTest : public ::testing::Test {
   }
   // The middle of the participant's row in the participants list.
   static QPoint RowOf(CChatDlg* window, std::int32_t id) {
-    CUserList* list = window->MemberList();
+    CUserList* list = window->People().MemberList();
     for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
          item = list->GetNextSiblingItem(item)) {
       QRect row;
@@ -225,7 +226,7 @@ TEST_F(ChatMembersTest, ThePickerStartsWithTheKnownMembersAndPickingNobodyNewSen
   CChatDlg* window = OpenSession({kBob, kCarol, 4242});
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol};
-  window->Membership().InviteToMultiChat();
+  window->People().Membership().InviteToMultiChat();
   ASSERT_EQ(m_picker.presets.size(), 1u);
   EXPECT_EQ(m_picker.presets[0], (std::vector<std::int32_t>{kBob, kCarol}));
   EXPECT_TRUE(TakeQueuedPackets().empty());
@@ -233,7 +234,7 @@ TEST_F(ChatMembersTest, ThePickerStartsWithTheKnownMembersAndPickingNobodyNewSen
   EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kCarol, 4242}));
   // Cancelled: nothing either.
   m_picker.answer.reset();
-  window->Membership().InviteToMultiChat();
+  window->People().Membership().InviteToMultiChat();
   EXPECT_TRUE(TakeQueuedPackets().empty());
 }
 
@@ -241,7 +242,7 @@ TEST_F(ChatMembersTest, PickingNewPeopleInvitesThemAndShowsOneJoinLine) {
   CChatDlg* window = OpenSession({kBob});
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol, kDave};
-  window->Membership().InviteToMultiChat();
+  window->People().Membership().InviteToMultiChat();
   const JoinedParts request = JoinParts(TakeQueuedPackets());
   EXPECT_EQ(request.command, CMDG_MULTICHAT_INVITE);
   EXPECT_EQ(Lines(window), QStringList{QStringLiteral("carol,dave") + kJoinedStyleLine});
@@ -253,7 +254,7 @@ TEST_F(ChatMembersTest, AOneToOneWindowStartsANewConversationWithThePicked) {
   CChatDlg* window = OpenOneToOne(kBob);
   ASSERT_NE(window, nullptr);
   m_picker.answer = std::vector<std::int32_t>{kBob, kCarol};
-  window->Membership().InviteToMultiChat();
+  window->People().Membership().InviteToMultiChat();
   ASSERT_EQ(m_picker.presets.size(), 1u);
   EXPECT_EQ(m_picker.presets[0], std::vector<std::int32_t>{kBob});
   EXPECT_EQ(m_picker.started, (std::vector<std::vector<std::int32_t>>{{kBob, kCarol}}));
@@ -399,8 +400,8 @@ TEST_F(ChatMembersTest, AnotherMemberLeavingLeavesTheTree) {
   EXPECT_EQ(Lines(window), QStringList{QStringLiteral("carol 退出了本次会话")});
   EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kDave}));
   int items = 0;
-  for (HTREEITEM item = window->MemberList()->GetRootItem(); item != HTREEITEM{};
-       item = window->MemberList()->GetNextSiblingItem(item))
+  for (HTREEITEM item = window->People().MemberList()->GetRootItem(); item != HTREEITEM{};
+       item = window->People().MemberList()->GetNextSiblingItem(item))
     ++items;
   EXPECT_EQ(items, 3);  // bob, dave and alice
 }
@@ -437,8 +438,8 @@ TEST_F(ChatMembersTest, TheWindowShowsWhoJoinedAndLeft) {
   // The notice lines are drawn in the notice colour, and the tree lists bob, dave, erin, alice.
   EXPECT_TRUE(HasInk(shot, window->History()->geometry(), ColorFromRef(kNoticeColour)));
   int items = 0;
-  for (HTREEITEM item = window->MemberList()->GetRootItem(); item != HTREEITEM{};
-       item = window->MemberList()->GetNextSiblingItem(item))
+  for (HTREEITEM item = window->People().MemberList()->GetRootItem(); item != HTREEITEM{};
+       item = window->People().MemberList()->GetNextSiblingItem(item))
     ++items;
   EXPECT_EQ(items, 4);
   EXPECT_EQ(window->Frame().Caption().title, QStringLiteral("多人对话(4人)"));
@@ -501,7 +502,7 @@ TEST_F(ChatMembersTest, TheAddToMenuPutsTheConversationsPeopleIntoAContactGroup)
   EXPECT_EQ(m_recent.calls.takeLast(), QStringLiteral("contact group 11 (1,9): 5,6,7"));
 
   // Bob and dave selected in the participants list, the participants menu, then "R&D".
-  CUserList* list = window->MemberList();
+  CUserList* list = window->People().MemberList();
   QWidget* rows = list->viewport();
   bool first = true;
   for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
@@ -544,7 +545,7 @@ TEST_F(ChatMembersTest, DoubleClickingAParticipantOpensTheConversationWithHim) {
   CChatDlg* window = OpenSession({kBob, kCarol});
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  QWidget* rows = window->MemberList()->viewport();
+  QWidget* rows = window->People().MemberList()->viewport();
   DoubleClickMouse(rows, RowOf(window, kCarol));
   EXPECT_EQ(m_picker.opened, (std::vector<std::pair<std::int32_t, bool>>{{kCarol, false}}));
   DoubleClickMouse(rows, RowOf(window, kAlice));
@@ -589,8 +590,8 @@ TEST_F(ChatMembersTest, RemovingAParticipantUnbindsTheContactGroupOfTheUsersConv
     ASSERT_NE(window, nullptr);
     ShowActive(window);
     const QPoint dave = RowOf(window, kDave);
-    PressMouse(window->MemberList()->viewport(), dave);
-    ReleaseMouse(window->MemberList()->viewport(), dave);
+    PressMouse(window->People().MemberList()->viewport(), dave);
+    ReleaseMouse(window->People().MemberList()->viewport(), dave);
     EXPECT_TRUE(window->Commands().OnCommand(40010));
     EXPECT_EQ(MembersOf(window), (std::vector<std::int32_t>{kBob, kCarol}));
     EXPECT_EQ(bound(c.group), c.boundAfter);

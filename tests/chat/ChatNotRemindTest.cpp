@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 #include "ChatDlg.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "HiddenAutoReplies.h"
@@ -66,10 +67,10 @@ TEST_F(ChatNotRemindTest, ALinkHidesThePeersRepliesAndGreysEveryLink) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   CRichEditCtrlEx* view = window->History();
-  window->ShowNotRemindNotice(QStringLiteral("[自动回复]我在开会"), kStyle);
+  window->ViewHost().ShowNotRemindNotice(QStringLiteral("[自动回复]我在开会"), kStyle);
   for (int i = 0; i < 30; ++i)
-    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
-  window->ShowNotRemindNotice(QStringLiteral("[自动回复]马上回来"), kStyle);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+  window->ViewHost().ShowNotRemindNotice(QStringLiteral("[自动回复]马上回来"), kStyle);
   ProcessEvents();
   ASSERT_EQ(LinkFormats(view).size(), 2u);
   for (const QTextCharFormat& format : LinkFormats(view))
@@ -106,7 +107,7 @@ TEST_F(ChatNotRemindTest, TheStripShowsAMessageOnlyWhileTheViewIsScrolledUp) {
   ASSERT_NE(window, nullptr);
   CRichEditCtrlEx* view = window->History();
   for (int i = 0; i < 40; ++i)
-    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
   ProcessEvents();
   // At the end: the view follows, no strip.
   m_windows.ShowNewMessageTip(window->GetSafeHwnd(), kBob, QStringLiteral("at the end"));

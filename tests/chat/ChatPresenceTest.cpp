@@ -5,11 +5,13 @@
 // passes the changes on (ChatRefreshCalls).
 
 #include "ChatCallFixture.h"
+#include "ChatCalls.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
 #include "ChatFiles.h"
 #include "ChatFrame.h"
 #include "ChatMemberTree.h"
+#include "ChatPeople.h"
 #include "ChatPresence.h"
 #include "ChatRemoteAssist.h"
 #include "FileTransferItem.h"
@@ -69,7 +71,7 @@ TEST_F(ChatPresenceTest, HiddenWindowEndsTheItemsOfAPartnerWhoWentOffline) {
     const_cast<FileTransferItem&>(*window->Files().FileCards().PendingFileItems()[0]).state =
         c.state;
     // Still online: nothing changes.
-    window->Presence().OnContactPresenceChanged(kBob);
+    window->People().Presence().OnContactPresenceChanged(kBob);
     EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, c.state);
     m_people.Person(kBob).m_nState = 0;
     m_people.OwnRecord().m_nState = c.userOnline ? 2 : 0;
@@ -90,10 +92,10 @@ TEST_F(ChatPresenceTest, UserSignedOutEndsTheItemsOfAHiddenWindowOnlyWhenSignedO
   ASSERT_NE(window, nullptr);
   window->Files().FileCards().AddIncomingFileItem(41, QStringLiteral("a.txt"), 10, kBob, kAlice,
                                                   false, false);
-  window->Presence().OnContactPresenceChanged(kAlice);
+  window->People().Presence().OnContactPresenceChanged(kAlice);
   EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, kOffered);
   m_people.OwnRecord().m_nState = 0;
-  window->Presence().OnContactPresenceChanged(kAlice);
+  window->People().Presence().OnContactPresenceChanged(kAlice);
   EXPECT_EQ(window->Files().FileCards().PendingFileItems()[0]->state, kRefusedByUser);
 }
 
@@ -115,7 +117,7 @@ TEST_F(ChatPresenceTest, ShakeAndAssistanceButtonsFollowThePeer) {
     SCOPED_TRACE(testing::Message() << step.peer << step.own);
     m_people.Person(kBob).m_nState = step.peer;
     m_people.OwnRecord().m_nState = step.own;
-    window->Presence().OnContactPresenceChanged(step.own == 0 ? kAlice : kBob);
+    window->People().Presence().OnContactPresenceChanged(step.own == 0 ? kAlice : kBob);
     EXPECT_EQ(window->Element(kShake)->m_bEnabled, step.shake);
     EXPECT_EQ(window->Element(kRemoteAssist)->m_bEnabled, step.assist);
   }
@@ -137,12 +139,12 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
     SCOPED_TRACE(c.peerLeaves);
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
-    window->RemoteAssist().ShowRemoteAssistPanel(3);
-    window->RemoteAssist().StartRemoteAssistSession();
-    ASSERT_NE(window->RemoteAssist().Viewer(), nullptr);
+    window->Calls().RemoteAssist().ShowRemoteAssistPanel(3);
+    window->Calls().RemoteAssist().StartRemoteAssistSession();
+    ASSERT_NE(window->Calls().RemoteAssist().Viewer(), nullptr);
     // While both are online the session stays and the button stays off.
-    window->Presence().OnContactPresenceChanged(kBob);
-    EXPECT_NE(window->RemoteAssist().AssistPanel(), nullptr);
+    window->People().Presence().OnContactPresenceChanged(kBob);
+    EXPECT_NE(window->Calls().RemoteAssist().AssistPanel(), nullptr);
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     if (c.peerLeaves)
       m_people.Person(kBob).m_nState = 0;
@@ -150,11 +152,11 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
       m_people.OwnRecord().m_nState = 0;
     TakeCalls();
     m_windows.ApplyPeerPresence(window->GetSafeHwnd(), c.peerLeaves ? kBob : kAlice);
-    EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
-    EXPECT_EQ(window->RemoteAssist().Viewer(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
+    EXPECT_EQ(window->Calls().RemoteAssist().Viewer(), nullptr);
     EXPECT_TRUE(ViewText(window).endsWith(c.line));
     EXPECT_TRUE(TakeCalls().contains(QStringLiteral("close the viewer's sub-windows")));
-    EXPECT_FALSE(window->RemoteAssist().HoldsLock());
+    EXPECT_FALSE(window->Calls().RemoteAssist().HoldsLock());
     EXPECT_FALSE(window->Element(kRemoteAssist)->m_bEnabled);
     EXPECT_EQ(window->Element(kShake)->m_bEnabled, !c.peerLeaves);
     // No answer goes to the server.
@@ -167,8 +169,8 @@ TEST_F(ChatPresenceTest, AssistanceEndsWhenItsSideGoesOffline) {
 
 // Where the window shows the avatar of a participant's row.
 QRect AvatarOf(CChatDlg* window, std::int32_t id) {
-  CUserList* list = window->MemberList();
-  const HTREEITEM item = window->MemberTree()->ItemOf(id);
+  CUserList* list = window->People().MemberList();
+  const HTREEITEM item = window->People().MemberTree()->ItemOf(id);
   RowGeometry geometry;
   if (!list->GetRowGeometry(item, &geometry)) return {};
   const PersonRowLayout layout =
@@ -188,7 +190,7 @@ int ColouredPixels(const QImage& image, const QRect& area) {
 
 std::vector<std::int32_t> RowOrder(CChatDlg* window) {
   std::vector<std::int32_t> ids;
-  const CUserList* list = window->MemberList();
+  const CUserList* list = window->People().MemberList();
   for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
        item = list->GetNextSiblingItem(item))
     ids.push_back(list->GetItemContact(item)->m_nId);
@@ -199,14 +201,14 @@ TEST_F(ChatPresenceTest, AGroupWindowMovesTheOneRowOfAMemberWhosePresenceChanged
   CChatDlg* window = OpenMulti({kBob, kCarol, kDave, kErin});
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  const ChatMemberTree& tree = *window->MemberTree();
+  const ChatMemberTree& tree = *window->People().MemberTree();
   EXPECT_EQ(RowOrder(window), (std::vector<std::int32_t>{kBob, kDave, kAlice, kCarol, kErin}));
   EXPECT_EQ(window->Frame().Caption().status, QStringLiteral("[在线:3 离开:1 离线:1]"));
   std::map<std::int32_t, std::pair<HTREEITEM, const ContactInfo*>> rows;
   for (const std::int32_t id : {kAlice, kBob, kCarol, kDave, kErin})
     rows[id] = {tree.ItemOf(id), tree.Find(id)};
   EXPECT_GT(ColouredPixels(Grab(window), AvatarOf(window, kBob)), 20);
-  const int layouts = window->MemberList()->Items().RowLayouts();
+  const int layouts = window->People().MemberList()->Items().RowLayouts();
   struct Step {
     int bob;
     std::vector<std::int32_t> order;
@@ -228,7 +230,7 @@ TEST_F(ChatPresenceTest, AGroupWindowMovesTheOneRowOfAMemberWhosePresenceChanged
       EXPECT_EQ(tree.ItemOf(id), row.first) << id;
       EXPECT_EQ(tree.Find(id), row.second) << id;
     }
-    EXPECT_EQ(window->MemberList()->Items().RowLayouts(), layouts);
+    EXPECT_EQ(window->People().MemberList()->Items().RowLayouts(), layouts);
     const QImage shot = Grab(window);
     if (step.bob == 0) {
       SaveScreenshot(shot, QStringLiteral("ChatDlg-multi-person-member-offline"));

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "CallRecorder.h"
+#include "ChatCalls.h"
 #include "ChatCommands.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
@@ -29,6 +30,8 @@
 #include "ChatHistoryPanes.h"
 #include "ChatHistoryTab.h"
 #include "ChatLogStatements.h"
+#include "ChatPanel.h"
+#include "ChatPeople.h"
 #include "ChatRecordDlg.h"
 #include "ChatRightTabs.h"
 #include "ChatTabStrip.h"
@@ -136,7 +139,7 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   ASSERT_NE(window, nullptr);
   // Nothing but the user card: no strip, the panel's title instead.
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 
   OfferFile(window, 71);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
@@ -145,42 +148,42 @@ TEST_F(ChatRightTabsTest, TabsComeWithTheirPagesAndClicksSwitchThePage) {
   EXPECT_EQ(window->Element(kTabFiles)->GetText(), QStringLiteral("文件收发"));
   EXPECT_TRUE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
-  EXPECT_FALSE(window->UserCard()->isVisible());
+  EXPECT_FALSE(window->People().UserCard()->isVisible());
 
   // The first tab shows the card again; the file tab's close mark goes with its choice.
   Click(window, kTabParticipants);
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
   EXPECT_FALSE(window->Element(kCloseFilesTab)->m_bVisible);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
 
   // The history pane adds its tab and is chosen; the file page is one click away.
-  window->RightTabs().OpenHistory(1);
-  ASSERT_TRUE(window->HistoryTab().Shown());
+  window->Panel().RightTabs().OpenHistory(1);
+  ASSERT_TRUE(window->Panel().HistoryTab().Shown());
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{3}));
   EXPECT_TRUE(window->Element(kCloseHistoryTab)->m_bVisible);
-  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Refreshing());
   Click(window, kTabFiles);
   EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
-  EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
+  EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Refreshing());
   Click(window, kTabHistory);
-  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_TRUE(window->HistoryTab().Pane()->Refreshing());
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Refreshing());
   EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-files-history"));
 
   // The history tab's close mark closes the pane: its tab goes, the first page is chosen.
   Click(window, kCloseHistoryTab);
-  EXPECT_FALSE(window->HistoryTab().Shown());
+  EXPECT_FALSE(window->Panel().HistoryTab().Shown());
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Refreshing());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 }
 
 // With the history pane open, a message the user sends and one that arrives (logged, then
@@ -196,9 +199,9 @@ TEST_F(ChatRightTabsTest, TheOpenHistoryPaneTakesInMessagesSentAndReceived) {
   m_people.OwnRecord().m_nState = 2;
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->RightTabs().OpenHistory(1);
-  ASSERT_TRUE(window->HistoryTab().Shown());
-  auto* pane = dynamic_cast<CChatRecordDlg*>(window->HistoryTab().Pane());
+  window->Panel().RightTabs().OpenHistory(1);
+  ASSERT_TRUE(window->Panel().HistoryTab().Shown());
+  auto* pane = dynamic_cast<CChatRecordDlg*>(window->Panel().HistoryTab().Pane());
   ASSERT_NE(pane, nullptr);
   const auto shown = [pane] { return pane->View()->toPlainText(); };
   ASSERT_TRUE(shown().contains(QStringLiteral("old 20")));
@@ -266,7 +269,7 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     window->resize(900, 600);
     ProcessEvents();
     OfferFile(window, 73);
-    if (pane) window->RightTabs().OpenHistory(1);
+    if (pane) window->Panel().RightTabs().OpenHistory(1);
     Click(window, kTabFiles);
     const int panel = window->Frame().Placed().rightLen;
     EXPECT_EQ(panel, ChatSizes::kRightPanelWidth + (pane ? ChatSizes::kHistoryPaneWidth : 0));
@@ -274,14 +277,14 @@ TEST_F(ChatRightTabsTest, CollapsingAndExpandingKeepsTheChosenTabAndTheWidths) {
     EXPECT_EQ(window->Frame().Placed().rightLen, 0);
     EXPECT_TRUE(ShownTabs(window).empty());
     EXPECT_FALSE(window->Files().FilePage().FileList()->isVisible());
-    EXPECT_FALSE(window->UserCard()->isVisible());
+    EXPECT_FALSE(window->People().UserCard()->isVisible());
     if (pane) {
-      EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
-      EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
+      EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+      EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Refreshing());
     }
     window->Frame().ToggleRightPanel();
     EXPECT_EQ(window->Frame().Placed().rightLen, panel);
-    EXPECT_EQ(window->RightTabs().Tab(), 2);
+    EXPECT_EQ(window->Panel().RightTabs().Tab(), 2);
     EXPECT_EQ(CheckedTabs(window), (std::vector<int>{2}));
     EXPECT_EQ(ShownTabs(window), pane ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
     EXPECT_TRUE(window->Files().FilePage().FileList()->isVisible());
@@ -297,12 +300,13 @@ TEST_F(ChatRightTabsTest, AMaximisedWindowKeepsItsSizeWhenThePaneOpens) {
   ASSERT_TRUE(WaitUntil([&] { return window->isMaximized(); }));
   ProcessEvents();
   const QSize size = window->size();
-  window->RightTabs().OpenHistory(1);
+  window->Panel().RightTabs().OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
-  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_EQ(window->HistoryTab().Pane()->Widget()->geometry(), window->Frame().Placed().sidePane);
-  window->RightTabs().OpenHistory(1);
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_EQ(window->Panel().HistoryTab().Pane()->Widget()->geometry(),
+            window->Frame().Placed().sidePane);
+  window->Panel().RightTabs().OpenHistory(1);
   ProcessEvents();
   EXPECT_EQ(window->size(), size);
 }
@@ -312,38 +316,38 @@ TEST_F(ChatRightTabsTest, AHistoryPaneThatClosesItselfIsLetGoAsByItsCloseMark) {
   ASSERT_NE(window, nullptr);
   OfferFile(window, 79);
   const int width = window->width();
-  window->RightTabs().OpenHistory(1);
+  window->Panel().RightTabs().OpenHistory(1);
   ProcessEvents();
-  ASSERT_TRUE(window->HistoryTab().Shown());
+  ASSERT_TRUE(window->Panel().HistoryTab().Shown());
   // Wider by the pane, up to the screen's width.
   ASSERT_GT(window->width(), width);
   // Enter and Escape in the pane's view leave it open.
-  QWidget* view = window->HistoryTab().Pane()->ScrolledView();
+  QWidget* view = window->Panel().HistoryTab().Pane()->ScrolledView();
   view->setFocus();
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(view, &press);
   }
   ASSERT_TRUE(DrainPostedMessages());
-  ASSERT_TRUE(window->HistoryTab().Shown());
-  ASSERT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
-  ASSERT_TRUE(window->HistoryTab().Pane()->Refreshing());
+  ASSERT_TRUE(window->Panel().HistoryTab().Shown());
+  ASSERT_TRUE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  ASSERT_TRUE(window->Panel().HistoryTab().Pane()->Refreshing());
   // Closed as a dialog, the pane hides and tells the window, which lets it go.
-  window->HistoryTab().Pane()->Widget()->close();
+  window->Panel().HistoryTab().Pane()->Widget()->close();
   ASSERT_TRUE(DrainPostedMessages());
-  EXPECT_FALSE(window->HistoryTab().Shown());
-  EXPECT_FALSE(window->HistoryTab().Pane()->Widget()->isVisible());
-  EXPECT_FALSE(window->HistoryTab().Pane()->Refreshing());
+  EXPECT_FALSE(window->Panel().HistoryTab().Shown());
+  EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
+  EXPECT_FALSE(window->Panel().HistoryTab().Pane()->Refreshing());
   EXPECT_FALSE(window->Element(kHistory)->m_bSelected);
   EXPECT_EQ(window->width(), width);
   EXPECT_EQ(window->Frame().Placed().rightLen, ChatSizes::kRightPanelWidth);
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 2}));
   EXPECT_EQ(CheckedTabs(window), (std::vector<int>{1}));
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // The history button opens it again.
-  window->RightTabs().OpenHistory(1);
-  EXPECT_TRUE(window->HistoryTab().Shown());
-  EXPECT_TRUE(window->HistoryTab().Pane()->Widget()->isVisible());
+  window->Panel().RightTabs().OpenHistory(1);
+  EXPECT_TRUE(window->Panel().HistoryTab().Shown());
+  EXPECT_TRUE(window->Panel().HistoryTab().Pane()->Widget()->isVisible());
 }
 
 TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
@@ -375,9 +379,9 @@ TEST_F(ChatRightTabsTest, ClosingTheFileTabWhileFilesAreOfferedAsksFirst) {
   EXPECT_EQ(cancelled, (std::vector<std::uint32_t>{74, 75}));
   EXPECT_EQ(window->Files().FilePage().FileList()->GetCount(), 0);
   EXPECT_FALSE(window->Files().FilePage().Marked());
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // Nothing in transfer: the tab closes without a question.
   OfferFile(window, 76);
   window->Files()
@@ -407,7 +411,7 @@ TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
   ProcessEvents();
   EXPECT_EQ(texts, (QStringList{QStringLiteral("消息记录"), QStringLiteral("消息管理器")}));
   EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{1, kBob, false}}));
-  EXPECT_FALSE(window->HistoryTab().Shown());
+  EXPECT_FALSE(window->Panel().HistoryTab().Shown());
   // The menu's first item opens the pane.
   WhenMenuOpens([&](QMenu* menu) {
     MenuKey(menu, Qt::Key_Down);
@@ -415,10 +419,10 @@ TEST_F(ChatRightTabsTest, TheHistoryButtonsArrowOffersThePaneAndTheManager) {
   });
   Click(window, kHistory, QPoint(button.width() - 6, button.height() / 2));
   ProcessEvents();
-  EXPECT_TRUE(window->HistoryTab().Shown());
+  EXPECT_TRUE(window->Panel().HistoryTab().Shown());
   // The rest of the button closes it without a menu.
   Click(window, kHistory, QPoint(10, button.height() / 2));
-  EXPECT_FALSE(window->HistoryTab().Shown());
+  EXPECT_FALSE(window->Panel().HistoryTab().Shown());
   EXPECT_EQ(m_history.opened.size(), 1u);
 }
 
@@ -434,17 +438,17 @@ TEST_F(ChatRightTabsTest, AVisitorWindowAlwaysShowsItsCardAndQuickReplyTabs) {
   ProcessEvents();
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-tabs-visitor"));
   // The quick-reply page shows on its tab, the card on the first.
-  CQuickReplyDlg* replies = window->QuickReplyPanel();
+  CQuickReplyDlg* replies = window->Panel().QuickReplyPanel();
   ASSERT_NE(replies, nullptr);
   EXPECT_FALSE(replies->isVisible());
   Click(window, kTabQuickReply);
-  EXPECT_EQ(window->RightTabs().Tab(), 6);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 6);
   EXPECT_TRUE(replies->isVisible());
   EXPECT_EQ(replies->geometry(), window->Frame().Placed().sidePane);
-  EXPECT_FALSE(window->UserCard()->isVisible());
+  EXPECT_FALSE(window->People().UserCard()->isVisible());
   Click(window, kTabParticipants);
   EXPECT_FALSE(replies->isVisible());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
   // The message manager opens on the visitor under the web-site visitors' kind.
   ASSERT_TRUE(window->Commands().OnCommand(40018));
   EXPECT_EQ(m_history.opened, (std::vector<RecordingHistory::Opened>{{9, kVisitor, false}}));
@@ -459,14 +463,14 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   hooks.question = [] { return VoicePageHooks::Question::HostedMeeting; };
   hooks.endOnClose = [&] { ++ended; };
   hooks.closePanel = [&] {
-    delete window->VoiceCall().Page();
-    window->VoiceCall().Detach();
-    window->RightTabs().SetTab(1);
-    window->RightTabs().Update();
+    delete window->Calls().VoiceCall().Page();
+    window->Calls().VoiceCall().Detach();
+    window->Panel().RightTabs().SetTab(1);
+    window->Panel().RightTabs().Update();
   };
-  window->VoiceCall().Attach(voice, std::move(hooks));
-  window->RightTabs().SetTab(4);
-  window->RightTabs().Update();
+  window->Calls().VoiceCall().Attach(voice, std::move(hooks));
+  window->Panel().RightTabs().SetTab(4);
+  window->Panel().RightTabs().Update();
   EXPECT_EQ(ShownTabs(window), (std::vector<int>{1, 4}));
   EXPECT_EQ(window->Element(kTabVoice)->GetText(), QStringLiteral("语音"));
   EXPECT_TRUE(voice->isVisible());
@@ -480,9 +484,9 @@ TEST_F(ChatRightTabsTest, TheVoiceTabClosesAfterItsQuestion) {
   m_prompts.answer = true;
   Click(window, kCloseVoiceTab);
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(window->VoiceCall().Page(), nullptr);
+  EXPECT_EQ(window->Calls().VoiceCall().Page(), nullptr);
   EXPECT_TRUE(ShownTabs(window).empty());
-  EXPECT_TRUE(window->UserCard()->isVisible());
+  EXPECT_TRUE(window->People().UserCard()->isVisible());
 }
 
 TEST_F(ChatRightTabsTest, TheWheelScrollsTheListUnderTheCursorNotTheFocusedInput) {

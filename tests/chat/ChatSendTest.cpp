@@ -21,6 +21,7 @@
 #include "ChatElementIds.h"
 #include "ChatFiles.h"
 #include "ChatTextLimit.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Colorref.h"
 #include "CompressThread.h"
@@ -641,10 +642,11 @@ TEST_F(ChatSendTest, PictureFilesUpTo5MegabytesGoIntoTheInput) {
     EXPECT_EQ(window->InputBox()->EmbeddedObjects().size(), c.inserted ? 1u : 0u);
     EXPECT_EQ(m_prompts.shown, c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
     if (c.tip.isEmpty()) {
-      EXPECT_TRUE(window->NoShakeTip() == nullptr || !window->NoShakeTip()->isVisible());
+      EXPECT_TRUE(window->ViewHost().NoShakeTip() == nullptr ||
+                  !window->ViewHost().NoShakeTip()->isVisible());
     } else {
-      ASSERT_NE(window->NoShakeTip(), nullptr);
-      EXPECT_EQ(window->NoShakeTip()->TipText(), c.tip);
+      ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
+      EXPECT_EQ(window->ViewHost().NoShakeTip()->TipText(), c.tip);
     }
     window->CloseChatWindow(true);
   }
@@ -658,11 +660,11 @@ TEST_F(ChatSendTest, AConversationOfBothSidesReadsWell) {
       AppPaths::ProgramPath(QStringLiteral("skin/emoticons/small/e01.png"))};
   CChatDlg* window = OpenWithBob();
   ASSERT_NE(window, nullptr);
-  window->AppendHistoryLine(
+  window->ViewHost().AppendHistoryLine(
       QStringLiteral("bob  ") + FormatMessageTime(0, kNow - 60) + QStringLiteral("\r\n"),
       RGB(0, 0, 255), 200);
-  window->AppendStoredMessageBody(QStringLiteral("Lunch at noon? [/:微笑]"),
-                                  QStringLiteral("0,0,0,0,200,0,宋体"));
+  window->ViewHost().AppendStoredMessageBody(QStringLiteral("Lunch at noon? [/:微笑]"),
+                                             QStringLiteral("0,0,0,0,200,0,宋体"));
   QImage picture(60, 40, QImage::Format_RGB32);
   picture.fill(QColor(120, 60, 160));
   m_capture.pictures.push_back(picture);

@@ -13,6 +13,7 @@
 #include "ChatClock.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
 #include "KnownPeople.h"
@@ -107,8 +108,8 @@ TEST_F(ChatShakeTest, OneShakePerPartnerEveryTenSeconds) {
       EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您发送了一个窗口抖动")));
     } else {
       EXPECT_TRUE(sent.empty());
-      ASSERT_NE(window->NoShakeTip(), nullptr);
-      EXPECT_EQ(window->NoShakeTip()->TipText(),
+      ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
+      EXPECT_EQ(window->ViewHost().NoShakeTip()->TipText(),
                 QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。"));
     }
   }

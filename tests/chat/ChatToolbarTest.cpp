@@ -16,6 +16,8 @@
 #include "ChatElementIds.h"
 #include "ChatFontBar.h"
 #include "ChatMenus.h"
+#include "ChatPeople.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "FriendPendingState.h"
@@ -170,7 +172,7 @@ TEST_F(ChatToolbarTest, ClearScreenEmptiesTheViewAndHidesTheNewMessageStrip) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   for (int i = 0; i < 40; ++i)
-    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
   CRichEditCtrlEx* view = window->History();
   view->verticalScrollBar()->setValue(0);
   view->ShowNewMessageStrip(kBob, QStringLiteral("hello"));
@@ -182,7 +184,7 @@ TEST_F(ChatToolbarTest, ClearScreenEmptiesTheViewAndHidesTheNewMessageStrip) {
   EXPECT_TRUE(window->InputBox()->hasFocus());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-cleared"));
   // The view goes on showing what comes.
-  window->AppendHistoryLine(QStringLiteral("after\r\n"), 0x0066FF, 180);
+  window->ViewHost().AppendHistoryLine(QStringLiteral("after\r\n"), 0x0066FF, 180);
   EXPECT_EQ(view->toPlainText(), QStringLiteral("after"));
 }
 
@@ -273,7 +275,7 @@ TEST_F(ChatToolbarTest, TheGroupSettingsArrowOpensTheMenuOfTheUsersLevel) {
 TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   ProcessEvents();
   ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-stranger"));
@@ -290,7 +292,7 @@ TEST_F(ChatToolbarTest, AddFriendAsksTheServerAboutTheStranger) {
 TEST_F(ChatToolbarTest, TheStrangersTopRowButtonsPaintClearOfEachOther) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
-  window->SetStrangerState(1);
+  window->People().SetStrangerState(1);
   ProcessEvents();
   ASSERT_TRUE(window->Element(kAddFriend)->m_bVisible);
   std::vector<int> row;
@@ -337,7 +339,7 @@ TEST_F(ChatToolbarTest, TheVoteButtonSaysVotesAreNotAvailable) {
 TEST_F(ChatToolbarTest, NoTwoButtonsReadOverlappingPartsOfASheet) {
   CChatDlg* stranger = Open(kBob);
   ASSERT_NE(stranger, nullptr);
-  stranger->SetStrangerState(1);
+  stranger->People().SetStrangerState(1);
   CChatDlg* group = OpenGroup(kBob, "6");
   ASSERT_NE(group, nullptr);
   ProcessEvents();

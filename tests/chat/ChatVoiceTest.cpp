@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "ChatCallFixture.h"
+#include "ChatCalls.h"
 #include "ChatCommands.h"
 #include "ChatElementIds.h"
 #include "ChatFileCards.h"
@@ -22,7 +23,9 @@
 #include "ChatFilePage.h"
 #include "ChatFiles.h"
 #include "ChatMenus.h"
+#include "ChatPanel.h"
 #include "ChatRightTabs.h"
+#include "ChatViewHost.h"
 #include "ContactViewWindowCalls.h"
 #include "ExControl.h"
 #include "FileControl.h"
@@ -90,16 +93,16 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
       menu->close();
     }
   });
-  window->VoiceCall().OnVoiceButtonAt(QPoint(rect.right() - 5, rect.center().y()));
+  window->Calls().VoiceCall().OnVoiceButtonAt(QPoint(rect.right() - 5, rect.center().y()));
   EXPECT_EQ(shownFirst, QStringLiteral("语音会话"));
-  EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+  EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(Sent().empty());
   // Outside it the call starts: the panel on the voice page, the button off, the ring.
-  window->VoiceCall().OnVoiceButtonAt(QPoint(rect.left() + 5, rect.center().y()));
-  ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-  EXPECT_TRUE(window->VoiceCall().Panel()->fields.initiator);
-  EXPECT_EQ(window->RightTabs().Tab(), 4);
-  EXPECT_TRUE(window->VoiceCall().Panel()->Widget()->isVisible());
+  window->Calls().VoiceCall().OnVoiceButtonAt(QPoint(rect.left() + 5, rect.center().y()));
+  ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+  EXPECT_TRUE(window->Calls().VoiceCall().Panel()->fields.initiator);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 4);
+  EXPECT_TRUE(window->Calls().VoiceCall().Panel()->Widget()->isVisible());
   EXPECT_FALSE(button->m_bEnabled);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("start the request of the user")));
   ASSERT_EQ(m_sounds.played.size(), 1u);
@@ -107,12 +110,12 @@ TEST_F(ChatVoiceTest, ClickOutsideTheZoneCallsAndInsideOpensTheMenu) {
   // The ring plays until the voice panel stops it at the acceptance or its end.
   EXPECT_TRUE(m_sounds.played[0].loop);
   // A second start does nothing; closing gives the button and the first page back.
-  window->VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().StartVoiceSession(true);
   EXPECT_EQ(m_panels.openVoicePanels, 1);
-  window->VoiceCall().CloseVoicePanel();
-  EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+  window->Calls().VoiceCall().CloseVoicePanel();
+  EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(button->m_bEnabled);
-  EXPECT_EQ(window->RightTabs().Tab(), 1);
+  EXPECT_EQ(window->Panel().RightTabs().Tab(), 1);
   EXPECT_EQ(TakeCalls(),
             (QStringList{QStringLiteral("hang up"), QStringLiteral("destroy the voice panel")}));
 }
@@ -142,20 +145,20 @@ TEST_F(ChatVoiceTest, CallStateByCodeAndCondition) {
     CChatDlg* window = Open(kBob);
     ASSERT_NE(window, nullptr);
     if (c.panel) {
-      window->VoiceCall().StartVoiceSession(true);
-      ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-      window->VoiceCall().Panel()->fields.connected = c.connected;
+      window->Calls().VoiceCall().StartVoiceSession(true);
+      ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+      window->Calls().VoiceCall().Panel()->fields.connected = c.connected;
     }
     // The server's session id of the call, stored in the window before its acceptance.
     window->Conversation().State().callStamp = 0x0000000500000007ULL;
     const QString before = ViewText(window);
-    window->VoiceCall().OnVoiceCallState(c.code);
+    window->Calls().VoiceCall().OnVoiceCallState(c.code);
     const QString added = ViewText(window).mid(before.size()).trimmed();
     EXPECT_EQ(added, c.line);
-    EXPECT_EQ(window->VoiceCall().Panel() != nullptr, c.panelLeft);
+    EXPECT_EQ(window->Calls().VoiceCall().Panel() != nullptr, c.panelLeft);
     if (c.code == 1 && c.panel) {
-      EXPECT_TRUE(window->VoiceCall().Panel()->fields.connected);
-      EXPECT_EQ(window->VoiceCall().Panel()->fields.callStamp, 0x0000000500000007ULL);
+      EXPECT_TRUE(window->Calls().VoiceCall().Panel()->fields.connected);
+      EXPECT_EQ(window->Calls().VoiceCall().Panel()->fields.callStamp, 0x0000000500000007ULL);
     }
     if (!c.line.isEmpty()) {
       EXPECT_EQ(SignedInAccount::QueryInt(MainDatabasePath(),
@@ -182,16 +185,16 @@ TEST_F(ChatVoiceTest, AnOwnCallStartsWithoutTheStampOfTheCallBefore) {
     SCOPED_TRACE(own);
     // The window's last call, over.
     window->Conversation().State().callStamp = kEarlier;
-    window->VoiceCall().StartVoiceSession(true);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-    window->VoiceCall().CloseVoicePanel();
+    window->Calls().VoiceCall().StartVoiceSession(true);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+    window->Calls().VoiceCall().CloseVoicePanel();
     if (!own) window->Conversation().State().callStamp = kInvitation;
-    window->VoiceCall().StartVoiceSession(own);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    window->Calls().VoiceCall().StartVoiceSession(own);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
     const std::uint64_t expected = own ? 0 : kInvitation;
-    EXPECT_EQ(window->VoiceCall().Panel()->fields.callStamp, expected);
+    EXPECT_EQ(window->Calls().VoiceCall().Panel()->fields.callStamp, expected);
     EXPECT_EQ(window->Conversation().State().callStamp, expected);
-    window->VoiceCall().CloseVoicePanel();
+    window->Calls().VoiceCall().CloseVoicePanel();
     TakeCalls();
     Sent();
   }
@@ -202,8 +205,8 @@ TEST_F(ChatVoiceTest, InvitationWhileVoiceSettingsAreOpenIsRefused) {
   ASSERT_NE(window, nullptr);
   window->Conversation().State().callStamp = (std::uint64_t{9} << 32) | 11;
   m_panels.settingsOpen = true;
-  window->VoiceCall().StartVoiceSession(false);
-  EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+  window->Calls().VoiceCall().StartVoiceSession(false);
+  EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
   const std::vector<QueuedRequest> sent = Sent();
   ASSERT_EQ(Commands(sent), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
   EXPECT_EQ(Field(sent[0], 0), 9u);  // stamp, high half first
@@ -211,17 +214,17 @@ TEST_F(ChatVoiceTest, InvitationWhileVoiceSettingsAreOpenIsRefused) {
   EXPECT_EQ(Field(sent[0], 8), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(Field(sent[0], 12), static_cast<std::uint32_t>(kBob));
   EXPECT_EQ(Field(sent[0], 16), 2u);  // refused
-  ASSERT_NE(window->NoShakeTip(), nullptr);
+  ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
   // The user's own call is held back the same way, without telling the peer.
-  window->VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().StartVoiceSession(true);
   EXPECT_TRUE(Sent().empty());
   // And the settings do not open while a call runs.
   m_panels.settingsOpen = false;
-  window->VoiceCall().StartVoiceSession(true);
-  window->VoiceCall().OpenVoiceSettings();
+  window->Calls().VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().OpenVoiceSettings();
   EXPECT_FALSE(TakeCalls().contains(QStringLiteral("show the voice settings")));
-  window->VoiceCall().CloseVoicePanel();
-  window->VoiceCall().OpenVoiceSettings();
+  window->Calls().VoiceCall().CloseVoicePanel();
+  window->Calls().VoiceCall().OpenVoiceSettings();
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("show the voice settings")));
 }
 
@@ -229,20 +232,20 @@ TEST_F(ChatVoiceTest, RefusalsBeforeAnyPanel) {
   CChatDlg* window = Open(kBob);
   ASSERT_NE(window, nullptr);
   LoginResultCode.store(4);
-  window->VoiceCall().StartVoiceSession(false);
+  window->Calls().VoiceCall().StartVoiceSession(false);
   EXPECT_TRUE(ViewText(window).endsWith(
       QStringLiteral("您的帐号发送功能被禁用，如有疑问，请联系管理员！")));
   EXPECT_EQ(Commands(Sent()), std::vector<std::uint16_t>{CMDG_VOICE_CONTROL});
   LoginResultCode.store(1);
   m_people.OwnRecord().m_nState = 0;
-  window->VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().StartVoiceSession(true);
   EXPECT_TRUE(ViewText(window).endsWith(QStringLiteral("您还未登录！")));
   m_people.OwnRecord().m_nState = 2;
   // A multi-person window without receivers asks to invite people instead.
   CChatDlg* empty = OpenMulti({});
   ASSERT_NE(empty, nullptr);
-  empty->VoiceCall().StartVoiceSession(true);
-  EXPECT_EQ(empty->VoiceCall().Panel(), nullptr);
+  empty->Calls().VoiceCall().StartVoiceSession(true);
+  EXPECT_EQ(empty->Calls().VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("当前无接收者，是否邀请会话人？")));
   EXPECT_EQ(m_panels.openVoicePanels, 0);
 }
@@ -289,19 +292,19 @@ TEST_F(ChatVoiceTest, MultiVoiceTakes199PeopleAndRefuses200) {
   for (std::int32_t id = 1000; id < 1200; ++id)
     people.push_back(id);
   picker.answer = people;  // 200
-  window->VoiceCall().StartMultiVoice();
+  window->Calls().VoiceCall().StartMultiVoice();
   EXPECT_TRUE(picker.started.empty());
   EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("多人会话最多支持200人！")));
   people.pop_back();  // 199
   picker.answer = people;
-  window->VoiceCall().StartMultiVoice();
+  window->Calls().VoiceCall().StartMultiVoice();
   ASSERT_EQ(picker.started, std::vector<std::size_t>{199});
   CChatDlg* meeting = m_windows.Window(opened);
   ASSERT_NE(meeting, nullptr);
-  ASSERT_NE(meeting->VoiceCall().Panel(), nullptr);
-  EXPECT_TRUE(meeting->VoiceCall().Panel()->fields.multi);
-  EXPECT_TRUE(meeting->VoiceCall().Panel()->fields.initiator);
-  EXPECT_EQ(meeting->VoiceCall().Panel()->fields.memberIds.size(), 201u);
+  ASSERT_NE(meeting->Calls().VoiceCall().Panel(), nullptr);
+  EXPECT_TRUE(meeting->Calls().VoiceCall().Panel()->fields.multi);
+  EXPECT_TRUE(meeting->Calls().VoiceCall().Panel()->fields.initiator);
+  EXPECT_EQ(meeting->Calls().VoiceCall().Panel()->fields.memberIds.size(), 201u);
   // No ring for a meeting.
   EXPECT_TRUE(m_sounds.played.empty());
 }
@@ -312,14 +315,15 @@ TEST_F(ChatVoiceTest, MeetingCreatorIsAskedForAnOptionalPassword) {
     SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
     CChatDlg* window = OpenMulti({kBob, kCarol});
     ASSERT_NE(window, nullptr);
-    window->VoiceCall().StartVoiceSession(true);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    window->Calls().VoiceCall().StartVoiceSession(true);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
     Sent();
     m_prompts.shown.clear();
     m_prompts.names = {answer};
-    window->VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);  // cancelling still continues the meeting
-    EXPECT_TRUE(window->VoiceCall().Panel()->fields.connected);
+    window->Calls().VoiceCall().OnMeetingCreated(kAlice, true, 0x7F000001, 5060);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(),
+              nullptr);  // cancelling still continues the meeting
+    EXPECT_TRUE(window->Calls().VoiceCall().Panel()->fields.connected);
     EXPECT_EQ(m_prompts.shown, QStringList{QStringLiteral("name entry 3 new")});
     const std::vector<QueuedRequest> sent = Sent();
     std::vector<std::uint16_t> expected{CMDG_CONFERENCE_JOIN};
@@ -349,7 +353,7 @@ TEST_F(ChatVoiceTest, MeetingPasswordIsCheckedBeforeJoining) {
   for (const Case& c : cases) {
     m_prompts.names = {c.entered};
     const QString before = ViewText(window);
-    EXPECT_EQ(window->VoiceCall().CheckMeetingPassword(QStringLiteral("k9")), c.passes);
+    EXPECT_EQ(window->Calls().VoiceCall().CheckMeetingPassword(QStringLiteral("k9")), c.passes);
     const QString added = ViewText(window).mid(before.size()).trimmed();
     EXPECT_EQ(added, c.line ? QStringLiteral("语音会议密码校验失败！") : QString());
   }
@@ -360,13 +364,13 @@ TEST_F(ChatVoiceTest, DissolvedMeetingWritesItsLineOnlyForAMemberWhoDidNotCreate
     SCOPED_TRACE(creator);
     CChatDlg* window = OpenMulti({kBob, kCarol}, creator ? kAlice : kBob);
     ASSERT_NE(window, nullptr);
-    window->VoiceCall().StartVoiceSession(creator);
-    ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+    window->Calls().VoiceCall().StartVoiceSession(creator);
+    ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
     const QString before = ViewText(window);
     ChatVoiceCall::MeetingInfo info;
     info.code = 1;
-    window->VoiceCall().OnMeetingDissolved(info);
-    EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+    window->Calls().VoiceCall().OnMeetingDissolved(info);
+    EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
     EXPECT_EQ(ViewText(window).endsWith(QStringLiteral("语音会议已解散。")), !creator);
     if (creator) {
       EXPECT_EQ(ViewText(window), before);
@@ -383,12 +387,12 @@ TEST_F(ChatVoiceTest, DissolvedMeetingWritesItsLineOnlyForAMemberWhoDidNotCreate
 TEST_F(ChatVoiceTest, MeetingInformationRefillsTheMembersAndJoinsWhenAsked) {
   CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
   ASSERT_NE(window, nullptr);
-  window->VoiceCall().StartVoiceSession(false);
-  VoicePanel* panel = window->VoiceCall().Panel();
+  window->Calls().VoiceCall().StartVoiceSession(false);
+  VoicePanel* panel = window->Calls().VoiceCall().Panel();
   ASSERT_NE(panel, nullptr);
   TakeCalls();
   panel->fields.meetingQueryPending = true;
-  window->VoiceCall().JoinVoiceMeeting();
+  window->Calls().VoiceCall().JoinVoiceMeeting();
   EXPECT_TRUE(panel->fields.joinPending);
   EXPECT_FALSE(TakeCalls().contains(QStringLiteral("join the meeting")));
   ChatVoiceCall::MeetingInfo info;
@@ -396,7 +400,7 @@ TEST_F(ChatVoiceTest, MeetingInformationRefillsTheMembersAndJoinsWhenAsked) {
   info.creatorId = kBob;
   info.password = QStringLiteral("pw");
   info.members = {kBob, kCarol};
-  window->VoiceCall().OnMeetingDissolved(info);
+  window->Calls().VoiceCall().OnMeetingDissolved(info);
   EXPECT_EQ(panel->Members(), (std::vector<std::int32_t>{kBob, kCarol}));
   EXPECT_EQ(panel->fields.password, QStringLiteral("pw"));
   EXPECT_FALSE(panel->fields.joinPending);
@@ -406,9 +410,9 @@ TEST_F(ChatVoiceTest, MeetingInformationRefillsTheMembersAndJoinsWhenAsked) {
 TEST_F(ChatVoiceTest, AnotherTerminalsMeetingCreationClosesThePanel) {
   CChatDlg* window = OpenMulti({kBob});
   ASSERT_NE(window, nullptr);
-  window->VoiceCall().StartVoiceSession(true);
-  window->VoiceCall().OnMeetingCreated(kAlice, false, 0, 0);
-  EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+  window->Calls().VoiceCall().StartVoiceSession(true);
+  window->Calls().VoiceCall().OnMeetingCreated(kAlice, false, 0, 0);
+  EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(ViewText(window).endsWith(
       QStringLiteral("您已用其他终端在本会话创建了语音会议室，本次创建失败！")));
 }
@@ -423,10 +427,10 @@ TEST(VoicePanelPageLook, CallAndMeetingPages) {
   CChatDlg* window = windows.Window(windows.CreateChatDlg(setup));
   ASSERT_NE(window, nullptr);
   LoginResultCode.store(1);
-  window->VoiceCall().StartVoiceSession(false);
+  window->Calls().VoiceCall().StartVoiceSession(false);
   SendQueue.Clear();
-  ASSERT_NE(window->VoiceCall().Panel(), nullptr);
-  auto* page = dynamic_cast<VoicePanelPage*>(window->VoiceCall().Panel());
+  ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
+  auto* page = dynamic_cast<VoicePanelPage*>(window->Calls().VoiceCall().Panel());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Caption(), QStringLiteral("对方邀请您进行语音通话"));
   EXPECT_TRUE(page->isVisible());
@@ -461,7 +465,7 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
       {"calling",
        [&] {
          CChatDlg* window = Open(kBob);
-         window->VoiceCall().StartVoiceSession(true);
+         window->Calls().VoiceCall().StartVoiceSession(true);
          return window;
        },
        QStringLiteral("正在等待对方接受语音邀请…"),
@@ -470,7 +474,7 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
       {"meeting-creating",
        [&] {
          CChatDlg* window = OpenMulti({kBob, kCarol});
-         window->VoiceCall().StartVoiceSession(true);
+         window->Calls().VoiceCall().StartVoiceSession(true);
          return window;
        },
        QStringLiteral("正在创建语音会议室…"),
@@ -479,8 +483,8 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
       {"meeting-open",
        [&] {
          CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
-         window->VoiceCall().StartVoiceSession(false);
-         window->VoiceCall().OnMeetingDissolved(open);
+         window->Calls().VoiceCall().StartVoiceSession(false);
+         window->Calls().VoiceCall().OnMeetingDissolved(open);
          return window;
        },
        QStringLiteral("语音会议室已创建，可以加入"),
@@ -489,9 +493,9 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
       {"meeting-joined",
        [&] {
          CChatDlg* window = OpenMulti({kBob, kCarol}, kBob);
-         window->VoiceCall().StartVoiceSession(false);
-         window->VoiceCall().OnMeetingDissolved(open);
-         window->VoiceCall().Panel()->JoinMeeting();
+         window->Calls().VoiceCall().StartVoiceSession(false);
+         window->Calls().VoiceCall().OnMeetingDissolved(open);
+         window->Calls().VoiceCall().Panel()->JoinMeeting();
          return window;
        },
        QStringLiteral("语音会议进行中"),
@@ -502,7 +506,7 @@ TEST_F(ChatVoiceTest, TheVoicePageInEachState) {
     SCOPED_TRACE(c.shot);
     CChatDlg* window = c.reach();
     ASSERT_NE(window, nullptr);
-    auto* page = dynamic_cast<VoicePanelPage*>(window->VoiceCall().Panel());
+    auto* page = dynamic_cast<VoicePanelPage*>(window->Calls().VoiceCall().Panel());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>()->text(), c.caption);
@@ -532,9 +536,9 @@ TEST_F(ChatVoiceTest, VoiceSettingsSayTheyAreNotAvailable) {
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   EXPECT_TRUE(window->Commands().OnCommand(40112));
-  ASSERT_NE(window->NoShakeTip(), nullptr);
-  EXPECT_TRUE(window->NoShakeTip()->isVisible());
-  EXPECT_EQ(window->NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
+  ASSERT_NE(window->ViewHost().NoShakeTip(), nullptr);
+  EXPECT_TRUE(window->ViewHost().NoShakeTip()->isVisible());
+  EXPECT_EQ(window->ViewHost().NoShakeTip()->TipText(), QStringLiteral("语音设置暂不可用。"));
   EXPECT_TRUE(Sent().empty());
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-voice-settings-unavailable"));
 }
@@ -556,8 +560,8 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   window->Files().FileCards().AddIncomingFileItem(32, QStringLiteral("photo.jpg"), 2048, kBob,
                                                   kAlice, false, false);
   ASSERT_EQ(window->Files().FilePage().FileList()->GetCount(), 2);
-  window->VoiceCall().StartVoiceSession(true);
-  ASSERT_NE(window->VoiceCall().Panel(), nullptr);
+  window->Calls().VoiceCall().StartVoiceSession(true);
+  ASSERT_NE(window->Calls().VoiceCall().Panel(), nullptr);
   ASSERT_FALSE(window->Element(kVoice)->m_bEnabled);
   TakeCalls();
 
@@ -567,10 +571,10 @@ TEST_F(ChatVoiceTest, ARefusedTemporaryConversationDropsTheUsersFilesAndEndsTheC
   const std::vector<HTREEITEM> left = window->Files().FilePage().FileList()->ItemsInOrder();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(window->Files().FilePage().FileList()->Record(left[0])->fileId, 32u);
-  EXPECT_EQ(window->VoiceCall().Panel(), nullptr);
+  EXPECT_EQ(window->Calls().VoiceCall().Panel(), nullptr);
   EXPECT_TRUE(TakeCalls().contains(QStringLiteral("hang up")));
   EXPECT_TRUE(window->Element(kVoice)->m_bEnabled);
-  EXPECT_NE(window->RightTabs().Tab(), 4);
+  EXPECT_NE(window->Panel().RightTabs().Tab(), 4);
   EXPECT_FALSE(window->Conversation().State().pendingVoice);
   SaveScreenshot(Grab(window), QStringLiteral("ChatDlg-temporary-refused"));
 }

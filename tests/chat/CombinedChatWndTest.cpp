@@ -17,6 +17,7 @@
 #include "ChatDlg.h"
 #include "ChatFrame.h"
 #include "ChatTabHost.h"
+#include "ChatViewHost.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CombinedChatWnd.h"
 #include "GeneratedSkin.h"
@@ -211,9 +212,10 @@ TEST_F(CombinedChatWndTest, AMessageForAHiddenTabMakesItFlashUntilSelected) {
   ASSERT_TRUE(bob && carol);
   CCombinedChatWnd* container = CCombinedChatWnd::Containers().front();
   ShowActive(container, QPoint(100, 60));
-  bob->Attention().FlashForMessage(1);
+  bob->ViewHost().Attention().FlashForMessage(1);
   EXPECT_TRUE(container->TabFlashing(0));
-  carol->Attention().FlashForMessage(1);  // the selected tab never shows the flashing look
+  carol->ViewHost().Attention().FlashForMessage(
+      1);  // the selected tab never shows the flashing look
   EXPECT_FALSE(container->TabFlashing(1));
   const QImage shot = Grab(container);
   SaveScreenshot(shot, QStringLiteral("CombinedChatWnd-flashing-tab"));

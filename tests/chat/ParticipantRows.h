@@ -5,11 +5,12 @@
 #include <map>
 
 #include "ChatDlg.h"
+#include "ChatPeople.h"
 #include "contactviews/trees/UserList.h"
 
 inline std::map<std::int32_t, int> ParticipantLevels(CChatDlg* window) {
   std::map<std::int32_t, int> levels;
-  CUserList* list = window->MemberList();
+  CUserList* list = window->People().MemberList();
   for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
        item = list->GetNextSiblingItem(item)) {
     const ContactInfo* record = list->GetItemContact(item);
@@ -19,7 +20,7 @@ inline std::map<std::int32_t, int> ParticipantLevels(CChatDlg* window) {
 }
 
 inline HTREEITEM ParticipantItem(CChatDlg* window, std::int32_t id) {
-  CUserList* list = window->MemberList();
+  CUserList* list = window->People().MemberList();
   for (HTREEITEM item = list->GetRootItem(); item != HTREEITEM{};
        item = list->GetNextSiblingItem(item))
     if (list->GetItemContact(item)->m_nId == id) return item;

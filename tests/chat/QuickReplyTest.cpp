@@ -14,6 +14,7 @@
 #include "AppGlobals.h"
 #include "AppPaths.h"
 #include "ChatDlg.h"
+#include "ChatPanel.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "DialogClicks.h"
@@ -138,12 +139,12 @@ class QuickReplyTest : public ::testing::Test {
     m_people.Person(kVisitor).m_bVisitorReplied = 1;
     CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
     EXPECT_NE(window, nullptr);
-    EXPECT_NE(window->QuickReplyPanel(), nullptr);
+    EXPECT_NE(window->Panel().QuickReplyPanel(), nullptr);
     return window;
   }
   // A panel shown on its own, as the right panel shows it.
   CQuickReplyDlg* ShownPanel(CChatDlg* window) {
-    CQuickReplyDlg* panel = window->QuickReplyPanel();
+    CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
     panel->setGeometry(0, 0, 220, 420);
     panel->show();
     ProcessEvents();
@@ -243,7 +244,7 @@ TEST_F(QuickReplyTest, PublicFilesAreKeptUnderTheirIdAndConfinedName) {
 
 TEST_F(QuickReplyTest, EmptyGroupsShowTheirPlaceholdersAndTheLinkRow) {
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   ASSERT_TRUE(panel->IsCreated());
   EXPECT_FALSE(panel->isVisible());  // until its page shows
   EXPECT_EQ(Rows(panel), (QStringList{"[我的回复]", "5:暂无内容，请添加。", "4:添加,删除按钮",
@@ -265,7 +266,7 @@ TEST_F(QuickReplyTest, EmptyGroupsShowTheirPlaceholdersAndTheLinkRow) {
 
 TEST_F(QuickReplyTest, EachEmptyGroupAndOnlyItShowsItsPlaceholder) {
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   struct Case {
     bool mine, shared, files;  // what the tables hold
     QStringList rows;
@@ -311,13 +312,14 @@ TEST_F(QuickReplyTest, TheFirstLoadOpensTheSavedGroupAndReloadsKeepTheOpenOne) {
     else
       ProfileIni::DeleteKey(setup, "QuickReplyTree", "value");
     CChatDlg* window = OpenVisitor();
-    EXPECT_EQ(window->QuickReplyPanel()->OpenGroup(), c.open) << (c.saved ? c.saved : "none");
+    EXPECT_EQ(window->Panel().QuickReplyPanel()->OpenGroup(), c.open)
+        << (c.saved ? c.saved : "none");
     window->CloseChatWindow(true);
     ProcessEvents();
   }
   // Later loads keep what is open: public replies before files before my replies.
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   struct Later {
     std::vector<G> opened;
     G kept;
@@ -510,7 +512,7 @@ TEST_F(QuickReplyTest, TheHundredthReplyIsTheLast) {
   for (int i = 1; i <= 100; ++i)
     AddOwn(QStringLiteral("回复%1").arg(i), i);
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   ::PostMessage(panel->GetSafeHwnd(), UM_TREE_CLICK, 0, 2);
   ProcessEvents();
   EXPECT_EQ(m_prompts.shown, QStringList{"我的回复消息已达100条，请先删除再添加。"});
@@ -519,7 +521,7 @@ TEST_F(QuickReplyTest, TheHundredthReplyIsTheLast) {
 
 TEST_F(QuickReplyTest, TheEditorCountsEmoticonsAsOneAndSavesWithCtrlEnter) {
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   panel->OpenEditor(nullptr);
   CPrivateReplyDlg* editor = panel->Editor();
   ASSERT_NE(editor, nullptr);
@@ -564,7 +566,7 @@ TEST_F(QuickReplyTest, TheEditorsEmoticonsComeFromThePickersSystemPage) {
   ASSERT_TRUE(
       EmoticonFile::Rewrite(SessionPaths::UserFolder() + QStringLiteral("/emoticon.ini"),
                             {{"e01.png", "微笑", "[/:微笑]"}, {"e02.png", "大笑", "[/:大笑]"}}));
-  CQuickReplyDlg* panel = OpenVisitor()->QuickReplyPanel();
+  CQuickReplyDlg* panel = OpenVisitor()->Panel().QuickReplyPanel();
   panel->OpenEditor(nullptr);
   CPrivateReplyDlg* editor = panel->Editor();
   ASSERT_NE(editor, nullptr);
@@ -632,7 +634,7 @@ TEST_F(QuickReplyTest, TheOrderWindowMovesAndDragsRepliesAndSavesTheirSorts) {
   AddOwn("二", 2, 2);
   AddOwn("三", 3, 3);
   CChatDlg* window = OpenVisitor();
-  CQuickReplyDlg* panel = window->QuickReplyPanel();
+  CQuickReplyDlg* panel = window->Panel().QuickReplyPanel();
   panel->OpenOrderWindow();
   CReplyOrderDlg* order = panel->OrderWindow();
   ASSERT_NE(order, nullptr);

@@ -14,6 +14,7 @@
 
 #include "BCMenu.h"
 #include "ChatDlg.h"
+#include "ChatPeople.h"
 #include "ChatWindowsForMainWindow.h"
 #include "ContactViewWindowCalls.h"
 #include "GeneratedSkin.h"
@@ -242,7 +243,7 @@ TEST_F(UserInfoDlgTest, AOneToOneWindowShowsTheCardInItsPanelAndAGroupWindowHasN
   ASSERT_NE(window, nullptr);
   ShowActive(window);
   ProcessEvents();
-  CUserInfoDlg* card = window->UserCard();
+  CUserInfoDlg* card = window->People().UserCard();
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->isVisible());
   EXPECT_EQ(card->PeerId(), kBob);
@@ -259,7 +260,7 @@ TEST_F(UserInfoDlgTest, AOneToOneWindowShowsTheCardInItsPanelAndAGroupWindowHasN
   setup.members = {kBob, 9, kBob, kCarol};
   CChatDlg* group = windows.Window(windows.CreateChatDlg(setup));
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->UserCard(), nullptr);
+  EXPECT_EQ(group->People().UserCard(), nullptr);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
 #include "ChatMenus.h"
+#include "ChatPeople.h"
 #include "ChatPublicGroup.h"
 #include "CommandNumbers.h"
 #include "ContactSettings.h"
@@ -167,9 +168,10 @@ class GroupConversationExchange : public IncomingExchange {
   // The start of a participant's row as the window shows it, where the level mark sits.
   static QImage RowStart(CChatDlg* window, std::int32_t id) {
     QRect row;
-    if (!window->MemberList()->GetItemRect(ParticipantItem(window, id), &row, false)) return {};
+    if (!window->People().MemberList()->GetItemRect(ParticipantItem(window, id), &row, false))
+      return {};
     const QImage shot = Grab(window);
-    const QPoint at = window->MemberList()->mapTo(window, row.topLeft());
+    const QPoint at = window->People().MemberList()->mapTo(window, row.topLeft());
     return shot.copy(QRect(at, QSize(48, row.height())));
   }
   CChatDlg* OpenPublicGroup(std::uint32_t sid) {
@@ -389,7 +391,7 @@ TEST_F(GroupConversationExchange, AliceHandsAllHandsToBobAndStaysAnAdministrator
     m_main->window().Clear();
     const HTREEITEM item = ParticipantItem(window, kBob);
     ASSERT_NE(item, HTREEITEM{});
-    window->MemberList()->SelectItem(item);
+    window->People().MemberList()->SelectItem(item);
     EXPECT_TRUE(window->Commands().OnCommand(step.command));
     ASSERT_TRUE(ApplyAnswerAndNotices(step.notices));
     EXPECT_TRUE(pane.Records().IsIdle(window->Conversation().GroupFields().localId));
@@ -407,10 +409,10 @@ TEST_F(GroupConversationExchange, AliceHandsAllHandsToBobAndStaysAnAdministrator
   EXPECT_EQ(LoadU32BE(aliceTold->Data() + 20), static_cast<std::uint32_t>(kAlice));
   EXPECT_EQ(LoadU16BE(aliceTold->Data() + 24), 2);
   EXPECT_EQ(window->Conversation().GroupFields().master, kBob);
-  EXPECT_EQ(window->PublicGroup().OwnGroupLevel(), ChatMenus::kAdministrator);
+  EXPECT_EQ(window->People().PublicGroup().OwnGroupLevel(), ChatMenus::kAdministrator);
   EXPECT_TRUE(window->Element(ChatElement::kGroupSettings)->m_bEnabled);
   // Her row wears the administrator's mark in place of the owner's.
-  window->MemberList()->SelectItem(ParticipantItem(window, kCarol));
+  window->People().MemberList()->SelectItem(ParticipantItem(window, kCarol));
   const QImage adminRow = RowStart(window, kAlice);
   EXPECT_EQ(adminRow.size(), ownerRow.size());
   EXPECT_NE(adminRow, ownerRow);

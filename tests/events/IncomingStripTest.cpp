@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "ChatDlg.h"
+#include "ChatViewHost.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "GeneratedSkin.h"
@@ -74,7 +75,7 @@ TEST_F(IncomingStripTest, APeersMessageShowsInTheStripWhileTheHistoryIsScrolledU
   ShowActive(window);
   CRichEditCtrlEx* view = window->History();
   for (int i = 0; i < 40; ++i)
-    window->AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
+    window->ViewHost().AppendHistoryLine(QStringLiteral("line %1\r\n").arg(i), 0x0066FF, 180);
   ProcessEvents();
   ASSERT_NE(view->m_newMessageStrip, nullptr);
   CRichContentTip& strip = *view->m_newMessageStrip;

@@ -17,6 +17,7 @@
 #include "ByteOrder.h"
 #include "CallNotices.h"
 #include "CallRecorder.h"
+#include "ChatCalls.h"
 #include "ChatClock.h"
 #include "ChatDlg.h"
 #include "ChatFileCards.h"
@@ -469,8 +470,8 @@ TEST_F(OfferExchange, AlicesUnansweredRequestTimesOutAndBobIsTold) {
   ASSERT_NE(window, nullptr);
   m_incoming.windows.Register(0, handle);
 
-  window->RemoteAssist().RequestRemoteControl();
-  ASSERT_EQ(window->RemoteAssist().RemoteAssistPanelState(), 0);
+  window->Calls().RemoteAssist().RequestRemoteControl();
+  ASSERT_EQ(window->Calls().RemoteAssist().RemoteAssistPanelState(), 0);
   const auto request = bob.Receive(CMDG_REMOTE_ASSIST_REQUEST, 10000);
   ASSERT_TRUE(request);
   const std::uint32_t high = LoadU32BE(request->Body());
@@ -481,11 +482,11 @@ TEST_F(OfferExchange, AlicesUnansweredRequestTimesOutAndBobIsTold) {
   EXPECT_EQ(window->Conversation().State().assistSessionId, (std::uint64_t{high} << 32) | low);
 
   ms += 179'999;
-  window->RemoteAssist().CheckAssistTimeout();
+  window->Calls().RemoteAssist().CheckAssistTimeout();
   EXPECT_TRUE(bob.Silent(CMDG_REMOTE_ASSIST_REPLY));
   ms += 1;
-  window->RemoteAssist().CheckAssistTimeout();
-  EXPECT_EQ(window->RemoteAssist().AssistPanel(), nullptr);
+  window->Calls().RemoteAssist().CheckAssistTimeout();
+  EXPECT_EQ(window->Calls().RemoteAssist().AssistPanel(), nullptr);
   EXPECT_TRUE(window->History()->toPlainText().endsWith(QStringLiteral("远程协助请求超时")));
   const auto timedOut = bob.Receive(CMDG_REMOTE_ASSIST_REPLY, 10000);
   ASSERT_TRUE(timedOut);

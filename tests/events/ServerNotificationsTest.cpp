@@ -19,6 +19,7 @@
 #include "ChatAttention.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
+#include "ChatViewHost.h"
 #include "ChatWindows.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
@@ -323,7 +324,7 @@ TEST(ServerNotificationsProgramTest, AReceivedStampIsReportedReadOnceWhenTheWind
   CChatDlg* window = chatWindows.Window(chatWindows.CreateChatDlg(setup));
   ASSERT_NE(window, nullptr);
   ShowActive(window);
-  window->Attention().ReportMessagesRead();
+  window->ViewHost().Attention().ReportMessagesRead();
   std::vector<std::uint16_t> commands;
   for (const PacketBytes& packet : SendQueue.TakeAll())
     commands.push_back(LoadU16BE(packet.data() + 2));

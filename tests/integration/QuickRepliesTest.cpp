@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ChatDlg.h"
+#include "ChatPanel.h"
 #include "ChatWindowsForMainWindow.h"
 #include "CommandNumbers.h"
 #include "ConnectionMessages.h"
@@ -49,7 +50,7 @@ class QuickReplies : public UserFolderFixture {
     setup.peerId = id;
     setup.isVisitor = true;
     CChatDlg* window = m_windows.Window(m_windows.CreateChatDlg(setup));
-    EXPECT_TRUE(window && window->QuickReplyPanel());
+    EXPECT_TRUE(window && window->Panel().QuickReplyPanel());
     m_open.push_back(window->GetSafeHwnd());
     return window;
   }
@@ -90,7 +91,7 @@ class QuickReplies : public UserFolderFixture {
 TEST_F(QuickReplies, ASavedReplyShowsOnceTheServerGaveItItsSid) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CQuickReplyDlg* panel = OpenVisitor(kVisitor)->QuickReplyPanel();
+  CQuickReplyDlg* panel = OpenVisitor(kVisitor)->Panel().QuickReplyPanel();
   panel->OpenEditor(nullptr);
   CPrivateReplyDlg* editor = panel->Editor();
   ASSERT_NE(editor, nullptr);
@@ -113,7 +114,7 @@ TEST_F(QuickReplies, ASavedReplyShowsOnceTheServerGaveItItsSid) {
 TEST_F(QuickReplies, TheServerKeepsAHundredRepliesAndThePanelAddsNoMore) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CQuickReplyDlg* panel = OpenVisitor(kVisitor)->QuickReplyPanel();
+  CQuickReplyDlg* panel = OpenVisitor(kVisitor)->Panel().QuickReplyPanel();
   for (int i = 1; i <= 100; ++i) {
     QuickReplyPhraseRecord reply;
     reply.content = QStringLiteral("回复%1").arg(i);
@@ -147,8 +148,8 @@ TEST_F(QuickReplies, TheServerKeepsAHundredRepliesAndThePanelAddsNoMore) {
 TEST_F(QuickReplies, APublicReplyAddedOnTheServerShowsInEveryOpenPanel) {
   CRecvThread thread;
   ASSERT_TRUE(SignIn(thread));
-  CQuickReplyDlg* first = OpenVisitor(kVisitor)->QuickReplyPanel();
-  CQuickReplyDlg* second = OpenVisitor(kVisitor + 1)->QuickReplyPanel();
+  CQuickReplyDlg* first = OpenVisitor(kVisitor)->Panel().QuickReplyPanel();
+  CQuickReplyDlg* second = OpenVisitor(kVisitor + 1)->Panel().QuickReplyPanel();
   EXPECT_EQ(HookNumber("public-reply 1 欢迎光临"), 1u);
   RequestPublicReplies(0);
   ASSERT_TRUE(Apply(CMDG_PUBLIC_REPLIES, true));

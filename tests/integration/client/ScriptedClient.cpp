@@ -30,6 +30,7 @@
 #include "BrowserControl.h"
 #include "BubbleTipDlg.h"
 #include "CallRecorder.h"
+#include "ChatCalls.h"
 #include "ChatComposer.h"
 #include "ChatDlg.h"
 #include "ChatElementIds.h"
@@ -415,7 +416,7 @@ void ScriptedClient::SayFeedRows() {
 }
 
 void ScriptedClient::SayVoiceState() {
-  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->Calls().VoiceCall().Panel());
   if (!panel) {
     Say("voice 0 0 0 -");
   } else {
@@ -442,7 +443,7 @@ bool ScriptedClient::OpenGroup(std::int32_t creatorId, std::int32_t chatId,
 }
 
 void ScriptedClient::SayMeetingState() {
-  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+  auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->Calls().VoiceCall().Panel());
   if (!panel || !panel->fields.multi) {
     Say("meeting 0 0 0 -");
   } else {
@@ -487,19 +488,20 @@ void ScriptedClient::Run(const QByteArray& line) {
     m_window->Composer().SendShake();
     Say("done shake");
   } else if (command == "assist") {
-    m_window->RemoteAssist().RequestRemoteControl();
+    m_window->Calls().RemoteAssist().RequestRemoteControl();
     Say("done assist");
   } else if (command == "voice") {
     // The voice button, clicked left of its menu zone.
     const QRect button = m_window->Element(ChatElement::kVoice)->ClientRect();
     const std::int64_t clicked = NowNs();
-    m_window->VoiceCall().OnVoiceButtonAt(button.topLeft() + QPoint(3, button.height() / 2));
+    m_window->Calls().VoiceCall().OnVoiceButtonAt(button.topLeft() +
+                                                  QPoint(3, button.height() / 2));
     Say("clicked " + QByteArray::number(clicked));
     Say("done voice");
   } else if (command == "voicestate") {
     SayVoiceState();
   } else if (const int element = PanelButton(command); element != 0) {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->Calls().VoiceCall().Panel());
     auto* button = panel ? qobject_cast<QPushButton*>(panel->ElementWidget(element)) : nullptr;
     if (!button || button->isHidden() || !button->isEnabled()) {
       Say("failed " + command);
@@ -520,19 +522,19 @@ void ScriptedClient::Run(const QByteArray& line) {
   } else if (command == "meetingstate") {
     SayMeetingState();
   } else if (command == "meetingkick") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->Calls().VoiceCall().Panel());
     if (panel) panel->KickMember(argument.toInt());
     Say(panel ? "done meetingkick" : "failed meetingkick");
   } else if (command == "voicegrab") {
-    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->VoiceCall().Panel());
+    auto* panel = dynamic_cast<CRadioChatDlg*>(m_window->Calls().VoiceCall().Panel());
     Say(panel && panel->grab().save(Decoded(argument), "PNG") ? "done voicegrab"
                                                               : "failed voicegrab");
   } else if (command == "tools") {
     const auto enabled = [this](int element) {
       return QByteArray(m_window->Element(element)->m_bEnabled ? "1" : "0");
     };
-    Say("tools " + QByteArray::number(m_window->RemoteAssist().RemoteAssistPanelState()) + ' ' +
-        enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
+    Say("tools " + QByteArray::number(m_window->Calls().RemoteAssist().RemoteAssistPanelState()) +
+        ' ' + enabled(ChatElement::kShake) + ' ' + enabled(ChatElement::kRemoteAssist));
     Say("done tools");
   } else if (command == "still") {
     // A shake's first step brings its window to the front.
