@@ -161,7 +161,6 @@
 #include "MessageBoxStore.h"
 #include "ProfileIni.h"
 #include "ProxySettings.h"
-#include "RecordingStandIns.h"
 #include "RichEditCtrlEx.h"
 #include "SchemaUpgrade.h"
 #include "SearchIndexDeferral.h"
@@ -305,7 +304,6 @@ struct Presented {
 // The measured run: the program's signed-in period presents and keeps the messages.
 Presented WithMainWindow(const QString& account, int messages) {
   Presented result;
-  RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);

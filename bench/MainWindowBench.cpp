@@ -18,7 +18,6 @@
 #include "BenchMeasures.h"
 #include "BenchWait.h"
 #include "KivDlg.h"
-#include "RecordingStandIns.h"
 #include "SessionPaths.h"
 #include "SkinFiles.h"
 #include "Sqlite.h"
@@ -44,7 +43,6 @@ double OpenOnce() {
   AppPaths::SetDataFolder(data.path());
   SessionPaths::SetAccount(QStringLiteral("bench@demo.pelquardo"));
   if (!UserFolders::Setup()) return -1;
-  RecordingStandIns standIns;
   FirstPaint watch;
   QElapsedTimer timer;
   timer.start();

@@ -223,7 +223,6 @@
 #include "ProfileIni.h"
 #include "ProxySettings.h"
 #include "RecordingConnectionCalls.h"
-#include "RecordingStandIns.h"
 #include "ReloginRequests.h"
 #include "SignInRequests.h"
 #include "SkinFiles.h"
@@ -367,7 +366,6 @@ void MeasurePresenceChanges(CContactStore& store, WindowFigures& figures) {
 // is shown and presence changes are timed.
 double WithMainWindow(const QString& account, int people, int departments, WindowFigures& figures,
                       ThreadTimes& times) {
-  RecordingStandIns standIns;
   ChatWindowsForMainWindow chatWindows;
   MainWindowContacts contacts;
   MainWindowEvents events(contacts);

@@ -22,7 +22,6 @@
 #include "MainWindowEvents.h"
 #include "MessageManagerForMainWindow.h"
 #include "NotesForAppCenter.h"
-#include "RecordingStandIns.h"
 #include "SystemSettingsForMainWindow.h"
 #include "TipsForMainWindow.h"
 #include "VoiceCallsForSignIn.h"
@@ -31,7 +30,7 @@
 
 class SignedInPeriod {
  public:
-  SignedInPeriod() { m_standIns.LogServed(); }
+  SignedInPeriod() = default;
   // The account's transfers end with its period: their threads must not outlive the program's
   // wait for its threads, nor carry on for an account that signed out.
   ~SignedInPeriod() { CancelEveryTransfer(); }
@@ -42,7 +41,6 @@ class SignedInPeriod {
   FeedForMainWindow& Feed() { return m_feed; }
 
  private:
-  RecordingStandIns m_standIns;
   // The voice panels, the device settings and the call manager; they outlive the conversation
   // windows, whose panels hang up through the manager as they go.
   VoiceCallsForSignIn m_voice;

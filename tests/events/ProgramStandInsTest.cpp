@@ -1,8 +1,7 @@
-// The program's stand-ins serve only subsystems that are not built yet: with the contact model
-// and views, the incoming events and the conversation windows registered as the program
-// registers them, no stand-in was made for an interface they implement, and the start-up line
-// names exactly the interfaces still served. What the calls carry of the users' words reaches
-// the call record but never the program log.
+// With the contact model and views, the incoming events, the conversation windows and the
+// settings registered as the program registers them, every interface the program calls is served
+// by its subsystem and none by its recording default. What the calls of a default carry of the
+// users' words reaches the call record but never the program log.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,13 @@
 #include <functional>
 
 #include "CallRecorder.h"
+#include "ChatDlgCalls.h"
 #include "ChatFileCalls.h"
 #include "ChatWindowsForMainWindow.h"
 #include "Log.h"
 #include "MainWindowEvents.h"
-#include "RecordingStandIns.h"
 #include "SessionPaths.h"
+#include "SettingsCalls.h"
 #include "SystemSettingsForMainWindow.h"
 #include "TestSupport.h"
 #include "TipsCalls.h"
@@ -26,55 +26,25 @@
 
 namespace {
 
-TEST(ProgramStandIns, NoStandInServesAnInterfaceOfABuiltSubsystem) {
-  // The order of the program's main window period.
-  RecordingStandIns standIns;
-  ChatWindowsForMainWindow chatWindows;
-  MainWindowContacts contacts;
-  MainWindowEvents events(contacts);
-  const QStringList served = standIns.Served();
-  EXPECT_FALSE(served.contains(QStringLiteral("TipsCalls")));
-  for (const char* built :
-       {"ContactModelCalls", "ContactPaneCalls", "ContactViewWindowCalls", "GroupWindowCalls",
-        "SearchSourceCalls", "GroupAdminWindowCalls", "IncomingEventCalls", "MessageBoxEntryCalls",
-        "ChatDlgCalls", "ChatRefreshCalls"}) {
-    EXPECT_FALSE(served.contains(QString::fromLatin1(built))) << built;
-  }
-}
-
-// The one start-up line of the program log names every interface still served by a recording
-// stand-in, those whose own defaults record included; each subsystem built later takes its
-// name out of this list.
-TEST(ProgramStandIns, TheStartUpLineNamesEveryInterfaceStillServedByAStandIn) {
-  ScopedDataFolder data;
-  SessionPaths::SetAccount(QStringLiteral("served"));
-  ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
-  OpenLogFile();
-  // Every subsystem the program calls is built: only the defaults and routes below remain.
-  const QStringList notBuilt;
-  RecordingStandIns standIns;
+TEST(ProgramStandIns, EveryInterfaceIsServedByItsSubsystem) {
   // Before the conversation windows and the settings exist, their interfaces' defaults record
   // the calls.
-  const QStringList defaults = {"ChatDlgCalls", "ChatFileCalls", "SettingsCalls"};
-  EXPECT_EQ(standIns.Served(), notBuilt + defaults);
+  EXPECT_FALSE(ChatDlgCalls::Registered());
+  EXPECT_FALSE(ChatFileCalls::Registered());
+  EXPECT_FALSE(SettingsCalls::Registered());
   {
     // The order of the program's main window period.
     ChatWindowsForMainWindow chatWindows;
     MainWindowContacts contacts;
     MainWindowEvents events(contacts);
     SystemSettingsForMainWindow settings(&contacts.Model().Store());
-    EXPECT_EQ(standIns.Served(), notBuilt);
-    standIns.LogServed();
+    EXPECT_TRUE(ChatDlgCalls::Registered());
+    EXPECT_TRUE(ChatFileCalls::Registered());
+    EXPECT_TRUE(SettingsCalls::Registered());
   }
-  CloseLogFile();
-  const QByteArray bytes =
-      ReadFileBytes(SessionPaths::UserFolder() + QStringLiteral("/exe_log.txt"));
-  const QString log = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-  const QString line = QStringLiteral("served by stand-ins until their subsystems exist: ") +
-                       notBuilt.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
-  EXPECT_EQ(log.count(QStringLiteral("served by stand-ins")), 1) << log.toStdString();
-  EXPECT_TRUE(log.contains(line)) << log.toStdString();
-  SessionPaths::SetAccount(QString());
+  EXPECT_FALSE(ChatDlgCalls::Registered());
+  EXPECT_FALSE(ChatFileCalls::Registered());
+  EXPECT_FALSE(SettingsCalls::Registered());
 }
 
 // Every call of a stand-in or a do-nothing default that carries message text, a bubble's text,
@@ -84,7 +54,6 @@ TEST(ProgramStandIns, NoLoggedLineHoldsWhatTheCallCarries) {
   SessionPaths::SetAccount(QStringLiteral("private"));
   ASSERT_TRUE(QDir().mkpath(SessionPaths::UserFolder()));
   OpenLogFile();
-  RecordingStandIns standIns;
   CallRecorder::Clear();
   const QString secret = QStringLiteral("机密-7Q3Z");
   struct Case {

@@ -14,7 +14,6 @@
 #include "GroupWindowStandIn.h"
 #include "IncomingEventStandIn.h"
 #include "MessageBoxEntryStandIn.h"
-#include "RecordingStandIns.h"
 #include "TipsStandIn.h"
 
 class MainWindowStandIns {
@@ -50,7 +49,6 @@ class MainWindowStandIns {
   MessageBoxEntryStandIn& MessageBoxEntries() { return m_messageBoxEntries; }
 
  private:
-  RecordingStandIns m_program;
   ContactModelStandIn m_contactModel;
   ContactPaneStandIn m_contactPanes;
   ContactViewWindowStandIn m_contactViewWindows;
