@@ -89,10 +89,23 @@ TEST_F(MeetingVoice, TheHostsToneReachesTheMembersUntilAKickAndTheDissolution) {
   ClientProcess& carol = *m_carol;
   ASSERT_TRUE(Do(alice, "voice"));
   // The invitation opens the members' panels, which show the host in the meeting once its
-  // state arrived; then they join.
+  // state arrived. A join changes what the other panels show (the host tells the users still
+  // outside, who ask for the state again), so both panels show the host alone before anyone
+  // joins; and each join is answered before the next one goes, so that the host's list takes
+  // the members in the order they joined.
   for (ClientProcess* member : {&bob, &carol}) {
-    ASSERT_TRUE(WaitUntil([&] { return State(*member).members == "1001"; }, kAnswerMs));
+    QByteArray shown;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          shown = State(*member).members;
+          return shown == "1001";
+        },
+        kAnswerMs))
+        << "members shown: " << shown.constData();
+  }
+  for (ClientProcess* member : {&bob, &carol}) {
     ASSERT_TRUE(Do(*member, "meetingjoin"));
+    ASSERT_TRUE(WaitUntil([&] { return State(*member).joined; }, kAnswerMs));
   }
   ASSERT_TRUE(WaitUntil(
       [&] {
