@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "ContactTableWrite.h"
@@ -168,6 +169,21 @@ ContactUpdateRecord Person(std::int32_t id) {
   return row;
 }
 
+// The organisation's first write of `persons` persons into the main database, once its shared
+// handle is open and keeps the file in the write-ahead journal; empty when it did not open.
+std::optional<ContactTableWrite> PersonsWrite(int persons) {
+  ContactTableWrite write;
+  write.path = UserFolders::MainDbPath();
+  {
+    CSqlite db;
+    if (db.Open(write.path) != 0) return std::nullopt;
+  }
+  write.batches.emplace_back();
+  for (int i = 0; i < persons; ++i)
+    write.batches.back().push_back(Person(10000 + i));
+  return write;
+}
+
 QString ReadLog(const QString& folder) {
   QFile file(folder + QStringLiteral("/exe_log.txt"));
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -189,17 +205,10 @@ TEST(ContactTableCheckpoint, TheOrganisationsCheckpointWaitsForAnotherConnection
   OpenLogFile();
   CSqlite::CloseSharedHandles();
   HeldCheckpointFileSystem files;
-  const QString path = UserFolders::MainDbPath();
-  {
-    CSqlite db;  // the shared handle, which keeps the file in the write-ahead journal
-    ASSERT_EQ(db.Open(path), 0);
-  }
-
-  ContactTableWrite write;
-  write.path = path;
-  write.batches.emplace_back();
-  for (int i = 0; i < kPersons; ++i)
-    write.batches.back().push_back(Person(10000 + i));
+  std::optional<ContactTableWrite> made = PersonsWrite(kPersons);
+  ASSERT_TRUE(made);
+  ContactTableWrite& write = *made;
+  const QString path = write.path;
 
   // Another commit of the program, then its copy of the journal.
   std::thread other;
@@ -255,16 +264,10 @@ TEST(ContactTableCheckpoint, AnotherConnectionsCommitLeavesTheWritersPagesToTheW
   SignedInAccount account;
   ASSERT_TRUE(account.Ready());
   CSqlite::CloseSharedHandles();
-  const QString path = UserFolders::MainDbPath();
-  {
-    CSqlite db;  // the shared handle, which keeps the file in the write-ahead journal
-    ASSERT_EQ(db.Open(path), 0);
-  }
-  ContactTableWrite write;
-  write.path = path;
-  write.batches.emplace_back();
-  for (int i = 0; i < kPersons; ++i)
-    write.batches.back().push_back(Person(10000 + i));
+  std::optional<ContactTableWrite> made = PersonsWrite(kPersons);
+  ASSERT_TRUE(made);
+  ContactTableWrite& write = *made;
+  const QString path = write.path;
 
   qint64 before = -1;
   qint64 afterOtherCommit = -1;
