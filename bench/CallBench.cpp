@@ -43,16 +43,15 @@
 #include <QApplication>
 
 #include "BaresipPeer.h"
+#include "BenchClients.h"
 #include "BenchMeasures.h"
 #include "ClientProcess.h"
 #include "RawSession.h"
-#include "ScriptedClient.h"
 #include "StandinProcess.h"
 #include "ToneFiles.h"
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo1234");
 constexpr int kDefaultCalls = 50;
 constexpr int kReadyMs = 180000;
 constexpr int kStepMs = 30000;
@@ -278,14 +277,8 @@ std::optional<double> BaresipCallCpu(const QString& root, const StandinProcess& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
-    return ScriptedClient::Run(argc, argv, QStringLiteral(PQ_BINARY_DIR "/Pelquardo"),
-                               QString::fromLatin1(argv[2]), kPassword, std::atoi(argv[3]),
-                               QString::fromLocal8Bit(argv[4]));
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
-    qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
+  if (const std::optional<int> client = BenchClients::RunAsClient(argc, argv)) return *client;
+  BenchClients::PrepareForClients();
   QApplication application(argc, argv);
   const int calls = BenchMeasures::CountArgument(argc, argv, kDefaultCalls);
   QTemporaryDir root;

@@ -96,6 +96,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClients.h"
 #include "BenchMeasures.h"
 #include "BodyBytes.h"
 #include "ClientProcess.h"
@@ -121,7 +122,6 @@ constexpr double kTailAimMs = 15;
 constexpr double kOwnLineAimMs = 5;
 // The slowest share of the messages whose time the breakdown looks at.
 constexpr int kSlowPercent = 5;
-const QString kPassword = QStringLiteral("demo1234");
 
 struct Account {
   const char* name;
@@ -531,14 +531,8 @@ class OwnXServer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
-    return ScriptedClient::Run(argc, argv, QStringLiteral(PQ_BINARY_DIR "/Pelquardo"),
-                               QString::fromLatin1(argv[2]), kPassword, std::atoi(argv[3]),
-                               QString::fromLocal8Bit(argv[4]));
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
-    qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
+  if (const std::optional<int> client = BenchClients::RunAsClient(argc, argv)) return *client;
+  BenchClients::PrepareForClients();
   QApplication application(argc, argv);
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {

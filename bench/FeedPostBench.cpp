@@ -29,14 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include "BenchClients.h"
 #include "BenchMeasures.h"
 #include "ClientProcess.h"
-#include "ScriptedClient.h"
 #include "StandinProcess.h"
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo1234");
 constexpr int kDefaultPosts = 100;
 constexpr int kReadyMs = 180000;
 constexpr int kStepMs = 30000;
@@ -99,14 +98,8 @@ std::optional<std::int64_t> Listed(ClientProcess& client, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && qstrcmp(argv[1], "--client") == 0) {
-    return ScriptedClient::Run(argc, argv, QStringLiteral(PQ_BINARY_DIR "/Pelquardo"),
-                               QString::fromLatin1(argv[2]), kPassword, std::atoi(argv[3]),
-                               QString::fromLocal8Bit(argv[4]));
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("PQ_TEST_BINARY_DIR"))
-    qputenv("PQ_TEST_BINARY_DIR", PQ_BINARY_DIR);
+  if (const std::optional<int> client = BenchClients::RunAsClient(argc, argv)) return *client;
+  BenchClients::PrepareForClients();
   QApplication application(argc, argv);
   const int posts = BenchMeasures::CountArgument(argc, argv, kDefaultPosts);
   QTemporaryDir root;
