@@ -104,6 +104,7 @@
 #include "RawSession.h"
 #include "ScriptedClient.h"
 #include "StandinProcess.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -498,36 +499,6 @@ void PrintBreakdown(const char* what, const Step (&steps)[N], const std::vector<
   std::printf("\n");
 }
 
-// An X server of the bench's own on a free display; stopped with the object.
-class OwnXServer {
- public:
-  OwnXServer() {
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    // -displayfd 1: the server writes the display number it took on its standard output.
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1600x1000x24"),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (m_server.waitForStarted() && m_server.waitForReadyRead(10000))
-      m_display = u':' + QString::fromLatin1(m_server.readLine().trimmed());
-  }
-  ~OwnXServer() {
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-      m_server.kill();
-      m_server.waitForFinished(2000);
-    }
-  }
-  OwnXServer(const OwnXServer&) = delete;
-  OwnXServer& operator=(const OwnXServer&) = delete;
-  // ":<n>", empty when the server did not start.
-  const QString& Display() const { return m_display; }
-
- private:
-  QProcess m_server;
-  QString m_display;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -542,7 +513,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int messages = options->messages;
-  std::optional<OwnXServer> x;
+  std::optional<XvfbServer> x;
   if (options->onX && x.emplace().Display().isEmpty()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 2;

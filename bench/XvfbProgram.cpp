@@ -45,7 +45,6 @@ XvfbProgram::~XvfbProgram() {
       QThread::msleep(50);
     }
   }
-  Stop(m_xvfb);
 }
 
 bool XvfbProgram::Start(const QString& build, const QStringList& arguments,
@@ -54,20 +53,13 @@ bool XvfbProgram::Start(const QString& build, const QStringList& arguments,
     std::fprintf(stderr, "%s: no temporary folder\n", bench);
     return false;
   }
-  m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-  // -displayfd 1: the server writes the display number it took on its standard output.
-  m_xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-  if (!m_xvfb.waitForStarted() || !m_xvfb.waitForReadyRead(10000)) {
+  if (m_server.Display().isEmpty()) {
     std::fprintf(stderr, "%s: Xvfb did not start\n", bench);
     return false;
   }
-  m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), m_display);
+  environment.insert(QStringLiteral("DISPLAY"), m_server.Display());
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.insert(QStringLiteral("PELQUARDO_REPORT_PAINT"), QStringLiteral("1"));
@@ -150,7 +142,7 @@ long long XvfbProgram::ProcessorTicks(pid_t pid) {
 
 std::vector<XvfbProgram::ShownWindow> XvfbProgram::ShownWindows() const {
   std::vector<ShownWindow> shown;
-  ::Display* display = XOpenDisplay(m_display.toLocal8Bit().constData());
+  ::Display* display = XOpenDisplay(m_server.Display().toLocal8Bit().constData());
   if (display == nullptr) return shown;
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   Window root = 0;
@@ -185,7 +177,7 @@ std::vector<XvfbProgram::ShownWindow> XvfbProgram::ShownWindows() const {
 }
 
 bool XvfbProgram::CloseWindow(unsigned long id) const {
-  ::Display* display = XOpenDisplay(m_display.toLocal8Bit().constData());
+  ::Display* display = XOpenDisplay(m_server.Display().toLocal8Bit().constData());
   if (display == nullptr) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -19,6 +19,8 @@
 
 #include <sys/types.h>
 
+#include "XvfbServer.h"
+
 class XvfbProgram {
  public:
   // Stops the launcher (and with it the client and the service), then the X server.
@@ -41,7 +43,7 @@ class XvfbProgram {
   pid_t Client() const { return m_client; }
   // The launcher's data folder (the client's is its "client" folder).
   QString DataFolder() const { return m_folder.path() + QStringLiteral("/demo"); }
-  const QString& Display() const { return m_display; }
+  const QString& Display() const { return m_server.Display(); }
 
   // A shown top-level window of the client: its X id and place on the screen.
   struct ShownWindow {
@@ -72,9 +74,8 @@ class XvfbProgram {
   static void Stop(QProcess& process);
 
   QTemporaryDir m_folder;
-  QProcess m_xvfb;
+  XvfbServer m_server;
   QProcess m_launcher;
-  QString m_display;
   QByteArray m_output;
   pid_t m_client = 0;
   pid_t m_service = 0;
