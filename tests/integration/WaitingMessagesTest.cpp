@@ -111,12 +111,28 @@ class WaitingMessages : public ::testing::Test {
       ADD_FAILURE() << "alice did not sign in again; see " << qPrintable(root.path());
       return {};
     }
-    if (!WaitUntil([&] { return StoredNumbers(*client, sentinel).contains(sentinel); },
-                   kAnswerMs)) {
-      ADD_FAILURE() << "the sentinel was not stored";
+    if (const std::string stalled = StoredWhileTheLogGrows(*client, sentinel); !stalled.empty()) {
+      ADD_FAILURE() << "the sentinel was not stored: " << stalled;
       return {};
     }
     return StoredNumbers(*client);
+  }
+
+  // Waits until the chat log holds message n. The restarted client takes in every message that
+  // waited since the kill (thousands), at the pace the machine's load leaves it: the bound is
+  // kAnswerMs in which the log gained no message, not the whole fetch. Empty once it is there;
+  // else how far the log got.
+  static std::string StoredWhileTheLogGrows(ClientProcess& client, int n) {
+    std::size_t stored = StoredNumbers(client).size();
+    while (!WaitUntil([&] { return StoredNumbers(client, n).contains(n); }, kAnswerMs)) {
+      const std::size_t now = StoredNumbers(client).size();
+      if (now <= stored) {
+        return "the log stayed at " + std::to_string(now) + " messages for " +
+               std::to_string(kAnswerMs / 1000) + " s";
+      }
+      stored = now;
+    }
+    return {};
   }
 
   // Every number from first on to last stored exactly once; the first few that are not, as
